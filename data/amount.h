@@ -1,0 +1,42 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <compare>
+
+// A money value: a 64-bit whole number of ten-thousandths. Arithmetic that
+// leaves the range is reported as an overflow error, never wrapped.
+class Amount {
+public:
+    static constexpr int Decimals = 4;
+    static constexpr qint64 UnitsPerWhole = 10000;
+
+    constexpr Amount() = default;
+    static constexpr Amount fromUnits(qint64 units) { return Amount(units); }
+
+    // A plain decimal in C form: optional sign, digits, optional "." and
+    // digits, optional exponent ("-50.25", "150.5000", "1.5E3"). More than
+    // four decimals are rounded, a half to the even neighbour.
+    static Result<Amount> fromDecimalText(QStringView text);
+    // The nearest amount to a double read from the engine, rounded likewise.
+    static Result<Amount> fromDouble(double value);
+
+    constexpr qint64 units() const { return m_units; }
+    double toDouble() const { return double(m_units) / UnitsPerWhole; }
+
+    Result<Amount> plus(Amount other) const;
+    Result<Amount> minus(Amount other) const;
+
+    // "900", "-50.25", "0.0001": no thousands separators, no trailing zeros.
+    QString toText() const;
+
+    friend constexpr bool operator==(Amount, Amount) = default;
+    friend constexpr auto operator<=>(Amount, Amount) = default;
+
+private:
+    constexpr explicit Amount(qint64 units) : m_units(units) {}
+    qint64 m_units = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dataerror.h"
+#include "schema.h"
+#include "settings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+class Dialect;
+
+// One open ODBC connection. Each owner (a record screen, the log-on, one
+// performance figure) has its own; closing or destroying it releases it.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the data source of the settings with their user and password.
+    Outcome open(const ConnectionSettings& settings);
+    void close();
+    bool isOpen() const;
+
+    // The text the connection was opened with ("DSN=kelmora").
+    QString connectionText() const;
+    Engine engine() const;
+    const Dialect& dialect() const;
+    QSqlDatabase& database();
+
+private:
+    QString m_name;
+    QString m_connectionText;
+    QSqlDatabase m_database;
+    std::unique_ptr<Dialect> m_dialect;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QDate>
+#include <QString>
+
+// One record-set filter condition: a column, "=" or "like", and a literal.
+//   column = 'text'          text in single quotes, an embedded quote doubled
+//   column = 12 / -1.5 / 2E3  a number, bare, in C form ("." decimal point)
+//   column = #12/31/2003#     a date between # signs, month first
+//   column like 'a*b'         "*" (or "%") stands for any run of characters
+//   column = Null             a comparison with Null, which no row satisfies
+// Column names are letters, digits and underscores; keywords (like, Null) and
+// column names are matched without regard to letter case; blanks may stand
+// around every token. Anything else is refused.
+struct FilterCondition {
+    enum class Operator { Equal, Like };
+    enum class LiteralKind { Text, Number, Date, Null };
+
+    QString column;
+    Operator op = Operator::Equal;
+    LiteralKind kind = LiteralKind::Null;
+    QString text;        // Text: the unquoted text; Number: the number as written
+    QDate date;          // Date
+
+    friend bool operator==(const FilterCondition&, const FilterCondition&) = default;
+};
+
+// Reads a filter text; an unreadable one is an error numbered BadFilter whose
+// description says what was wrong. A "like" takes a text literal only.
+Result<FilterCondition> ParseFilter(const QString& filterText);
+
+// "*" and "%" match any run of characters (also none); every other character
+// matches itself, letter case ignored.
+bool LikeMatches(const QString& value, const QString& pattern);
+
+// Literals for building filter texts from values that have passed their tests.
+QString FilterTextLiteral(const QString& text);      // 'O''Brien'
+QString FilterDateLiteral(const QDate& date);        // #12/31/2003#
+QString FilterNothingCondition(const QString& column);  // column = Null

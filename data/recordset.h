@@ -1,0 +1,85 @@
+#pragma once
+
+#include "dataerror.h"
+#include "fieldvalue.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class Connection;
+
+// A static snapshot of a select statement's rows, held in memory, with a
+// cursor that may also stand before the first row (BOF) or after the last
+// (EOF). Writes go to the database at once, one transaction each:
+// - field writes collect on the current row until update();
+// - update() stores a begun new row (its key comes back from the database)
+//   or the changed columns of an existing one, which it finds by its key and
+//   refuses to touch when another user changed those columns meanwhile;
+// - a begun new row or a pending edit is discarded by any move, a filter or
+//   close(): nothing half-written is ever stored implicitly.
+// Record sets over statements other than "select * from <table>" of one of
+// the shop's tables are read-only.
+class RecordSet {
+public:
+    using Bookmark = qint64;
+
+    RecordSet();
+    ~RecordSet();
+    RecordSet(const RecordSet&) = delete;
+    RecordSet& operator=(const RecordSet&) = delete;
+
+    // Reads every row of the statement; the cursor stands on the first row,
+    // or BOF and EOF both hold when there is none.
+    Outcome open(const QString& statement, Connection& connection);
+    void close();
+    bool isOpen() const;
+
+    bool bof() const;
+    bool eof() const;
+
+    // MoveNext from BOF reaches the first row, from the last row EOF;
+    // MovePrevious mirrors it. MoveFirst and MoveLast fail on an empty set.
+    Outcome moveFirst();
+    Outcome moveLast();
+    Outcome moveNext();
+    Outcome movePrevious();
+
+    // The number of rows visible through the filter.
+    qint64 recordCount() const;
+
+    Result<Bookmark> bookmark() const;
+    Outcome setBookmark(Bookmark bookmark);
+
+    QStringList columnNames() const;
+
+    // The current row's value; fails at BOF, at EOF, on a deleted row and
+    // for a column the set does not have.
+    Result<FieldValue> field(const QString& column) const;
+    // Changes the current row until update(). Takes the operator's text
+    // (QString), a number (integer or double) or an Amount; the value is
+    // converted to the column's kind at update().
+    Outcome setField(const QString& column, const QVariant& value);
+
+    // Begins a new empty row after the last one; it becomes current.
+    Outcome addNew();
+    // Stores the current row, new or changed. A value that does not convert
+    // to its column's kind is refused and nothing is stored.
+    Outcome update();
+    // Removes the current row from the database and the set. The cursor keeps
+    // its place (BOF and EOF false) until the next move.
+    Outcome deleteCurrent();
+
+    // Only rows matching the filter text stay visible, the cursor on the first
+    // of them (BOF and EOF both hold when none matches). An unreadable text is
+    // refused and the previous filter stays.
+    Outcome setFilter(const QString& filterText);
+    // All rows visible again, the cursor on the first.
+    void clearFilter();
+
+private:
+    class Snapshot;
+    std::unique_ptr<Snapshot> m_snapshot;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The three values every connection is opened with.
+struct ConnectionSettings {
+    static constexpr const char* DefaultDataSourceName = "kelmora";
+    static constexpr const char* DefaultUser = "admin";
+    static constexpr const char* DefaultPassword = "58zephyrbox";
+
+    QString dataSourceName = DefaultDataSourceName;
+    QString user = DefaultUser;
+    QString password = DefaultPassword;
+
+    // "DSN=" and the data source name, nothing else.
+    QString connectionText() const;
+    // The report engine's form: "UID=user;PWD=password;DSN=name".
+    QString reportConnectionText() const;
+};
+
+// The program's only settings, in one INI file: the connection settings and
+// the maker's web address. The file is the one named by the environment
+// variable KELMORA_CONFIG, or kelmora/kelmora.ini in the user's XDG config
+// folder. An absent value takes its default.
+class AppSettings {
+public:
+    static constexpr const char* ConfigFileVariable = "KELMORA_CONFIG";
+    static constexpr const char* DefaultWebAddress = "https://www.kelmora.example/";
+
+    static QString filePath();
+    static ConnectionSettings connection();
+    static QString webAddress();
+
+    // Writes the values into the settings file (the admin tool and the tests).
+    static void store(const ConnectionSettings& settings);
+    static void storeWebAddress(const QString& address);
+};

@@ -1,0 +1,79 @@
+#include "messageseam.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace {
+MessageSeam::MessageHandler& messageHandler()
+{
+    static MessageSeam::MessageHandler instance;
+    return instance;
+}
+
+MessageSeam::DialogHandler& dialogHandler()
+{
+    static MessageSeam::DialogHandler instance;
+    return instance;
+}
+
+MessageSeam::Answer showRealBox(QWidget* parent, const MessageSeam::Message& message)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(message.title);
+    box.setText(message.text);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(message.icon == MessageSeam::Icon::Information ? QMessageBox::Information
+                                                                 : QMessageBox::NoIcon);
+    if (message.buttons == MessageSeam::Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    box.setWindowModality(Qt::ApplicationModal);
+    const int pressed = box.exec();
+    if (message.buttons == MessageSeam::Buttons::YesNo)
+        return pressed == QMessageBox::Yes ? MessageSeam::Answer::Yes : MessageSeam::Answer::No;
+    return MessageSeam::Answer::Ok;
+}
+}  // namespace
+
+MessageSeam::Answer MessageSeam::show(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
+{
+    const Message message{text, buttons, icon, QString::fromLatin1(Title)};
+    if (messageHandler())
+        return messageHandler()(message);
+    return showRealBox(parent, message);
+}
+
+QString MessageSeam::errorText(const DataError& error)
+{
+    return QString::number(error.number) + QStringLiteral(":\r\n") + error.description;
+}
+
+void MessageSeam::showError(QWidget* parent, const DataError& error)
+{
+    show(parent, errorText(error), Buttons::Ok, Icon::Information);
+}
+
+void MessageSeam::showPlainError(QWidget* parent, const DataError& error)
+{
+    show(parent, errorText(error), Buttons::Ok, Icon::None);
+}
+
+int MessageSeam::execDialog(QDialog& dialog)
+{
+    if (dialogHandler())
+        return dialogHandler()(dialog);
+    return dialog.exec();
+}
+
+void MessageSeam::setMessageHandler(MessageHandler handler)
+{
+    messageHandler() = std::move(handler);
+}
+
+void MessageSeam::setDialogHandler(DialogHandler handler)
+{
+    dialogHandler() = std::move(handler);
+}

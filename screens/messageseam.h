@@ -1,0 +1,50 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// The one place every message box and every modal dialog of the program
+// passes through. In the running program it shows a real modal box or runs
+// the dialog's own event loop; a test installs handlers that record each
+// message and answer it, or that drive a dialog and close it.
+class MessageSeam {
+public:
+    static constexpr const char* Title = "Kelmora DB";
+
+    enum class Icon { None, Information };
+    enum class Buttons { Ok, YesNo };
+    enum class Answer { Ok, Yes, No };
+
+    struct Message {
+        QString text;
+        Buttons buttons = Buttons::Ok;
+        Icon icon = Icon::None;
+        QString title;
+    };
+
+    using MessageHandler = std::function<Answer(const Message&)>;
+    // Gets the dialog ready to run; returns the dialog's result code.
+    using DialogHandler = std::function<int(QDialog&)>;
+
+    // A message box titled "Kelmora DB".
+    static Answer show(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok,
+                       Icon icon = Icon::None);
+    // The error box: number, ":", CR LF, description; information icon, OK.
+    static void showError(QWidget* parent, const DataError& error);
+    // The same text with the OK button only and no icon (a save's own box).
+    static void showPlainError(QWidget* parent, const DataError& error);
+    static QString errorText(const DataError& error);
+
+    // Runs a dialog modally and returns its result code.
+    static int execDialog(QDialog& dialog);
+
+    // Test hooks; an empty handler restores the real boxes and dialogs.
+    static void setMessageHandler(MessageHandler handler);
+    static void setDialogHandler(DialogHandler handler);
+};

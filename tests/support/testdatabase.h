@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dataerror.h"
+#include "schema.h"
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+#include <QVariant>
+#include <QVariantList>
+
+// Gives a test program an ODBC environment of its own (odbc.ini, odbcinst.ini
+// and a settings file in a private temporary folder, pointed at by ODBCINI,
+// ODBCSYSINI and KELMORA_CONFIG) and each test a fresh database behind the
+// data source "kelmora": an SQLite file, or with KELMORA_TEST_ENGINE=postgresql
+// a freshly made schema on the server named by KELMORA_TEST_PG_* variables.
+class TestDatabase {
+public:
+    // Call first thing in main(), before any ODBC or settings use.
+    static void prepareProcess();
+
+    static Engine engine();
+    static QString directory();
+
+    // Empties the database: all four tables exist and hold no row; the data
+    // source and settings file are registered afresh. Fails the test on error.
+    static void recreate();
+
+    // Removes the data source "kelmora" so that connections fail.
+    static void removeDataSource();
+
+    // Runs a statement on a connection of the fixture's own.
+    static void exec(const QString& sql, const QVariantList& binds = {});
+    static QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    static qint64 count(const QString& table);
+};
+
+#define KELMORA_TEST_MAIN(TestClass)                  \
+    int main(int argc, char** argv)                   \
+    {                                                 \
+        TestDatabase::prepareProcess();               \
+        QApplication app(argc, argv);                 \
+        app.setAttribute(Qt::AA_Use96Dpi, true);      \
+        TestClass test;                               \
+        QTEST_SET_MAIN_SOURCE_PATH                    \
+        return QTest::qExec(&test, argc, argv);       \
+    }
