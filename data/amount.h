@@ -2,6 +2,7 @@
 
 #include "dataerror.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 
@@ -40,3 +41,5 @@ private:
     constexpr explicit Amount(qint64 units) : m_units(units) {}
     qint64 m_units = 0;
 };
+
+Q_DECLARE_METATYPE(Amount)

@@ -26,7 +26,8 @@ public:
     // source and settings file are registered afresh. Fails the test on error.
     static void recreate();
 
-    // Removes the data source "kelmora" so that connections fail.
+    // Points the connection settings at a data source that does not exist,
+    // so that connections fail as with a missing one.
     static void removeDataSource();
 
     // Runs a statement on a connection of the fixture's own.
@@ -34,6 +35,16 @@ public:
     static QVariant scalar(const QString& sql, const QVariantList& binds = {});
     static qint64 count(const QString& table);
 };
+
+// Fails the test with the error's number and description unless the
+// Outcome or Result succeeded.
+#define KELMORA_VERIFY_OK(outcome)                                                              \
+    do {                                                                                        \
+        const auto verifiedOutcome = (outcome);                                                 \
+        if (!verifiedOutcome.ok())                                                              \
+            QFAIL(qPrintable(QString::number(verifiedOutcome.error().number) + QStringLiteral(": ") \
+                             + verifiedOutcome.error().description));                           \
+    } while (false)
 
 #define KELMORA_TEST_MAIN(TestClass)                  \
     int main(int argc, char** argv)                   \

@@ -1,0 +1,91 @@
+#include "dialect.h"
+
+#include "sqlfailure.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// Amounts go in as text in C form, which each engine turns into its number.
+class SqliteDialect final : public Dialect {
+public:
+    Engine engine() const override { return Engine::SQLite; }
+
+    QString parameter(ColumnKind) const override { return QStringLiteral("?"); }
+
+    QString equalsOrBothNull(const QString& quotedColumn, ColumnKind kind) const override
+    {
+        // SQLite keeps amounts as REAL: compare them at their four decimals.
+        if (kind == ColumnKind::Amount)
+            return QStringLiteral("round(%1, 4) IS round(?, 4)").arg(quotedColumn);
+        return QStringLiteral("%1 IS ?").arg(quotedColumn);
+    }
+
+    QString insertReturning(const QString&) const override { return {}; }
+
+    Result<qint64> lastInsertedKey(QSqlDatabase& database) const override
+    {
+        QSqlQuery query(database);
+        if (!query.exec(QStringLiteral("select last_insert_rowid()")) || !query.next())
+            return sqlFailure(query.lastError());
+        return query.value(0).toLongLong();
+    }
+};
+
+class PostgresDialect final : public Dialect {
+public:
+    Engine engine() const override { return Engine::PostgreSQL; }
+
+    QString parameter(ColumnKind kind) const override
+    {
+        switch (kind) {
+        case ColumnKind::Amount:
+            return QStringLiteral("CAST(? AS NUMERIC(19,4))");
+        case ColumnKind::Date:
+            return QStringLiteral("CAST(? AS DATE)");
+        case ColumnKind::Integer:
+            return QStringLiteral("CAST(? AS BIGINT)");
+        case ColumnKind::Real:
+            return QStringLiteral("CAST(? AS DOUBLE PRECISION)");
+        case ColumnKind::Text:
+            break;
+        }
+        return QStringLiteral("CAST(? AS TEXT)");
+    }
+
+    QString equalsOrBothNull(const QString& quotedColumn, ColumnKind kind) const override
+    {
+        return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(quotedColumn, parameter(kind));
+    }
+
+    QString insertReturning(const QString& keyColumn) const override
+    {
+        return QStringLiteral(" RETURNING ") + quoted(keyColumn);
+    }
+
+    Result<qint64> lastInsertedKey(QSqlDatabase&) const override
+    {
+        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The new row's key was not returned.")};
+    }
+};
+}  // namespace
+
+std::unique_ptr<Dialect> Dialect::forEngine(Engine engine)
+{
+    if (engine == Engine::PostgreSQL)
+        return std::make_unique<PostgresDialect>();
+    return std::make_unique<SqliteDialect>();
+}
+
+QString Dialect::quoted(const QString& identifier) const
+{
+    QString inner = identifier;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString Dialect::dateLiteral(const QDate& date) const
+{
+    return QStringLiteral("{d '%1'}").arg(date.toString(Qt::ISODate));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dataerror.h"
+#include "schema.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+
+class QSqlDatabase;
+
+// What SQLite and PostgreSQL need written differently; nothing outside this
+// class asks which engine it talks to.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    static std::unique_ptr<Dialect> forEngine(Engine engine);
+
+    virtual Engine engine() const = 0;
+
+    // A column name in double quotes ("date" is a column of two tables).
+    QString quoted(const QString& identifier) const;
+    // The parameter marker for a value of a column's kind.
+    virtual QString parameter(ColumnKind kind) const = 0;
+    // column equals the parameter, a Null equalling a Null.
+    virtual QString equalsOrBothNull(const QString& quotedColumn, ColumnKind kind) const = 0;
+    // What follows an INSERT so that it hands back the new row's key.
+    virtual QString insertReturning(const QString& keyColumn) const = 0;
+    // The key of the row just inserted, when the INSERT itself cannot say.
+    virtual Result<qint64> lastInsertedKey(QSqlDatabase& database) const = 0;
+    // A date in the ODBC escape both drivers read: {d 'YYYY-MM-DD'}.
+    QString dateLiteral(const QDate& date) const;
+};

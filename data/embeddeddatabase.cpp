@@ -1,0 +1,62 @@
+#include "embeddeddatabase.h"
+
+#include "schema.h"
+#include "sqlfailure.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace {
+constexpr const char* SetupConnectionName = "kelmora-embedded-setup";
+
+QString driverConnectionText(const QString& filePath, const QString& driver)
+{
+    return QStringLiteral("DRIVER={%1};Database=%2;Timeout=%3")
+        .arg(driver, filePath)
+        .arg(EmbeddedDatabase::BusyTimeoutMilliseconds);
+}
+
+Outcome createTables(QSqlDatabase& database)
+{
+    QSqlQuery journal(database);
+    if (!journal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return sqlFailure(journal.lastError());
+    journal.finish();
+    return Schema::install(database, Engine::SQLite);
+}
+}  // namespace
+
+QString EmbeddedDatabase::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/kelmora/kelmora.db");
+}
+
+Outcome EmbeddedDatabase::create(const QString& filePath, const QString& driver)
+{
+    const QFileInfo file(filePath);
+    if (file.exists())
+        return DataError{ErrorNumber::InvalidArgument,
+                         QStringLiteral("The database file %1 exists already; it is left as it is.").arg(filePath)};
+    if (!QDir().mkpath(file.absolutePath()))
+        return DataError{ErrorNumber::InvalidArgument,
+                         QStringLiteral("The folder %1 cannot be made.").arg(file.absolutePath())};
+    Outcome outcome;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(SetupConnectionName));
+        database.setDatabaseName(driverConnectionText(file.absoluteFilePath(), driver));
+        if (!database.open())
+            outcome = sqlFailure(database.lastError());
+        else
+            outcome = createTables(database);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(SetupConnectionName));
+    if (!outcome.ok())
+        QFile::remove(file.absoluteFilePath());
+    return outcome;
+}

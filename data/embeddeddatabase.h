@@ -1,0 +1,20 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QString>
+
+// The single-file SQLite database of a one-counter shop.
+namespace EmbeddedDatabase {
+constexpr const char* DriverName = "SQLite3";
+// The driver waits this long for another connection's lock before failing.
+constexpr int BusyTimeoutMilliseconds = 5000;
+
+// The default file: kelmora/kelmora.db in the user's XDG data folder.
+QString defaultFilePath();
+
+// Creates the file with the shop's tables in WAL journal mode through the
+// SQLite ODBC driver (its name in the driver list, or a library path).
+// Refuses to touch a file that already exists.
+Outcome create(const QString& filePath, const QString& driver = DriverName);
+}  // namespace EmbeddedDatabase

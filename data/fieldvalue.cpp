@@ -1,0 +1,81 @@
+#include "fieldvalue.h"
+
+#include "valuerules.h"
+
+FieldValue FieldValue::null(ColumnKind kind)
+{
+    FieldValue value;
+    value.m_kind = kind;
+    return value;
+}
+
+FieldValue FieldValue::text(QString content)
+{
+    FieldValue value;
+    value.m_kind = ColumnKind::Text;
+    value.m_null = false;
+    value.m_text = std::move(content);
+    return value;
+}
+
+FieldValue FieldValue::integer(qint64 content)
+{
+    FieldValue value;
+    value.m_kind = ColumnKind::Integer;
+    value.m_null = false;
+    value.m_integer = content;
+    return value;
+}
+
+FieldValue FieldValue::amount(Amount content)
+{
+    FieldValue value;
+    value.m_kind = ColumnKind::Amount;
+    value.m_null = false;
+    value.m_integer = content.units();
+    return value;
+}
+
+FieldValue FieldValue::date(QDate content)
+{
+    FieldValue value;
+    value.m_kind = ColumnKind::Date;
+    value.m_null = false;
+    value.m_date = content;
+    return value;
+}
+
+FieldValue FieldValue::real(double content)
+{
+    FieldValue value;
+    value.m_kind = ColumnKind::Real;
+    value.m_null = false;
+    value.m_real = content;
+    return value;
+}
+
+Result<QString> FieldValue::toText() const
+{
+    if (m_null)
+        return DataError{ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null")};
+    return toTextOrEmpty();
+}
+
+QString FieldValue::toTextOrEmpty() const
+{
+    if (m_null)
+        return {};
+    switch (m_kind) {
+    case ColumnKind::Text:
+        return m_text;
+    case ColumnKind::Integer:
+        return QString::number(m_integer);
+    case ColumnKind::Amount:
+        return amountValue().toText();
+    case ColumnKind::Date:
+        return DateToText(m_date);
+    case ColumnKind::Real:
+        return PlainNumberText(m_real);
+    }
+    return {};
+}

@@ -1,0 +1,268 @@
+#include "filterparser.h"
+
+#include "valuerules.h"
+
+#include <QLocale>
+
+namespace {
+
+constexpr QChar TextQuote = u'\'';
+constexpr QChar DateDelimiter = u'#';
+constexpr QChar EqualSign = u'=';
+constexpr QLatin1StringView LikeKeyword("like");
+constexpr QLatin1StringView NullKeyword("Null");
+
+bool IsNameCharacter(QChar character)
+{
+    return character == u'_' || (character.unicode() < 0x80 && character.isLetterOrNumber());
+}
+
+bool IsWildcard(QChar character)
+{
+    return character == u'*' || character == u'%';
+}
+
+// Case folding without allocation: the matcher runs once per row.
+char32_t Folded(QChar character)
+{
+    const char16_t code = character.unicode();
+    if (code < 0x80)
+        return (code >= u'A' && code <= u'Z') ? char32_t(code - u'A' + u'a') : char32_t(code);
+    return QChar::toCaseFolded(char32_t(code));
+}
+
+// Bare numbers in a filter are C form: "." as decimal point, no grouping.
+QLocale NumberLiteralLocale()
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+// Reads one condition left to right; each step either advances or records
+// what was wrong and reports failure.
+class FilterReader {
+public:
+    explicit FilterReader(const QString& text) : m_text(text) {}
+    Result<FilterCondition> read();
+
+private:
+    bool atEnd() const { return m_position >= m_text.size(); }
+    QChar current() const { return m_text[m_position]; }
+    void skipBlanks();
+    QString readName();
+    QString restOfToken();
+    bool refuse(const QString& problem);
+
+    bool readColumn(FilterCondition& condition);
+    bool readOperator(FilterCondition& condition);
+    bool readLiteral(FilterCondition& condition);
+    bool readText(FilterCondition& condition);
+    bool readDate(FilterCondition& condition);
+    bool readKeywordValue(FilterCondition& condition);
+    bool readNumber(FilterCondition& condition);
+    bool readEnd();
+
+    const QString& m_text;
+    qsizetype m_position = 0;
+    QString m_problem;
+};
+
+void FilterReader::skipBlanks()
+{
+    while (!atEnd() && current().isSpace())
+        ++m_position;
+}
+
+QString FilterReader::readName()
+{
+    const qsizetype start = m_position;
+    while (!atEnd() && IsNameCharacter(current()))
+        ++m_position;
+    return m_text.mid(start, m_position - start);
+}
+
+QString FilterReader::restOfToken()
+{
+    const qsizetype start = m_position;
+    while (!atEnd() && !current().isSpace())
+        ++m_position;
+    return m_text.mid(start, m_position - start);
+}
+
+bool FilterReader::refuse(const QString& problem)
+{
+    m_problem = problem;
+    return false;
+}
+
+bool FilterReader::readColumn(FilterCondition& condition)
+{
+    skipBlanks();
+    if (atEnd())
+        return refuse(QStringLiteral("it is empty"));
+    condition.column = readName();
+    if (condition.column.isEmpty())
+        return refuse(QStringLiteral("it does not begin with a column name"));
+    return true;
+}
+
+bool FilterReader::readOperator(FilterCondition& condition)
+{
+    skipBlanks();
+    if (atEnd())
+        return refuse(QStringLiteral("the operator is missing"));
+    if (current() == EqualSign) {
+        ++m_position;
+        condition.op = FilterCondition::Operator::Equal;
+        return true;
+    }
+    const qsizetype start = m_position;
+    if (readName().compare(LikeKeyword, Qt::CaseInsensitive) == 0) {
+        condition.op = FilterCondition::Operator::Like;
+        return true;
+    }
+    m_position = start;
+    return refuse(QStringLiteral("the operator %1 is neither = nor like").arg(restOfToken()));
+}
+
+bool FilterReader::readLiteral(FilterCondition& condition)
+{
+    skipBlanks();
+    if (atEnd())
+        return refuse(QStringLiteral("the value is missing"));
+    const QChar first = current();
+    const bool read = first == TextQuote       ? readText(condition)
+                      : first == DateDelimiter ? readDate(condition)
+                      : first.isLetter()       ? readKeywordValue(condition)
+                                               : readNumber(condition);
+    if (!read)
+        return false;
+    if (condition.op == FilterCondition::Operator::Like && condition.kind != FilterCondition::LiteralKind::Text)
+        return refuse(QStringLiteral("like takes a text in quotes"));
+    return true;
+}
+
+bool FilterReader::readText(FilterCondition& condition)
+{
+    ++m_position;
+    QString text;
+    while (true) {
+        const qsizetype quote = m_text.indexOf(TextQuote, m_position);
+        if (quote < 0)
+            return refuse(QStringLiteral("the text has no closing quote"));
+        text += QStringView(m_text).sliced(m_position, quote - m_position);
+        m_position = quote + 1;
+        const bool doubledQuote = !atEnd() && current() == TextQuote;
+        if (!doubledQuote)
+            break;
+        text += TextQuote;
+        ++m_position;
+    }
+    condition.kind = FilterCondition::LiteralKind::Text;
+    condition.text = text;
+    return true;
+}
+
+bool FilterReader::readDate(FilterCondition& condition)
+{
+    const qsizetype closing = m_text.indexOf(DateDelimiter, m_position + 1);
+    if (closing < 0)
+        return refuse(QStringLiteral("the date has no closing #"));
+    const QString dateText = m_text.mid(m_position + 1, closing - m_position - 1);
+    m_position = closing + 1;
+    const auto date = DateFromText(dateText);
+    if (!date)
+        return refuse(QStringLiteral("%1 is not a month/day/year date").arg(dateText));
+    condition.kind = FilterCondition::LiteralKind::Date;
+    condition.date = *date;
+    return true;
+}
+
+bool FilterReader::readKeywordValue(FilterCondition& condition)
+{
+    const QString word = readName();
+    if (word.compare(NullKeyword, Qt::CaseInsensitive) != 0)
+        return refuse(QStringLiteral("%1 is not a value").arg(word + restOfToken()));
+    condition.kind = FilterCondition::LiteralKind::Null;
+    return true;
+}
+
+bool FilterReader::readNumber(FilterCondition& condition)
+{
+    const QString number = restOfToken();
+    if (!LocaleNumber(number, NumberLiteralLocale()))
+        return refuse(QStringLiteral("%1 is not a number").arg(number));
+    condition.kind = FilterCondition::LiteralKind::Number;
+    condition.text = number;
+    return true;
+}
+
+bool FilterReader::readEnd()
+{
+    skipBlanks();
+    if (!atEnd())
+        return refuse(QStringLiteral("%1 follows the value").arg(m_text.mid(m_position)));
+    return true;
+}
+
+Result<FilterCondition> FilterReader::read()
+{
+    FilterCondition condition;
+    if (readColumn(condition) && readOperator(condition) && readLiteral(condition) && readEnd())
+        return condition;
+    return DataError{ErrorNumber::BadFilter,
+                     QStringLiteral("The filter \"%1\" cannot be read: %2").arg(m_text, m_problem)};
+}
+
+}  // namespace
+
+Result<FilterCondition> ParseFilter(const QString& filterText)
+{
+    return FilterReader(filterText).read();
+}
+
+// Greedy matching that, on a mismatch, lets the last wildcard swallow one
+// more character: linear for the usual "*text*" patterns and never
+// exponential.
+bool LikeMatches(const QString& value, const QString& pattern)
+{
+    qsizetype valueAt = 0;
+    qsizetype patternAt = 0;
+    qsizetype lastWildcard = -1;
+    qsizetype resumeValueAt = 0;
+    while (valueAt < value.size()) {
+        if (patternAt < pattern.size() && IsWildcard(pattern[patternAt])) {
+            lastWildcard = patternAt++;
+            resumeValueAt = valueAt;
+        } else if (patternAt < pattern.size() && Folded(pattern[patternAt]) == Folded(value[valueAt])) {
+            ++patternAt;
+            ++valueAt;
+        } else if (lastWildcard >= 0) {
+            patternAt = lastWildcard + 1;
+            valueAt = ++resumeValueAt;
+        } else {
+            return false;
+        }
+    }
+    while (patternAt < pattern.size() && IsWildcard(pattern[patternAt]))
+        ++patternAt;
+    return patternAt == pattern.size();
+}
+
+QString FilterTextLiteral(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(TextQuote, QStringLiteral("''"));
+    return TextQuote + doubled + TextQuote;
+}
+
+QString FilterDateLiteral(const QDate& date)
+{
+    return DateDelimiter + DateToText(date) + DateDelimiter;
+}
+
+QString FilterNothingCondition(const QString& column)
+{
+    return column + QStringLiteral(" = ") + NullKeyword;
+}

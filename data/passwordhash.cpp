@@ -1,0 +1,44 @@
+#include "passwordhash.h"
+
+#include <sodium.h>
+
+#include <QByteArray>
+
+namespace {
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+}  // namespace
+
+std::optional<QString> PasswordHash::hash(const QString& password)
+{
+    if (!sodiumReady())
+        return std::nullopt;
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, utf8.constData(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        return std::nullopt;
+    return QString::fromLatin1(out);
+}
+
+bool PasswordHash::isHash(const QString& stored)
+{
+    return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX));
+}
+
+bool PasswordHash::matches(const std::optional<QString>& stored, const QString& typed)
+{
+    if (!stored)
+        return false;
+    if (!isHash(*stored))
+        return *stored == typed;
+    if (!sodiumReady())
+        return false;
+    const QByteArray hashText = stored->toLatin1();
+    const QByteArray utf8 = typed.toUtf8();
+    return crypto_pwhash_str_verify(hashText.constData(), utf8.constData(), utf8.size()) == 0;
+}
