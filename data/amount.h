@@ -19,10 +19,15 @@ public:
     static constexpr Amount fromUnits(qint64 units) { return Amount(units); }
 
     // A plain decimal in C form: optional sign, digits, optional "." and
-    // digits, optional exponent ("-50.25", "150.5000", "1.5E3"). More than
-    // four decimals are rounded, a half to the even neighbour.
+    // digits, optional exponent ("-50.25", "150.5000", "1.5E3", also ".5" and
+    // "5."), read exactly, without blanks. More than four decimals are
+    // rounded, a half to the even neighbour. Fails with TypeMismatch for
+    // another text and with Overflow for a value outside the range.
     static Result<Amount> fromDecimalText(QStringView text);
     // The nearest amount to a double read from the engine, rounded likewise.
+    // What is rounded is the shortest decimal that reads back as the same
+    // double, so a stored 2.00005 is the half it was written as, not its
+    // binary neighbour. NaN fails with TypeMismatch, infinities with Overflow.
     static Result<Amount> fromDouble(double value);
 
     constexpr qint64 units() const { return m_units; }
@@ -31,7 +36,8 @@ public:
     Result<Amount> plus(Amount other) const;
     Result<Amount> minus(Amount other) const;
 
-    // "900", "-50.25", "0.0001": no thousands separators, no trailing zeros.
+    // "900", "-50.25", "0.0001": no thousands separators, no trailing zeros;
+    // fromDecimalText reads it back to the same amount.
     QString toText() const;
 
     friend constexpr bool operator==(Amount, Amount) = default;

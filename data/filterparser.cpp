@@ -17,6 +17,11 @@ bool IsNameCharacter(QChar character)
     return character == u'_' || (character.unicode() < 0x80 && character.isLetterOrNumber());
 }
 
+bool BeginsNumber(QChar character)
+{
+    return character.isDigit() || character == u'-' || character == u'+' || character == u'.';
+}
+
 bool IsWildcard(QChar character)
 {
     return character == u'*' || character == u'%';
@@ -123,7 +128,7 @@ bool FilterReader::readOperator(FilterCondition& condition)
         return true;
     }
     m_position = start;
-    return refuse(QStringLiteral("the operator %1 is neither = nor like").arg(restOfToken()));
+    return refuse(QStringLiteral("the operator \"%1\" is neither = nor like").arg(restOfToken()));
 }
 
 bool FilterReader::readLiteral(FilterCondition& condition)
@@ -135,7 +140,8 @@ bool FilterReader::readLiteral(FilterCondition& condition)
     const bool read = first == TextQuote       ? readText(condition)
                       : first == DateDelimiter ? readDate(condition)
                       : first.isLetter()       ? readKeywordValue(condition)
-                                               : readNumber(condition);
+                      : BeginsNumber(first)    ? readNumber(condition)
+                                               : refuse(QStringLiteral("\"%1\" is not a value").arg(restOfToken()));
     if (!read)
         return false;
     if (condition.op == FilterCondition::Operator::Like && condition.kind != FilterCondition::LiteralKind::Text)
@@ -173,7 +179,7 @@ bool FilterReader::readDate(FilterCondition& condition)
     m_position = closing + 1;
     const auto date = DateFromText(dateText);
     if (!date)
-        return refuse(QStringLiteral("%1 is not a month/day/year date").arg(dateText));
+        return refuse(QStringLiteral("\"%1\" is not a month/day/year date").arg(dateText));
     condition.kind = FilterCondition::LiteralKind::Date;
     condition.date = *date;
     return true;
@@ -183,7 +189,7 @@ bool FilterReader::readKeywordValue(FilterCondition& condition)
 {
     const QString word = readName();
     if (word.compare(NullKeyword, Qt::CaseInsensitive) != 0)
-        return refuse(QStringLiteral("%1 is not a value").arg(word + restOfToken()));
+        return refuse(QStringLiteral("\"%1\" is not a value").arg(word + restOfToken()));
     condition.kind = FilterCondition::LiteralKind::Null;
     return true;
 }
@@ -192,7 +198,7 @@ bool FilterReader::readNumber(FilterCondition& condition)
 {
     const QString number = restOfToken();
     if (!LocaleNumber(number, NumberLiteralLocale()))
-        return refuse(QStringLiteral("%1 is not a number").arg(number));
+        return refuse(QStringLiteral("\"%1\" is not a number").arg(number));
     condition.kind = FilterCondition::LiteralKind::Number;
     condition.text = number;
     return true;
@@ -202,7 +208,7 @@ bool FilterReader::readEnd()
 {
     skipBlanks();
     if (!atEnd())
-        return refuse(QStringLiteral("%1 follows the value").arg(m_text.mid(m_position)));
+        return refuse(QStringLiteral("\"%1\" follows the value").arg(m_text.mid(m_position)));
     return true;
 }
 
@@ -211,8 +217,7 @@ Result<FilterCondition> FilterReader::read()
     FilterCondition condition;
     if (readColumn(condition) && readOperator(condition) && readLiteral(condition) && readEnd())
         return condition;
-    return DataError{ErrorNumber::BadFilter,
-                     QStringLiteral("The filter \"%1\" cannot be read: %2").arg(m_text, m_problem)};
+    return DataError{ErrorNumber::BadFilter, QStringLiteral("The filter cannot be read: %1").arg(m_problem)};
 }
 
 }  // namespace

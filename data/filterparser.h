@@ -11,14 +11,16 @@
 //   column = #12/31/2003#     a date between # signs, month first
 //   column like 'a*b'         "*" (or "%") stands for any run of characters
 //   column = Null             a comparison with Null, which no row satisfies
-// Column names are letters, digits and underscores; keywords (like, Null) and
-// column names are matched without regard to letter case; blanks may stand
-// around every token. Anything else is refused.
+// Column names are ASCII letters, digits and underscores; keywords (like,
+// Null) and column names are matched without regard to letter case; blanks
+// (any white space) may stand around every token. Anything else is refused.
+// A number must read as a finite double, with no group separators ("1,000"
+// is refused); a date takes what DateFromText takes, so it must exist.
 struct FilterCondition {
     enum class Operator { Equal, Like };
     enum class LiteralKind { Text, Number, Date, Null };
 
-    QString column;
+    QString column;      // as written; the record set matches it to its columns
     Operator op = Operator::Equal;
     LiteralKind kind = LiteralKind::Null;
     QString text;        // Text: the unquoted text; Number: the number as written
@@ -36,6 +38,8 @@ Result<FilterCondition> ParseFilter(const QString& filterText);
 bool LikeMatches(const QString& value, const QString& pattern);
 
 // Literals for building filter texts from values that have passed their tests.
+// FilterNothingCondition is the filter for a typed value that failed its
+// test: it reads, and no row satisfies it.
 QString FilterTextLiteral(const QString& text);      // 'O''Brien'
 QString FilterDateLiteral(const QDate& date);        // #12/31/2003#
 QString FilterNothingCondition(const QString& column);  // column = Null

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -246,9 +247,7 @@ double ValueOf(const NumberParts& parts)
 {
     const std::string form = CFormOf(parts);
     double value = 0;
-    const auto [end, error] = std::from_chars(form.data(), form.data() + form.size(), value);
-    Q_UNUSED(end);
-    if (error != std::errc::result_out_of_range)
+    if (std::from_chars(form.data(), form.data() + form.size(), value).ec != std::errc::result_out_of_range)
         return value;
     const double magnitude = DecimalOrderOf(parts) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     return parts.negative ? -magnitude : magnitude;
@@ -259,7 +258,7 @@ bool IsLeadingSkip(QChar character)
     return character == Blank || character == u'\t' || character == u'\n';
 }
 
-// One or two digits, the way a month or a day is typed.
+// A run of minDigits to maxDigits ASCII digits as a number.
 std::optional<int> ReadDateNumber(QStringView text, qsizetype& position, qsizetype minDigits, qsizetype maxDigits)
 {
     int number = 0;

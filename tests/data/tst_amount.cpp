@@ -1,5 +1,8 @@
 #include "amount.h"
 
+#include "valuerules.h"
+
+#include <QLocale>
 #include <QTest>
 
 #include <cmath>
@@ -18,6 +21,8 @@ class AmountTest : public QObject {
 private slots:
     void decimalTextRoundTrip_data();
     void decimalTextRoundTrip();
+    void readsTheLocaleReading_data();
+    void readsTheLocaleReading();
     void halfToEvenBeyondFourDecimals_data();
     void halfToEvenBeyondFourDecimals();
     void overflowNearTheLimit_data();
@@ -69,6 +74,31 @@ void AmountTest::decimalTextRoundTrip()
     QCOMPARE(Amount::fromDecimalText(shown).value(), amount.value());
 }
 
+// What the operator types goes through the locale reading first; its C form
+// must read exactly, exponent included.
+void AmountTest::readsTheLocaleReading_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("units");
+
+    QTest::newRow("grouped with comma") << "1.850,5" << qint64(18505000);
+    QTest::newRow("all four decimals") << "12.345.678,1234" << qint64(123456781234);
+    QTest::newRow("exponent") << "-1,5E3" << qint64(-15000000);
+    QTest::newRow("fraction only") << ",25" << qint64(2500);
+}
+
+void AmountTest::readsTheLocaleReading()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, units);
+
+    const auto cForm = LocaleNumberText(typed, QLocale(QLocale::German, QLocale::Germany));
+    QVERIFY(cForm);
+    const auto amount = Amount::fromDecimalText(*cForm);
+    QVERIFY(amount.ok());
+    QCOMPARE(amount.value().units(), units);
+}
+
 void AmountTest::halfToEvenBeyondFourDecimals_data()
 {
     QTest::addColumn<QString>("text");
@@ -111,7 +141,8 @@ void AmountTest::overflowNearTheLimit_data()
     QTest::newRow("one unit less") << "-922337203685477.5809" << false << qint64(0);
     QTest::newRow("rounds down to largest") << "922337203685477.58074999" << true << MaxUnits;
     QTest::newRow("rounds up past largest") << "922337203685477.58075" << false << qint64(0);
-    QTest::newRow("rounds up past smallest") << "-922337203685477.58085" << false << qint64(0);
+    QTest::newRow("half stays at smallest") << "-922337203685477.58085" << true << MinUnits;
+    QTest::newRow("rounds up past smallest") << "-922337203685477.580851" << false << qint64(0);
     QTest::newRow("exponent past range") << "1e15" << false << qint64(0);
     QTest::newRow("exponent within range") << "9.2e14" << true << qint64(9200000000000000000);
     QTest::newRow("twenty digits") << "99999999999999999999" << false << qint64(0);

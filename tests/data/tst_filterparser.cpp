@@ -1,6 +1,9 @@
 #include "filterparser.h"
 
+#include "valuerules.h"
+
 #include <QDate>
+#include <QLocale>
 #include <QTest>
 
 using Operator = FilterCondition::Operator;
@@ -26,6 +29,7 @@ private slots:
     void dateLiteralReadsBack_data();
     void dateLiteralReadsBack();
     void nothingConditionIsNullComparison();
+    void typedNumberGoesInAsItsCForm();
 };
 
 void FilterParserTest::readsEveryFilterForm_data()
@@ -113,7 +117,7 @@ void FilterParserTest::refusesUnreadableFilters_data()
     QTest::newRow("column only") << "cust_name" << "operator";
     QTest::newRow("missing value") << "cust_name =" << "value";
     QTest::newRow("missing column") << "= 'x'" << "column";
-    QTest::newRow("doubled equal sign") << "cust_name == 'x'" << "=";
+    QTest::newRow("doubled equal sign") << "cust_name == 'x'" << "not a value";
     QTest::newRow("February 30") << "order_date = #02/30/2003#" << "02/30/2003";
     QTest::newRow("month 13") << "order_date = #13/45/2003#" << "13/45/2003";
     QTest::newRow("empty date") << "order_date = ##" << "date";
@@ -238,6 +242,17 @@ void FilterParserTest::nothingConditionIsNullComparison()
     QVERIFY(parsed.ok());
     QCOMPARE(parsed.value().column, QStringLiteral("order_date"));
     QCOMPARE(parsed.value().kind, LiteralKind::Null);
+}
+
+// A number typed in the operator's locale reaches the filter as its C form.
+void FilterParserTest::typedNumberGoesInAsItsCForm()
+{
+    const auto cForm = LocaleNumberText(QStringLiteral(" -1.234,5e2 "), QLocale(QLocale::German, QLocale::Germany));
+    QVERIFY(cForm);
+    const auto parsed = ParseFilter(QStringLiteral("salary = ") + *cForm);
+    QVERIFY(parsed.ok());
+    QCOMPARE(parsed.value().kind, LiteralKind::Number);
+    QCOMPARE(parsed.value().text, *cForm);
 }
 
 QTEST_APPLESS_MAIN(FilterParserTest)

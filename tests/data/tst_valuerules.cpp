@@ -94,6 +94,7 @@ void ValueRulesTest::localeReading_data()
     QTest::newRow("German grouping and comma") << german << "1.234.567,89" << "1234567.89" << true << 1234567.89;
     QTest::newRow("German negative comma") << german << " -12,75 " << "-12.75" << true << -12.75;
     QTest::newRow("German exponent") << german << "1,5E2" << "1.5E2" << true << 150.0;
+    QTest::newRow("German all parts") << german << " +1.234,5e+2 " << "1234.5E2" << true << 123450.0;
     QTest::newRow("German point before comma") << german << "1,234.5" << none << false << 0.0;
     QTest::newRow("German two commas") << german << "1,2,3" << none << false << 0.0;
     QTest::newRow("German trailing group point") << german << "12." << none << false << 0.0;
@@ -127,7 +128,7 @@ void ValueRulesTest::readingFollowsDefaultLocale()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QCOMPARE(LocaleNumber(QStringLiteral("2,5")), 2.5);
-    QVERIFY(!IsNumericText(QStringLiteral("2.5,0")));
+    QVERIFY(!IsNumericText(QStringLiteral("2,5.0")));
     // The totals read C form whatever the operator's locale.
     QCOMPARE(LeadingNumber(QStringLiteral("2,5")), 2.0);
     QCOMPARE(LeadingNumber(QStringLiteral("2.5")), 2.5);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accesskeys.h"
 #include "dataerror.h"
 #include "schema.h"
 
@@ -51,6 +52,7 @@ public:
     {                                                 \
         TestDatabase::prepareProcess();               \
         QApplication app(argc, argv);                 \
+        EnableAccessKeys();                           \
         app.setAttribute(Qt::AA_Use96Dpi, true);      \
         TestClass test;                               \
         QTEST_SET_MAIN_SOURCE_PATH                    \

@@ -1,0 +1,317 @@
+// kelmora-admin: prepares a computer for Kelmora DB. The program itself reads
+// no command line, so everything that happens once per machine is here:
+//
+//   kelmora-admin [setup] [--database FILE] [--driver NAME]
+//       the embedded SQLite database with its first password, the data
+//       source and the settings file, each made only when it is missing;
+//   kelmora-admin setup-postgresql --host HOST [--port PORT] --database NAME
+//                                  [--user USER] [--driver NAME]
+//       the shop's tables on a PostgreSQL server, its data source and the
+//       settings file, for shops with several counters.
+//
+// Nothing that exists is ever overwritten. The connection password is never
+// printed; the first shop password is printed once when it was generated.
+
+#include "datasourceregistry.h"
+#include "embeddeddatabase.h"
+#include "schema.h"
+#include "settings.h"
+#include "shopsetup.h"
+#include "sqlfailure.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTextStream>
+
+#include <optional>
+
+namespace {
+constexpr const char* InitialPasswordVariable = "KELMORA_INITIAL_PASSWORD";
+constexpr const char* ConnectionPasswordVariable = "KELMORA_DB_PASSWORD";
+constexpr const char* ServerConnectionName = "kelmora-admin-server";
+
+enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int fail(const QString& message)
+{
+    err() << "kelmora-admin: " << message << Qt::endl;
+    return Failure;
+}
+
+int fail(const DataError& error)
+{
+    return fail(error.description);
+}
+
+// The first shop password: the operator's own from the environment, or a
+// fresh one that must then be shown.
+struct FirstPassword {
+    QString text;
+    bool generated = false;
+};
+
+Result<FirstPassword> firstPassword()
+{
+    const QString given = qEnvironmentVariable(InitialPasswordVariable);
+    if (given.isEmpty())
+        return FirstPassword{ShopSetup::generatePassword(), true};
+    const Result<QString> checked = ShopSetup::checkedPassword(given);
+    if (!checked.ok())
+        return DataError{checked.error().number,
+                         checked.error().description + QStringLiteral(" (from %1)").arg(QLatin1String(InitialPasswordVariable))};
+    return FirstPassword{checked.value(), false};
+}
+
+void reportFirstPassword(const FirstPassword& password)
+{
+    if (password.generated) {
+        out() << "The first shop password is: " << password.text << Qt::endl
+              << "Log on with it, then change it under Password on the main menu; it is not shown again."
+              << Qt::endl;
+    } else {
+        out() << "The first shop password is the one given in " << InitialPasswordVariable << "." << Qt::endl;
+    }
+}
+
+// Writes the settings file when there is none. The file may hold the
+// connection password, so only its owner may read it.
+Outcome ensureSettingsFile(const ConnectionSettings& connection)
+{
+    const QString path = AppSettings::filePath();
+    if (QFileInfo::exists(path)) {
+        out() << "The settings file " << path << " exists already; it is left as it is." << Qt::endl;
+        return {};
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The folder of %1 cannot be made.").arg(path)};
+    AppSettings::store(connection);
+    AppSettings::storeWebAddress(QLatin1String(AppSettings::DefaultWebAddress));
+    if (!QFileInfo::exists(path))
+        return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The settings file %1 cannot be written.").arg(path)};
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out() << "Wrote the settings file " << path << "." << Qt::endl;
+    return {};
+}
+
+// Registers the data source through the given registration unless a data
+// source of that name exists already.
+template <typename Registration>
+Outcome ensureDataSource(const QString& name, Registration registration)
+{
+    const QString existing = DataSourceRegistry::definingFile(name);
+    if (!existing.isEmpty()) {
+        out() << "The data source " << name << " exists already in " << existing << "; it is left as it is."
+              << Qt::endl;
+        return {};
+    }
+    if (const Outcome registered = registration(); !registered.ok())
+        return registered;
+    out() << "Registered the data source " << name << " in " << DataSourceRegistry::userFilePath() << "."
+          << Qt::endl;
+    return {};
+}
+
+int setupEmbedded(const QString& databaseOption, const QString& driver)
+{
+    if (const Outcome settings = ensureSettingsFile(ConnectionSettings{}); !settings.ok())
+        return fail(settings.error());
+    const ConnectionSettings connection = AppSettings::connection();
+
+    const QString databaseFile = QFileInfo(databaseOption.isEmpty() ? EmbeddedDatabase::defaultFilePath()
+                                                                    : databaseOption)
+                                     .absoluteFilePath();
+    if (QFileInfo::exists(databaseFile)) {
+        out() << "The database file " << databaseFile << " exists already; it is left as it is." << Qt::endl;
+    } else {
+        const Result<FirstPassword> password = firstPassword();
+        if (!password.ok())
+            return fail(password.error());
+        if (const Outcome created = ShopSetup::createEmbeddedDatabase(databaseFile, password.value().text, driver);
+            !created.ok())
+            return fail(QStringLiteral("the database %1 cannot be created: %2").arg(databaseFile, created.error().description));
+        out() << "Created the database " << databaseFile << "." << Qt::endl;
+        reportFirstPassword(password.value());
+    }
+
+    const Outcome source = ensureDataSource(connection.dataSourceName, [&] {
+        return DataSourceRegistry::registerSqlite(connection.dataSourceName, databaseFile, driver);
+    });
+    if (!source.ok())
+        return fail(source.error());
+    return Success;
+}
+
+// A value that goes into a connection text as it is.
+bool plainConnectionValue(const QString& value)
+{
+    return !value.isEmpty() && !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{'))
+           && !value.contains(QLatin1Char('}'));
+}
+
+Outcome installOnServer(QSqlDatabase& database)
+{
+    if (ShopSetup::hasShopTables(database)) {
+        out() << "The database holds the shop's tables already; they are left as they are." << Qt::endl;
+    } else {
+        if (const Outcome installed = Schema::install(database, Engine::PostgreSQL); !installed.ok())
+            return installed;
+        out() << "Created the shop's tables." << Qt::endl;
+    }
+    const Result<FirstPassword> password = firstPassword();
+    if (!password.ok())
+        return password.error();
+    const Result<bool> stored = ShopSetup::storeFirstPassword(database, password.value().text);
+    if (!stored.ok())
+        return stored.error();
+    if (stored.value())
+        reportFirstPassword(password.value());
+    else
+        out() << "The security table holds a password already; it is left as it is." << Qt::endl;
+    return {};
+}
+
+int setupPostgreSQL(const QCommandLineParser& options, const QString& driverOption)
+{
+    const QString host = options.value(QStringLiteral("host"));
+    const QString databaseName = options.value(QStringLiteral("database"));
+    const QString driver = driverOption.isEmpty() ? QLatin1String(DataSourceRegistry::PostgreSQLDriverName) : driverOption;
+    if (!plainConnectionValue(host) || !plainConnectionValue(databaseName) || !plainConnectionValue(driver))
+        return fail(QStringLiteral("setup-postgresql needs --host and --database, without ';', '{' or '}'."));
+    int port = DataSourceRegistry::PostgreSQLDefaultPort;
+    if (options.isSet(QStringLiteral("port"))) {
+        bool ok = false;
+        port = options.value(QStringLiteral("port")).toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return fail(QStringLiteral("--port needs a port number."));
+    }
+
+    const bool hadSettings = QFileInfo::exists(AppSettings::filePath());
+    ConnectionSettings connection = AppSettings::connection();
+    if (options.isSet(QStringLiteral("user")))
+        connection.user = options.value(QStringLiteral("user"));
+    if (const QString password = qEnvironmentVariable(ConnectionPasswordVariable); !password.isEmpty())
+        connection.password = password;
+
+    Outcome installed;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(ServerConnectionName));
+        database.setDatabaseName(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4")
+                                     .arg(driver, host)
+                                     .arg(port)
+                                     .arg(databaseName));
+        database.setUserName(connection.user);
+        database.setPassword(connection.password);
+        if (!database.open())
+            installed = sqlFailure(database.lastError());
+        else
+            installed = installOnServer(database);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(ServerConnectionName));
+    if (!installed.ok())
+        return fail(QStringLiteral("the database %1 on %2:%3 cannot be prepared: %4")
+                        .arg(databaseName, host)
+                        .arg(port)
+                        .arg(installed.error().description));
+
+    if (const Outcome settings = ensureSettingsFile(connection); !settings.ok())
+        return fail(settings.error());
+    if (hadSettings) {
+        const ConnectionSettings kept = AppSettings::connection();
+        if (kept.user != connection.user || kept.password != connection.password)
+            out() << "Note: the program connects with the user and password of that file (user " << kept.user
+                  << "), not with the ones used here." << Qt::endl;
+    }
+    const QString name = AppSettings::connection().dataSourceName;
+    const Outcome source = ensureDataSource(name, [&] {
+        return DataSourceRegistry::registerPostgreSQL(name, host, port, databaseName, driver);
+    });
+    if (!source.ok())
+        return fail(source.error());
+    return Success;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prepares this computer for Kelmora DB; nothing that exists is overwritten.\n\n"
+                       "setup (the default): the embedded database with its first password, the data source "
+                       "and the settings file.\n"
+                       "setup-postgresql: the shop's tables on a PostgreSQL server, its data source and the "
+                       "settings file.\n\n"
+                       "The first shop password is taken from %1 when set, otherwise generated and printed "
+                       "once. setup-postgresql connects with the user and password of the settings, or with "
+                       "--user and the password in %2.")
+            .arg(QLatin1String(InitialPasswordVariable), QLatin1String(ConnectionPasswordVariable)));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("setup (default) or setup-postgresql"),
+                                 QStringLiteral("[command]"));
+    parser.addOptions({
+        {QStringLiteral("database"),
+         QStringLiteral("setup: the database file (default %1). setup-postgresql: the database on the server.")
+             .arg(EmbeddedDatabase::defaultFilePath()),
+         QStringLiteral("name")},
+        {QStringLiteral("driver"),
+         QStringLiteral("The ODBC driver's name in the driver list or its library (default %1, or %2 for "
+                        "setup-postgresql).")
+             .arg(QLatin1String(EmbeddedDatabase::DriverName), QLatin1String(DataSourceRegistry::PostgreSQLDriverName)),
+         QStringLiteral("driver")},
+        {QStringLiteral("host"), QStringLiteral("setup-postgresql: the server's host name or address."),
+         QStringLiteral("host")},
+        {QStringLiteral("port"),
+         QStringLiteral("setup-postgresql: the server's port (default %1).").arg(DataSourceRegistry::PostgreSQLDefaultPort),
+         QStringLiteral("port")},
+        {QStringLiteral("user"), QStringLiteral("setup-postgresql: the user to connect as (default: the settings')."),
+         QStringLiteral("user")},
+    });
+    if (!parser.parse(app.arguments())) {
+        err() << "kelmora-admin: " << parser.errorText() << Qt::endl;
+        return UsageError;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        return Success;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    const QString command = positional.value(0, QStringLiteral("setup"));
+    if (positional.size() > 1) {
+        err() << "kelmora-admin: one command at most." << Qt::endl;
+        return UsageError;
+    }
+    const QString driver = parser.value(QStringLiteral("driver"));
+    if (command == QLatin1String("setup")) {
+        if (parser.isSet(QStringLiteral("host")) || parser.isSet(QStringLiteral("port")) || parser.isSet(QStringLiteral("user"))) {
+            err() << "kelmora-admin: --host, --port and --user belong to setup-postgresql." << Qt::endl;
+            return UsageError;
+        }
+        return setupEmbedded(parser.value(QStringLiteral("database")),
+                             driver.isEmpty() ? QLatin1String(EmbeddedDatabase::DriverName) : driver);
+    }
+    if (command == QLatin1String("setup-postgresql"))
+        return setupPostgreSQL(parser, driver);
+    err() << "kelmora-admin: unknown command " << command << "; try --help." << Qt::endl;
+    return UsageError;
+}

@@ -1,0 +1,106 @@
+#include "frmlogin.h"
+
+#include "blanks.h"
+#include "messageseam.h"
+#include "passwordbox.h"
+#include "programexit.h"
+#include "settings.h"
+#include "shoppassword.h"
+#include "twips.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int FormWidth = 3135;
+constexpr int FormHeight = 1455;
+
+QFont boldFont()
+{
+    QFont font;
+    font.setBold(true);
+    return font;
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width), Twips::toPixels(height));
+}
+}  // namespace
+
+frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_openMainMenu(std::move(openMainMenu)),
+      Label1(new QLabel(QStringLiteral("Password:"), this)),
+      txtLoginPass(new QLineEdit(this)),
+      cmdLogin(new QPushButton(QStringLiteral("&Log On"), this))
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QLatin1String(Caption));
+    setFixedSize(Twips::toPixels(FormWidth), Twips::toPixels(FormHeight));
+
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(boldFont());
+    Label1->setGeometry(twipsRect(120, 180, 975, 255));
+
+    txtLoginPass->setObjectName(QStringLiteral("txtLoginPass"));
+    MakePasswordBox(txtLoginPass, PasswordMaxLength);
+    txtLoginPass->setGeometry(twipsRect(1140, 120, 1815, 315));
+
+    cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
+    cmdLogin->setFont(boldFont());
+    cmdLogin->setGeometry(twipsRect(1140, 600, 1215, 375));
+    // Enter in the password box must not log on: no button is the default.
+    cmdLogin->setAutoDefault(false);
+    cmdLogin->setDefault(false);
+
+    setTabOrder(txtLoginPass, cmdLogin);
+    txtLoginPass->setFocus();
+
+    connect(cmdLogin, &QPushButton::clicked, this, &frmLogin::LogOn);
+}
+
+void frmLogin::LogOn()
+{
+    ShopPassword password;
+    if (const Outcome opened = password.open(AppSettings::connection()); !opened.ok()) {
+        MessageSeam::showError(this, opened.error());
+        return;
+    }
+    const QString typed = TrimBlanks(txtLoginPass->text());
+    if (!password.matches(typed)) {
+        MessageSeam::show(this, QLatin1String(WrongPasswordMessage), MessageSeam::Buttons::Ok,
+                          MessageSeam::Icon::Information);
+        txtLoginPass->clear();
+        return;
+    }
+    // A password kept in clear by an older database is hashed now; should
+    // that fail, the log-on stands and the next one tries again.
+    if (password.isPlainText())
+        (void)password.store(typed);
+    password.close();
+
+    m_loggedOn = true;
+    if (m_openMainMenu)
+        m_openMainMenu();
+    close();
+}
+
+void frmLogin::done(int result)
+{
+    QDialog::done(result);
+    if (!m_loggedOn)
+        ProgramExit::now();
+}
+
+void frmLogin::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close the dialog: only the close box does.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

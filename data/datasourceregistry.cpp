@@ -1,0 +1,213 @@
+#include "datasourceregistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+using Entries = QList<QPair<QString, QString>>;
+
+// unixODBC refuses longer data source names (SQL_MAX_DSN_LENGTH).
+constexpr qsizetype MaxNameLength = 32;
+constexpr const char* Description = "Kelmora DB shop database";
+
+DataError refusal(const QString& description)
+{
+    return DataError{ErrorNumber::InvalidArgument, description};
+}
+
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+// unixODBC trims names and values and ends them at the line's end, so a
+// blank at either end or a line break would not survive a reading.
+bool survivesIni(const QString& text)
+{
+    return !text.isEmpty() && text.trimmed() == text && !hasControlCharacter(text);
+}
+
+Outcome checkName(const QString& name)
+{
+    if (!survivesIni(name) || name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'))
+        || name.size() > MaxNameLength)
+        return refusal(QStringLiteral("\"%1\" cannot be a data source name: it needs 1 to %2 characters without "
+                                      "brackets, line breaks or blanks at either end.")
+                           .arg(name)
+                           .arg(MaxNameLength));
+    return {};
+}
+
+Outcome checkValues(const Entries& entries)
+{
+    for (const auto& [key, value] : entries) {
+        if (!survivesIni(value))
+            return refusal(QStringLiteral("The data source's %1 \"%2\" cannot be written: it must not be empty, "
+                                          "hold line breaks or begin or end with a blank.")
+                               .arg(key, value));
+    }
+    return {};
+}
+
+// Whether an ini text has a section of this name. Lenient on purpose: any
+// line that could be read as that section's header counts.
+bool definesSection(const QByteArray& content, const QString& name)
+{
+    const QString wanted = name.trimmed();
+    for (const QByteArray& rawLine : content.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (!line.startsWith('['))
+            continue;
+        const qsizetype end = line.indexOf(']');
+        const QByteArray inner = end < 0 ? line.mid(1) : line.mid(1, end - 1);
+        if (QString::fromUtf8(inner).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool fileDefines(const QString& path, const QString& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return definesSection(file.readAll(), name);
+}
+
+QByteArray sectionText(const QString& name, const Entries& entries)
+{
+    QString text = QLatin1Char('[') + name + QStringLiteral("]\n");
+    for (const auto& [key, value] : entries)
+        text += key + QLatin1Char('=') + value + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+// The blank line that sets the new section apart, after whatever the file
+// holds; a last line without its line break gets one.
+QByteArray separatorAfter(const QByteArray& content)
+{
+    if (content.isEmpty())
+        return {};
+    if (!content.endsWith('\n'))
+        return "\n\n";
+    if (!content.endsWith("\n\n"))
+        return "\n";
+    return {};
+}
+
+Outcome appendSection(const QString& name, const Entries& entries)
+{
+    if (const Outcome checked = checkName(name); !checked.ok())
+        return checked;
+    if (const Outcome checked = checkValues(entries); !checked.ok())
+        return checked;
+
+    const QString existing = DataSourceRegistry::definingFile(name);
+    if (!existing.isEmpty())
+        return refusal(
+            QStringLiteral("The data source %1 exists already in %2; it is left as it is.").arg(name, existing));
+
+    const QString path = DataSourceRegistry::userFilePath();
+    QFile file(path);
+    const bool isNew = !file.exists();
+    QByteArray content;
+    if (!isNew) {
+        if (!file.open(QIODevice::ReadOnly))
+            return refusal(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+        content = file.readAll();
+        file.close();
+    } else if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return refusal(QStringLiteral("The folder of %1 cannot be made.").arg(path));
+    }
+
+    // Appending leaves every byte already in the file where it was.
+    const QByteArray addition = separatorAfter(content) + sectionText(name, entries);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return refusal(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+    if (isNew)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(addition) != addition.size() || !file.flush())
+        return refusal(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+    file.close();
+    return {};
+}
+}  // namespace
+
+QString DataSourceRegistry::userFilePath()
+{
+    const QString chosen = qEnvironmentVariable("ODBCINI");
+    if (!chosen.isEmpty())
+        return chosen;
+    // Like unixODBC: the passwd entry's home, "/home" when there is none.
+    QString home = QStringLiteral("/home");
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        home = QFile::decodeName(entry->pw_dir);
+    return home + QStringLiteral("/.odbc.ini");
+}
+
+QString DataSourceRegistry::systemFilePath()
+{
+    const QString folder = qEnvironmentVariable("ODBCSYSINI");
+    return (folder.isEmpty() ? QStringLiteral("/etc") : folder) + QStringLiteral("/odbc.ini");
+}
+
+QString DataSourceRegistry::definingFile(const QString& name)
+{
+    for (const QString& path : {userFilePath(), systemFilePath()}) {
+        if (fileDefines(path, name))
+            return path;
+    }
+    return {};
+}
+
+bool DataSourceRegistry::exists(const QString& name)
+{
+    return !definingFile(name).isEmpty();
+}
+
+Outcome DataSourceRegistry::registerSqlite(const QString& name, const QString& databaseFile, const QString& driver)
+{
+    if (databaseFile.isEmpty())
+        return refusal(QStringLiteral("The data source %1 needs a database file.").arg(name));
+    return appendSection(name, {
+        {QStringLiteral("Description"), QLatin1String(Description)},
+        {QStringLiteral("Driver"), driver},
+        {QStringLiteral("Database"), QFileInfo(databaseFile).absoluteFilePath()},
+        // Another connection's lock is waited for instead of failing at once.
+        {QStringLiteral("Timeout"), QString::number(EmbeddedDatabase::BusyTimeoutMilliseconds)},
+        // A missing file fails the connection instead of becoming an empty database.
+        {QStringLiteral("NoCreat"), QStringLiteral("1")},
+        // Readers and the one writer do not block each other, whoever made the file.
+        {QStringLiteral("JournalMode"), QStringLiteral("WAL")},
+        // With the step interface counts and sums come back as text, and with
+        // long names columns are called "table.column": the program relies on
+        // neither, so both stay off whatever the driver's defaults become.
+        {QStringLiteral("StepAPI"), QStringLiteral("0")},
+        {QStringLiteral("LongNames"), QStringLiteral("0")},
+    });
+}
+
+Outcome DataSourceRegistry::registerPostgreSQL(const QString& name, const QString& host, int port,
+                                               const QString& database, const QString& driver)
+{
+    if (port < 1 || port > 65535)
+        return refusal(QStringLiteral("%1 is not a port number.").arg(port));
+    return appendSection(name, {
+        {QStringLiteral("Description"), QLatin1String(Description)},
+        {QStringLiteral("Driver"), driver},
+        {QStringLiteral("Servername"), host},
+        {QStringLiteral("Port"), QString::number(port)},
+        {QStringLiteral("Database"), database},
+        {QStringLiteral("ReadOnly"), QStringLiteral("No")},
+    });
+}

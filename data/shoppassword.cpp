@@ -1,0 +1,50 @@
+#include "shoppassword.h"
+
+#include "passwordhash.h"
+
+Outcome ShopPassword::open(const ConnectionSettings& settings)
+{
+    close();
+    if (const Outcome connected = m_connection.open(settings); !connected.ok())
+        return connected;
+    if (const Outcome opened = m_recordSet.open(QLatin1String(Statement), m_connection); !opened.ok())
+        return opened;
+    if (const Outcome first = m_recordSet.moveFirst(); !first.ok())
+        return first;
+    const Result<FieldValue> value = m_recordSet.field(QLatin1String(Column));
+    if (!value.ok())
+        return value.error();
+    if (!value.value().isNull())
+        m_stored = value.value().toTextOrEmpty();
+    return {};
+}
+
+void ShopPassword::close()
+{
+    m_recordSet.close();
+    m_connection.close();
+    m_stored.reset();
+}
+
+bool ShopPassword::matches(const QString& typed) const
+{
+    return PasswordHash::matches(m_stored, typed);
+}
+
+bool ShopPassword::isPlainText() const
+{
+    return m_stored && !PasswordHash::isHash(*m_stored);
+}
+
+Outcome ShopPassword::store(const QString& newPassword)
+{
+    const std::optional<QString> hashed = PasswordHash::hash(newPassword);
+    if (!hashed)
+        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The password could not be hashed.")};
+    if (const Outcome written = m_recordSet.setField(QLatin1String(Column), *hashed); !written.ok())
+        return written;
+    if (const Outcome stored = m_recordSet.update(); !stored.ok())
+        return stored;
+    m_stored = *hashed;
+    return {};
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class QLineEdit;
+
+// Makes a text box a password box: every character shows as "*", and it
+// takes at most maxLength characters.
+void MakePasswordBox(QLineEdit* box, int maxLength);
