@@ -1,0 +1,42 @@
+#include "orderrecord.h"
+
+#include "valuerules.h"
+
+#include <cmath>
+#include <limits>
+
+Result<qint32> OrderRecord::CalculateTotQty(const QStringList& quantityTexts)
+{
+    double sum = 0;
+    for (const QString& text : quantityTexts)
+        sum += LeadingNumber(text);
+    const double rounded = std::nearbyint(sum);  // the default rounding: half to even
+    if (!std::isfinite(rounded) || rounded < double(std::numeric_limits<qint32>::min())
+        || rounded > double(std::numeric_limits<qint32>::max()))
+        return DataError{ErrorNumber::Overflow, QStringLiteral("Overflow")};
+    return qint32(rounded);
+}
+
+std::optional<double> OrderRecord::FlooredCount(const QString& quantityText)
+{
+    const std::optional<double> number = LocaleNumber(quantityText);
+    if (!number)
+        return std::nullopt;
+    return std::floor(*number);
+}
+
+QString OrderRecord::JoinOtherItem(const QString& name, double count)
+{
+    return name + QLatin1Char(':') + PlainNumberText(count);
+}
+
+QString OrderRecord::GetOtherQty(const QString& stored)
+{
+    return stored.mid(stored.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+QString OrderRecord::GetOtherName(const QString& stored)
+{
+    const qsizetype colon = stored.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : stored.left(colon);
+}
