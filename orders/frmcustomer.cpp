@@ -1,0 +1,314 @@
+#include "frmcustomer.h"
+
+#include "fonts.h"
+#include "frmcriteria.h"
+#include "garmentcatalogue.h"
+#include "messageseam.h"
+#include "orderrecord.h"
+#include "shapewidget.h"
+#include "theme.h"
+#include "twipsrect.h"
+#include "valuerules.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const RecordScreenDesign Design{
+    "frmCustomer", "Kelmora ", 7860, 7695, QPoint(1980, 225), "select * from customer", 5400, "Shape2", 1305,
+};
+
+// The garment columns, by catalogue number (1-based); the right column ends
+// with the other items and the totals.
+constexpr int LeftColumn[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 27};
+constexpr int MiddleColumn[] = {12, 14, 13, 15, 16, 17, 18, 19, 20, 21, 22};
+constexpr int RightColumn[] = {23, 24, 25, 26, 11};
+
+// Places, in twips.
+constexpr int HeaderRowTops[] = {180, 570, 960};
+constexpr int BoxHeight = 285;
+constexpr int GarmentTop = 1440;
+constexpr int GarmentRowStep = 330;
+constexpr int CaptionWidth = 1500;
+constexpr int QuantityWidth = 600;
+constexpr int ColumnLefts[] = {180, 2760, 5100};
+constexpr int CaptionToBox = 1530;
+constexpr int OtherCaptionWidth = 660;
+constexpr int OtherNameWidth = 960;
+constexpr int QtyCaptionWidth = 420;
+constexpr int QtyBoxWidth = 540;
+
+const QColor RedCaption = Theme::fromBgr(0x000000FF);
+
+Outcome showText(QLineEdit* box, const RecordSet& set, const QString& column)
+{
+    const Result<FieldValue> value = set.field(column);
+    if (!value.ok())
+        return value.error();
+    // A Null shows as an empty box, so the display always shows one whole row.
+    box->setText(value.value().toTextOrEmpty());
+    return {};
+}
+}  // namespace
+
+frmCustomer::frmCustomer(std::function<void()> showFreshMenu, QWidget* parent)
+    : RecordScreen(Design, std::move(showFreshMenu), parent)
+{
+    buildHeader();
+    buildGarmentColumns();
+    setTabOrderOfBoxes();
+    txtCustName->setFocus();
+}
+
+QLabel* frmCustomer::caption(const char* text, const char* name, int left, int top, int width)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setGeometry(TwipsRect(left, top, width, BoxHeight));
+    return label;
+}
+
+QLineEdit* frmCustomer::box(const char* name, int left, int top, int width, int maxLength)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    edit->setGeometry(TwipsRect(left, top, width, BoxHeight));
+    return edit;
+}
+
+void frmCustomer::buildHeader()
+{
+    constexpr int leftCaption = 180;
+    constexpr int leftBox = 1440;
+    constexpr int leftBoxWidth = 1140;
+    constexpr int rightCaption = 3720;
+    constexpr int rightBox = 4560;
+    constexpr int rightBoxWidth = 1620;
+    constexpr int NameMaxLength = 28;
+    constexpr int AddressMaxLength = 48;
+    constexpr int PhoneMaxLength = 28;
+    constexpr int DateMaxLength = 10;
+
+    caption("*Receipt No.", "lblReceiptNo", leftCaption, HeaderRowTops[0], 1260);
+    txtReceiptNo = box("txtReceiptNo", leftBox, HeaderRowTops[0], leftBoxWidth);
+    txtReceiptNo->setReadOnly(true);
+    caption("Order Date:", "lblOrderDate", leftCaption, HeaderRowTops[1], 1260)->setStyleSheet(
+        QStringLiteral("color: %1").arg(RedCaption.name()));
+    txtOrderDate = box("txtOrderDate", leftBox, HeaderRowTops[1], leftBoxWidth, DateMaxLength);
+    caption("Delivery Date:", "lblDelivDate", leftCaption, HeaderRowTops[2], 1260)->setStyleSheet(
+        QStringLiteral("color: %1").arg(RedCaption.name()));
+    txtDelivDate = box("txtDelivDate", leftBox, HeaderRowTops[2], leftBoxWidth, DateMaxLength);
+    auto* hint = new QLabel(QStringLiteral("(MM/DD/YYYY)"), this);
+    hint->setObjectName(QStringLiteral("Label1"));
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint->setGeometry(TwipsRect(leftBox + leftBoxWidth + 60, HeaderRowTops[2], 1080, BoxHeight));
+
+    caption("Name:", "lblCustName", rightCaption, HeaderRowTops[0], 840)->setStyleSheet(
+        QStringLiteral("color: %1").arg(RedCaption.name()));
+    txtCustName = box("txtCustName", rightBox, HeaderRowTops[0], rightBoxWidth, NameMaxLength);
+    caption("Address:", "lblAddress", rightCaption, HeaderRowTops[1], 840);
+    txtAddress = box("txtAddress", rightBox, HeaderRowTops[1], rightBoxWidth, AddressMaxLength);
+    caption("Phone:", "lblPhone", rightCaption, HeaderRowTops[2], 840);
+    txtPhone = box("txtPhone", rightBox, HeaderRowTops[2], rightBoxWidth, PhoneMaxLength);
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setText(QStringLiteral("Kelmora\nDry Clean"));
+    picture->setFont(Fonts::serif(11, true));
+    picture->setStyleSheet(QStringLiteral("color: %1").arg(Theme::Outline.name()));
+    picture->setGeometry(TwipsRect(Design.width - 1455 - 120, 180, 1455, 855));
+}
+
+void frmCustomer::buildGarmentColumns()
+{
+    const auto kinds = GarmentCatalogue::kinds();
+    for (const GarmentKind& kind : kinds)
+        m_garmentBoxes << nullptr;
+
+    auto placeColumn = [&](std::span<const int> items, int left) {
+        int top = GarmentTop;
+        for (const int number : items) {
+            const GarmentKind& kind = kinds[number - 1];
+            caption(kind.caption, kind.labelName, left, top, CaptionWidth);
+            m_garmentBoxes[number - 1] =
+                box(kind.boxName, left + CaptionToBox, top, QuantityWidth, GarmentCatalogue::QuantityMaxLength);
+            top += GarmentRowStep;
+        }
+        return top;
+    };
+    placeColumn(LeftColumn, ColumnLefts[0]);
+    placeColumn(MiddleColumn, ColumnLefts[1]);
+    int top = placeColumn(RightColumn, ColumnLefts[2]);
+
+    const int left = ColumnLefts[2];
+    for (const OtherItemLine& line : GarmentCatalogue::otherItems()) {
+        caption(line.caption, line.labelName, left, top, OtherCaptionWidth);
+        QLineEdit* name = box(line.nameBoxName, left + OtherCaptionWidth, top, OtherNameWidth);
+        caption(GarmentCatalogue::QuantityCaption, line.quantityLabelName,
+                left + OtherCaptionWidth + OtherNameWidth + 60, top, QtyCaptionWidth);
+        QLineEdit* quantity = box(line.quantityBoxName, left + OtherCaptionWidth + OtherNameWidth + 60 + QtyCaptionWidth,
+                                  top, QtyBoxWidth, GarmentCatalogue::QuantityMaxLength);
+        m_otherLines << OtherLine{name, quantity, line.column};
+        top += GarmentRowStep;
+    }
+    buildTotals(left, top);
+}
+
+void frmCustomer::buildTotals(int left, int top)
+{
+    constexpr int totalsCaptionWidth = 1200;
+    constexpr int totalsBoxWidth = 1320;
+    caption("*Total Quantity:", "lblTotQty", left, top, totalsCaptionWidth);
+    txtTotQty = box("txtTotQty", left + totalsCaptionWidth + 60, top, totalsBoxWidth);
+    txtTotQty->setReadOnly(true);
+    top += GarmentRowStep;
+    caption("Charges:", "lblPrice", left, top, totalsCaptionWidth)->setStyleSheet(
+        QStringLiteral("color: %1").arg(RedCaption.name()));
+    txtPrice = box("txtPrice", left + totalsCaptionWidth + 60, top, totalsBoxWidth);
+}
+
+void frmCustomer::setTabOrderOfBoxes()
+{
+    QList<QWidget*> order{txtCustName, txtOrderDate, txtDelivDate, txtAddress, txtPhone};
+    for (const int number : LeftColumn)
+        order << m_garmentBoxes[number - 1];
+    for (const int number : MiddleColumn)
+        order << m_garmentBoxes[number - 1];
+    for (const int number : RightColumn)
+        order << m_garmentBoxes[number - 1];
+    for (const OtherLine& line : m_otherLines)
+        order << line.name << line.quantity;
+    order << txtTotQty << txtPrice << criteriaButton() << normalizeButton() << txtReceiptNo << recordNumberBox();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+Result<qint32> frmCustomer::CalculateTotQty() const
+{
+    QStringList texts;
+    for (const QLineEdit* box : m_garmentBoxes)
+        texts << box->text();
+    for (const OtherLine& line : m_otherLines)
+        texts << line.quantity->text();
+    return OrderRecord::CalculateTotQty(texts);
+}
+
+Outcome frmCustomer::ShowRecordFields()
+{
+    const RecordSet& set = recordSet();
+    const std::pair<QLineEdit*, const char*> header[] = {
+        {txtReceiptNo, "receipt_no"}, {txtCustName, "cust_name"},   {txtAddress, "address"},
+        {txtPhone, "phone"},          {txtOrderDate, "order_date"}, {txtDelivDate, "deliv_date"},
+    };
+    for (const auto& [box, column] : header) {
+        if (const Outcome shown = showText(box, set, QLatin1String(column)); !shown.ok())
+            return shown;
+    }
+    const auto kinds = GarmentCatalogue::kinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (const Outcome shown = showText(m_garmentBoxes[qsizetype(i)], set, QLatin1String(kinds[i].column));
+            !shown.ok())
+            return shown;
+    }
+    for (const OtherLine& line : m_otherLines) {
+        const Result<FieldValue> value = set.field(QLatin1String(line.column));
+        if (!value.ok())
+            return value.error();
+        const QString stored = value.value().toTextOrEmpty();
+        line.quantity->setText(stored.isEmpty() ? QString() : OrderRecord::GetOtherQty(stored));
+        line.name->setText(stored.isEmpty() ? QString() : OrderRecord::GetOtherName(stored));
+    }
+    if (const Outcome shown = showText(txtTotQty, set, QStringLiteral("tot_qty")); !shown.ok())
+        return shown;
+    return showText(txtPrice, set, QStringLiteral("price"));
+}
+
+std::optional<QString> frmCustomer::FirstRejectedEntry()
+{
+    const auto notNumeric = [](const QLineEdit* box) { return box->text().isEmpty() || !IsNumericText(box->text()); };
+    const auto notDate = [](const QLineEdit* box) { return box->text().isEmpty() || !IsDateText(box->text()); };
+
+    if (txtCustName->text().isEmpty() || IsNumericText(txtCustName->text()))
+        return QLatin1String(NameMessage);
+    if (notDate(txtOrderDate) || notDate(txtDelivDate))
+        return QLatin1String(DateMessage);
+    if (notNumeric(txtPrice))
+        return QLatin1String(PriceMessage);
+    const auto kinds = GarmentCatalogue::kinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (notNumeric(m_garmentBoxes[qsizetype(i)]))
+            return QString::fromUtf8(kinds[i].message);
+    }
+    const auto others = GarmentCatalogue::otherItems();
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        const OtherLine& line = m_otherLines[qsizetype(i)];
+        if (notNumeric(line.quantity))
+            return QString::fromUtf8(others[i].quantityMessage);
+        if (LocaleNumber(line.quantity->text()).value_or(0) > 0 && line.name->text().isEmpty())
+            return QString::fromUtf8(others[i].nameMessage);
+    }
+    return std::nullopt;
+}
+
+Outcome frmCustomer::WriteRecordFields()
+{
+    RecordSet& set = recordSet();
+    const std::pair<const char*, QLineEdit*> header[] = {
+        {"cust_name", txtCustName}, {"address", txtAddress},       {"phone", txtPhone},
+        {"order_date", txtOrderDate}, {"deliv_date", txtDelivDate},
+    };
+    for (const auto& [column, box] : header) {
+        if (const Outcome written = set.setField(QLatin1String(column), box->text()); !written.ok())
+            return written;
+    }
+    const auto kinds = GarmentCatalogue::kinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const double count = OrderRecord::FlooredCount(m_garmentBoxes[qsizetype(i)]->text()).value_or(0);
+        if (const Outcome written = set.setField(QLatin1String(kinds[i].column), count); !written.ok())
+            return written;
+    }
+    for (const OtherLine& line : m_otherLines) {
+        const double count = OrderRecord::FlooredCount(line.quantity->text()).value_or(0);
+        const QString joined = OrderRecord::JoinOtherItem(line.name->text(), count);
+        if (const Outcome written = set.setField(QLatin1String(line.column), joined); !written.ok())
+            return written;
+    }
+    const Result<qint32> total = CalculateTotQty();
+    if (!total.ok())
+        return total.error();
+    if (const Outcome written = set.setField(QStringLiteral("tot_qty"), total.value()); !written.ok())
+        return written;
+    return set.setField(QStringLiteral("price"), txtPrice->text());
+}
+
+void frmCustomer::SetAddDefaults()
+{
+    for (QLineEdit* box : {txtReceiptNo, txtCustName, txtAddress, txtPhone, txtOrderDate, txtDelivDate})
+        box->clear();
+    for (QLineEdit* box : m_garmentBoxes)
+        box->setText(QStringLiteral("0"));
+    for (const OtherLine& line : m_otherLines) {
+        line.quantity->setText(QStringLiteral("0"));
+        line.name->clear();
+    }
+    txtTotQty->clear();
+    txtPrice->clear();
+}
+
+void frmCustomer::OpenSearchDialog()
+{
+    frmCriteria dialog(*this, this);
+    MessageSeam::execDialog(dialog);
+}
+
+void frmCustomer::Report()
+{
+    // The receipt is printed by the report engine, which comes later.
+}

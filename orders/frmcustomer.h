@@ -1,0 +1,58 @@
+#pragma once
+
+#include "recordscreen.h"
+
+#include <QList>
+
+class QLabel;
+class QLineEdit;
+
+// The order screen: one order of the customer table at a time, with its
+// header, the 27 garment counts, three other items, the total and charges.
+class frmCustomer : public RecordScreen {
+    Q_OBJECT
+
+public:
+    static constexpr const char* NameMessage = "Enter a Valid Name ! (Must Contain Alphabets)";
+    static constexpr const char* DateMessage = "Enter Vaild Date ! (DD/MM/YYYY)";
+    static constexpr const char* PriceMessage = "Enter a Valid Price ! ";
+
+    explicit frmCustomer(std::function<void()> showFreshMenu, QWidget* parent = nullptr);
+
+    // The total of the 30 quantity boxes as they stand.
+    Result<qint32> CalculateTotQty() const;
+
+protected:
+    Outcome ShowRecordFields() override;
+    std::optional<QString> FirstRejectedEntry() override;
+    Outcome WriteRecordFields() override;
+    void SetAddDefaults() override;
+    void OpenSearchDialog() override;
+    void Report() override;
+
+private:
+    struct OtherLine {
+        QLineEdit* name;
+        QLineEdit* quantity;
+        const char* column;
+    };
+
+    void buildHeader();
+    void buildGarmentColumns();
+    void buildTotals(int left, int top);
+    void setTabOrderOfBoxes();
+    QLineEdit* garmentBox(const char* boxName) const;
+    QLabel* caption(const char* text, const char* name, int left, int top, int width);
+    QLineEdit* box(const char* name, int left, int top, int width, int maxLength = 0);
+
+    QLineEdit* txtReceiptNo = nullptr;
+    QLineEdit* txtCustName = nullptr;
+    QLineEdit* txtAddress = nullptr;
+    QLineEdit* txtPhone = nullptr;
+    QLineEdit* txtOrderDate = nullptr;
+    QLineEdit* txtDelivDate = nullptr;
+    QLineEdit* txtTotQty = nullptr;
+    QLineEdit* txtPrice = nullptr;
+    QList<QLineEdit*> m_garmentBoxes;  // catalogue order
+    QList<OtherLine> m_otherLines;
+};

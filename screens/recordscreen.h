@@ -1,0 +1,147 @@
+#pragma once
+
+#include "connection.h"
+#include "dataerror.h"
+#include "recordset.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LabelButton;
+class LabelButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ShapeWidget;
+class WindowDragHandler;
+
+// What differs between the record screens besides their boxes: the form's
+// name, size and place, the statement it opens, where its button rows stand
+// and the band across its top.
+struct RecordScreenDesign {
+    const char* formName;
+    const char* caption;
+    int width;         // twips
+    int height;        // twips
+    QPoint position;   // twips
+    const char* statement;
+    int buttonsTop;    // twips: the upper row of label buttons
+    const char* bandName;
+    int bandHeight;    // twips
+};
+
+// The behaviour the order, employee and expenditure screens share: one
+// connection and one record set over the whole table from Load to Unload,
+// walking the rows, adding, storing and deleting one, narrowing them with a
+// search, and the common controls (ten label buttons, the search frame, the
+// status and record-number boxes). A screen supplies only its hooks.
+class RecordScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* NoRecordsMessage = "No Records are Available ! ";
+    static constexpr const char* DeleteQuestion = "Do U want to Delete this record ?";
+    static constexpr const char* NormalizeFirstMessage = "First Normalize the Data then apply Search !";
+    static constexpr const char* NoMatchMessage = "No Matching Records Found !";
+    static constexpr const char* NormalStatus = "Normal Data";
+    static constexpr const char* SearchedStatus = "Searched Data";
+
+    ~RecordScreen() override;
+
+    // Connects, opens the screen's statement and shows the first row. On a
+    // failure to connect or open it shows the error box, asks the program to
+    // end and returns false.
+    bool Load();
+
+    // Narrows the rows to a filter text, or hands it to the screen's report
+    // while a report dialog is open. Steps that fail are passed over silently.
+    void FilterRecordSet(const QString& filterText);
+
+    qint32 currentRecord() const { return CurrentRecord; }
+    qint32 totalRecords() const { return TotalRecords; }
+    bool addMode() const { return AddMode; }
+    bool filtered() const { return Filtered; }
+
+protected:
+    RecordScreen(const RecordScreenDesign& design, std::function<void()> showFreshMenu, QWidget* parent);
+
+    // Hooks of each screen.
+    virtual void ClearStateOnLoad() {}
+    // Copies the current row into the boxes.
+    virtual Outcome ShowRecordFields() = 0;
+    // The message of the first entry the save refuses, in the screen's order.
+    virtual std::optional<QString> FirstRejectedEntry() = 0;
+    // Writes every box into the current row, in the screen's order.
+    virtual Outcome WriteRecordFields() = 0;
+    virtual void SetAddDefaults() = 0;
+    virtual void OpenSearchDialog() = 0;
+    virtual void Report() = 0;
+    // True when the text went to a report dialog rather than to the rows.
+    virtual bool HandFilterToReport(const QString&) { return false; }
+
+    RecordSet& recordSet() { return m_recordSet; }
+    Connection& connection() { return m_connection; }
+    LabelButton* labelButton(const char* labelName) const;
+    // The common controls that take the focus, for the screen's tab order.
+    QPushButton* criteriaButton() const { return cmdCriteria; }
+    QPushButton* normalizeButton() const { return cmdNormalize; }
+    QLineEdit* recordNumberBox() const { return txtRecordNo; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+    // The record-screen state, by the names the screens' behaviour uses.
+    qint32 CurrentRecord = 0;
+    qint32 TotalRecords = 0;
+    bool AddMode = false;
+    bool Filtered = false;
+    bool InvalidInput = false;
+
+private:
+    void buildCommonControls(const RecordScreenDesign& design);
+    void connectLabelButtons();
+
+    void First();
+    void Last();
+    void Next();
+    void Previous();
+    void Add();
+    void Update();
+    void Delete();
+    void Normalize();
+    void Criteria();
+    void Back();
+    void Exit();
+
+    Outcome doFirst();
+    Outcome doLast();
+    Outcome doNext();
+    Outcome doPrevious();
+    Outcome doAdd();
+    Outcome doUpdate();
+    Outcome doDelete();
+    Outcome ShowRecord();
+    Outcome CountRecords();
+    Outcome CheckEmpty();
+    void SaveRecord();
+    Outcome changeCurrentRecord(qint32 delta);
+    void reportFailure(const Outcome& outcome);
+    void setStatus(const char* status);
+
+    const RecordScreenDesign m_design;
+    std::function<void()> m_showFreshMenu;
+    Connection m_connection;
+    RecordSet m_recordSet;
+    WindowDragHandler* m_dragHandler;
+    LabelButtonGroup* m_buttons;
+    QGroupBox* framSearch = nullptr;
+    QPushButton* cmdCriteria = nullptr;
+    QPushButton* cmdNormalize = nullptr;
+    QLabel* lblSearchStatus = nullptr;
+    QLineEdit* txtRecordNo = nullptr;
+};
