@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPair>
 
+#include <optional>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -59,29 +61,50 @@ Outcome checkValues(const Entries& entries)
     return {};
 }
 
-// Whether an ini text has a section of this name. Lenient on purpose: any
-// line that could be read as that section's header counts.
-bool definesSection(const QByteArray& content, const QString& name)
+QByteArray contentOf(const QString& path)
 {
-    const QString wanted = name.trimmed();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// The name of the section that a header line opens; nothing for other lines.
+// Lenient on purpose: any line that could be read as a header counts.
+std::optional<QString> sectionHeader(const QByteArray& line)
+{
+    if (!line.startsWith('['))
+        return std::nullopt;
+    const qsizetype end = line.indexOf(']');
+    return QString::fromUtf8(end < 0 ? line.mid(1) : line.mid(1, end - 1)).trimmed();
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The lines of the first section of this name; nothing when there is none.
+std::optional<QList<QByteArray>> sectionLines(const QByteArray& content, const QString& name)
+{
+    std::optional<QList<QByteArray>> section;
     for (const QByteArray& rawLine : content.split('\n')) {
         const QByteArray line = rawLine.trimmed();
-        if (!line.startsWith('['))
-            continue;
-        const qsizetype end = line.indexOf(']');
-        const QByteArray inner = end < 0 ? line.mid(1) : line.mid(1, end - 1);
-        if (QString::fromUtf8(inner).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
+        if (const std::optional<QString> header = sectionHeader(line)) {
+            if (section)
+                break;
+            if (sameName(*header, name))
+                section.emplace();
+        } else if (section) {
+            section->append(line);
+        }
     }
-    return false;
+    return section;
 }
 
 bool fileDefines(const QString& path, const QString& name)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return definesSection(file.readAll(), name);
+    return sectionLines(contentOf(path), name).has_value();
 }
 
 QByteArray sectionText(const QString& name, const Entries& entries)
@@ -173,6 +196,22 @@ QString DataSourceRegistry::definingFile(const QString& name)
 bool DataSourceRegistry::exists(const QString& name)
 {
     return !definingFile(name).isEmpty();
+}
+
+QString DataSourceRegistry::value(const QString& name, const QString& key)
+{
+    const QString file = definingFile(name);
+    const std::optional<QList<QByteArray>> section = sectionLines(contentOf(file), name);
+    if (file.isEmpty() || !section)
+        return {};
+    for (const QByteArray& line : *section) {
+        if (line.startsWith('#') || line.startsWith(';'))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && sameName(QString::fromUtf8(line.left(equals)).trimmed(), key))
+            return QString::fromUtf8(line.mid(equals + 1)).trimmed();
+    }
+    return {};
 }
 
 Outcome DataSourceRegistry::registerSqlite(const QString& name, const QString& databaseFile, const QString& driver)

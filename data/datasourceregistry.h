@@ -27,6 +27,10 @@ QString systemFilePath();
 // empty when neither does.
 QString definingFile(const QString& name);
 bool exists(const QString& name);
+// A value of that data source as unixODBC reads it: from the first section of
+// the name in the defining file, the key in any letter case, without the
+// blanks around it; empty when there is none.
+QString value(const QString& name, const QString& key);
 
 // Registers the embedded database file through the SQLite3 ODBC driver (its
 // name in the driver list, or the driver library's path).

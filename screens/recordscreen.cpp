@@ -205,6 +205,9 @@ void RecordScreen::closeEvent(QCloseEvent* event)
     m_recordSet.close();
     m_connection.close();
     QWidget::closeEvent(event);
+    // Closed other than by Back, nothing is left to return to.
+    if (!m_closingForMenu)
+        ProgramExit::now();
 }
 
 void RecordScreen::reportFailure(const Outcome& outcome)
@@ -470,6 +473,7 @@ void RecordScreen::Back()
 {
     if (m_showFreshMenu)
         m_showFreshMenu();
+    m_closingForMenu = true;
     close();
 }
 

@@ -138,6 +138,7 @@ private:
     Connection m_connection;
     RecordSet m_recordSet;
     WindowDragHandler* m_dragHandler;
+    bool m_closingForMenu = false;
     LabelButtonGroup* m_buttons;
     QGroupBox* framSearch = nullptr;
     QPushButton* cmdCriteria = nullptr;

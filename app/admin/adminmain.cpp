@@ -130,28 +130,47 @@ Outcome ensureDataSource(const QString& name, Registration registration)
 
 int setupEmbedded(const QString& databaseOption, const QString& driver)
 {
-    if (const Outcome settings = ensureSettingsFile(ConnectionSettings{}); !settings.ok())
-        return fail(settings.error());
-    const ConnectionSettings connection = AppSettings::connection();
-
     const QString databaseFile = QFileInfo(databaseOption.isEmpty() ? EmbeddedDatabase::defaultFilePath()
                                                                     : databaseOption)
                                      .absoluteFilePath();
-    if (QFileInfo::exists(databaseFile)) {
+    // A data source registered before (a PostgreSQL server, another file) is
+    // what the program uses: a default database made beside it would only
+    // print a password that logs on nowhere.
+    const QString name = AppSettings::connection().dataSourceName;
+    const bool registered = DataSourceRegistry::exists(name);
+    const QString registeredDatabase = DataSourceRegistry::value(name, QStringLiteral("Database"));
+    const bool usesAnother = registered && databaseOption.isEmpty()
+                             && (registeredDatabase.isEmpty()
+                                 || QFileInfo(registeredDatabase).absoluteFilePath() != databaseFile);
+    const bool databaseExists = QFileInfo::exists(databaseFile);
+
+    // A refused password stops the set-up before anything is written.
+    std::optional<FirstPassword> password;
+    if (!databaseExists && !usesAnother) {
+        const Result<FirstPassword> chosen = firstPassword();
+        if (!chosen.ok())
+            return fail(chosen.error());
+        password = chosen.value();
+    }
+
+    if (const Outcome settings = ensureSettingsFile(ConnectionSettings{}); !settings.ok())
+        return fail(settings.error());
+
+    if (usesAnother) {
+        out() << "The data source " << name << " uses the database " << registeredDatabase
+              << "; no embedded database is made." << Qt::endl;
+    } else if (databaseExists) {
         out() << "The database file " << databaseFile << " exists already; it is left as it is." << Qt::endl;
     } else {
-        const Result<FirstPassword> password = firstPassword();
-        if (!password.ok())
-            return fail(password.error());
-        if (const Outcome created = ShopSetup::createEmbeddedDatabase(databaseFile, password.value().text, driver);
+        if (const Outcome created = ShopSetup::createEmbeddedDatabase(databaseFile, password->text, driver);
             !created.ok())
             return fail(QStringLiteral("the database %1 cannot be created: %2").arg(databaseFile, created.error().description));
         out() << "Created the database " << databaseFile << "." << Qt::endl;
-        reportFirstPassword(password.value());
+        reportFirstPassword(*password);
     }
 
-    const Outcome source = ensureDataSource(connection.dataSourceName, [&] {
-        return DataSourceRegistry::registerSqlite(connection.dataSourceName, databaseFile, driver);
+    const Outcome source = ensureDataSource(name, [&] {
+        return DataSourceRegistry::registerSqlite(name, databaseFile, driver);
     });
     if (!source.ok())
         return fail(source.error());
@@ -165,7 +184,7 @@ bool plainConnectionValue(const QString& value)
            && !value.contains(QLatin1Char('}'));
 }
 
-Outcome installOnServer(QSqlDatabase& database)
+Outcome installOnServer(QSqlDatabase& database, const FirstPassword& password)
 {
     if (ShopSetup::hasShopTables(database)) {
         out() << "The database holds the shop's tables already; they are left as they are." << Qt::endl;
@@ -174,14 +193,11 @@ Outcome installOnServer(QSqlDatabase& database)
             return installed;
         out() << "Created the shop's tables." << Qt::endl;
     }
-    const Result<FirstPassword> password = firstPassword();
-    if (!password.ok())
-        return password.error();
-    const Result<bool> stored = ShopSetup::storeFirstPassword(database, password.value().text);
+    const Result<bool> stored = ShopSetup::storeFirstPassword(database, password.text);
     if (!stored.ok())
         return stored.error();
     if (stored.value())
-        reportFirstPassword(password.value());
+        reportFirstPassword(password);
     else
         out() << "The security table holds a password already; it is left as it is." << Qt::endl;
     return {};
@@ -201,13 +217,16 @@ int setupPostgreSQL(const QCommandLineParser& options, const QString& driverOpti
         if (!ok || port < 1 || port > 65535)
             return fail(QStringLiteral("--port needs a port number."));
     }
+    const Result<FirstPassword> password = firstPassword();
+    if (!password.ok())
+        return fail(password.error());
 
     const bool hadSettings = QFileInfo::exists(AppSettings::filePath());
     ConnectionSettings connection = AppSettings::connection();
     if (options.isSet(QStringLiteral("user")))
         connection.user = options.value(QStringLiteral("user"));
-    if (const QString password = qEnvironmentVariable(ConnectionPasswordVariable); !password.isEmpty())
-        connection.password = password;
+    if (const QString given = qEnvironmentVariable(ConnectionPasswordVariable); !given.isEmpty())
+        connection.password = given;
 
     Outcome installed;
     {
@@ -221,7 +240,7 @@ int setupPostgreSQL(const QCommandLineParser& options, const QString& driverOpti
         if (!database.open())
             installed = sqlFailure(database.lastError());
         else
-            installed = installOnServer(database);
+            installed = installOnServer(database, password.value());
         database.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(ServerConnectionName));

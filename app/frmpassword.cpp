@@ -1,0 +1,112 @@
+#include "frmpassword.h"
+
+#include "blanks.h"
+#include "fonts.h"
+#include "messageseam.h"
+#include "passwordbox.h"
+#include "settings.h"
+#include "shoppassword.h"
+#include "twipsrect.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+// Three rows of a label and its box, then the button under the boxes.
+constexpr int LabelLeft = 120;
+constexpr int LabelWidth = 1860;
+constexpr int LabelHeight = 255;
+constexpr int BoxLeft = 2040;
+constexpr int BoxWidth = 1935;
+constexpr int BoxHeight = 315;
+constexpr int FirstRowTop = 240;
+constexpr int RowSpacing = 480;
+constexpr QRect ButtonRect(2880, 1800, 1095, 375);
+
+QLabel* rowLabel(const char* name, const char* caption, int row, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
+    const int top = FirstRowTop + row * RowSpacing + (BoxHeight - LabelHeight) / 2;
+    label->setGeometry(TwipsRect(LabelLeft, top, LabelWidth, LabelHeight));
+    return label;
+}
+
+QLineEdit* rowBox(const char* name, int row, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    MakePasswordBox(box, frmPassword::PasswordMaxLength);
+    box->setGeometry(TwipsRect(BoxLeft, FirstRowTop + row * RowSpacing, BoxWidth, BoxHeight));
+    return box;
+}
+}  // namespace
+
+frmPassword::frmPassword(std::function<void()> showMenu, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_showMenu(std::move(showMenu))
+{
+    setObjectName(QStringLiteral("frmPassword"));
+    setWindowTitle(QLatin1String(Caption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
+
+    Label1 = rowLabel("Label1", "Old Password:", 0, this);
+    txtOldPass = rowBox("txtOldPass", 0, this);
+    Label2 = rowLabel("Label2", "New Password:", 1, this);
+    txtNewPass = rowBox("txtNewPass", 1, this);
+    Label3 = rowLabel("Label3", "Re Enter Password:", 2, this);
+    txtReEnterPass = rowBox("txtReEnterPass", 2, this);
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(TwipsRect(ButtonRect.x(), ButtonRect.y(), ButtonRect.width(), ButtonRect.height()));
+
+    setTabOrder(txtOldPass, txtNewPass);
+    setTabOrder(txtNewPass, txtReEnterPass);
+    setTabOrder(txtReEnterPass, cmdOK);
+    txtOldPass->setFocus();
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmPassword::cmdOK_Click);
+}
+
+void frmPassword::cmdOK_Click()
+{
+    // The menu comes back first, whatever happens next.
+    if (m_showMenu)
+        m_showMenu();
+
+    ShopPassword password;
+    if (const Outcome opened = password.open(AppSettings::connection()); !opened.ok()) {
+        MessageSeam::showError(this, opened.error());
+        return;
+    }
+    const QString newPassword = txtNewPass->text();
+    if (!password.matches(TrimBlanks(txtOldPass->text()))) {
+        MessageSeam::show(this, QLatin1String(InvalidOldPasswordMessage), MessageSeam::Buttons::Ok,
+                          MessageSeam::Icon::Information);
+    } else if (newPassword == txtReEnterPass->text() && !newPassword.isEmpty()) {
+        if (const Outcome stored = password.store(TrimBlanks(newPassword)); !stored.ok()) {
+            MessageSeam::showError(this, stored.error());
+            return;
+        }
+    } else {
+        txtNewPass->clear();
+        txtReEnterPass->clear();
+        MessageSeam::show(this, QLatin1String(MismatchMessage), MessageSeam::Buttons::Ok,
+                          MessageSeam::Icon::Information);
+    }
+    password.close();
+    close();
+}
+
+void frmPassword::closeEvent(QCloseEvent* event)
+{
+    if (m_showMenu)
+        m_showMenu();
+    QWidget::closeEvent(event);
+}

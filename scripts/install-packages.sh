@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Kelmora DB
+# need, and only those that are missing: nothing happens when all are there.
+# Runs as root, or asks sudo for the installation.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-charts-dev libsodium-dev unixodbc-dev
+  # run: Qt's ODBC plugin, the driver manager and the two ODBC drivers
+  libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
+  # test: a throw-away PostgreSQL server, a virtual display and fonts
+  postgresql xvfb xauth fonts-dejavu-core imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "install-packages: every needed Debian package is installed."
+  exit 0
+fi
+
+as_root=()
+if ((EUID != 0)); then
+  if ! command -v sudo >/dev/null; then
+    echo "install-packages: these packages are missing: ${missing[*]}" >&2
+    echo "install-packages: run this script as root, or install sudo." >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+
+echo "install-packages: installing ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null

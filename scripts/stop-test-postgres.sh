@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Stops the server that start-test-postgres.sh started and removes its
+# folder, given as the argument or in KELMORA_TEST_PG_DIR.
+set -euo pipefail
+
+dir=${1:-${KELMORA_TEST_PG_DIR:-}}
+if [[ -z $dir ]]; then
+  echo "stop-test-postgres: no server folder given" >&2
+  exit 1
+fi
+# Only a folder that start-test-postgres.sh made is ever removed.
+if [[ ! -f $dir/.kelmora-test-pg ]]; then
+  echo "stop-test-postgres: $dir is not a test server's folder" >&2
+  exit 1
+fi
+
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+as_owner=()
+((EUID == 0)) && as_owner=(runuser -u postgres --)
+if [[ -f $dir/data/postmaster.pid && -n $bin ]]; then
+  "${as_owner[@]}" "$bin/pg_ctl" stop -D "$dir/data" -m fast -w -t 60 >/dev/null \
+    || echo "stop-test-postgres: the server in $dir did not stop cleanly" >&2
+fi
+rm -rf "$dir"
