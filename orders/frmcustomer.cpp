@@ -30,12 +30,12 @@ constexpr int HeaderRowTops[] = {180, 570, 960};
 constexpr int BoxHeight = 285;
 constexpr int GarmentTop = 1440;
 constexpr int GarmentRowStep = 330;
-constexpr int CaptionWidth = 1500;
-constexpr int QuantityWidth = 600;
-constexpr int ColumnLefts[] = {180, 2760, 5100};
-constexpr int CaptionToBox = 1530;
+constexpr int CaptionWidth = 1680;
+constexpr int QuantityWidth = 540;
+constexpr int ColumnLefts[] = {150, 2700, 5160};
+constexpr int CaptionToBox = 1700;
 constexpr int OtherCaptionWidth = 660;
-constexpr int OtherNameWidth = 960;
+constexpr int OtherNameWidth = 840;
 constexpr int QtyCaptionWidth = 420;
 constexpr int QtyBoxWidth = 540;
 
@@ -63,7 +63,8 @@ frmCustomer::frmCustomer(std::function<void()> showFreshMenu, QWidget* parent)
 
 QLabel* frmCustomer::caption(const char* text, const char* name, int left, int top, int width)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
+    // "&&" in a caption stands for one ampersand.
+    auto* label = new QLabel(QString::fromUtf8(text).replace(QLatin1String("&&"), QLatin1String("&")), this);
     label->setObjectName(QLatin1String(name));
     label->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -86,9 +87,9 @@ void frmCustomer::buildHeader()
     constexpr int leftCaption = 180;
     constexpr int leftBox = 1440;
     constexpr int leftBoxWidth = 1140;
-    constexpr int rightCaption = 3720;
-    constexpr int rightBox = 4560;
-    constexpr int rightBoxWidth = 1620;
+    constexpr int rightCaption = 3900;
+    constexpr int rightBox = 4680;
+    constexpr int rightBoxWidth = 1560;
     constexpr int NameMaxLength = 28;
     constexpr int AddressMaxLength = 48;
     constexpr int PhoneMaxLength = 28;
@@ -106,7 +107,7 @@ void frmCustomer::buildHeader()
     auto* hint = new QLabel(QStringLiteral("(MM/DD/YYYY)"), this);
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hint->setGeometry(TwipsRect(leftBox + leftBoxWidth + 60, HeaderRowTops[2], 1080, BoxHeight));
+    hint->setGeometry(TwipsRect(leftBox + leftBoxWidth + 45, HeaderRowTops[2], 1260, BoxHeight));
 
     caption("Name:", "lblCustName", rightCaption, HeaderRowTops[0], 840)->setStyleSheet(
         QStringLiteral("color: %1").arg(RedCaption.name()));

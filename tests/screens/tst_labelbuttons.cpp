@@ -177,6 +177,7 @@ private slots:
         }
         QVERIFY(add);
         QSignalSpy clicks(add, &LabelButton::clicked);
+        moveOver(add->label());
         QTest::mouseClick(add->label(), Qt::LeftButton);
         QVERIFY(add->isLit());
         moveOverBackground();
