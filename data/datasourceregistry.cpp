@@ -201,8 +201,10 @@ bool DataSourceRegistry::exists(const QString& name)
 QString DataSourceRegistry::value(const QString& name, const QString& key)
 {
     const QString file = definingFile(name);
+    if (file.isEmpty())
+        return {};
     const std::optional<QList<QByteArray>> section = sectionLines(contentOf(file), name);
-    if (file.isEmpty() || !section)
+    if (!section)
         return {};
     for (const QByteArray& line : *section) {
         if (line.startsWith('#') || line.startsWith(';'))

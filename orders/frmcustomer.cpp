@@ -130,8 +130,7 @@ void frmCustomer::buildHeader()
 void frmCustomer::buildGarmentColumns()
 {
     const auto kinds = GarmentCatalogue::kinds();
-    for (const GarmentKind& kind : kinds)
-        m_garmentBoxes << nullptr;
+    m_garmentBoxes.fill(nullptr, qsizetype(kinds.size()));
 
     auto placeColumn = [&](std::span<const int> items, int left) {
         int top = GarmentTop;

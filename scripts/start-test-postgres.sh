@@ -11,7 +11,7 @@ set -euo pipefail
 
 log() { echo "start-test-postgres: $*" >&2; }
 
-bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+bin=$(printf "%s\n" /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 if [[ -z $bin || ! -x $bin/initdb ]]; then
   log "no PostgreSQL server under /usr/lib/postgresql (package postgresql)"
   exit 1

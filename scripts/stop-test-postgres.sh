@@ -14,7 +14,7 @@ if [[ ! -f $dir/.kelmora-test-pg ]]; then
   exit 1
 fi
 
-bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+bin=$(printf "%s\n" /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 as_owner=()
 ((EUID == 0)) && as_owner=(runuser -u postgres --)
 if [[ -f $dir/data/postmaster.pid && -n $bin ]]; then
