@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 
+#include "datasourceregistry.h"
 #include "embeddeddatabase.h"
 #include "settings.h"
 #include "sqlfailure.h"
@@ -42,19 +43,16 @@ bool writeFile(const QString& path, const QString& content)
     return true;
 }
 
-QString dataSourceSection()
-{
-    return QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=%3\n")
-        .arg(QLatin1String(DataSourceName), databaseFile())
-        .arg(EmbeddedDatabase::BusyTimeoutMilliseconds);
-}
-
 void writeOdbcFiles()
 {
     writeFile(pathIn(QStringLiteral("odbcinst.ini")),
               QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
                   .arg(QLatin1String(KELMORA_SQLITE_ODBC_DRIVER)));
-    writeFile(pathIn(QStringLiteral("odbc.ini")), dataSourceSection());
+    // The data source is registered as the set-up registers the shop's own.
+    writeFile(pathIn(QStringLiteral("odbc.ini")), QString());
+    const Outcome registered = DataSourceRegistry::registerSqlite(QLatin1String(DataSourceName), databaseFile());
+    if (!registered.ok())
+        qFatal("test data source not registered: %s", qPrintable(registered.error().description));
 }
 
 QSqlDatabase fixtureDatabase()
