@@ -116,8 +116,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
 
     QPalette background = palette();
-    background.setColor(QPalette::Window, Theme::WindowBackground);
-    background.setBrush(QPalette::Window, Pictures::menuBackground(size()));
+    background.setBrush(QPalette::Window, QBrush(Theme::WindowBackground, Pictures::menuBackground(size())));
     setPalette(background);
     setAutoFillBackground(true);
 

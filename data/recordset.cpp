@@ -409,20 +409,15 @@ bool RecordSet::eof() const
 
 Outcome RecordSet::moveFirst()
 {
-    if (!m_snapshot)
-        return notOpen();
-    Snapshot& s = *m_snapshot;
-    s.discardPending();
-    s.dropDeletedCurrent();
-    if (s.visible.empty()) {
-        s.position = 0;
-        return noCurrentRecord();
-    }
-    s.position = 0;
-    return {};
+    return moveToEnd(false);
 }
 
 Outcome RecordSet::moveLast()
+{
+    return moveToEnd(true);
+}
+
+Outcome RecordSet::moveToEnd(bool last)
 {
     if (!m_snapshot)
         return notOpen();
@@ -433,7 +428,7 @@ Outcome RecordSet::moveLast()
         s.position = 0;
         return noCurrentRecord();
     }
-    s.position = s.visibleCount() - 1;
+    s.position = last ? s.visibleCount() - 1 : 0;
     return {};
 }
 

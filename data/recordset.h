@@ -80,6 +80,8 @@ public:
     void clearFilter();
 
 private:
+    Outcome moveToEnd(bool last);
+
     class Snapshot;
     std::unique_ptr<Snapshot> m_snapshot;
 };
