@@ -24,7 +24,7 @@ constexpr QColor SlidingShape = fromBgr(0x0080FF80);      // the main menu's sli
 constexpr QColor Black = fromBgr(0x00000000);
 constexpr QColor White = fromBgr(0x00FFFFFF);
 constexpr QColor LinkHover = fromBgr(0x00FF0000);         // blue
-constexpr QColor DateLabel = fromBgr(0x000000FF);         // red
+constexpr QColor RedCaption = fromBgr(0x000000FF);        // captions in red
 
 // Border widths, in pixels as the shapes take them.
 constexpr int FrameBorderWidth = 5;      // the frame around a borderless window
