@@ -21,6 +21,10 @@ void ActiveLabel::setShowsAccessKey(bool shows)
 
 void ActiveLabel::setTextColor(const QColor& color)
 {
+    // Set on every mouse move over the window; the same colour again must
+    // not repaint.
+    if (textColor() == color)
+        return;
     QPalette changed = palette();
     changed.setColor(QPalette::WindowText, color);
     setPalette(changed);

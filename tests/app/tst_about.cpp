@@ -24,6 +24,14 @@ private:
     ActiveLabel* link() { return m_box->findChild<ActiveLabel*>(QStringLiteral("Label1")); }
     QLabel* label(const char* name) { return m_box->findChild<QLabel*>(QLatin1String(name)); }
 
+    // A mouse move as the window system reports it: to the window, which
+    // hands it to whatever lies under the mouse.
+    static void moveOver(QWidget* widget, QPoint at = QPoint())
+    {
+        QWidget* window = widget->window();
+        QTest::mouseMove(window->windowHandle(), widget->mapTo(window, at.isNull() ? widget->rect().center() : at));
+    }
+
     void openBox()
     {
         m_box = std::make_unique<frmAbout>();
@@ -92,14 +100,14 @@ private slots:
     void linkIsBlueUnderTheMouseAndBlackOnTheBackground()
     {
         QCOMPARE(link()->textColor(), QApplication::palette().color(QPalette::WindowText));
-        QTest::mouseMove(link(), link()->rect().center());
+        moveOver(link());
         QCOMPARE(link()->textColor(), Theme::LinkHover);
-        QTest::mouseMove(link(), QPoint(5, 5));
+        moveOver(link(), QPoint(5, 5));
         QCOMPARE(link()->textColor(), Theme::LinkHover);
-        QTest::mouseMove(m_box.get(), QPoint(5, 5));
+        moveOver(m_box.get(), QPoint(5, 5));
         QCOMPARE(link()->textColor(), Theme::Black);
-        QTest::mouseMove(link(), link()->rect().center());
-        QTest::mouseMove(label("Label3"), label("Label3")->rect().center());
+        moveOver(link());
+        moveOver(label("Label3"));
         QCOMPARE(link()->textColor(), Theme::Black);
     }
 

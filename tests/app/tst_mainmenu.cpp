@@ -83,12 +83,15 @@ private:
 
     static void processDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    void moveOver(QWidget* widget, QPoint at = QPoint())
+    // A mouse move as the window system reports it: to the window, which
+    // hands it to whatever lies under the mouse.
+    static void moveOver(QWidget* widget, QPoint at = QPoint())
     {
-        QTest::mouseMove(widget, at.isNull() ? widget->rect().center() : at);
+        QWidget* window = widget->window();
+        QTest::mouseMove(window->windowHandle(), widget->mapTo(window, at.isNull() ? widget->rect().center() : at));
     }
     // Between the columns, under the band.
-    void moveOverBackground(QPoint at = QPoint(282, 100)) { QTest::mouseMove(m_menu, at); }
+    void moveOverBackground(QPoint at = QPoint(282, 100)) { moveOver(m_menu, at); }
 
     void click(QWidget* target)
     {

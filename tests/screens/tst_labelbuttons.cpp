@@ -38,7 +38,13 @@ private:
         return lit;
     }
 
-    void moveOver(QWidget* widget, QPoint at = QPoint()) { QTest::mouseMove(widget, at.isNull() ? widget->rect().center() : at); }
+    // A mouse move as the window system reports it: to the window, which
+    // hands it to whatever lies under the mouse.
+    static void moveOver(QWidget* widget, QPoint at = QPoint())
+    {
+        QWidget* window = widget->window();
+        QTest::mouseMove(window->windowHandle(), widget->mapTo(window, at.isNull() ? widget->rect().center() : at));
+    }
     void moveOverBackground() { moveOver(m_window.get(), QPoint(4, 4)); }
 
 private slots:
