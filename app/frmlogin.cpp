@@ -6,7 +6,7 @@
 #include "programexit.h"
 #include "settings.h"
 #include "shoppassword.h"
-#include "twips.h"
+#include "twipsrect.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,11 +23,6 @@ QFont boldFont()
     font.setBold(true);
     return font;
 }
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width), Twips::toPixels(height));
-}
 }  // namespace
 
 frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
@@ -39,19 +34,19 @@ frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QLatin1String(Caption));
-    setFixedSize(Twips::toPixels(FormWidth), Twips::toPixels(FormHeight));
+    setFixedSize(TwipsSize(FormWidth, FormHeight));
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(boldFont());
-    Label1->setGeometry(twipsRect(120, 180, 975, 255));
+    Label1->setGeometry(TwipsRect(120, 180, 975, 255));
 
     txtLoginPass->setObjectName(QStringLiteral("txtLoginPass"));
     MakePasswordBox(txtLoginPass, PasswordMaxLength);
-    txtLoginPass->setGeometry(twipsRect(1140, 120, 1815, 315));
+    txtLoginPass->setGeometry(TwipsRect(1140, 120, 1815, 315));
 
     cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
     cmdLogin->setFont(boldFont());
-    cmdLogin->setGeometry(twipsRect(1140, 600, 1215, 375));
+    cmdLogin->setGeometry(TwipsRect(1140, 600, 1215, 375));
     // Enter in the password box must not log on: no button is the default.
     cmdLogin->setAutoDefault(false);
     cmdLogin->setDefault(false);
