@@ -102,6 +102,27 @@ public:
         pendingEdits.clear();
     }
 
+    // What a move away from the current row does to it.
+    void leaveRow()
+    {
+        discardPending();
+        dropDeletedCurrent();
+    }
+
+    // The rows that stay visible: every stored, undeleted row that matches,
+    // in stored order, the cursor on the first.
+    template <typename Matches>
+    void selectRows(Matches matches)
+    {
+        leaveRow();
+        visible.clear();
+        for (std::size_t row = 0; row < storedRows(); ++row) {
+            if (!deleted[row] && matches(row))
+                visible.push_back(quint32(row));
+        }
+        position = 0;
+    }
+
     // A deleted row leaves the visible rows at the first move after Delete.
     void dropDeletedCurrent()
     {
@@ -166,10 +187,7 @@ Outcome RecordSet::Snapshot::load(QSqlQuery& query)
     }
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
-    visible.resize(storedRows());
-    for (std::size_t row = 0; row < visible.size(); ++row)
-        visible[row] = quint32(row);
-    position = 0;
+    selectRows([](std::size_t) { return true; });
     return {};
 }
 
@@ -422,8 +440,7 @@ Outcome RecordSet::moveToEnd(bool last)
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
-    s.discardPending();
-    s.dropDeletedCurrent();
+    s.leaveRow();
     if (s.visible.empty()) {
         s.position = 0;
         return noCurrentRecord();
@@ -434,44 +451,35 @@ Outcome RecordSet::moveToEnd(bool last)
 
 Outcome RecordSet::moveNext()
 {
-    if (!m_snapshot)
-        return notOpen();
-    Snapshot& s = *m_snapshot;
-    if (s.pendingNew) {
-        s.discardPending();
-        s.position = s.visibleCount();
-        return {};
-    }
-    s.discardPending();
-    if (s.currentDeleted) {
-        s.dropDeletedCurrent();  // the following row slides into the cursor's place
-        return {};
-    }
-    if (eof())
-        return noCurrentRecord();
-    ++s.position;
-    return {};
+    return step(+1);
 }
 
 Outcome RecordSet::movePrevious()
 {
+    return step(-1);
+}
+
+Outcome RecordSet::step(int direction)
+{
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
-    if (s.pendingNew) {
-        s.discardPending();
-        s.position = s.visibleCount() - 1;
-        return {};
-    }
+    const bool fromNewRow = s.pendingNew;
     s.discardPending();
-    if (s.currentDeleted) {
-        s.dropDeletedCurrent();
-        --s.position;
+    if (fromNewRow) {
+        // The begun row stood after the last one.
+        s.position = direction > 0 ? s.visibleCount() : s.visibleCount() - 1;
         return {};
     }
-    if (bof())
+    if (s.currentDeleted) {
+        s.dropDeletedCurrent();  // the following row slides into the cursor's place
+        if (direction < 0)
+            --s.position;
+        return {};
+    }
+    if (direction > 0 ? eof() : bof())
         return noCurrentRecord();
-    --s.position;
+    s.position += direction;
     return {};
 }
 
@@ -496,8 +504,7 @@ Outcome RecordSet::setBookmark(Bookmark bookmark)
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
-    s.discardPending();
-    s.dropDeletedCurrent();
+    s.leaveRow();
     const auto found = std::lower_bound(s.visible.begin(), s.visible.end(), quint64(bookmark),
                                         [](quint32 row, quint64 wanted) { return row < wanted; });
     if (bookmark < 0 || found == s.visible.end() || *found != quint64(bookmark))
@@ -559,8 +566,7 @@ Outcome RecordSet::addNew()
     Snapshot& s = *m_snapshot;
     if (!s.table)
         return DataError{ErrorNumber::NotUpdatable, QStringLiteral("This record set cannot be changed.")};
-    s.discardPending();
-    s.dropDeletedCurrent();
+    s.leaveRow();
     s.pendingNew = true;
     s.position = s.visibleCount();
     return {};
@@ -628,30 +634,12 @@ Outcome RecordSet::setFilter(const QString& filterText)
         return badFilter(QStringLiteral("The filter compares the column %1 with a value of another kind.")
                              .arg(s.columns[column].name()));
 
-    s.discardPending();
-    s.dropDeletedCurrent();
-    const std::function<bool(std::size_t)> matches = s.matcher(condition.value(), column);
-    std::vector<quint32> visible;
-    for (std::size_t row = 0; row < s.storedRows(); ++row) {
-        if (!s.deleted[row] && matches(row))
-            visible.push_back(quint32(row));
-    }
-    s.visible = std::move(visible);
-    s.position = 0;
+    s.selectRows(s.matcher(condition.value(), column));
     return {};
 }
 
 void RecordSet::clearFilter()
 {
-    if (!m_snapshot)
-        return;
-    Snapshot& s = *m_snapshot;
-    s.discardPending();
-    s.dropDeletedCurrent();
-    s.visible.clear();
-    for (std::size_t row = 0; row < s.storedRows(); ++row) {
-        if (!s.deleted[row])
-            s.visible.push_back(quint32(row));
-    }
-    s.position = 0;
+    if (m_snapshot)
+        m_snapshot->selectRows([](std::size_t) { return true; });
 }

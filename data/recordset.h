@@ -81,6 +81,7 @@ public:
 
 private:
     Outcome moveToEnd(bool last);
+    Outcome step(int direction);
 
     class Snapshot;
     std::unique_ptr<Snapshot> m_snapshot;
