@@ -4,52 +4,40 @@
 
 FieldValue FieldValue::null(ColumnKind kind)
 {
-    FieldValue value;
-    value.m_kind = kind;
-    return value;
+    return FieldValue(kind, true);
 }
 
 FieldValue FieldValue::text(QString content)
 {
-    FieldValue value;
-    value.m_kind = ColumnKind::Text;
-    value.m_null = false;
+    FieldValue value(ColumnKind::Text, false);
     value.m_text = std::move(content);
     return value;
 }
 
 FieldValue FieldValue::integer(qint64 content)
 {
-    FieldValue value;
-    value.m_kind = ColumnKind::Integer;
-    value.m_null = false;
+    FieldValue value(ColumnKind::Integer, false);
     value.m_integer = content;
     return value;
 }
 
 FieldValue FieldValue::amount(Amount content)
 {
-    FieldValue value;
-    value.m_kind = ColumnKind::Amount;
-    value.m_null = false;
+    FieldValue value(ColumnKind::Amount, false);
     value.m_integer = content.units();
     return value;
 }
 
 FieldValue FieldValue::date(QDate content)
 {
-    FieldValue value;
-    value.m_kind = ColumnKind::Date;
-    value.m_null = false;
+    FieldValue value(ColumnKind::Date, false);
     value.m_date = content;
     return value;
 }
 
 FieldValue FieldValue::real(double content)
 {
-    FieldValue value;
-    value.m_kind = ColumnKind::Real;
-    value.m_null = false;
+    FieldValue value(ColumnKind::Real, false);
     value.m_real = content;
     return value;
 }

@@ -32,6 +32,8 @@ public:
     double realValue() const { return m_real; }
 
 private:
+    FieldValue(ColumnKind kind, bool null) : m_kind(kind), m_null(null) {}
+
     ColumnKind m_kind = ColumnKind::Text;
     bool m_null = true;
     QString m_text;

@@ -5,6 +5,7 @@
 #include "garmentcatalogue.h"
 #include "messageseam.h"
 #include "orderrecord.h"
+#include "pictures.h"
 #include "shapewidget.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -38,8 +39,8 @@ constexpr int OtherCaptionWidth = 660;
 constexpr int OtherNameWidth = 840;
 constexpr int QtyCaptionWidth = 420;
 constexpr int QtyBoxWidth = 540;
-
-const QColor RedCaption = Theme::fromBgr(0x000000FF);
+constexpr int PictureWidth = 1455;
+constexpr int PictureHeight = 855;
 
 Outcome showText(QLineEdit* box, const RecordSet& set, const QString& column)
 {
@@ -61,7 +62,7 @@ frmCustomer::frmCustomer(std::function<void()> showFreshMenu, QWidget* parent)
     txtCustName->setFocus();
 }
 
-QLabel* frmCustomer::caption(const char* text, const char* name, int left, int top, int width)
+QLabel* frmCustomer::caption(const char* text, const char* name, int left, int top, int width, Colour colour)
 {
     // "&&" in a caption stands for one ampersand.
     auto* label = new QLabel(QString::fromUtf8(text).replace(QLatin1String("&&"), QLatin1String("&")), this);
@@ -69,6 +70,8 @@ QLabel* frmCustomer::caption(const char* text, const char* name, int left, int t
     label->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setGeometry(TwipsRect(left, top, width, BoxHeight));
+    if (colour == Colour::Red)
+        label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::RedCaption.name()));
     return label;
 }
 
@@ -98,19 +101,16 @@ void frmCustomer::buildHeader()
     caption("*Receipt No.", "lblReceiptNo", leftCaption, HeaderRowTops[0], 1260);
     txtReceiptNo = box("txtReceiptNo", leftBox, HeaderRowTops[0], leftBoxWidth);
     txtReceiptNo->setReadOnly(true);
-    caption("Order Date:", "lblOrderDate", leftCaption, HeaderRowTops[1], 1260)->setStyleSheet(
-        QStringLiteral("color: %1").arg(RedCaption.name()));
+    caption("Order Date:", "lblOrderDate", leftCaption, HeaderRowTops[1], 1260, Colour::Red);
     txtOrderDate = box("txtOrderDate", leftBox, HeaderRowTops[1], leftBoxWidth, DateMaxLength);
-    caption("Delivery Date:", "lblDelivDate", leftCaption, HeaderRowTops[2], 1260)->setStyleSheet(
-        QStringLiteral("color: %1").arg(RedCaption.name()));
+    caption("Delivery Date:", "lblDelivDate", leftCaption, HeaderRowTops[2], 1260, Colour::Red);
     txtDelivDate = box("txtDelivDate", leftBox, HeaderRowTops[2], leftBoxWidth, DateMaxLength);
     auto* hint = new QLabel(QStringLiteral("(MM/DD/YYYY)"), this);
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint->setGeometry(TwipsRect(leftBox + leftBoxWidth + 45, HeaderRowTops[2], 1260, BoxHeight));
 
-    caption("Name:", "lblCustName", rightCaption, HeaderRowTops[0], 840)->setStyleSheet(
-        QStringLiteral("color: %1").arg(RedCaption.name()));
+    caption("Name:", "lblCustName", rightCaption, HeaderRowTops[0], 840, Colour::Red);
     txtCustName = box("txtCustName", rightBox, HeaderRowTops[0], rightBoxWidth, NameMaxLength);
     caption("Address:", "lblAddress", rightCaption, HeaderRowTops[1], 840);
     txtAddress = box("txtAddress", rightBox, HeaderRowTops[1], rightBoxWidth, AddressMaxLength);
@@ -120,11 +120,9 @@ void frmCustomer::buildHeader()
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setText(QStringLiteral("Kelmora\nDry Clean"));
-    picture->setFont(Fonts::serif(11, true));
-    picture->setStyleSheet(QStringLiteral("color: %1").arg(Theme::Outline.name()));
-    picture->setGeometry(TwipsRect(Design.width - 1455 - 120, 180, 1455, 855));
+    picture->setScaledContents(true);
+    picture->setGeometry(TwipsRect(Design.width - PictureWidth - 120, 180, PictureWidth, PictureHeight));
+    picture->setPixmap(Pictures::bandPicture(picture->size()));
 }
 
 void frmCustomer::buildGarmentColumns()
@@ -169,8 +167,7 @@ void frmCustomer::buildTotals(int left, int top)
     txtTotQty = box("txtTotQty", left + totalsCaptionWidth + 60, top, totalsBoxWidth);
     txtTotQty->setReadOnly(true);
     top += GarmentRowStep;
-    caption("Charges:", "lblPrice", left, top, totalsCaptionWidth)->setStyleSheet(
-        QStringLiteral("color: %1").arg(RedCaption.name()));
+    caption("Charges:", "lblPrice", left, top, totalsCaptionWidth, Colour::Red);
     txtPrice = box("txtPrice", left + totalsCaptionWidth + 60, top, totalsBoxWidth);
 }
 

@@ -42,7 +42,9 @@ private:
     void buildTotals(int left, int top);
     void setTabOrderOfBoxes();
     QLineEdit* garmentBox(const char* boxName) const;
-    QLabel* caption(const char* text, const char* name, int left, int top, int width);
+    enum class Colour { Default, Red };
+    QLabel* caption(const char* text, const char* name, int left, int top, int width,
+                    Colour colour = Colour::Default);
     QLineEdit* box(const char* name, int left, int top, int width, int maxLength = 0);
 
     QLineEdit* txtReceiptNo = nullptr;
