@@ -171,9 +171,8 @@ void RecordScreen::connectLabelButtons()
         {"lblBack", &RecordScreen::Back},     {"lblExit", &RecordScreen::Exit},
     };
     for (const auto& [labelName, action] : actions) {
-        LabelButton* button = labelButton(labelName);
-        connect(button, &LabelButton::clicked, this, action);
-        connect(button, &LabelButton::mouseMoved, m_buttons, [this, button] { m_buttons->light(button); });
+        // Lighting under the mouse is the group's; only the clicks are wired here.
+        connect(labelButton(labelName), &LabelButton::clicked, this, action);
     }
     connect(cmdCriteria, &QPushButton::clicked, this, &RecordScreen::Criteria);
     connect(cmdNormalize, &QPushButton::clicked, this, &RecordScreen::Normalize);
@@ -285,38 +284,17 @@ Outcome RecordScreen::doLast()
 
 void RecordScreen::Next()
 {
-    reportFailure(doNext());
-}
-
-Outcome RecordScreen::doNext()
-{
-    if (m_recordSet.bof() && m_recordSet.eof()) {
-        MessageSeam::show(this, QLatin1String(NoRecordsMessage));
-        Add();
-        AddMode = true;
-        return {};
-    }
-    if (m_recordSet.bof()) {
-        if (const Outcome moved = m_recordSet.moveNext(); !moved.ok())
-            return moved;
-        if (const Outcome counted = changeCurrentRecord(1); !counted.ok())
-            return counted;
-    }
-    if (!m_recordSet.eof()) {
-        if (const Outcome counted = changeCurrentRecord(1); !counted.ok())
-            return counted;
-        if (const Outcome moved = m_recordSet.moveNext(); !moved.ok())
-            return moved;
-    }
-    return ShowRecord();
+    reportFailure(doStep(+1));
 }
 
 void RecordScreen::Previous()
 {
-    reportFailure(doPrevious());
+    reportFailure(doStep(-1));
 }
 
-Outcome RecordScreen::doPrevious()
+// Next (+1) and its mirror image Previous (-1). From beyond the end it steps
+// off, the first step back onto the end row, a second onto its neighbour.
+Outcome RecordScreen::doStep(qint32 direction)
 {
     if (m_recordSet.bof() && m_recordSet.eof()) {
         MessageSeam::show(this, QLatin1String(NoRecordsMessage));
@@ -324,34 +302,34 @@ Outcome RecordScreen::doPrevious()
         AddMode = true;
         return {};
     }
-    if (m_recordSet.eof()) {
-        if (const Outcome moved = m_recordSet.movePrevious(); !moved.ok())
+    const auto move = [this, direction] {
+        return direction > 0 ? m_recordSet.moveNext() : m_recordSet.movePrevious();
+    };
+    const auto beforeStart = [this, direction] { return direction > 0 ? m_recordSet.bof() : m_recordSet.eof(); };
+    const auto pastEnd = [this, direction] { return direction > 0 ? m_recordSet.eof() : m_recordSet.bof(); };
+    if (beforeStart()) {
+        if (const Outcome moved = move(); !moved.ok())
             return moved;
-        if (const Outcome counted = changeCurrentRecord(-1); !counted.ok())
+        if (const Outcome counted = changeCurrentRecord(direction); !counted.ok())
             return counted;
     }
-    if (!m_recordSet.bof()) {
-        if (const Outcome counted = changeCurrentRecord(-1); !counted.ok())
+    if (!pastEnd()) {
+        if (const Outcome counted = changeCurrentRecord(direction); !counted.ok())
             return counted;
-        if (const Outcome moved = m_recordSet.movePrevious(); !moved.ok())
+        if (const Outcome moved = move(); !moved.ok())
             return moved;
     }
     return ShowRecord();
 }
 
+// Each step Add runs reports its own failure; Add itself cannot fail.
 void RecordScreen::Add()
-{
-    reportFailure(doAdd());
-}
-
-Outcome RecordScreen::doAdd()
 {
     AddMode = true;
     if (Filtered)
         Normalize();
     Last();
     SetAddDefaults();
-    return {};
 }
 
 void RecordScreen::Update()
@@ -412,17 +390,17 @@ Outcome RecordScreen::doDelete()
         }
         First();
     }
-    return CheckEmpty();
+    CheckEmpty();
+    return {};
 }
 
-Outcome RecordScreen::CheckEmpty()
+void RecordScreen::CheckEmpty()
 {
     if (m_recordSet.bof() && m_recordSet.eof()) {
         MessageSeam::show(this, QLatin1String(NoRecordsMessage));
         Add();
         CurrentRecord = 0;
     }
-    return {};
 }
 
 void RecordScreen::Normalize()

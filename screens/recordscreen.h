@@ -120,14 +120,12 @@ private:
 
     Outcome doFirst();
     Outcome doLast();
-    Outcome doNext();
-    Outcome doPrevious();
-    Outcome doAdd();
+    Outcome doStep(qint32 direction);
     Outcome doUpdate();
     Outcome doDelete();
     Outcome ShowRecord();
     Outcome CountRecords();
-    Outcome CheckEmpty();
+    void CheckEmpty();
     void SaveRecord();
     Outcome changeCurrentRecord(qint32 delta);
     void reportFailure(const Outcome& outcome);
