@@ -13,13 +13,6 @@
 namespace {
 constexpr const char* SetupConnectionName = "kelmora-embedded-setup";
 
-QString driverConnectionText(const QString& filePath, const QString& driver)
-{
-    return QStringLiteral("DRIVER={%1};Database=%2;Timeout=%3")
-        .arg(driver, filePath)
-        .arg(EmbeddedDatabase::BusyTimeoutMilliseconds);
-}
-
 Outcome createTables(QSqlDatabase& database)
 {
     QSqlQuery journal(database);
@@ -29,6 +22,14 @@ Outcome createTables(QSqlDatabase& database)
     return Schema::install(database, Engine::SQLite);
 }
 }  // namespace
+
+QString EmbeddedDatabase::connectionText(const QString& filePath, const QString& driver, FileUse use)
+{
+    QString text = QStringLiteral("DRIVER={%1};Database=%2;Timeout=%3").arg(driver, filePath).arg(BusyTimeoutMilliseconds);
+    if (use == FileUse::MustExist)
+        text += QStringLiteral(";NoCreat=1");
+    return text;
+}
 
 QString EmbeddedDatabase::defaultFilePath()
 {
@@ -48,7 +49,7 @@ Outcome EmbeddedDatabase::create(const QString& filePath, const QString& driver)
     Outcome outcome;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(SetupConnectionName));
-        database.setDatabaseName(driverConnectionText(file.absoluteFilePath(), driver));
+        database.setDatabaseName(connectionText(file.absoluteFilePath(), driver, FileUse::MayCreate));
         if (!database.open())
             outcome = sqlFailure(database.lastError());
         else

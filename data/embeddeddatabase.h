@@ -10,6 +10,13 @@ constexpr const char* DriverName = "SQLite3";
 // The driver waits this long for another connection's lock before failing.
 constexpr int BusyTimeoutMilliseconds = 5000;
 
+enum class FileUse { MayCreate, MustExist };
+
+// A connection text straight to a database file through the driver, with
+// the busy timeout; with MustExist a missing file fails instead of being made.
+QString connectionText(const QString& filePath, const QString& driver = DriverName,
+                       FileUse use = FileUse::MustExist);
+
 // The default file: kelmora/kelmora.db in the user's XDG data folder.
 QString defaultFilePath();
 

@@ -31,9 +31,7 @@ Outcome storeIntoFile(const QString& filePath, const QString& password, const QS
     Outcome outcome;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(PasswordConnectionName));
-        database.setDatabaseName(QStringLiteral("DRIVER={%1};Database=%2;Timeout=%3;NoCreat=1")
-                                     .arg(driver, filePath)
-                                     .arg(EmbeddedDatabase::BusyTimeoutMilliseconds));
+        database.setDatabaseName(EmbeddedDatabase::connectionText(filePath, driver));
         if (!database.open()) {
             outcome = sqlFailure(database.lastError());
         } else {

@@ -65,9 +65,7 @@ QSqlDatabase fixtureDatabase()
         QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(FixtureConnection));
     }
     QSqlDatabase database = QSqlDatabase::database(QLatin1String(FixtureConnection), false);
-    database.setDatabaseName(QStringLiteral("DRIVER={SQLite3};Database=%1;Timeout=%2")
-                                 .arg(databaseFile())
-                                 .arg(EmbeddedDatabase::BusyTimeoutMilliseconds));
+    database.setDatabaseName(EmbeddedDatabase::connectionText(databaseFile()));
     if (!database.open())
         qFatal("test fixture cannot open its database: %s", qPrintable(database.lastError().text()));
     return database;
