@@ -223,13 +223,6 @@ void TestKelmoraAdmin::refusedPasswordWritesNothing()
     QVERIFY(!QFile::exists(userIni()));
 }
 
-int main(int argc, char** argv)
-{
-    TestDatabase::prepareProcess();
-    QCoreApplication app(argc, argv);
-    TestKelmoraAdmin test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KELMORA_TEST_MAIN_CORE(TestKelmoraAdmin)
 
 #include "tst_kelmoraadmin.moc"

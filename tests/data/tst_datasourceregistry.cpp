@@ -352,13 +352,6 @@ void TestDataSourceRegistry::registeredSqliteSourceFailsWhenTheFileIsGone()
     QVERIFY(!QFile::exists(databaseFile()));
 }
 
-int main(int argc, char** argv)
-{
-    TestDatabase::prepareProcess();
-    QCoreApplication app(argc, argv);
-    TestDataSourceRegistry test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KELMORA_TEST_MAIN_CORE(TestDataSourceRegistry)
 
 #include "tst_datasourceregistry.moc"

@@ -182,13 +182,6 @@ void TestShopSetup::failedCreationLeavesNoFile()
     QVERIFY(!QFile::exists(databaseFile()));
 }
 
-int main(int argc, char** argv)
-{
-    TestDatabase::prepareProcess();
-    QCoreApplication app(argc, argv);
-    TestShopSetup test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KELMORA_TEST_MAIN_CORE(TestShopSetup)
 
 #include "tst_shopsetup.moc"

@@ -58,3 +58,14 @@ public:
         QTEST_SET_MAIN_SOURCE_PATH                    \
         return QTest::qExec(&test, argc, argv);       \
     }
+
+// The same for test programs without windows.
+#define KELMORA_TEST_MAIN_CORE(TestClass)             \
+    int main(int argc, char** argv)                   \
+    {                                                 \
+        TestDatabase::prepareProcess();               \
+        QCoreApplication app(argc, argv);             \
+        TestClass test;                               \
+        QTEST_SET_MAIN_SOURCE_PATH                    \
+        return QTest::qExec(&test, argc, argv);       \
+    }
