@@ -127,11 +127,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     buildEntries();
     buildLink();
 
-    auto* frame = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);
-    frame->setObjectName(QStringLiteral("Shape2"));
-    frame->setGeometry(rect());
-    frame->setBorderColor(Theme::Outline);
-    frame->setBorderWidth(Theme::FrameBorderWidth);
+    ShapeWidget::addWindowFrame(this, "Shape2");
 
     m_dragHandler = new WindowDragHandler(this, WindowDragger::Precision::WholeNumber16);
     connect(m_dragHandler, &WindowDragHandler::backgroundMouseMoved, this, &frmMain::FormMouseMove);

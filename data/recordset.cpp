@@ -136,6 +136,7 @@ public:
     Result<std::vector<FieldValue>> readRow(const QSqlQuery& query) const;
     void appendRow(const std::vector<FieldValue>& row);
     Result<std::vector<FieldValue>> rereadStoredRow(QSqlDatabase& database, qint64 key) const;
+    Result<std::vector<FieldValue>> readBackAndCommit(TransactionGuard& transaction, qint64 key) const;
     Result<std::vector<std::pair<int, FieldValue>>> convertedEdits() const;
     Outcome insertNew();
     Outcome updateExisting();
@@ -209,6 +210,19 @@ Result<std::vector<FieldValue>> RecordSet::Snapshot::rereadStoredRow(QSqlDatabas
     return readRow(query);
 }
 
+// The stored row as the database now holds it (a new row's key, the engine's
+// own forms), read inside the store's transaction, which then commits.
+Result<std::vector<FieldValue>> RecordSet::Snapshot::readBackAndCommit(TransactionGuard& transaction,
+                                                                        qint64 key) const
+{
+    Result<std::vector<FieldValue>> stored = rereadStoredRow(connection->database(), key);
+    if (!stored.ok())
+        return stored;
+    if (const Outcome committed = transaction.commit(); !committed.ok())
+        return committed.error();
+    return stored;
+}
+
 Result<std::vector<std::pair<int, FieldValue>>> RecordSet::Snapshot::convertedEdits() const
 {
     std::vector<std::pair<int, FieldValue>> converted;
@@ -264,11 +278,9 @@ Outcome RecordSet::Snapshot::insertNew()
         key = lastKey.value();
     }
     query.finish();
-    const Result<std::vector<FieldValue>> stored = rereadStoredRow(database, key);
+    const Result<std::vector<FieldValue>> stored = readBackAndCommit(transaction, key);
     if (!stored.ok())
         return stored.error();
-    if (const Outcome committed = transaction.commit(); !committed.ok())
-        return committed;
 
     appendRow(stored.value());
     visible.push_back(quint32(storedRows() - 1));
@@ -319,11 +331,9 @@ Outcome RecordSet::Snapshot::updateExisting()
                          QStringLiteral("Another user has changed or deleted this row since it was read. "
                                         "The change was not stored; move to the row again to see it.")};
     query.finish();
-    const Result<std::vector<FieldValue>> stored = rereadStoredRow(database, key);
+    const Result<std::vector<FieldValue>> stored = readBackAndCommit(transaction, key);
     if (!stored.ok())
         return stored.error();
-    if (const Outcome committed = transaction.commit(); !committed.ok())
-        return committed;
 
     for (std::size_t i = 0; i < columns.size(); ++i)
         columns[i].replace(row, stored.value()[i]);

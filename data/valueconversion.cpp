@@ -15,9 +15,9 @@ DataError mismatch(const QVariant& value)
                      QStringLiteral("Type mismatch: \"%1\" cannot be stored in this column.").arg(value.toString())};
 }
 
-bool isWholeNumberType(const QVariant& value)
+bool isWholeNumberType(int typeId)
 {
-    switch (value.typeId()) {
+    switch (typeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -32,9 +32,9 @@ bool isWholeNumberType(const QVariant& value)
     }
 }
 
-bool isFloatingType(const QVariant& value)
+bool isFloatingType(int typeId)
 {
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
 }
 
 Result<FieldValue> integerFromDouble(double number, const QVariant& original)
@@ -49,9 +49,9 @@ Result<FieldValue> integerFromDouble(double number, const QVariant& original)
 
 Result<FieldValue> integerFrom(const QVariant& written)
 {
-    if (isWholeNumberType(written))
+    if (isWholeNumberType(written.typeId()))
         return FieldValue::integer(written.toLongLong());
-    if (isFloatingType(written))
+    if (isFloatingType(written.typeId()))
         return integerFromDouble(written.toDouble(), written);
     if (written.metaType() == QMetaType::fromType<Amount>()) {
         const Amount amount = written.value<Amount>();
@@ -73,9 +73,9 @@ Result<FieldValue> amountFrom(const QVariant& written, bool textInCForm)
     if (written.metaType() == QMetaType::fromType<Amount>())
         return FieldValue::amount(written.value<Amount>());
     Result<Amount> amount = DataError{};
-    if (isWholeNumberType(written)) {
+    if (isWholeNumberType(written.typeId())) {
         amount = Amount::fromDecimalText(QString::number(written.toLongLong()));
-    } else if (isFloatingType(written)) {
+    } else if (isFloatingType(written.typeId())) {
         amount = Amount::fromDouble(written.toDouble());
     } else if (written.typeId() == QMetaType::QString || written.typeId() == QMetaType::QByteArray) {
         const QString text = written.toString();
@@ -114,7 +114,7 @@ Result<FieldValue> dateFrom(const QVariant& written, bool fromDriver)
 
 Result<FieldValue> realFrom(const QVariant& written, bool textInCForm)
 {
-    if (isWholeNumberType(written) || isFloatingType(written))
+    if (isWholeNumberType(written.typeId()) || isFloatingType(written.typeId()))
         return FieldValue::real(written.toDouble());
     if (written.metaType() == QMetaType::fromType<Amount>())
         return FieldValue::real(written.value<Amount>().toDouble());
@@ -135,7 +135,7 @@ QString textFrom(const QVariant& written)
         return written.value<Amount>().toText();
     if (written.typeId() == QMetaType::QDate)
         return DateToText(written.toDate());
-    if (isFloatingType(written))
+    if (isFloatingType(written.typeId()))
         return PlainNumberText(written.toDouble());
     return written.toString();
 }
@@ -199,21 +199,11 @@ QVariant ValueConversion::toParameter(const FieldValue& value)
 
 ColumnKind ValueConversion::kindOfDriverType(QMetaType type)
 {
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (isWholeNumberType(type.id()))
         return ColumnKind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (isFloatingType(type.id()))
         return ColumnKind::Real;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
+    if (type.id() == QMetaType::QDate || type.id() == QMetaType::QDateTime)
         return ColumnKind::Date;
-    default:
-        return ColumnKind::Text;
-    }
+    return ColumnKind::Text;
 }

@@ -33,11 +33,7 @@ frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
     m_buttons = new LabelButtonGroup(this);
     m_buttons->add(m_back);
 
-    auto* frame = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);
-    frame->setObjectName(QStringLiteral("Shape1"));
-    frame->setGeometry(rect());
-    frame->setBorderColor(Theme::Outline);
-    frame->setBorderWidth(Theme::FrameBorderWidth);
+    ShapeWidget::addWindowFrame(this, "Shape1");
 
     m_dragHandler = new WindowDragHandler(this, WindowDragger::Precision::WholeNumber16);
     connect(m_dragHandler, &WindowDragHandler::backgroundMouseMoved, this, &frmMGraph::Form_MouseMove);

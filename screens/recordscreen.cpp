@@ -86,11 +86,7 @@ void RecordScreen::buildCommonControls(const RecordScreenDesign& design)
     band->setGeometry(TwipsRect(0, 0, design.width, design.bandHeight));
     band->lower();
 
-    auto* border = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);
-    border->setObjectName(QStringLiteral("shpBorder"));
-    border->setBorderColor(Theme::Outline);
-    border->setBorderWidth(Theme::FrameBorderWidth);
-    border->setGeometry(rect());
+    ShapeWidget* border = ShapeWidget::addWindowFrame(this, "shpBorder");
 
     // Four buttons in each row, centred between Back and Exit.
     const LabelButtonDesign* sample = RecordScreenButtons::design(u"lblAdd");
@@ -149,7 +145,6 @@ void RecordScreen::buildCommonControls(const RecordScreenDesign& design)
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     border->raise();
-    border->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 LabelButton* RecordScreen::labelButton(const char* labelName) const

@@ -1,5 +1,6 @@
 #include "shapewidget.h"
 
+#include "theme.h"
 #include "twips.h"
 
 #include <QPainter>
@@ -9,6 +10,16 @@ ShapeWidget::ShapeWidget(Kind kind, QWidget* parent) : QWidget(parent), m_kind(k
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+}
+
+ShapeWidget* ShapeWidget::addWindowFrame(QWidget* window, const char* name)
+{
+    auto* frame = new ShapeWidget(Kind::Rectangle, window);
+    frame->setObjectName(QLatin1String(name));
+    frame->setGeometry(window->rect());
+    frame->setBorderColor(Theme::Outline);
+    frame->setBorderWidth(Theme::FrameBorderWidth);
+    return frame;
 }
 
 void ShapeWidget::setFillColor(const QColor& color)

@@ -16,6 +16,9 @@ public:
 
     explicit ShapeWidget(Kind kind, QWidget* parent = nullptr);
 
+    // The green frame along the edge of a borderless window.
+    static ShapeWidget* addWindowFrame(QWidget* window, const char* name);
+
     Kind kind() const { return m_kind; }
 
     // Unfilled (only the border drawn) until a fill is set.
