@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(m_recorder->exitRequests, 0);
     }
 
-    void enterDoesNotLogOnAndAltLIsTheAccessKey()
+    void enterDoesNotLogOnButAltLDoes()
     {
         storePassword(*PasswordHash::hash(QStringLiteral("Secret1")));
         QApplication::setActiveWindow(m_dialog.get());
@@ -186,6 +186,9 @@ private slots:
         QCOMPARE(m_menusOpened, 0);
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(logOnButton()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_L));
+        // An access key clicks its button a moment later, as a pressed look.
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_L, Qt::AltModifier);
+        QTRY_COMPARE(m_menusOpened, 1);
     }
 };
 
