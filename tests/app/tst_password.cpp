@@ -264,8 +264,7 @@ private slots:
         if (failure == u"missing")
             TestDatabase::exec(QStringLiteral("drop table security"));
         if (failure == u"refused")
-            TestDatabase::exec(QStringLiteral("create trigger refuse_change before update on security "
-                                              "begin select raise(abort, 'password locked'); end"));
+            TestDatabase::refuseUpdatesOf(QStringLiteral("security"));
         m_menu->hide();
         type(QStringLiteral("Secret1"), QStringLiteral("New1"), QStringLiteral("New1"));
         QTest::mouseClick(okButton(), Qt::LeftButton);

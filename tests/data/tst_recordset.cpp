@@ -355,7 +355,7 @@ private slots:
         const Outcome late = other.update();
         QVERIFY(!late.ok());
         QCOMPARE(late.error().number, ErrorNumber::RowChangedByOtherUser);
-        QCOMPARE(TestDatabase::scalar(QStringLiteral("select price from customer")).toString(), QStringLiteral("120"));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select price from customer")).toDouble(), 120.0);
 
         // Once the refused edit is dropped, a change to a column the first
         // user left alone still goes in.
@@ -363,7 +363,7 @@ private slots:
         KELMORA_VERIFY_OK(other.setField(QStringLiteral("phone"), QStringLiteral("555")));
         KELMORA_VERIFY_OK(other.update());
         QCOMPARE(TestDatabase::scalar(QStringLiteral("select phone from customer")).toString(), QStringLiteral("555"));
-        QCOMPARE(TestDatabase::scalar(QStringLiteral("select price from customer")).toString(), QStringLiteral("120"));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select price from customer")).toDouble(), 120.0);
     }
 
     void deletedByOtherUserCannotBeUpdated()
@@ -374,6 +374,13 @@ private slots:
         KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("cust_name"), QStringLiteral("Back")));
         QCOMPARE(m_set.update().error().number, ErrorNumber::RowChangedByOtherUser);
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 0);
+    }
+
+    void connectionKnowsItsEngine()
+    {
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        QCOMPARE(int(m_connection.engine()), int(TestDatabase::engine()));
+        QCOMPARE(m_connection.connectionText(), QStringLiteral("DSN=kelmora"));
     }
 
     void missingDataSourceFailsToOpen()

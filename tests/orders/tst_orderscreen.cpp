@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(stored(QStringLiteral("other3")).toString(), QStringLiteral(":0"));
         QCOMPARE(stored(QStringLiteral("tot_qty")).toInt(), 0);
         QCOMPARE(stored(QStringLiteral("shirt")).toInt(), 0);
-        QCOMPARE(stored(QStringLiteral("price")).toString(), QStringLiteral("150.5"));
+        QCOMPARE(stored(QStringLiteral("price")).toDouble(), 150.5);
         QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("150.5"));
         QCOMPARE(text(QStringLiteral("txtOther1Name")), QString());
         QCOMPARE(text(QStringLiteral("txtOther1")), QStringLiteral("0"));
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(m_recorder->messages.size(), 1);
         QVERIFY(m_recorder->messages[0].text.startsWith(QStringLiteral("3021:\r\n")));
         QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::None);
-        QCOMPARE(stored(QStringLiteral("price")).toInt(), 100);
+        QCOMPARE(stored(QStringLiteral("price")).toDouble(), 100.0);
     }
 
     void rejectedEntryDuringAddThenCorrectedStoresOneRow()
@@ -283,8 +283,8 @@ private slots:
         QCOMPARE(text(QStringLiteral("txtReceiptNo")), receipt);
         QCOMPARE(recordNumber(), QStringLiteral("2/3"));
         QCOMPARE(TestDatabase::scalar(QStringLiteral("select price from customer where receipt_no = ?"), {receipt})
-                     .toString(),
-                 QStringLiteral("75.25"));
+                     .toDouble(),
+                 75.25);
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 3);
     }
 

@@ -10,13 +10,49 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <memory>
 
 namespace {
 constexpr const char* DataSourceName = "kelmora";
 constexpr const char* FixtureConnection = "kelmora-test-fixture";
+constexpr const char* EngineVariable = "KELMORA_TEST_ENGINE";
+
+// The test server, as scripts/start-test-postgres.sh describes it.
+struct TestServer {
+    QString host = qEnvironmentVariable("KELMORA_TEST_PG_HOST");
+    int port = qEnvironmentVariableIntValue("KELMORA_TEST_PG_PORT");
+    QString database = qEnvironmentVariable("KELMORA_TEST_PG_DATABASE");
+    QString user = qEnvironmentVariable("KELMORA_TEST_PG_USER");
+    QString password = qEnvironmentVariable("KELMORA_TEST_PG_PASSWORD");
+
+    bool configured() const { return !host.isEmpty() && port > 0 && !database.isEmpty() && !user.isEmpty(); }
+
+    QString connectionText(const QString& databaseName) const
+    {
+        return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
+            .arg(QLatin1String(DataSourceRegistry::PostgreSQLDriverName), host)
+            .arg(port)
+            .arg(databaseName, user, password);
+    }
+};
+
+bool onServer()
+{
+    return qEnvironmentVariable(EngineVariable) == QLatin1String("postgresql");
+}
+
+// Each test program has a database of its own on the server, so that
+// programs running side by side never meet.
+QString serverDatabaseName()
+{
+    return QStringLiteral("kelmora_t%1").arg(QCoreApplication::applicationPid());
+}
 
 QTemporaryDir& folder()
 {
@@ -46,13 +82,32 @@ bool writeFile(const QString& path, const QString& content)
 void writeOdbcFiles()
 {
     writeFile(pathIn(QStringLiteral("odbcinst.ini")),
-              QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(QLatin1String(KELMORA_SQLITE_ODBC_DRIVER)));
+              QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n\n"
+                             "[%2]\nDescription=PostgreSQL ODBC driver\nDriver=%3\n")
+                  .arg(QLatin1String(KELMORA_SQLITE_ODBC_DRIVER),
+                       QLatin1String(DataSourceRegistry::PostgreSQLDriverName),
+                       QLatin1String(KELMORA_PSQL_ODBC_DRIVER)));
     // The data source is registered as the set-up registers the shop's own.
     writeFile(pathIn(QStringLiteral("odbc.ini")), QString());
-    const Outcome registered = DataSourceRegistry::registerSqlite(QLatin1String(DataSourceName), databaseFile());
+    const TestServer server;
+    const Outcome registered =
+        onServer() ? DataSourceRegistry::registerPostgreSQL(QLatin1String(DataSourceName), server.host, server.port,
+                                                            serverDatabaseName())
+                   : DataSourceRegistry::registerSqlite(QLatin1String(DataSourceName), databaseFile());
     if (!registered.ok())
         qFatal("test data source not registered: %s", qPrintable(registered.error().description));
+}
+
+void writeSettings()
+{
+    QFile::remove(AppSettings::filePath());
+    if (!onServer())
+        return;
+    const TestServer server;
+    ConnectionSettings settings;
+    settings.user = server.user;
+    settings.password = server.password;
+    AppSettings::store(settings);
 }
 
 QSqlDatabase fixtureDatabase()
@@ -65,7 +120,8 @@ QSqlDatabase fixtureDatabase()
         QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(FixtureConnection));
     }
     QSqlDatabase database = QSqlDatabase::database(QLatin1String(FixtureConnection), false);
-    database.setDatabaseName(EmbeddedDatabase::connectionText(databaseFile()));
+    database.setDatabaseName(onServer() ? TestServer().connectionText(serverDatabaseName())
+                                        : EmbeddedDatabase::connectionText(databaseFile()));
     if (!database.open())
         qFatal("test fixture cannot open its database: %s", qPrintable(database.lastError().text()));
     return database;
@@ -102,12 +158,16 @@ void TestDatabase::prepareProcess()
     qputenv(AppSettings::ConfigFileVariable, pathIn(QStringLiteral("kelmora.ini")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", pathIn(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", pathIn(QStringLiteral("config")).toLocal8Bit());
+    if (onServer() && !TestServer().configured()) {
+        std::fputs("No PostgreSQL test server is configured (KELMORA_TEST_PG_*): skipped.\n", stdout);
+        std::exit(SkippedExitCode);
+    }
     writeOdbcFiles();
 }
 
 Engine TestDatabase::engine()
 {
-    return Engine::SQLite;
+    return onServer() ? Engine::PostgreSQL : Engine::SQLite;
 }
 
 QString TestDatabase::directory()
@@ -115,16 +175,64 @@ QString TestDatabase::directory()
     return folder().path();
 }
 
-void TestDatabase::recreate()
+namespace {
+void recreateFile()
 {
-    closeFixtureDatabase();
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(databaseFile() + suffix);
-    QFile::remove(AppSettings::filePath());
-    writeOdbcFiles();
     const Outcome created = EmbeddedDatabase::create(databaseFile());
     if (!created.ok())
         qFatal("test database not created: %s", qPrintable(created.error().description));
+}
+
+void runOn(QSqlDatabase& database, const QString& statement)
+{
+    QSqlQuery query(database);
+    if (!query.exec(statement))
+        qFatal("test server refused %s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+}
+
+// The program's database on the server, made once per test program.
+void makeServerDatabase()
+{
+    static bool made = false;
+    if (made)
+        return;
+    const TestServer server;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("kelmora-test-server"));
+        database.setDatabaseName(server.connectionText(server.database));
+        if (!database.open())
+            qFatal("test server cannot be reached: %s", qPrintable(database.lastError().text()));
+        runOn(database, QStringLiteral("DROP DATABASE IF EXISTS ") + serverDatabaseName());
+        runOn(database, QStringLiteral("CREATE DATABASE ") + serverDatabaseName());
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kelmora-test-server"));
+    made = true;
+}
+
+void recreateOnServer()
+{
+    makeServerDatabase();
+    QSqlDatabase database = fixtureDatabase();
+    runOn(database, QStringLiteral("DROP SCHEMA public CASCADE"));
+    runOn(database, QStringLiteral("CREATE SCHEMA public"));
+    const Outcome installed = Schema::install(database, Engine::PostgreSQL);
+    if (!installed.ok())
+        qFatal("test schema not installed: %s", qPrintable(installed.error().description));
+}
+}  // namespace
+
+void TestDatabase::recreate()
+{
+    closeFixtureDatabase();
+    writeOdbcFiles();
+    writeSettings();
+    if (onServer())
+        recreateOnServer();
+    else
+        recreateFile();
 }
 
 void TestDatabase::removeDataSource()
@@ -134,6 +242,19 @@ void TestDatabase::removeDataSource()
     ConnectionSettings settings = AppSettings::connection();
     settings.dataSourceName = QStringLiteral("kelmora_missing");
     AppSettings::store(settings);
+}
+
+void TestDatabase::refuseUpdatesOf(const QString& table)
+{
+    if (engine() == Engine::PostgreSQL) {
+        exec(QStringLiteral("CREATE FUNCTION refuse_change() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN RAISE EXCEPTION 'changes are locked'; END $$"));
+        exec(QStringLiteral("CREATE TRIGGER refuse_change BEFORE UPDATE ON %1 FOR EACH ROW "
+                            "EXECUTE FUNCTION refuse_change()").arg(table));
+        return;
+    }
+    exec(QStringLiteral("CREATE TRIGGER refuse_change BEFORE UPDATE ON %1 "
+                        "BEGIN SELECT raise(abort, 'changes are locked'); END").arg(table));
 }
 
 void TestDatabase::exec(const QString& sql, const QVariantList& binds)

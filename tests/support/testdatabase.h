@@ -17,6 +17,10 @@
 // a freshly made schema on the server named by KELMORA_TEST_PG_* variables.
 class TestDatabase {
 public:
+    // What a test program returns when its engine is not at hand; CTest
+    // counts it as skipped.
+    static constexpr int SkippedExitCode = 77;
+
     // Call first thing in main(), before any ODBC or settings use.
     static void prepareProcess();
 
@@ -30,6 +34,9 @@ public:
     // Points the connection settings at a data source that does not exist,
     // so that connections fail as with a missing one.
     static void removeDataSource();
+
+    // Makes the database refuse every change to the table's rows.
+    static void refuseUpdatesOf(const QString& table);
 
     // Runs a statement on a connection of the fixture's own.
     static void exec(const QString& sql, const QVariantList& binds = {});
