@@ -192,5 +192,5 @@ private slots:
     }
 };
 
-KELMORA_TEST_MAIN(LoginTest)
+KELMORA_TEST_MAIN_EVERY_ENGINE(LoginTest)
 #include "tst_login.moc"

@@ -287,5 +287,5 @@ private slots:
     }
 };
 
-KELMORA_TEST_MAIN(PasswordTest)
+KELMORA_TEST_MAIN_EVERY_ENGINE(PasswordTest)
 #include "tst_password.moc"

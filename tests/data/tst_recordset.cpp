@@ -393,5 +393,5 @@ private slots:
     }
 };
 
-KELMORA_TEST_MAIN(RecordSetTest)
+KELMORA_TEST_MAIN_EVERY_ENGINE(RecordSetTest)
 #include "tst_recordset.moc"

@@ -577,5 +577,5 @@ private slots:
     }
 };
 
-KELMORA_TEST_MAIN(OrderScreenTest)
+KELMORA_TEST_MAIN_EVERY_ENGINE(OrderScreenTest)
 #include "tst_orderscreen.moc"

@@ -76,3 +76,7 @@ public:
         QTEST_SET_MAIN_SOURCE_PATH                    \
         return QTest::qExec(&test, argc, argv);       \
     }
+
+// The same, for test programs that also run on the PostgreSQL test server.
+#define KELMORA_TEST_MAIN_EVERY_ENGINE(TestClass) KELMORA_TEST_MAIN(TestClass)
+#define KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(TestClass) KELMORA_TEST_MAIN_CORE(TestClass)

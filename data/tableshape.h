@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+// How a record set finds one row of a table again for Update and Delete.
+// Learned from the database itself, never from names compiled in.
+struct RowIdentity {
+    enum class Kind {
+        PrimaryKey,    // the table's primary key, as the driver reports it
+        EngineRowId,   // a row identity the engine keeps (SQLite's rowid)
+        AllColumns,    // the original values of every column read
+    };
+    Kind kind = Kind::AllColumns;
+    // The key's columns, or the engine's row-identity column; empty for
+    // AllColumns.
+    QStringList columns;
+
+    // One line for people: "primary key receipt_no", "the engine's row
+    // identity (rowid)", "the original values of every column".
+    QString description() const;
+};
+
+// What the database says about one of its tables.
+struct TableShape {
+    bool exists = false;
+    QStringList columns;  // as the engine names them, in the engine's order
+    RowIdentity identity;
+
+    bool hasColumn(const QString& name) const { return columns.contains(name, Qt::CaseInsensitive); }
+};
+
+namespace TableShapes {
+// The shape of a table on an open connection; a table that does not exist
+// is a shape with exists false, not an error.
+Result<TableShape> read(Connection& connection, const QString& table);
+}  // namespace TableShapes
