@@ -417,6 +417,8 @@ bool RecordSet::isOpen() const
     return m_snapshot != nullptr;
 }
 
+// A begun row is a row: neither flag holds on it. Without one, a set with no
+// visible row has both, wherever the cursor was left.
 bool RecordSet::bof() const
 {
     if (!m_snapshot)
@@ -432,7 +434,7 @@ bool RecordSet::eof() const
         return true;
     if (m_snapshot->pendingNew)
         return false;
-    return m_snapshot->position >= m_snapshot->visibleCount();
+    return m_snapshot->visible.empty() || m_snapshot->position >= m_snapshot->visibleCount();
 }
 
 Outcome RecordSet::moveFirst()
@@ -450,10 +452,13 @@ Outcome RecordSet::moveToEnd(bool last)
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    const bool fromNewRow = s.pendingNew;
     s.leaveRow();
     if (s.visible.empty()) {
         s.position = 0;
-        return noCurrentRecord();
+        // Leaving a begun row is a move of its own, even when no stored row
+        // is left to go to; only an empty set refuses.
+        return fromNewRow ? Outcome() : Outcome(noCurrentRecord());
     }
     s.position = last ? s.visibleCount() - 1 : 0;
     return {};
@@ -477,7 +482,8 @@ Outcome RecordSet::step(int direction)
     const bool fromNewRow = s.pendingNew;
     s.discardPending();
     if (fromNewRow) {
-        // The begun row stood after the last one.
+        // The begun row stood after the last one: forward the cursor is past
+        // the end, back on the last row (or before the first of none).
         s.position = direction > 0 ? s.visibleCount() : s.visibleCount() - 1;
         return {};
     }
@@ -493,20 +499,27 @@ Outcome RecordSet::step(int direction)
     return {};
 }
 
+// A begun row counts while it is current, as the last row of the set.
 qint64 RecordSet::recordCount() const
 {
     if (!m_snapshot)
         return 0;
-    return m_snapshot->visibleCount() - (m_snapshot->currentDeleted ? 1 : 0);
+    const Snapshot& s = *m_snapshot;
+    return s.visibleCount() + (s.pendingNew ? 1 : 0) - (s.currentDeleted ? 1 : 0);
 }
 
+// A begun row's bookmark is the stored row it becomes: appended rows take the
+// next stored index.
 Result<RecordSet::Bookmark> RecordSet::bookmark() const
 {
     if (!m_snapshot)
         return notOpen();
-    if (!m_snapshot->onStoredRow())
+    const Snapshot& s = *m_snapshot;
+    if (s.pendingNew)
+        return Bookmark(s.storedRows());
+    if (!s.onStoredRow())
         return noCurrentRecord();
-    return Bookmark(m_snapshot->visible[m_snapshot->position]);
+    return Bookmark(s.visible[s.position]);
 }
 
 Outcome RecordSet::setBookmark(Bookmark bookmark)
@@ -514,6 +527,9 @@ Outcome RecordSet::setBookmark(Bookmark bookmark)
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    // Back to the begun row it was taken on: the row and its writes stay.
+    if (s.pendingNew && bookmark == Bookmark(s.storedRows()))
+        return {};
     s.leaveRow();
     const auto found = std::lower_bound(s.visible.begin(), s.visible.end(), quint64(bookmark),
                                         [](quint32 row, quint64 wanted) { return row < wanted; });

@@ -42,14 +42,19 @@ public:
 
     // MoveNext from BOF reaches the first row, from the last row EOF;
     // MovePrevious mirrors it. MoveFirst and MoveLast fail on an empty set.
+    // A move from a begun row discards it: forward the cursor stands after the
+    // last row, back on the last row; with no row left BOF and EOF both hold.
     Outcome moveFirst();
     Outcome moveLast();
     Outcome moveNext();
     Outcome movePrevious();
 
-    // The number of rows visible through the filter.
+    // The number of rows visible through the filter, a begun row included
+    // while it is current.
     qint64 recordCount() const;
 
+    // Works on a begun row too: its bookmark names the row it becomes once
+    // stored, and setting it while the row is still begun keeps the row.
     Result<Bookmark> bookmark() const;
     Outcome setBookmark(Bookmark bookmark);
 

@@ -9,6 +9,7 @@
 #include "shapewidget.h"
 #include "theme.h"
 #include "twipsrect.h"
+#include "typinglimit.h"
 #include "valuerules.h"
 
 #include <QLabel>
@@ -80,7 +81,7 @@ QLineEdit* frmCustomer::box(const char* name, int left, int top, int width, int 
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
     if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+        TypingLimit::apply(edit, maxLength);
     edit->setGeometry(TwipsRect(left, top, width, BoxHeight));
     return edit;
 }
@@ -297,6 +298,11 @@ void frmCustomer::SetAddDefaults()
     }
     txtTotQty->clear();
     txtPrice->clear();
+}
+
+QWidget* frmCustomer::FirstBox()
+{
+    return txtCustName;
 }
 
 void frmCustomer::OpenSearchDialog()

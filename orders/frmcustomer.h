@@ -29,6 +29,7 @@ protected:
     void SetAddDefaults() override;
     void OpenSearchDialog() override;
     void Report() override;
+    QWidget* FirstBox() override;
 
 private:
     struct OtherLine {

@@ -26,7 +26,8 @@ MessageSeam::Answer showRealBox(QWidget* parent, const MessageSeam::Message& mes
                                                                  : QMessageBox::NoIcon);
     if (message.buttons == MessageSeam::Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(message.defaultButton == MessageSeam::Answer::No ? QMessageBox::No
+                                                                               : QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
@@ -38,9 +39,11 @@ MessageSeam::Answer showRealBox(QWidget* parent, const MessageSeam::Message& mes
 }
 }  // namespace
 
-MessageSeam::Answer MessageSeam::show(QWidget* parent, const QString& text, Buttons buttons, Icon icon)
+MessageSeam::Answer MessageSeam::show(QWidget* parent, const QString& text, Buttons buttons, Icon icon,
+                                      std::optional<Answer> defaultButton)
 {
-    const Message message{text, buttons, icon, QString::fromLatin1(Title)};
+    const Answer firstButton = buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    const Message message{text, buttons, icon, QString::fromLatin1(Title), defaultButton.value_or(firstButton)};
     if (messageHandler())
         return messageHandler()(message);
     return showRealBox(parent, message);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -26,15 +27,17 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         QString title;
+        Answer defaultButton = Answer::Ok;  // the button Enter presses
     };
 
     using MessageHandler = std::function<Answer(const Message&)>;
     // Gets the dialog ready to run; returns the dialog's result code.
     using DialogHandler = std::function<int(QDialog&)>;
 
-    // A message box titled "Kelmora DB".
+    // A message box titled "Kelmora DB". Its default button is the one given,
+    // or else the first: OK, or Yes of a question.
     static Answer show(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok,
-                       Icon icon = Icon::None);
+                       Icon icon = Icon::None, std::optional<Answer> defaultButton = std::nullopt);
     // The error box: number, ":", CR LF, description; information icon, OK.
     static void showError(QWidget* parent, const DataError& error);
     // The same text with the OK button only and no icon (a save's own box).

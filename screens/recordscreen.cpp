@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <limits>
+#include <utility>
 
 namespace {
 // The common controls' places, in twips, from the window's edges and from
@@ -181,6 +182,8 @@ bool RecordScreen::Load()
     Filtered = false;
     TotalRecords = 0;
     CurrentRecord = 0;
+    m_rowBegun = false;
+    m_openingFocus = focusWidget();
     Outcome opened = m_connection.open(AppSettings::connection());
     if (opened.ok())
         opened = m_recordSet.open(QLatin1String(m_design.statement), m_connection);
@@ -224,10 +227,26 @@ Outcome RecordScreen::changeCurrentRecord(qint32 delta)
     return {};
 }
 
+Outcome RecordScreen::setCurrentRecord(qint64 number)
+{
+    if (number > std::numeric_limits<qint32>::max())
+        return overflowError();
+    CurrentRecord = qint32(number);
+    return {};
+}
+
+QWidget* RecordScreen::FirstBox()
+{
+    return m_openingFocus;
+}
+
 Outcome RecordScreen::ShowRecord()
 {
     if (m_recordSet.bof() || m_recordSet.eof())
         return {};
+    // Once the boxes show a stored row, an add not yet begun is over: the
+    // next Update stores that row's changes and begins no new one.
+    AddMode = false;
     if (const Outcome shown = ShowRecordFields(); !shown.ok())
         return shown;
     if (const Outcome counted = CountRecords(); !counted.ok())
@@ -252,14 +271,41 @@ void RecordScreen::First()
     reportFailure(doFirst());
 }
 
+// Beyond either end the record number names the place: 0 before the first
+// row, one past the count after the last. Counting the steps alone would go
+// wrong where a move threw a begun row away.
+Outcome RecordScreen::settleAtEnds()
+{
+    if (m_recordSet.bof()) {
+        CurrentRecord = 0;
+        return {};
+    }
+    if (m_recordSet.eof())
+        return setCurrentRecord(m_recordSet.recordCount() + 1);
+    return {};
+}
+
+// Every move ends here. A move from a begun row throws the row away; when it
+// shows no other row, the boxes still hold the new entry, so the add goes on
+// and the next Update begins a row for it again.
+Outcome RecordScreen::finishMove(bool leftBegunRow)
+{
+    if (const Outcome settled = settleAtEnds(); !settled.ok())
+        return settled;
+    if (leftBegunRow && (m_recordSet.bof() || m_recordSet.eof()))
+        AddMode = true;
+    return ShowRecord();
+}
+
 Outcome RecordScreen::doFirst()
 {
+    const bool leftBegunRow = std::exchange(m_rowBegun, false);
     if (!m_recordSet.bof()) {
         if (const Outcome moved = m_recordSet.moveFirst(); !moved.ok())
             return moved;
         CurrentRecord = 1;
     }
-    return ShowRecord();
+    return finishMove(leftBegunRow);
 }
 
 void RecordScreen::Last()
@@ -269,12 +315,13 @@ void RecordScreen::Last()
 
 Outcome RecordScreen::doLast()
 {
+    const bool leftBegunRow = std::exchange(m_rowBegun, false);
     if (!m_recordSet.eof()) {
         CurrentRecord = TotalRecords;
         if (const Outcome moved = m_recordSet.moveLast(); !moved.ok())
             return moved;
     }
-    return ShowRecord();
+    return finishMove(leftBegunRow);
 }
 
 void RecordScreen::Next()
@@ -297,6 +344,7 @@ Outcome RecordScreen::doStep(qint32 direction)
         AddMode = true;
         return {};
     }
+    const bool leftBegunRow = std::exchange(m_rowBegun, false);
     const auto move = [this, direction] {
         return direction > 0 ? m_recordSet.moveNext() : m_recordSet.movePrevious();
     };
@@ -314,17 +362,21 @@ Outcome RecordScreen::doStep(qint32 direction)
         if (const Outcome moved = move(); !moved.ok())
             return moved;
     }
-    return ShowRecord();
+    return finishMove(leftBegunRow);
 }
 
-// Each step Add runs reports its own failure; Add itself cannot fail.
+// Each step Add runs reports its own failure; Add itself cannot fail. The add
+// is set pending last, since showing the last row ends any add. The operator
+// types the new entry next, from the first box on.
 void RecordScreen::Add()
 {
-    AddMode = true;
     if (Filtered)
         Normalize();
     Last();
     SetAddDefaults();
+    AddMode = true;
+    if (QWidget* first = FirstBox())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void RecordScreen::Update()
@@ -332,29 +384,36 @@ void RecordScreen::Update()
     reportFailure(doUpdate());
 }
 
+// The begun row is the last of the set, wherever the cursor stood when the
+// add began, and is numbered so. A save that stores nothing, refused by a
+// test or by the database, leaves every box as the operator typed it.
 Outcome RecordScreen::doUpdate()
 {
     if (AddMode) {
         if (const Outcome begun = m_recordSet.addNew(); !begun.ok())
             return begun;
-        if (const Outcome counted = changeCurrentRecord(1); !counted.ok())
-            return counted;
+        m_rowBegun = true;
         AddMode = false;
+        if (const Outcome counted = setCurrentRecord(m_recordSet.recordCount()); !counted.ok())
+            return counted;
     }
-    SaveRecord();
+    const bool stored = SaveRecord();
     if (InvalidInput) {
         InvalidInput = false;
         return {};
     }
+    if (!stored)
+        return {};
+    m_rowBegun = false;
     return ShowRecord();
 }
 
-void RecordScreen::SaveRecord()
+bool RecordScreen::SaveRecord()
 {
     if (const std::optional<QString> rejection = FirstRejectedEntry()) {
         MessageSeam::show(this, *rejection);
         InvalidInput = true;
-        return;
+        return false;
     }
     Outcome stored = WriteRecordFields();
     if (stored.ok())
@@ -365,8 +424,11 @@ void RecordScreen::SaveRecord()
         stored = m_recordSet.movePrevious();
     if (stored.ok())
         stored = m_recordSet.moveNext();
-    if (!stored.ok())
+    if (!stored.ok()) {
         MessageSeam::showPlainError(this, stored.error());
+        return false;
+    }
+    return true;
 }
 
 void RecordScreen::Delete()
@@ -377,13 +439,20 @@ void RecordScreen::Delete()
 Outcome RecordScreen::doDelete()
 {
     if (!(m_recordSet.bof() && m_recordSet.eof())) {
-        const MessageSeam::Answer answer =
-            MessageSeam::show(this, QLatin1String(DeleteQuestion), MessageSeam::Buttons::YesNo);
+        // No is the default: a stray Enter deletes nothing.
+        const MessageSeam::Answer answer = MessageSeam::show(this, QLatin1String(DeleteQuestion),
+                                                             MessageSeam::Buttons::YesNo, MessageSeam::Icon::None,
+                                                             MessageSeam::Answer::No);
         if (answer == MessageSeam::Answer::Yes) {
             if (const Outcome deleted = m_recordSet.deleteCurrent(); !deleted.ok())
                 return deleted;
         }
-        First();
+        // With the last row of a search deleted, the search has nothing left
+        // to show: the whole table comes back, numbered from its first row.
+        if (Filtered && m_recordSet.recordCount() == 0)
+            Normalize();
+        else
+            First();
     }
     CheckEmpty();
     return {};

@@ -5,6 +5,7 @@
 #include "recordset.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -84,6 +85,9 @@ protected:
     virtual void Report() = 0;
     // True when the text went to a report dialog rather than to the rows.
     virtual bool HandFilterToReport(const QString&) { return false; }
+    // The box Add puts the focus in: by default the one the screen opened
+    // with the focus in.
+    virtual QWidget* FirstBox();
 
     RecordSet& recordSet() { return m_recordSet; }
     Connection& connection() { return m_connection; }
@@ -123,11 +127,15 @@ private:
     Outcome doStep(qint32 direction);
     Outcome doUpdate();
     Outcome doDelete();
+    Outcome settleAtEnds();
+    Outcome finishMove(bool leftBegunRow);
     Outcome ShowRecord();
     Outcome CountRecords();
     void CheckEmpty();
-    void SaveRecord();
+    // True when the row was stored.
+    bool SaveRecord();
     Outcome changeCurrentRecord(qint32 delta);
+    Outcome setCurrentRecord(qint64 number);
     void reportFailure(const Outcome& outcome);
     void setStatus(const char* status);
 
@@ -137,6 +145,9 @@ private:
     RecordSet m_recordSet;
     WindowDragHandler* m_dragHandler;
     bool m_closingForMenu = false;
+    // The record set holds a begun, unstored row for the entry in the boxes.
+    bool m_rowBegun = false;
+    QPointer<QWidget> m_openingFocus;
     LabelButtonGroup* m_buttons;
     QGroupBox* framSearch = nullptr;
     QPushButton* cmdCriteria = nullptr;

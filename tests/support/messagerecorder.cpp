@@ -10,7 +10,7 @@ MessageRecorder::MessageRecorder()
         messages << message;
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
-        return message.buttons == MessageSeam::Buttons::YesNo ? MessageSeam::Answer::No : MessageSeam::Answer::Ok;
+        return message.defaultButton;
     });
     MessageSeam::setDialogHandler([this](QDialog& dialog) {
         dialogs << dialog.objectName();

@@ -10,7 +10,8 @@
 class QDialog;
 
 // Records every message box and modal dialog while it lives and answers
-// them: queued answers first, otherwise OK, or No for a Yes/No question.
+// them: queued answers first, otherwise with the box's default button, as
+// Enter would.
 // Dialogs run the queued drivers in turn; with none queued a dialog is
 // recorded and rejected. Requests to end the program are counted.
 class MessageRecorder {
