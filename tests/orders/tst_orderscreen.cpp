@@ -1,89 +1,34 @@
-#include "activelabel.h"
-#include "frmcustomer.h"
-#include "garmentcatalogue.h"
 #include "messagerecorder.h"
-#include "testdatabase.h"
+#include "orderscreendriver.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
 Q_DECLARE_METATYPE(MessageSeam::Icon)
+Q_DECLARE_METATYPE(MessageSeam::Answer)
 
 namespace {
 using Edits = QList<QPair<QString, QString>>;
-
-void insertOrder(const QString& name, const QVariantMap& extra = {})
-{
-    QVariantMap values{{"cust_name", name},        {"address", QStringLiteral("Street of ") + name},
-                       {"phone", "555"},           {"order_date", "2003-12-31"},
-                       {"deliv_date", "2004-01-05"}, {"other1", ":0"},
-                       {"other2", ":0"},           {"other3", ":0"},
-                       {"tot_qty", 0},             {"price", "100"}};
-    for (const GarmentKind& kind : GarmentCatalogue::kinds())
-        values.insert(QLatin1String(kind.column), 0);
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        values.insert(it.key(), it.value());
-    QStringList columns;
-    QStringList marks;
-    QVariantList binds;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        columns << it.key();
-        marks << QStringLiteral("?");
-        binds << it.value();
-    }
-    TestDatabase::exec(QStringLiteral("insert into customer (%1) values (%2)").arg(columns.join(','), marks.join(',')),
-                       binds);
-}
+using OrderFixture::insertOrder;
 }  // namespace
 
-class OrderScreenTest : public QObject {
+class OrderScreenTest : public QObject, private OrderScreenDriver {
     Q_OBJECT
 
 private:
     std::unique_ptr<MessageRecorder> m_recorder;
-    QPointer<frmCustomer> m_screen;
     int m_menusShown = 0;
 
-    QLineEdit* box(const QString& name) const
-    {
-        auto* found = m_screen->findChild<QLineEdit*>(name);
-        if (!found)
-            qFatal("no box %s", qPrintable(name));
-        return found;
-    }
-    QString text(const QString& name) const { return box(name)->text(); }
-    QString recordNumber() const { return text(QStringLiteral("txtRecordNo")); }
-    QString status() const { return m_screen->findChild<QLabel*>(QStringLiteral("lblSearchStatus"))->text(); }
-
-    void click(const char* name)
-    {
-        if (auto* label = m_screen->findChild<ActiveLabel*>(QLatin1String(name))) {
-            QTest::mouseClick(label, Qt::LeftButton);
-            return;
-        }
-        QTest::mouseClick(m_screen->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
-    }
-
-    void openScreen()
-    {
-        m_screen = new frmCustomer([this] { ++m_menusShown; });
-        QVERIFY(m_screen->Load());
-        m_screen->show();
-    }
-
-    void fillValidOrder(const QString& name = QStringLiteral("Ali"))
-    {
-        box(QStringLiteral("txtCustName"))->setText(name);
-        box(QStringLiteral("txtOrderDate"))->setText(QStringLiteral("12/31/2003"));
-        box(QStringLiteral("txtDelivDate"))->setText(QStringLiteral("01/05/2004"));
-        box(QStringLiteral("txtPrice"))->setText(QStringLiteral("150.50"));
-    }
+    void openScreen() { open([this] { ++m_menusShown; }); }
 
     void apply(const Edits& edits)
     {
@@ -114,7 +59,7 @@ private slots:
 
     void cleanup()
     {
-        delete m_screen.data();
+        close();
         m_recorder.reset();
     }
 
@@ -130,7 +75,7 @@ private slots:
         QCOMPARE(m_recorder->messages.first().icon, MessageSeam::Icon::None);
         QCOMPARE(text(QStringLiteral("txtShirt")), QStringLiteral("0"));
         QCOMPARE(text(QStringLiteral("txtOther1")), QStringLiteral("0"));
-        QVERIFY(m_screen->addMode());
+        QVERIFY(screen->addMode());
 
         fillValidOrder();
         click("lblUpdate");
@@ -198,6 +143,7 @@ private slots:
         QCOMPARE(question.text, QStringLiteral("Do U want to Delete this record ?"));
         QCOMPARE(int(question.buttons), int(MessageSeam::Buttons::YesNo));
         QCOMPARE(question.icon, MessageSeam::Icon::None);
+        QCOMPARE(question.defaultButton, MessageSeam::Answer::No);
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), yes ? 2 : 3);
         QCOMPARE(recordNumber(), yes ? QStringLiteral("1/2") : QStringLiteral("1/3"));
         QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("A"));
@@ -215,8 +161,8 @@ private slots:
         QVERIFY(m_recorder->messages[1].text.startsWith(QStringLiteral("3021:\r\n")));
         QCOMPARE(m_recorder->messages[1].icon, MessageSeam::Icon::Information);
         QCOMPARE(m_recorder->messages[2].text, QStringLiteral("No Records are Available ! "));
-        QVERIFY(m_screen->addMode());
-        QCOMPARE(m_screen->currentRecord(), 0);
+        QVERIFY(screen->addMode());
+        QCOMPARE(screen->currentRecord(), 0);
         QCOMPARE(text(QStringLiteral("txtCoat")), QStringLiteral("0"));
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 0);
 
@@ -422,18 +368,160 @@ private slots:
         QVERIFY(m_recorder->messages[0].text.startsWith(QStringLiteral("6:\r\n")));
         QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::None);
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 0);
+        QCOMPARE(text(QStringLiteral("txtShirt")), QStringLiteral("9e99"));
+        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("150.50"));
+        QCOMPARE(text(QStringLiteral("txtTotQty")), QString());
+    }
+
+    void enterOnTheRealDeleteQuestionDeletesNothing()
+    {
+        insertThree();
+        openScreen();
+        m_recorder.reset();  // the real message box from here on
+        QString defaultButton;
+        QTimer::singleShot(0, [&defaultButton] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(question);
+            defaultButton = question->defaultButton()->text().remove(QLatin1Char('&'));
+            QTest::keyClick(question, Qt::Key_Return);
+        });
+        click("lblDelete");
+        m_recorder = std::make_unique<MessageRecorder>();
+        QCOMPARE(defaultButton, QStringLiteral("No"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 3);
+        QCOMPARE(recordNumber(), QStringLiteral("1/3"));
+    }
+
+    void addPutsTheFocusInTheNameBox_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Add") << 3 << "lblAdd";
+        QTest::newRow("Next on an empty table") << 0 << "lblNext";
+        QTest::newRow("deleting the only row") << 1 << "lblDelete";
+    }
+
+    void addPutsTheFocusInTheNameBox()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, action);
+        for (int i = 0; i < rows; ++i)
+            insertOrder(QStringLiteral("R%1").arg(i));
+        openScreen();
+        QCOMPARE(screen->focusWidget(), box(QStringLiteral("txtCustName")));
+        box(QStringLiteral("txtPrice"))->setFocus();
+        m_recorder->answerNext(MessageSeam::Answer::Yes);
+        click(action);
+        QVERIFY(screen->addMode());
+        QCOMPARE(screen->focusWidget(), box(QStringLiteral("txtCustName")));
+    }
+
+    void storedValuesWiderThanTheirBoxesSurviveAnUpdate_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<Edits>("shown");
+        QTest::addColumn<int>("total");
+        const QString wide = QStringLiteral("Muhammad Abdul Rahman Siddiqui Qureshi Jr");
+        const QString wider = QStringLiteral("House 12, Street 7, Block C, Gulshan-e-Iqbal, Karachi 75300");
+        QTest::newRow("name") << "cust_name" << QVariant(wide) << Edits{{"txtCustName", wide}} << 0;
+        QTest::newRow("address") << "address" << QVariant(wider) << Edits{{"txtAddress", wider}} << 0;
+        QTest::newRow("phone") << "phone" << QVariant(QStringLiteral("+92 21 3456 7890 ext. 1234 (evenings)"))
+                               << Edits{{"txtPhone", "+92 21 3456 7890 ext. 1234 (evenings)"}} << 0;
+        QTest::newRow("garment count") << "shirt" << QVariant(12345) << Edits{{"txtShirt", "12345"}} << 12345;
+        QTest::newRow("other item") << "other1" << QVariant(QStringLiteral("Cap:12345"))
+                                    << Edits{{"txtOther1Name", "Cap"}, {"txtOther1", "12345"}} << 12345;
+    }
+
+    void storedValuesWiderThanTheirBoxesSurviveAnUpdate()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(Edits, shown);
+        QFETCH(int, total);
+        insertOrder(QStringLiteral("A"), {{column, value}});
+        openScreen();
+        for (const auto& [boxName, whole] : shown)
+            QCOMPARE(text(boxName), whole);
+        box(QStringLiteral("txtPrice"))->setText(QStringLiteral("75"));
+        click("lblUpdate");
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(stored(column).toString(), value.toString());
+        QCOMPARE(stored(QStringLiteral("tot_qty")).toInt(), total);
+        QCOMPARE(stored(QStringLiteral("price")).toDouble(), 75.0);
+        for (const auto& [boxName, whole] : shown)
+            QCOMPARE(text(boxName), whole);
+    }
+
+    void aCountTypedWithAnExponentShowsWhole()
+    {
+        openScreen();
+        click("lblAdd");
+        fillValidOrder();
+        QTest::keyClicks(box(QStringLiteral("txtShirt")), QStringLiteral("1e9"));
+        QCOMPARE(text(QStringLiteral("txtShirt")), QStringLiteral("01e9"));  // typed after Add's "0"
+        box(QStringLiteral("txtShirt"))->setText(QStringLiteral("1e9"));
+        click("lblUpdate");
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(stored(QStringLiteral("shirt")).toLongLong(), 1000000000);
+        QCOMPARE(text(QStringLiteral("txtShirt")), QStringLiteral("1000000000"));
+        QCOMPARE(text(QStringLiteral("txtTotQty")), QStringLiteral("1000000000"));
+    }
+
+    void typingStopsAtTheBoxWidth_data()
+    {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<int>("width");
+        QTest::newRow("name") << "txtCustName" << 28;
+        QTest::newRow("address") << "txtAddress" << 48;
+        QTest::newRow("phone") << "txtPhone" << 28;
+        QTest::newRow("order date") << "txtOrderDate" << 10;
+        QTest::newRow("delivery date") << "txtDelivDate" << 10;
+        QTest::newRow("garment") << "txtLeatherJacket" << 4;
+        QTest::newRow("other quantity") << "txtOther3" << 4;
+    }
+
+    void typingStopsAtTheBoxWidth()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(int, width);
+        openScreen();
+        QLineEdit* edit = box(boxName);
+        edit->clear();
+        QTest::keyClicks(edit, QString(width + 3, QLatin1Char('7')));
+        QCOMPARE(edit->text(), QString(width, QLatin1Char('7')));
+
+        // A stored text wider than the box takes no further key, but can be
+        // changed in place, up to its own width; a paste is cut to what fits.
+        const QString wide(width + 5, QLatin1Char('w'));
+        edit->setText(wide);
+        QCOMPARE(edit->text(), wide);
+        QTest::keyClick(edit, Qt::Key_X);
+        QCOMPARE(edit->text(), wide);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("xy"));
+        QCOMPARE(edit->text(), wide.left(width + 4) + QLatin1Char('x'));
+        edit->undo();
+        edit->undo();
+        QCOMPARE(edit->text(), wide);
+        edit->selectAll();
+        edit->insert(QString(width + 8, QLatin1Char('p')));
+        QCOMPARE(edit->text(), QString(width + 5, QLatin1Char('p')));
+        edit->setText(QString());
+        edit->insert(QString(width + 2, QLatin1Char('p')));
+        QCOMPARE(edit->text(), QString(width, QLatin1Char('p')));
     }
 
     void addWhileFilteredShowsTheWholeTable()
     {
         insertThree();
         openScreen();
-        m_screen->FilterRecordSet(QStringLiteral("cust_name = 'B'"));
+        screen->FilterRecordSet(QStringLiteral("cust_name = 'B'"));
         QCOMPARE(status(), QStringLiteral("Searched Data"));
         QCOMPARE(recordNumber(), QStringLiteral("1/1"));
         click("lblAdd");
         QCOMPARE(status(), QStringLiteral("Normal Data"));
-        QVERIFY(!m_screen->filtered());
+        QVERIFY(!screen->filtered());
         QCOMPARE(text(QStringLiteral("txtCustName")), QString());
         QCOMPARE(text(QStringLiteral("txtShirt")), QStringLiteral("0"));
         fillValidOrder(QStringLiteral("D"));
@@ -445,7 +533,7 @@ private slots:
     {
         insertThree();
         openScreen();
-        m_screen->FilterRecordSet(QStringLiteral("cust_name = 'B'"));
+        screen->FilterRecordSet(QStringLiteral("cust_name = 'B'"));
         click("cmdCriteria");
         QCOMPARE(m_recorder->texts(), QStringList{QStringLiteral("First Normalize the Data then apply Search !")});
         QVERIFY(m_recorder->dialogs.isEmpty());
@@ -467,11 +555,11 @@ private slots:
         insertThree();
         openScreen();
         click("lblNext");
-        m_screen->FilterRecordSet(filter);
+        screen->FilterRecordSet(filter);
         QCOMPARE(m_recorder->texts(), QStringList{QStringLiteral("No Matching Records Found !")});
         QCOMPARE(status(), QStringLiteral("Normal Data"));
         QCOMPARE(recordNumber(), QStringLiteral("1/3"));
-        QVERIFY(!m_screen->filtered());
+        QVERIFY(!screen->filtered());
     }
 
     void normalizeWithoutFilterDoesNothing()
@@ -547,7 +635,7 @@ private slots:
         click("cmdCriteria");
         QVERIFY(m_recorder->messages.isEmpty());
         QCOMPARE(status(), QStringLiteral("Normal Data"));
-        QVERIFY(!m_screen->filtered());
+        QVERIFY(!screen->filtered());
     }
 
     void backShowsAFreshMenuAndCloses()
@@ -555,7 +643,7 @@ private slots:
         openScreen();
         click("lblBack");
         QCOMPARE(m_menusShown, 1);
-        QTRY_VERIFY(m_screen.isNull());
+        QTRY_VERIFY(screen.isNull());
     }
 
     void exitEndsTheProgram()
@@ -568,8 +656,8 @@ private slots:
     void missingDataSourceEndsTheProgramAfterTheBox()
     {
         TestDatabase::removeDataSource();
-        m_screen = new frmCustomer({});
-        QVERIFY(!m_screen->Load());
+        screen = new frmCustomer({});
+        QVERIFY(!screen->Load());
         QCOMPARE(m_recorder->messages.size(), 1);
         QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::Information);
         QVERIFY(m_recorder->messages[0].text.contains(QStringLiteral(":\r\n")));
