@@ -418,16 +418,17 @@ bool RecordScreen::SaveRecord()
     Outcome stored = WriteRecordFields();
     if (stored.ok())
         stored = m_recordSet.update();
-    // Back and forth, so that the stored row is current and shows what the
-    // database gave it (a new row's key).
-    if (stored.ok())
-        stored = m_recordSet.movePrevious();
-    if (stored.ok())
-        stored = m_recordSet.moveNext();
     if (!stored.ok()) {
         MessageSeam::showPlainError(this, stored.error());
         return false;
     }
+    // Back and forth, so that the stored row is current and shows what the
+    // database gave it (a new row's key).
+    Outcome moved = m_recordSet.movePrevious();
+    if (moved.ok())
+        moved = m_recordSet.moveNext();
+    if (!moved.ok())
+        MessageSeam::showPlainError(this, moved.error());
     return true;
 }
 
