@@ -549,6 +549,59 @@ private slots:
         QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/1"));
     }
 
+    // Texts that mean something to SQL, to a filter or to a driver: stored
+    // and shown exactly as typed, and found by a search as themselves.
+    void hostileTextsAreStoredShownAndFoundLiterally_data()
+    {
+        QTest::addColumn<QString>("hostile");
+        QTest::addColumn<QString>("decoy");  // found only if the text were read as a pattern
+        QTest::newRow("statement in quotes") << "x'); DROP TABLE emp; --" << "x";
+        QTest::newRow("filter in quotes") << "' or emp_name like '*" << "or emp_name like";
+        QTest::newRow("double quotes and backslash") << "He said \"hi\" \\ back\\" << "He said hi back";
+        QTest::newRow("percent") << "50% off" << "50 off";
+        QTest::newRow("underscore") << "a_b" << "axb";
+        QTest::newRow("placeholders") << "? :name @p $1 {fn now()}" << "p 1";
+        QTest::newRow("date and hash") << "#12/31/2003#" << "12/31/2003";
+        QTest::newRow("blanks, tab and others") << "  Zo\u00eb\tS\u00fckr\u00fc \u540d\u524d  " << "Zo";
+        QTest::newRow("longer than any box") << QString(300, QLatin1Char('W')) + QStringLiteral("'end") << "W";
+    }
+
+    void hostileTextsAreStoredShownAndFoundLiterally()
+    {
+        QFETCH(QString, hostile);
+        QFETCH(QString, decoy);
+        insertEmployee(decoy, {{"phone", decoy}, {"address", decoy}});
+        openScreen();
+        click("lblAdd");
+        fillValidEmployee(hostile);
+        type(QStringLiteral("txtAddress"), hostile);
+        type(QStringLiteral("txtPhone"), hostile);
+        click("lblUpdate");
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(TestDatabase::count(QStringLiteral("emp")), 2);
+        for (const char* column : {"emp_name", "address", "phone"})
+            QCOMPARE(lastStored(QLatin1String(column)).toString(), hostile);
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select count(*) from customer")).toInt(), 0);
+
+        // shown exactly when read back afresh
+        delete m_screen.data();
+        openScreen();
+        click("lblLast");
+        for (const char* boxName : {"txtEmpName", "txtAddress", "txtPhone"})
+            QCOMPARE(text(QLatin1String(boxName)), hostile);
+
+        for (const char* option : {"optEmpName", "optAddress", "optPhone"}) {
+            searchFor(QLatin1String(option), hostile);
+            QCOMPARE(m_probe.status(), QStringLiteral("Searched Data"));
+            QEXPECT_FAIL("percent", "the filter's like takes only * as a wildcard", Abort);
+            QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/1"));
+            QCOMPARE(text(QStringLiteral("txtEmpName")), hostile);
+            click("cmdNormalize");
+        }
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(TestDatabase::count(QStringLiteral("emp")), 2);
+    }
+
     void tabOrderRunsThroughTheBoxes()
     {
         openScreen();
