@@ -4,7 +4,6 @@
 #include "searchdialog.h"
 #include "testdatabase.h"
 
-#include <QButtonGroup>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -24,7 +23,6 @@ const QString DateMessage = QStringLiteral("Enter Vaild Date ! (DD/MM/YYYY)");
 const QString SalaryMessage = QStringLiteral("Enter a Valid Salary ! ");
 const QString AttendanceMessage = QStringLiteral("Enter a Valid Attendance Value ! ");
 const QString OvertimeMessage = QStringLiteral("Enter a Valid Overtime (Rs) ! ");
-const QString NoMatch = QStringLiteral("No Matching Records Found !");
 
 void insertEmployee(const QString& name, const QVariantMap& extra = {})
 {
@@ -113,16 +111,6 @@ private:
             return dialog.result();
         });
         click("cmdCriteria");
-    }
-
-    QStringList namesShown(int count)
-    {
-        QStringList seen;
-        for (int i = 0; i < count; ++i) {
-            seen << text(QStringLiteral("txtEmpName"));
-            click("lblNext");
-        }
-        return seen;
     }
 
 private slots:
@@ -380,17 +368,7 @@ private slots:
         openScreen();
         searchFor(option, typed);
         QCOMPARE(m_recorder->dialogs, QStringList{QStringLiteral("frmEmpSearch")});
-        if (found.isEmpty()) {
-            QCOMPARE(m_recorder->texts(), QStringList{NoMatch});
-            QCOMPARE(m_probe.status(), QStringLiteral("Normal Data"));
-            QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/4"));
-            QVERIFY(!m_screen->filtered());
-            return;
-        }
-        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
-        QCOMPARE(m_probe.status(), QStringLiteral("Searched Data"));
-        QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/%1").arg(found.size()));
-        QCOMPARE(namesShown(int(found.size())), found);
+        m_probe.verifySearchOutcome(*m_recorder, QStringLiteral("txtEmpName"), found, 4);
     }
 
     void searchRefusesAValueOfTheWrongKind_data()
@@ -423,12 +401,8 @@ private slots:
         openScreen();
         bool stayedOpen = false;
         m_recorder->driveNextDialog([&](QDialog& dialog) {
-            RecordScreenProbe::search(dialog, option, typed);
-            stayedOpen = dialog.result() == 0 && !m_screen->filtered();
-            auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtCriteria"));
-            stayedOpen = stayedOpen && box->text() == typed;
-            box->setText(corrected);
-            dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            stayedOpen = RecordScreenProbe::searchRefusedThenCorrected(dialog, option, typed, corrected,
+                                                                       [&] { return !m_screen->filtered(); });
             return dialog.result();
         });
         click("cmdCriteria");
@@ -447,12 +421,7 @@ private slots:
         insertEmployee(QStringLiteral("B"), {{"\"date\"", "2001-01-15"}});
         openScreen();
         m_recorder->driveNextDialog([](QDialog& dialog) {
-            auto* group = dialog.findChild<QButtonGroup*>();
-            group->setExclusive(false);
-            for (QAbstractButton* button : group->buttons())
-                button->setChecked(false);
-            dialog.findChild<QLineEdit*>(QStringLiteral("txtCriteria"))->setText(QStringLiteral("01/15/2001"));
-            dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            RecordScreenProbe::searchWithNoOption(dialog, QStringLiteral("01/15/2001"));
             return dialog.result();
         });
         click("cmdCriteria");
@@ -605,17 +574,9 @@ private slots:
     void tabOrderRunsThroughTheBoxes()
     {
         openScreen();
-        QStringList order;
-        QWidget* widget = m_probe.box(QStringLiteral("txtEmpName"));
-        for (int i = 0; i < 12; ++i) {
-            order << widget->objectName();
-            widget = widget->nextInFocusChain();
-            while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
-                widget = widget->nextInFocusChain();
-        }
-        QCOMPARE(order, (QStringList{"txtEmpName", "txtDate", "txtAddress", "txtPhone", "txtSalary",
-                                     "txtAttendance", "txtOverTime", "txtRecordNo", "cmdNormalize", "cmdCriteria",
-                                     "txtEmpId", "txtNetSalary"}));
+        QCOMPARE(RecordScreenProbe::focusOrder(m_probe.box(QStringLiteral("txtEmpName")), 12),
+                 (QStringList{"txtEmpName", "txtDate", "txtAddress", "txtPhone", "txtSalary", "txtAttendance",
+                              "txtOverTime", "txtRecordNo", "cmdNormalize", "cmdCriteria", "txtEmpId", "txtNetSalary"}));
     }
 
     void captionsFitTheirPlaces()

@@ -4,7 +4,6 @@
 #include "searchdialog.h"
 #include "testdatabase.h"
 
-#include <QButtonGroup>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -20,7 +19,6 @@ namespace {
 using Edits = QList<QPair<QString, QString>>;
 
 const QString DateMessage = QStringLiteral("Enter Vaild Date ! (DD/MM/YYYY)");
-const QString NoMatch = QStringLiteral("No Matching Records Found !");
 
 QString amountMessage(const char* what)
 {
@@ -91,16 +89,6 @@ private:
             return dialog.result();
         });
         click("cmdCriteria");
-    }
-
-    QStringList materialsShown(int count)
-    {
-        QStringList seen;
-        for (int i = 0; i < count; ++i) {
-            seen << text(QStringLiteral("txtMaterial"));
-            click("lblNext");
-        }
-        return seen;
     }
 
 private slots:
@@ -312,17 +300,7 @@ private slots:
         openScreen();
         searchFor(option, typed);
         QCOMPARE(m_recorder->dialogs, QStringList{QStringLiteral("frmExpendSearch")});
-        if (materials.isEmpty()) {
-            QCOMPARE(m_recorder->texts(), QStringList{NoMatch});
-            QCOMPARE(m_probe.status(), QStringLiteral("Normal Data"));
-            QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/4"));
-            QVERIFY(!m_screen->filtered());
-            return;
-        }
-        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
-        QCOMPARE(m_probe.status(), QStringLiteral("Searched Data"));
-        QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/%1").arg(materials.size()));
-        QCOMPARE(materialsShown(int(materials.size())), materials);
+        m_probe.verifySearchOutcome(*m_recorder, QStringLiteral("txtMaterial"), materials, 4);
     }
 
     void searchRefusesAValueOfTheWrongKind_data()
@@ -351,11 +329,8 @@ private slots:
         openScreen();
         bool stayedOpen = false;
         m_recorder->driveNextDialog([&](QDialog& dialog) {
-            RecordScreenProbe::search(dialog, option, typed);
-            auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtCriteria"));
-            stayedOpen = dialog.result() == 0 && !m_screen->filtered() && box->text() == typed;
-            box->setText(corrected);
-            dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            stayedOpen = RecordScreenProbe::searchRefusedThenCorrected(dialog, option, typed, corrected,
+                                                                       [&] { return !m_screen->filtered(); });
             return dialog.result();
         });
         click("cmdCriteria");
@@ -373,12 +348,7 @@ private slots:
         insertExpenditure(QStringLiteral("2001-11-05"), {{"material", "5"}, {"tot_monthly_expend", "5"}});
         openScreen();
         m_recorder->driveNextDialog([](QDialog& dialog) {
-            auto* group = dialog.findChild<QButtonGroup*>();
-            group->setExclusive(false);
-            for (QAbstractButton* button : group->buttons())
-                button->setChecked(false);
-            dialog.findChild<QLineEdit*>(QStringLiteral("txtCriteria"))->setText(QStringLiteral("5"));
-            dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+            RecordScreenProbe::searchWithNoOption(dialog, QStringLiteral("5"));
             return dialog.result();
         });
         click("cmdCriteria");
@@ -400,13 +370,7 @@ private slots:
                 if (option->sizeHint().width() > option->width() || !dialog.rect().contains(option->geometry()))
                     cut << option->objectName();
             }
-            QWidget* widget = buttons.first();
-            for (int i = 0; i < 14; ++i) {
-                tabOrder << widget->objectName();
-                do
-                    widget = widget->nextInFocusChain();
-                while (widget->focusPolicy() == Qt::NoFocus);
-            }
+            tabOrder = RecordScreenProbe::focusOrder(buttons.first(), 14);
             return dialog.result();
         });
         click("cmdCriteria");
@@ -420,17 +384,9 @@ private slots:
     void tabOrderRunsThroughTheBoxesInScreenOrder()
     {
         openScreen();
-        QStringList order;
-        QWidget* widget = m_probe.box(QStringLiteral("txtDate"));
-        for (int i = 0; i < 12; ++i) {
-            order << widget->objectName();
-            widget = widget->nextInFocusChain();
-            while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
-                widget = widget->nextInFocusChain();
-        }
-        QCOMPARE(order, (QStringList{"txtDate", "txtMaterial", "txtPlasticBag", "txtHanger", "txtPrinter",
-                                     "txtStationary", "txtMaintain", "txtElectricity", "txtPhone", "txtGas",
-                                     "txtWater", "txtTotMonExpend"}));
+        QCOMPARE(RecordScreenProbe::focusOrder(m_probe.box(QStringLiteral("txtDate")), 12),
+                 (QStringList{"txtDate", "txtMaterial", "txtPlasticBag", "txtHanger", "txtPrinter", "txtStationary",
+                              "txtMaintain", "txtElectricity", "txtPhone", "txtGas", "txtWater", "txtTotMonExpend"}));
     }
 
     void layoutHoldsItsBoxesAndCaptions()
@@ -466,7 +422,9 @@ private slots:
         QTest::addColumn<QString>("keyColumn");
         QTest::newRow("our own key") << "expend_id INTEGER PRIMARY KEY";
         QTest::newRow("no key column") << "";
-        QTest::newRow("keyed by another name") << "month_no INTEGER PRIMARY KEY";
+        QTest::newRow("keyed by another name")
+            << (TestDatabase::engine() == Engine::PostgreSQL ? "month_no SERIAL PRIMARY KEY"
+                                                             : "month_no INTEGER PRIMARY KEY");
     }
 
     void expenditureOnTableWithoutOurKey()
