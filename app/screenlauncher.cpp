@@ -1,25 +1,14 @@
 #include "screenlauncher.h"
 
 #include "frmcustomer.h"
-
-#include <QWidget>
+#include "frmemp.h"
+#include "frmexpenditure.h"
 
 namespace {
-// Stands in for a record screen that is not built yet: an empty window of
-// the screen's name.
-void showEmptyScreen(const char* name)
+template <typename Screen>
+void openRecordScreen(std::function<void()> showFreshMenu)
 {
-    auto* screen = new QWidget;
-    screen->setObjectName(QString::fromLatin1(name));
-    screen->setWindowTitle(QString::fromLatin1(name));
-    screen->setAttribute(Qt::WA_DeleteOnClose);
-    screen->show();
-}
-}  // namespace
-
-void openCustomerScreen(std::function<void()> showFreshMenu)
-{
-    auto* screen = new frmCustomer(std::move(showFreshMenu));
+    auto* screen = new Screen(std::move(showFreshMenu));
     // A screen that cannot load has asked the program to end already.
     if (!screen->Load()) {
         delete screen;
@@ -27,13 +16,19 @@ void openCustomerScreen(std::function<void()> showFreshMenu)
     }
     screen->show();
 }
+}  // namespace
 
-void openEmployeeScreen(std::function<void()>)
+void openCustomerScreen(std::function<void()> showFreshMenu)
 {
-    showEmptyScreen("frmEmp");
+    openRecordScreen<frmCustomer>(std::move(showFreshMenu));
 }
 
-void openExpenditureScreen(std::function<void()>)
+void openEmployeeScreen(std::function<void()> showFreshMenu)
 {
-    showEmptyScreen("frmExpenditure");
+    openRecordScreen<frmEmp>(std::move(showFreshMenu));
+}
+
+void openExpenditureScreen(std::function<void()> showFreshMenu)
+{
+    openRecordScreen<frmExpenditure>(std::move(showFreshMenu));
 }

@@ -144,6 +144,10 @@ Result<FieldValue> convert(const QVariant& value, ColumnKind kind, bool fromDriv
 {
     if (!value.isValid() || value.isNull())
         return FieldValue::null(kind);
+    // SQLite keeps an empty text in a column of any type; it holds no value
+    // of the column's kind, so it reads as a missing one.
+    if (fromDriver && kind != ColumnKind::Text && value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return FieldValue::null(kind);
     switch (kind) {
     case ColumnKind::Text:
         return FieldValue::text(textFrom(value));

@@ -388,6 +388,22 @@ double LeadingNumber(const QString& text)
     return parts.hasDigits() ? ValueOf(parts) : 0.0;
 }
 
+double LeadingNumberSum(const QStringList& texts)
+{
+    double sum = 0;
+    for (const QString& text : texts)
+        sum += LeadingNumber(text);
+    return sum;
+}
+
+std::optional<double> FlooredNumber(const QString& text)
+{
+    const std::optional<double> number = LocaleNumber(text);
+    if (!number)
+        return std::nullopt;
+    return std::floor(*number);
+}
+
 QString PlainNumberText(double value)
 {
     if (!std::isfinite(value))

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -55,6 +56,14 @@ QString DateToText(const QDate& date);
 // locale plays no part. A value beyond the doubles reads as an infinity, so
 // that a total built from it fails its range test.
 double LeadingNumber(const QString& text);
+
+// The leading numbers of the texts added in double precision, in the order
+// given: the totals worked out from a screen's boxes.
+double LeadingNumberSum(const QStringList& texts);
+
+// The locale reading rounded down, towards minus infinity (20.9 gives 20,
+// -0.5 gives -1); nothing when the text is not numeric.
+std::optional<double> FlooredNumber(const QString& text);
 
 // A double as a plain decimal: no thousands separators, no exponent, no
 // trailing zeros, at most fifteen significant digits ("912.5", "900", "-3",

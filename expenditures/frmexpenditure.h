@@ -1,0 +1,41 @@
+#pragma once
+
+#include "amount.h"
+#include "reportingrecordscreen.h"
+
+#include <QList>
+
+class QLineEdit;
+
+// The expenditure screen: one entry of the monthly_expend table at a time,
+// its date, the ten amounts spent and their total.
+class frmExpenditure : public ReportingRecordScreen {
+    Q_OBJECT
+
+public:
+    static constexpr const char* DateMessage = "Enter Vaild Date ! (DD/MM/YYYY)";
+
+    explicit frmExpenditure(std::function<void()> showFreshMenu, QWidget* parent = nullptr);
+
+    // The total of the ten amount boxes as they stand, each read by its
+    // leading number; outside the amounts' range it is an overflow error.
+    Result<Amount> CalculateTotExpend() const;
+
+protected:
+    Outcome ShowRecordFields() override;
+    std::optional<QString> FirstRejectedEntry() override;
+    Outcome WriteRecordFields() override;
+    void SetAddDefaults() override;
+    void OpenSearchDialog() override;
+    void OpenReportDialog() override;
+    void RunReport(const QString& query) override;
+
+private:
+    void buildBand();
+    void buildAmounts();
+    QStringList amountTexts() const;
+
+    QLineEdit* txtDate = nullptr;
+    QList<QLineEdit*> m_amountBoxes;  // in the order the row is checked and written
+    QLineEdit* txtTotMonExpend = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+class RecordSet;
+
+// The pieces the record screens build their boxes from, placed in pixels
+// (TwipsRect gives them from the layout's twips).
+namespace FormControls {
+enum class CaptionColour { Default, Red };
+
+// A bold caption in the screens' face; "&&" shows one ampersand. The mouse
+// passes through it to the window, so that dragging works over captions.
+QLabel* caption(QWidget* form, const QString& text, const char* name, const QRect& place,
+                CaptionColour colour = CaptionColour::Default);
+// A hint such as "(MM/DD/YYYY)", in the default font.
+QLabel* hint(QWidget* form, const QString& text, const char* name, const QRect& place);
+// A text box; a maximum length of 0 sets none.
+QLineEdit* box(QWidget* form, const char* name, const QRect& place, int maxLength = 0);
+// The picture at the right end of a screen's band.
+QLabel* bandPicture(QWidget* form, const char* name, const QRect& place);
+
+// The focus moves through the widgets in this order.
+void chainTabOrder(const QList<QWidget*>& order);
+
+// The current row's value of a column, as text, into a box. A Null shows as
+// an empty box, so that the boxes always show one whole row.
+Outcome showText(QLineEdit* box, const RecordSet& set, const QString& column);
+}  // namespace FormControls
