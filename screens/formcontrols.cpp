@@ -4,6 +4,7 @@
 #include "pictures.h"
 #include "recordset.h"
 #include "theme.h"
+#include "typinglimit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +37,7 @@ QLineEdit* FormControls::box(QWidget* form, const char* name, const QRect& place
     auto* edit = new QLineEdit(form);
     edit->setObjectName(QLatin1String(name));
     if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+        TypingLimit::apply(edit, maxLength);
     edit->setGeometry(place);
     return edit;
 }

@@ -3,6 +3,7 @@
 #include "recordscreenprobe.h"
 #include "searchdialog.h"
 #include "testdatabase.h"
+#include "typinglimit.h"
 
 #include <QDialog>
 #include <QDir>
@@ -403,7 +404,7 @@ private slots:
         }
         for (const QString& boxName : AmountBoxes + QStringList{"txtDate", "txtTotMonExpend"})
             QCOMPARE(m_probe.box(boxName)->size(), QSize(81, 19));
-        QCOMPARE(m_probe.box(QStringLiteral("txtDate"))->maxLength(), 10);
+        QCOMPARE(TypingLimit::of(m_probe.box(QStringLiteral("txtDate"))), 10);
         QVERIFY(m_probe.box(QStringLiteral("txtTotMonExpend"))->isReadOnly());
         QVERIFY(m_screen->findChild<QLabel*>(QStringLiteral("lblDate"))->styleSheet().contains(QLatin1String("#ff0000")));
         QCOMPARE(m_screen->size(), QSize(528, 466));
