@@ -4,16 +4,50 @@
 #include "fonts.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
+#include "messageseam.h"
+#include "performancechart.h"
+#include "settings.h"
 #include "shapewidget.h"
 #include "theme.h"
 #include "twipsrect.h"
 #include "windowdraghandler.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+
 namespace {
 constexpr qreal CaptionPointSize = 13.5;
-constexpr LabelButtonDesign BackDesign{"lblBack", "Back", "shpBack", ShapeWidget::Kind::RoundedRectangle, 1215, 495,
-                                       Theme::Outline};
-constexpr QPoint BackTopLeft(360, 6000);
+constexpr QRect ChartPlace(360, 240, 7935, 5295);
+
+// The date line under the chart, at its right, in twips.
+constexpr int DateTop = 5640;
+constexpr int DateHeight = 315;
+constexpr QRect BetweenPlace(3960, DateTop + 45, 1260, DateHeight);
+constexpr QRect Date1Place(5280, DateTop, 1215, DateHeight);
+constexpr QRect AndPlace(6555, DateTop + 45, 480, DateHeight);
+constexpr QRect Date2Place(7080, DateTop, 1215, DateHeight);
+constexpr QRect HintPlace(7080, DateTop + DateHeight + 30, 1215, 255);
+
+// The three label buttons, side by side at the bottom left.
+constexpr int ButtonWidth = 1215;
+constexpr int ButtonHeight = 495;
+constexpr int ButtonLeft = 360;
+constexpr int ButtonStep = ButtonWidth + 120;
+constexpr int ButtonTop = 6000;
+
+struct ButtonPlace {
+    LabelButtonDesign design;
+    void (frmMGraph::*click)();
+};
+
+const char* const NotDatesMessage = "Date entered is not in the desired format ! (MM/DD/YYYY)";
+const char* const TooShortMessage = "Interval must be greater than or equal to 28 days ! ";
+
+struct ChartPoint {
+    const char* label;
+    Amount value;
+};
 }  // namespace
 
 frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
@@ -28,20 +62,173 @@ frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
     setPalette(background);
     setAutoFillBackground(true);
 
-    m_back = new LabelButton(this, BackDesign, BackTopLeft);
-    m_back->label()->setFont(Fonts::sansSerif(CaptionPointSize, true));
-    m_buttons = new LabelButtonGroup(this);
-    m_buttons->add(m_back);
+    Graph1 = new PerformanceChart(this);
+    Graph1->setObjectName(QStringLiteral("Graph1"));
+    Graph1->setGeometry(TwipsRect(ChartPlace.x(), ChartPlace.y(), ChartPlace.width(), ChartPlace.height()));
+    // The chart as the screen was designed: titles only.
+    Graph1->setTitle(QStringLiteral("Kelmora DB "));
+    Graph1->setAxisTitle(QStringLiteral("Amount"));
+    Graph1->setDrawAction(PerformanceChart::Draw);
 
+    buildDateLine();
+    buildButtons();
     ShapeWidget::addWindowFrame(this, "Shape1");
 
     m_dragHandler = new WindowDragHandler(this, WindowDragger::Precision::WholeNumber16);
     connect(m_dragHandler, &WindowDragHandler::backgroundMouseMoved, this, &frmMGraph::Form_MouseMove);
-    connect(m_back, &LabelButton::clicked, this, &frmMGraph::lblBack_Click);
+}
+
+void frmMGraph::buildDateLine()
+{
+    const auto label = [this](const char* name, const char* text, const QRect& place, bool bold) {
+        auto* caption = new QLabel(QString::fromLatin1(text), this);
+        caption->setObjectName(QLatin1String(name));
+        caption->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, bold));
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        caption->setGeometry(TwipsRect(place.x(), place.y(), place.width(), place.height()));
+        return caption;
+    };
+    const auto box = [this](const char* name, const QRect& place) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setGeometry(TwipsRect(place.x(), place.y(), place.width(), place.height()));
+        return edit;
+    };
+    lblBetween = label("lblBetween", "Between Date:", BetweenPlace, true);
+    lblBetween->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    txtDate1 = box("txtDate1", Date1Place);
+    lblAnd = label("lblAnd", "And:", AndPlace, true);
+    txtDate2 = box("txtDate2", Date2Place);
+    Label1 = label("Label1", "(MM/DD/YYYY)", HintPlace, false);
+    setTabOrder(txtDate1, txtDate2);
+}
+
+void frmMGraph::buildButtons()
+{
+    using Kind = ShapeWidget::Kind;
+    const ButtonPlace places[] = {
+        {{"lblBack", "Back", "shpBack", Kind::RoundedRectangle, ButtonWidth, ButtonHeight, Theme::Outline},
+         &frmMGraph::lblBack_Click},
+        {{"lblPrint", "Print", "shpPrint", Kind::RoundedRectangle, ButtonWidth, ButtonHeight, Theme::Outline},
+         &frmMGraph::lblPrint_Click},
+        {{"lblUpdate", "Update", "shpUpdate", Kind::RoundedRectangle, ButtonWidth, ButtonHeight, Theme::Outline},
+         &frmMGraph::lblUpdate_Click},
+    };
+    m_buttons = new LabelButtonGroup(this);
+    LabelButton* made[std::size(places)];
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        made[i] = new LabelButton(this, places[i].design, QPoint(ButtonLeft + int(i) * ButtonStep, ButtonTop));
+        made[i]->label()->setFont(Fonts::sansSerif(CaptionPointSize, true));
+        connect(made[i], &LabelButton::clicked, this, places[i].click);
+    }
+    // Put out in this order when the mouse reaches the background.
+    for (std::size_t i : {1, 0, 2})
+        m_buttons->add(made[i]);
+}
+
+void frmMGraph::lblUpdate_Click()
+{
+    // The sums let events run, and with them this click once more: the
+    // second Update would draw its period under the first one's title.
+    if (m_updating)
+        return;
+    m_updating = true;
+    m_firstText = txtDate1->text();
+    m_secondText = txtDate2->text();
+    const Amount income = CalculateIncome();
+    if (InvalidPeriod) {
+        InvalidPeriod = false;
+        m_updating = false;
+        return;
+    }
+    const Amount salary = CalculateSalary();
+    const Amount expenditure = CalculateExpenditure();
+    m_updating = false;
+    if (m_backWhenUpdated) {
+        lblBack_Click();
+        return;
+    }
+    DrawChart(income, salary, expenditure);
+}
+
+Amount frmMGraph::CalculateIncome()
+{
+    m_period = FigurePeriod::test(m_firstText, m_secondText);
+    if (m_period.verdict != FigurePeriod::Verdict::Valid) {
+        const bool notDates = m_period.verdict == FigurePeriod::Verdict::NotDates;
+        MessageSeam::show(this, QString::fromLatin1(notDates ? NotDatesMessage : TooShortMessage),
+                          MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
+        InvalidPeriod = true;
+        return {};
+    }
+    return Figure(PerformanceFigure::Income);
+}
+
+Amount frmMGraph::CalculateSalary()
+{
+    return Figure(PerformanceFigure::Salary);
+}
+
+Amount frmMGraph::CalculateExpenditure()
+{
+    return Figure(PerformanceFigure::Expenditure);
+}
+
+// One figure, summed while the screen goes on repainting and moving; a
+// failure shows the error box and leaves the figure as far as it got.
+Amount frmMGraph::Figure(PerformanceFigure figure)
+{
+    if (m_backWhenUpdated)
+        return {};
+    const FigureTotal total = PerformanceFigures::sum(figure, m_period, AppSettings::connection(),
+                                                      [] { QCoreApplication::processEvents(); });
+    if (total.failure)
+        MessageSeam::showError(this, *total.failure);
+    return total.total;
+}
+
+void frmMGraph::DrawChart(Amount income, Amount salary, Amount expenditure)
+{
+    const Result<Amount> profit = PerformanceFigures::profit(income, salary, expenditure);
+    if (!profit.ok())
+        MessageSeam::showError(this, profit.error());
+    const ChartPoint points[PerformanceChart::PointCount] = {
+        {"Income", income},
+        {"Salary", salary},
+        {"Expenditure", expenditure},
+        {"Profit", profit.ok() ? profit.value() : Amount()},
+    };
+
+    Graph1->setKind(PerformanceChart::BarsKind);
+    Graph1->setTitle(QStringLiteral("Kelmora Performance\n(") + m_firstText + QStringLiteral(" - ") + m_secondText
+                     + QLatin1Char(')'));
+    Graph1->setAxisTitle(QStringLiteral("Amount\n(Rs)"));
+    for (int number = 1; number <= PerformanceChart::PointCount; ++number) {
+        Graph1->setCurrentPoint(number);
+        Graph1->setPointLabel(QString::fromLatin1(points[number - 1].label));
+        Graph1->setCurrentPoint(number);
+        Graph1->setPointValue(points[number - 1].value);
+    }
+    for (int number = 1; number <= PerformanceChart::PointCount; ++number) {
+        Graph1->setCurrentPoint(number);
+        Graph1->setPointLegend(QStringLiteral("Rs.") + points[number - 1].value.toText());
+    }
+    Graph1->setDrawAction(PerformanceChart::Draw);
+}
+
+void frmMGraph::lblPrint_Click()
+{
+    Graph1->setDrawAction(PerformanceChart::Print);
 }
 
 void frmMGraph::lblBack_Click()
 {
+    // Closing now would pull the screen from under the sums that let this
+    // click run; Update closes it as soon as they are done.
+    if (m_updating) {
+        m_backWhenUpdated = true;
+        return;
+    }
     if (m_showMenu)
         m_showMenu();
     close();
