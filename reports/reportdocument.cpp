@@ -3,6 +3,7 @@
 #include "reporterror.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPdfWriter>
@@ -28,6 +29,8 @@ StyleFace faceOf(ReportDocument::Style style)
         return {12, true};
     case ReportDocument::Style::Caption:
         return {9, true};
+    case ReportDocument::Style::ColumnCaption:
+        return {8, true};
     case ReportDocument::Style::Strong:
         return {9.5, true};
     case ReportDocument::Style::Footer:
@@ -50,6 +53,24 @@ QFont ReportDocument::font(Style style)
     font.setBold(face.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
+}
+
+int ReportDocument::wrappingFor(const QString& text, Style style, double width)
+{
+    const QFontMetricsF metrics(font(style));
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (metrics.horizontalAdvance(word) > width)
+            return Qt::TextWrapAnywhere;
+    }
+    return Qt::TextWordWrap;
+}
+
+double ReportDocument::heightOf(const QString& text, Style style, double width)
+{
+    const QFontMetricsF metrics(font(style));
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, width, 1e6), wrappingFor(text, style, width), text.isEmpty() ? QStringLiteral(" ") : text);
+    return std::max(bounds.height(), metrics.height());
 }
 
 QSizeF ReportDocument::printableSize() const
@@ -99,7 +120,7 @@ void ReportDocument::paintPage(QPainter& painter, int page) const
         }
         painter.setPen(Qt::black);
         painter.setFont(font(item.style));
-        painter.drawText(item.place, int(item.alignment) | Qt::TextWordWrap, item.text);
+        painter.drawText(item.place, int(item.alignment) | item.wrapping, item.text);
     }
     painter.restore();
 }

@@ -22,7 +22,7 @@ public:
     // page's printable area (inside its margins).
     static constexpr double UnitsPerInch = 720.0;
 
-    enum class Style { Title, Heading, Caption, Body, Strong, Footer };
+    enum class Style { Title, Heading, Caption, ColumnCaption, Body, Strong, Footer };
 
     struct Item {
         enum class Kind { Text, Rule };
@@ -31,6 +31,8 @@ public:
         QString text;
         Style style = Style::Body;
         Qt::Alignment alignment = Qt::AlignLeft;
+        // Texts wrap at blanks; a word longer than its place wraps anywhere.
+        int wrapping = Qt::TextWordWrap;
     };
 
     struct Page {
@@ -51,6 +53,9 @@ public:
 
     // The font of a style, sized in units.
     static QFont font(Style style);
+    // How a text wraps in a width, and the height it then takes.
+    static int wrappingFor(const QString& text, Style style, double width);
+    static double heightOf(const QString& text, Style style, double width);
 
     // What the pages show, for people and tests: one line of text per line
     // of the page, its texts from left to right joined by " | ", a form feed

@@ -10,11 +10,24 @@ using Item = ReportDocument::Item;
 using Style = ReportDocument::Style;
 
 constexpr double MarginMillimetres = 15;
-constexpr double CellPadding = 30;   // units on either side of a cell's text
+constexpr double CellPadding = 20;   // units on either side of a cell's text
 constexpr double LineGap = 40;       // units between lines
 constexpr double RuleGap = 60;       // units above and below a rule
 constexpr double FormCaptionShare = 0.38;
 constexpr QLatin1StringView NoRows("No records.");
+
+Style styleOf(ReportHeaderLine::Style style)
+{
+    switch (style) {
+    case ReportHeaderLine::Style::Title:
+        return Style::Title;
+    case ReportHeaderLine::Style::Heading:
+        return Style::Heading;
+    case ReportHeaderLine::Style::Line:
+        break;
+    }
+    return Style::Body;
+}
 
 bool isNumberFormat(ReportFormat format)
 {
@@ -87,7 +100,6 @@ public:
 
 private:
     Result<QString> valueText(const ReportValue& value, const std::vector<FieldValue>& row) const;
-    double textHeight(const QString& text, Style style, double width) const;
     void newPage();
     bool fits(double height) const { return m_y + height <= m_bodyBottom; }
     void ensureRoom(double height);
@@ -102,6 +114,8 @@ private:
         Qt::Alignment alignment;
     };
     void line(const std::vector<Cell>& cells);
+    std::vector<double> columnWidths() const;
+    void tableLine(const std::vector<QString>& texts, Style style);
     void tableCaptions();
     Outcome table();
     Outcome form();
@@ -136,13 +150,6 @@ Result<QString> Layouter::valueText(const ReportValue& value, const std::vector<
     return numberText(sum, value.format);
 }
 
-double Layouter::textHeight(const QString& text, Style style, double width) const
-{
-    const QFontMetricsF metrics(ReportDocument::font(style));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text.isEmpty() ? QStringLiteral(" ") : text);
-    return std::max(bounds.height(), metrics.height());
-}
-
 void Layouter::newPage()
 {
     m_document.pages().emplace_back();
@@ -169,85 +176,94 @@ void Layouter::line(const std::vector<Cell>& cells)
 {
     double height = 0;
     for (const Cell& cell : cells)
-        height = std::max(height, textHeight(cell.text, cell.style, cell.width - 2 * CellPadding));
+        height = std::max(height, ReportDocument::heightOf(cell.text, cell.style, cell.width - 2 * CellPadding));
     ensureRoom(height + LineGap);
     for (const Cell& cell : cells) {
         const QRectF place(cell.left + CellPadding, m_y, cell.width - 2 * CellPadding, height);
-        m_document.pages().back().items.push_back(
-            Item{Item::Kind::Text, place, cell.text, cell.style, cell.alignment | Qt::AlignTop});
+        m_document.pages().back().items.push_back(Item{Item::Kind::Text, place, cell.text, cell.style,
+                                                       cell.alignment | Qt::AlignTop,
+                                                       ReportDocument::wrappingFor(cell.text, cell.style, place.width())});
     }
     m_y += height + LineGap;
 }
 
-void Layouter::tableCaptions()
+std::vector<double> Layouter::columnWidths() const
 {
-    std::vector<Cell> cells;
-    double left = 0;
     double shares = 0;
     for (const ReportColumn& column : m_definition.columns)
         shares += column.width;
-    for (const ReportColumn& column : m_definition.columns) {
-        const double width = m_width * column.width / shares;
-        cells.push_back(Cell{column.caption, left, width, Style::Caption,
-                             isNumberFormat(column.value.format) ? Qt::AlignRight : Qt::AlignLeft});
-        left += width;
+    std::vector<double> widths;
+    for (const ReportColumn& column : m_definition.columns)
+        widths.push_back(m_width * column.width / shares);
+    return widths;
+}
+
+void Layouter::tableLine(const std::vector<QString>& texts, Style style)
+{
+    const std::vector<double> widths = columnWidths();
+    std::vector<Cell> cells;
+    double left = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const bool number = isNumberFormat(m_definition.columns[i].value.format);
+        cells.push_back(Cell{texts[i], left, widths[i], style, number ? Qt::AlignRight : Qt::AlignLeft});
+        left += widths[i];
     }
     line(cells);
+}
+
+void Layouter::tableCaptions()
+{
+    std::vector<QString> captions;
+    for (const ReportColumn& column : m_definition.columns)
+        captions.push_back(column.caption);
+    tableLine(captions, Style::ColumnCaption);
     rule();
 }
 
 Outcome Layouter::table()
 {
-    double shares = 0;
-    for (const ReportColumn& column : m_definition.columns)
-        shares += column.width;
-    std::vector<Amount> totals(m_definition.columns.size());
+    const std::size_t count = m_definition.columns.size();
+    std::vector<Amount> totals(count);
     newPage();
     tableCaptions();
     for (const std::vector<FieldValue>& row : m_rows.rows) {
-        std::vector<Cell> cells;
-        double left = 0;
-        for (std::size_t i = 0; i < m_definition.columns.size(); ++i) {
+        std::vector<QString> texts;
+        for (std::size_t i = 0; i < count; ++i) {
             const ReportColumn& column = m_definition.columns[i];
-            const double width = m_width * column.width / shares;
             const Result<QString> text = valueText(column.value, row);
             if (!text.ok())
                 return text.error();
-            cells.push_back(Cell{text.value(), left, width, Style::Body,
-                                 isNumberFormat(column.value.format) ? Qt::AlignRight : Qt::AlignLeft});
-            left += width;
-            if (column.total) {
-                for (const QString& name : column.value.columns) {
-                    const Result<Amount> part = numberOf(row[std::size_t(m_rows.columnIndex(name))]);
-                    const Result<Amount> grown = part.ok() ? totals[i].plus(part.value()) : part;
-                    if (!grown.ok())
-                        return grown.error();
-                    totals[i] = grown.value();
-                }
+            texts.push_back(text.value());
+            for (const QString& name : column.total ? column.value.columns : QStringList()) {
+                const Result<Amount> part = numberOf(row[std::size_t(m_rows.columnIndex(name))]);
+                const Result<Amount> grown = part.ok() ? totals[i].plus(part.value()) : part;
+                if (!grown.ok())
+                    return grown.error();
+                totals[i] = grown.value();
             }
         }
-        line(cells);
+        tableLine(texts, Style::Body);
     }
     if (m_rows.rows.empty())
         line({Cell{NoRows, 0, m_width, Style::Body, Qt::AlignLeft}});
     if (m_definition.totalCaption.isEmpty())
         return {};
     rule();
-    std::vector<Cell> cells;
+    // The caption takes the place of the columns before the first total.
+    const std::vector<double> widths = columnWidths();
+    std::vector<Cell> cells{Cell{filled(m_definition.totalCaption, 0, 0, m_today, m_rows.rows.size()), 0, 0,
+                                 Style::Strong, Qt::AlignLeft}};
     double left = 0;
-    bool captionPlaced = false;
-    for (std::size_t i = 0; i < m_definition.columns.size(); ++i) {
-        const ReportColumn& column = m_definition.columns[i];
-        const double width = m_width * column.width / shares;
-        if (column.total) {
-            cells.push_back(Cell{numberText(totals[i], column.value.format), left, width, Style::Strong, Qt::AlignRight});
-        } else if (!captionPlaced) {
-            cells.push_back(Cell{filled(m_definition.totalCaption, 0, 0, m_today, m_rows.rows.size()), left, width,
-                                 Style::Strong, Qt::AlignLeft});
-            captionPlaced = true;
-        }
-        left += width;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_definition.columns[i].total)
+            cells.push_back(Cell{numberText(totals[i], m_definition.columns[i].value.format), left, widths[i],
+                                 Style::Strong, Qt::AlignRight});
+        else if (cells.size() == 1)
+            cells[0].width = left + widths[i];
+        left += widths[i];
     }
+    if (cells[0].width <= 0)
+        cells[0].width = m_width;
     line(cells);
     return {};
 }
@@ -316,11 +332,9 @@ void Layouter::addHeadersAndFooters()
         std::vector<Item>& items = m_document.pages()[std::size_t(page)].items;
         double y = 0;
         for (const ReportHeaderLine& header : m_definition.header) {
-            const Style style = header.style == ReportHeaderLine::Style::Title     ? Style::Title
-                                : header.style == ReportHeaderLine::Style::Heading ? Style::Heading
-                                                                                   : Style::Body;
+            const Style style = styleOf(header.style);
             const QString text = filled(header.text, page + 1, pages, m_today, m_rows.rows.size());
-            const double height = textHeight(text, style, m_width);
+            const double height = ReportDocument::heightOf(text, style, m_width);
             items.push_back(Item{Item::Kind::Text, QRectF(0, y, m_width, height), text, style, Qt::AlignHCenter | Qt::AlignTop});
             y += height + LineGap;
         }
@@ -329,7 +343,7 @@ void Layouter::addHeadersAndFooters()
         if (m_definition.footer.isEmpty())
             continue;
         const QString footer = filled(m_definition.footer, page + 1, pages, m_today, m_rows.rows.size());
-        const double height = textHeight(footer, Style::Footer, m_width);
+        const double height = ReportDocument::heightOf(footer, Style::Footer, m_width);
         items.push_back(Item{Item::Kind::Rule, QRectF(0, m_height - height - RuleGap / 2, m_width, 0), {}, Style::Body, {}});
         items.push_back(Item{Item::Kind::Text, QRectF(0, m_height - height, m_width, height), footer, Style::Footer,
                              Qt::AlignHCenter | Qt::AlignTop});
@@ -346,15 +360,12 @@ Result<ReportDocument> Layouter::run()
     }
     // The header's height is the same on every page: measure it once.
     for (const ReportHeaderLine& header : m_definition.header) {
-        const Style style = header.style == ReportHeaderLine::Style::Title     ? Style::Title
-                            : header.style == ReportHeaderLine::Style::Heading ? Style::Heading
-                                                                               : Style::Body;
-        m_headerHeight += textHeight(header.text, style, m_width) + LineGap;
+        m_headerHeight += ReportDocument::heightOf(header.text, styleOf(header.style), m_width) + LineGap;
     }
     if (!m_definition.header.empty())
         m_headerHeight += RuleGap * 1.5;
     const double footerHeight =
-        m_definition.footer.isEmpty() ? 0 : textHeight(m_definition.footer, Style::Footer, m_width) + RuleGap * 1.5;
+        m_definition.footer.isEmpty() ? 0 : ReportDocument::heightOf(m_definition.footer, Style::Footer, m_width) + RuleGap * 1.5;
     m_bodyBottom = m_height - footerHeight;
     const Outcome laid = m_definition.layout == ReportDefinition::Layout::Table ? table() : form();
     if (!laid.ok())
