@@ -304,10 +304,10 @@ QStringList ReportDefinition::namedColumns() const
 
 QStringList ReportFiles::searchFolders()
 {
-    QStringList folders;
     const QString chosen = qEnvironmentVariable(FolderVariable);
     if (!chosen.isEmpty())
-        folders << chosen;
+        return {chosen};
+    QStringList folders;
     const QString programFolder = QCoreApplication::applicationDirPath();
     folders << programFolder + QStringLiteral("/reports");
     folders << QDir::cleanPath(programFolder + u'/' + QLatin1String(KELMORA_REPORTS_RELATIVE));

@@ -61,11 +61,11 @@ struct ReportDefinition {
 };
 
 namespace ReportFiles {
-// The environment variable naming a folder searched before all others.
+// The environment variable naming the one folder to take report files from.
 constexpr const char* FolderVariable = "KELMORA_REPORTS";
 
-// Where report files are looked for, in this order: the folder of
-// KELMORA_REPORTS, "reports" beside the program, and the installed report
+// Where report files are looked for: the folder of KELMORA_REPORTS when it
+// is set; otherwise "reports" beside the program, then the installed report
 // folder (found from the program's place, then by its installed path).
 QStringList searchFolders();
 
