@@ -34,13 +34,16 @@ inline const char* const GarmentColumns[] = {
     "blanket_single", "blanket_double", "tie", "jacket", "curtain", "bunyan", "underwear", "bed_sheet", "pillow_cover",
     "leather_jaket"};
 
-// An order with no garments unless extra says so.
+// An order with no garments unless extra says so; a receipt number of 0
+// leaves it to the database (1, 2, ... in a fresh one).
 inline void insertOrder(int receiptNo, const QString& name, const QVariantMap& extra = {})
 {
-    QVariantMap values{{"receipt_no", receiptNo},     {"cust_name", name},  {"address", "Street " + name},
+    QVariantMap values{{"cust_name", name},  {"address", "Street " + name},
                        {"phone", "555-0100"},         {"order_date", "2003-12-31"}, {"deliv_date", "2004-01-05"},
                        {"other1", ":0"},              {"other2", ":0"},     {"other3", ":0"},
                        {"tot_qty", 0},                {"price", "100"}};
+    if (receiptNo > 0)
+        values.insert(QStringLiteral("receipt_no"), receiptNo);
     for (const char* column : GarmentColumns)
         values.insert(QLatin1String(column), 0);
     for (auto it = extra.begin(); it != extra.end(); ++it)

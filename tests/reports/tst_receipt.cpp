@@ -25,7 +25,7 @@ private:
     void openScreenOnFifteenOrders()
     {
         for (int receipt = 1; receipt <= 15; ++receipt)
-            insertOrder(receipt, QStringLiteral("Customer %1").arg(receipt), {{"coat", receipt}, {"tot_qty", receipt}});
+            insertOrder(0, QStringLiteral("Customer %1").arg(receipt), {{"coat", receipt}, {"tot_qty", receipt}});
         m_screen = new frmCustomer([] {});
         QVERIFY(m_screen->Load());
         m_screen->show();

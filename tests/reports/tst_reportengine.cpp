@@ -76,7 +76,7 @@ private:
     void insertFifteenOrders()
     {
         for (int receipt = 1; receipt <= 15; ++receipt) {
-            insertOrder(receipt, QStringLiteral("Customer %1").arg(receipt),
+            insertOrder(0, QStringLiteral("Customer %1").arg(receipt),
                         {{"shirt", receipt}, {"price", QStringLiteral("%1.5").arg(receipt * 10)}});
         }
     }
