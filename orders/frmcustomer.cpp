@@ -1,11 +1,13 @@
 #include "frmcustomer.h"
 
+#include "blanks.h"
 #include "fonts.h"
 #include "frmcriteria.h"
 #include "garmentcatalogue.h"
 #include "messageseam.h"
 #include "orderrecord.h"
 #include "pictures.h"
+#include "settings.h"
 #include "shapewidget.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -313,5 +315,13 @@ void frmCustomer::OpenSearchDialog()
 
 void frmCustomer::Report()
 {
-    // The receipt is printed by the report engine, which comes later.
+    // The receipt of the order shown, by its receipt number; the first
+    // failing step ends it with the error box.
+    Outcome step = CReportCust.setConnect(AppSettings::connection().reportConnectionText());
+    if (step.ok())
+        step = CReportCust.setSelectionFormula(QStringLiteral("{customer.receipt_no} =") + TrimBlanks(txtReceiptNo->text()));
+    if (step.ok())
+        step = CReportCust.setAction(1);
+    if (!step.ok())
+        MessageSeam::showError(this, step.error());
 }

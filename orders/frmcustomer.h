@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recordscreen.h"
+#include "reportengine.h"
 
 #include <QList>
 
@@ -58,4 +59,5 @@ private:
     QLineEdit* txtPrice = nullptr;
     QList<QLineEdit*> m_garmentBoxes;  // catalogue order
     QList<OtherLine> m_otherLines;
+    ReportEngine CReportCust{QStringLiteral("cust.rpt"), QStringLiteral("Kelmora DB         -Tandrel "), this};
 };

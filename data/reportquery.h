@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dataerror.h"
+#include "fieldvalue.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <vector>
+
+class Connection;
+
+// A report's row selection as a tree, built by the report engine's formula
+// reader and turned into SQL here, every value as a bound parameter.
+struct SelectionNode {
+    enum class Type { Compare, Like, Not, And, Or };
+    enum class Operator { Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual };
+    enum class LiteralKind { Text, Number, Date };
+
+    Type type = Type::Compare;
+    // Compare and Like: the field and the value it is compared with.
+    QString table;
+    QString column;
+    Operator op = Operator::Equal;
+    LiteralKind literalKind = LiteralKind::Text;
+    QString text;  // Text: the text; Number: C form ("12", "-1.5"); Like: the pattern with * and ?
+    QDate date;
+    // Not: one child; And, Or: two.
+    std::vector<SelectionNode> children;
+
+    friend bool operator==(const SelectionNode&, const SelectionNode&) = default;
+};
+
+// The numbers of the failures a report's query and selection can meet.
+// A field that is not a column of the table is UnknownColumn, a value of the
+// wrong kind TypeMismatch (dataerror.h).
+namespace ReportQueryError {
+constexpr qint64 QueryRefused = 3020;
+}  // namespace ReportQueryError
+
+// A statement ready to run: SQL text with "?" markers and their values.
+struct BoundStatement {
+    QString sql;
+    QVariantList binds;
+    QString table;  // the table the statement reads from
+};
+
+// The rows a report covers, converted to the data layer's values.
+struct ReportRows {
+    QStringList columns;
+    std::vector<ColumnKind> kinds;
+    std::vector<std::vector<FieldValue>> rows;
+    BoundStatement statement;  // what was sent, for people and tests
+
+    int columnIndex(const QString& name) const;  // -1 when absent; letter case ignored
+};
+
+namespace ReportQuery {
+// Turns a report query into a statement. The query is one select statement:
+// no ";", no comments, no "?" markers. Its #MM/DD/YYYY# dates and its
+// 'quoted texts' become bound parameters; a date that does not exist is
+// refused. The selection, when given, narrows the query's rows: its fields
+// must name the query's table and one of that table's columns, as the
+// database describes it; a text is compared with text columns only, a date
+// with date columns, a number with numeric ones; like takes text columns.
+// "like" ignores letter case (as the record set's filter does); * stands for
+// any run of characters and ? for one.
+Result<BoundStatement> build(Connection& connection, const QString& query, const SelectionNode* selection);
+
+// Runs build()'s statement and reads every row it returns.
+Result<ReportRows> read(Connection& connection, const QString& query, const SelectionNode* selection);
+}  // namespace ReportQuery

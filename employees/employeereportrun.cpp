@@ -1,0 +1,19 @@
+#include "employeereportrun.h"
+
+#include "reportengine.h"
+
+void EmployeeReportRun::Run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula,
+                            bool& ReportMode)
+{
+    // Each step's failure is ignored on purpose: the report mode reports none.
+    (void)CReportEmp.setConnect(settings.reportConnectionText());
+    if (!formula.isEmpty()) {
+        (void)CReportEmp.setSqlQuery(QString());
+        (void)CReportEmp.setSelectionFormula(formula);
+    } else {
+        (void)CReportEmp.setSqlQuery(QLatin1String(AllEmployeesQuery));
+        (void)CReportEmp.setSelectionFormula(QString());
+    }
+    (void)CReportEmp.setAction(1);
+    ReportMode = false;
+}

@@ -1,0 +1,124 @@
+#include "frmreportcriteria.h"
+
+#include "blanks.h"
+#include "filterparser.h"
+#include "fonts.h"
+#include "messageseam.h"
+#include "twipsrect.h"
+
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+namespace {
+constexpr int FormWidth = 4575;
+constexpr int FormHeight = 2505;
+constexpr int NameMaxLength = 30;
+constexpr QLatin1StringView IdField("{emp.emp_id} =");
+constexpr QLatin1StringView NameField("{emp.emp_name} like ");
+}  // namespace
+
+frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filterRecordSet, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_currentEmpId(std::move(currentEmpId)),
+      m_filterRecordSet(std::move(filterRecordSet)),
+      optAllEmps(new QRadioButton(QStringLiteral("All Employees"), this)),
+      txtName(new QLineEdit(this)),
+      optCurntEmp(new QRadioButton(QStringLiteral("Current Employee"), this)),
+      cmdOK(new QPushButton(QStringLiteral("&OK"), this)),
+      optName(new QRadioButton(QStringLiteral("Name Like:"), this))
+{
+    setObjectName(QStringLiteral("frmReportCriteria"));
+    setWindowTitle(QStringLiteral("Report Criteria             -Kelmora DB "));
+    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setModal(true);
+
+    const QFont bold = Fonts::sansSerif(Fonts::DefaultPointSize, true);
+    auto* group = new QButtonGroup(this);
+    const struct {
+        QRadioButton* option;
+        const char* name;
+        QRect place;
+    } options[] = {
+        {optAllEmps, "optAllEmps", TwipsRect(240, 240, 1935, 375)},
+        {optCurntEmp, "optCurntEmp", TwipsRect(2400, 240, 2040, 375)},
+        {optName, "optName", TwipsRect(240, 900, 1335, 375)},
+    };
+    for (const auto& [option, name, place] : options) {
+        option->setObjectName(QLatin1String(name));
+        option->setFont(bold);
+        option->setGeometry(place);
+        group->addButton(option);
+    }
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setMaxLength(NameMaxLength);
+    txtName->setGeometry(TwipsRect(1620, 930, 2820, 315));
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    cmdOK->setGeometry(TwipsRect(3225, 1620, 1215, 375));
+
+    QWidget* tabOrder[] = {optAllEmps, txtName, optCurntEmp, cmdOK, optName};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    optAllEmps->setChecked(true);
+
+    connect(optName, &QRadioButton::clicked, txtName, [this] { txtName->setFocus(); });
+    connect(cmdOK, &QPushButton::clicked, this, &frmReportCriteria::OK);
+}
+
+void frmReportCriteria::Open(QWidget* screen, bool& ReportMode, const QString& currentEmpId,
+                             FilterRecordSet filterRecordSet)
+{
+    ReportMode = true;
+    {
+        frmReportCriteria dialog(currentEmpId, std::move(filterRecordSet), screen);
+        MessageSeam::execDialog(dialog);
+    }
+    ReportMode = false;
+}
+
+QString frmReportCriteria::SelectionFormula(Choice choice, const QString& currentEmpId, const QString& name)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^\\d+$"));
+    QString id = currentEmpId;
+    id.remove(u' ');
+    const QString trimmedName = TrimBlanks(name);
+    switch (choice) {
+    case Choice::CurrentEmployee: {
+        // Without a stored employee's number the formula stays unfinished,
+        // and the engine refuses it: no report.
+        bool whole = wholeNumber.match(id).hasMatch();
+        const qulonglong number = id.toULongLong(&whole);
+        if (!whole)
+            return IdField;
+        return IdField + u' ' + QString::number(number);
+    }
+    case Choice::NameLike:
+        if (trimmedName.isEmpty())
+            return {};
+        return NameField + FilterTextLiteral(u'*' + trimmedName + u'*');
+    case Choice::AllEmployees:
+    case Choice::None:
+        break;
+    }
+    return {};
+}
+
+frmReportCriteria::Choice frmReportCriteria::chosen() const
+{
+    if (optAllEmps->isChecked())
+        return Choice::AllEmployees;
+    if (optCurntEmp->isChecked())
+        return Choice::CurrentEmployee;
+    if (optName->isChecked())
+        return Choice::NameLike;
+    return Choice::None;
+}
+
+void frmReportCriteria::OK()
+{
+    m_filterRecordSet(SelectionFormula(chosen(), m_currentEmpId, txtName->text()));
+    accept();
+}

@@ -1,0 +1,18 @@
+#include "expenditurereportrun.h"
+
+#include "reportengine.h"
+
+void ExpenditureReportRun::Run(ReportEngine& rptExpend, const ConnectionSettings& settings, const QString& query,
+                               bool& ReportMode)
+{
+    // Each step's failure is ignored on purpose: the report mode reports none.
+    (void)rptExpend.setConnect(settings.reportConnectionText());
+    if (!query.isEmpty()) {
+        (void)rptExpend.setSelectionFormula(QString());
+        (void)rptExpend.setSqlQuery(query);
+    } else {
+        (void)rptExpend.setSqlQuery(QLatin1String(AllExpendituresQuery));
+    }
+    (void)rptExpend.setAction(1);
+    ReportMode = false;
+}

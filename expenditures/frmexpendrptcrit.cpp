@@ -1,0 +1,152 @@
+#include "frmexpendrptcrit.h"
+
+#include "blanks.h"
+#include "filterparser.h"
+#include "fonts.h"
+#include "messageseam.h"
+#include "twipsrect.h"
+#include "valuerules.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+namespace {
+constexpr int FormWidth = 4590;
+constexpr int FormHeight = 2535;
+constexpr QPoint FormPosition(3690, 930);
+constexpr QLatin1StringView Select("select * from monthly_expend where monthly_expend.date ");
+}  // namespace
+
+frmExpendRptCrit::frmExpendRptCrit(QString currentDate, FilterRecordSet filterRecordSet, bool& ReportMode,
+                                   QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_currentDate(std::move(currentDate)),
+      m_filterRecordSet(std::move(filterRecordSet)),
+      m_reportMode(ReportMode),
+      optAll(new QRadioButton(QStringLiteral("All Expenditure Data"), this)),
+      OptCurrent(new QRadioButton(QStringLiteral("Current Expenditures"), this)),
+      optBetween(new QRadioButton(QStringLiteral("Between Date:"), this)),
+      txtDate1(new QLineEdit(this)),
+      lblAnd(new QLabel(QStringLiteral("And"), this)),
+      txtDate2(new QLineEdit(this)),
+      Label1(new QLabel(QStringLiteral("(MM/DD/YYYY)"), this)),
+      cmdOK(new QPushButton(QStringLiteral("&OK"), this))
+{
+    setObjectName(QStringLiteral("frmExpendRptCrit"));
+    setWindowTitle(QStringLiteral("Kelmora DB               -Tandrel"));
+    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    move(Twips::toPixels(FormPosition.x()), Twips::toPixels(FormPosition.y()));
+    setModal(true);
+
+    const QFont bold = Fonts::sansSerif(Fonts::DefaultPointSize, true);
+    auto* group = new QButtonGroup(this);
+    const struct {
+        QRadioButton* option;
+        const char* name;
+        QRect place;
+    } options[] = {
+        {optAll, "optAll", TwipsRect(120, 240, 2175, 375)},
+        {OptCurrent, "OptCurrent", TwipsRect(2400, 240, 2070, 375)},
+        {optBetween, "optBetween", TwipsRect(120, 900, 1455, 375)},
+    };
+    for (const auto& [option, name, place] : options) {
+        option->setObjectName(QLatin1String(name));
+        option->setFont(bold);
+        option->setGeometry(place);
+        group->addButton(option);
+    }
+    txtDate1->setObjectName(QStringLiteral("txtDate1"));
+    txtDate1->setGeometry(TwipsRect(1620, 945, 975, 285));
+    lblAnd->setObjectName(QStringLiteral("lblAnd"));
+    lblAnd->setFont(bold);
+    lblAnd->setAlignment(Qt::AlignCenter);
+    lblAnd->setGeometry(TwipsRect(2640, 945, 600, 285));
+    txtDate2->setObjectName(QStringLiteral("txtDate2"));
+    txtDate2->setGeometry(TwipsRect(3285, 945, 975, 285));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(TwipsRect(1560, 1260, 1260, 255));
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    cmdOK->setGeometry(TwipsRect(3240, 1680, 1215, 375));
+
+    QWidget* tabOrder[] = {OptCurrent, optBetween, txtDate1, txtDate2, cmdOK, optAll};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    OptCurrent->setChecked(true);
+
+    connect(optBetween, &QRadioButton::clicked, txtDate1, [this] { txtDate1->setFocus(); });
+    connect(cmdOK, &QPushButton::clicked, this, &frmExpendRptCrit::OK);
+}
+
+void frmExpendRptCrit::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    OptCurrent->setFocus();
+}
+
+void frmExpendRptCrit::Open(QWidget* screen, bool& ReportMode, const QString& currentDate,
+                            FilterRecordSet filterRecordSet)
+{
+    ReportMode = true;
+    {
+        frmExpendRptCrit dialog(currentDate, std::move(filterRecordSet), ReportMode, screen);
+        MessageSeam::execDialog(dialog);
+    }
+    ReportMode = false;
+}
+
+std::optional<QDate> frmExpendRptCrit::CurrentDate(const QString& dateBoxText)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,2}$"));
+    static const QRegularExpression year(QStringLiteral("^\\d{4}$"));
+    const QString text = TrimBlanks(dateBoxText);
+    const qsizetype first = text.indexOf(u'/');
+    const qsizetype second = first < 0 ? -1 : text.indexOf(u'/', first + 1);
+    if (second < 0)
+        return std::nullopt;
+    const QString month = text.left(first);
+    const QString day = text.mid(first + 1, second - first - 1);
+    const QString yearText = text.mid(second + 1);
+    if (!digits.match(month).hasMatch() || !digits.match(day).hasMatch() || !year.match(yearText).hasMatch())
+        return std::nullopt;
+    const QDate date(yearText.toInt(), month.toInt(), day.toInt());
+    if (!date.isValid() || date.year() < 1)
+        return std::nullopt;
+    return date;
+}
+
+QString frmExpendRptCrit::DateQuery(const QDate& date)
+{
+    return Select + QStringLiteral("= ") + FilterDateLiteral(date);
+}
+
+QString frmExpendRptCrit::BetweenQuery(const QDate& first, const QDate& last)
+{
+    return Select + QStringLiteral("between ") + FilterDateLiteral(first) + QStringLiteral(" and ")
+           + FilterDateLiteral(last);
+}
+
+void frmExpendRptCrit::OK()
+{
+    QString query;
+    if (optAll->isChecked()) {
+        query.clear();
+    } else if (OptCurrent->isChecked()) {
+        const std::optional<QDate> date = CurrentDate(m_currentDate);
+        if (!date) {
+            MessageSeam::show(this, QLatin1String(DateMessage), MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
+            m_reportMode = false;
+            accept();
+            return;
+        }
+        query = DateQuery(*date);
+    } else if (optBetween->isChecked() && IsDateText(txtDate1->text()) && IsDateText(txtDate2->text())) {
+        query = BetweenQuery(*DateFromText(txtDate1->text()), *DateFromText(txtDate2->text()));
+    }
+    m_filterRecordSet(query);
+    accept();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+// A laid-out report: its pages, each a list of plain texts and rules at
+// fixed places. Texts are drawn as plain text, never read as markup, so
+// every character stored in the database prints as it is.
+class ReportDocument {
+public:
+    // Places are in tenths of a point, from the top left corner of the
+    // page's printable area (inside its margins).
+    static constexpr double UnitsPerInch = 720.0;
+
+    enum class Style { Title, Heading, Caption, ColumnCaption, Body, Strong, Footer };
+
+    struct Item {
+        enum class Kind { Text, Rule };
+        Kind kind = Kind::Text;
+        QRectF place;
+        QString text;
+        Style style = Style::Body;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        // Texts wrap at blanks; a word longer than its place wraps anywhere.
+        int wrapping = Qt::TextWordWrap;
+    };
+
+    struct Page {
+        std::vector<Item> items;
+    };
+
+    ReportDocument() = default;
+    ReportDocument(QString title, QPageLayout pageLayout) : m_title(std::move(title)), m_pageLayout(pageLayout) {}
+
+    const QString& title() const { return m_title; }
+    const QPageLayout& pageLayout() const { return m_pageLayout; }
+    std::vector<Page>& pages() { return m_pages; }
+    const std::vector<Page>& pages() const { return m_pages; }
+    int pageCount() const { return int(m_pages.size()); }
+
+    // The printable area's size in units.
+    QSizeF printableSize() const;
+
+    // The font of a style, sized in units.
+    static QFont font(Style style);
+    // How a text wraps in a width, and the height it then takes.
+    static int wrappingFor(const QString& text, Style style, double width);
+    static double heightOf(const QString& text, Style style, double width);
+
+    // What the pages show, for people and tests: one line of text per line
+    // of the page, its texts from left to right joined by " | ", a form feed
+    // between pages.
+    QString text() const;
+    QString pageText(int page) const;
+
+    // Paints one page; the painter's origin is the printable area's top left
+    // corner and its device gives the resolution.
+    void paintPage(QPainter& painter, int page) const;
+    // Paints every page on a printer or PDF writer, one page each.
+    void paintAll(QPainter& painter, const std::function<bool()>& newPage) const;
+
+    Outcome writePdf(const QString& path) const;
+    // The whole page, margins included, at the resolution given.
+    QImage pageImage(int page, int dotsPerInch) const;
+
+private:
+    QString m_title;
+    QPageLayout m_pageLayout;
+    std::vector<Page> m_pages;
+};

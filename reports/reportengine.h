@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dataerror.h"
+#include "reportquery.h"
+#include "settings.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// The report engine of one record screen: the screen sets a report file, a
+// window title, a connection text, a selection formula and an SQL query, and
+// setting the action to 1 runs the report: the engine opens its own
+// connection, reads the rows of the query (the file's own when the SQL query
+// is empty) that satisfy the formula, lays them out and shows them in its
+// report window, from which the operator prints or saves a PDF. Each value
+// keeps what it was last set to. Every failure is a DataError; the engine
+// shows none itself, and never shows or keeps the connection text's
+// password anywhere but in the setting.
+class ReportEngine {
+public:
+    ReportEngine(QString reportFileName, QString windowTitle, QWidget* windowParent = nullptr);
+
+    const QString& reportFileName() const { return m_reportFileName; }
+    void setReportFileName(const QString& fileName) { m_reportFileName = fileName; }
+    const QString& windowTitle() const { return m_windowTitle; }
+    void setWindowTitle(const QString& title) { m_windowTitle = title; }
+
+    // "UID=user;PWD=password;DSN=name". Kept as set; a text of another form
+    // is refused, and so is every run until a readable one is set.
+    Outcome setConnect(const QString& connectText);
+    // A formula in the engine's language (selectionformula.h); empty for
+    // every row. Kept as set; an unreadable one is refused now and at every
+    // run until it is set again.
+    Outcome setSelectionFormula(const QString& formula);
+    const QString& selectionFormula() const { return m_selectionFormula; }
+    // A select statement that replaces the file's own query; empty for the
+    // file's query.
+    Outcome setSqlQuery(const QString& query);
+    const QString& sqlQuery() const { return m_sqlQuery; }
+    // 1 runs the report; other values do nothing.
+    Outcome setAction(qint16 action);
+
+    // The connection settings of a connection text.
+    static Result<ConnectionSettings> readConnectText(const QString& connectText);
+
+    // What the last run sent and how many rows it read (tests, people).
+    const BoundStatement& lastStatement() const { return m_lastStatement; }
+    qsizetype lastRowCount() const { return m_lastRowCount; }
+
+private:
+    Outcome run();
+
+    QString m_reportFileName;
+    QString m_windowTitle;
+    QPointer<QWidget> m_windowParent;
+    QString m_connectText;
+    QString m_selectionFormula;
+    QString m_sqlQuery;
+    BoundStatement m_lastStatement;
+    qsizetype m_lastRowCount = 0;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// A report file: the query a report reads, its page, the lines at the top
+// and bottom of every page, and either a table (one line per row, with a
+// total line) or a form (one block per row). The format is told in the
+// README's report section; each shipped file begins with a short summary.
+enum class ReportFormat { Text, Whole, Money, Date };
+
+// One printed value: a column, or several joined by "+" and added up.
+struct ReportValue {
+    QStringList columns;
+    ReportFormat format = ReportFormat::Text;
+};
+
+struct ReportHeaderLine {
+    enum class Style { Title, Heading, Line };
+    Style style = Style::Line;
+    QString text;
+};
+
+struct ReportColumn {
+    QString caption;
+    ReportValue value;
+    double width = 10;  // a share of the line's width
+    bool total = false;
+};
+
+struct ReportFormLine {
+    enum class Kind { Value, Rule, Space, Heading, Item, Other };
+    Kind kind = Kind::Value;
+    QString caption;
+    QString secondCaption;  // Heading: the right-hand caption
+    ReportValue value;      // Value, Item; Other: its one column
+};
+
+struct ReportDefinition {
+    enum class Layout { Table, Form };
+
+    QString fileName;
+    QString query;
+    QPageSize::PageSizeId pageSize = QPageSize::A4;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    Layout layout = Layout::Table;
+    std::vector<ReportHeaderLine> header;
+    QString footer;
+    std::vector<ReportColumn> columns;  // Table
+    QString totalCaption;               // Table: empty for no total line
+    std::vector<ReportFormLine> lines;  // Form
+
+    // Every column the values name, for checking them against the rows.
+    QStringList namedColumns() const;
+};
+
+namespace ReportFiles {
+// The environment variable naming the one folder to take report files from.
+constexpr const char* FolderVariable = "KELMORA_REPORTS";
+
+// Where report files are looked for: the folder of KELMORA_REPORTS when it
+// is set; otherwise "reports" beside the program, then the installed report
+// folder (found from the program's place, then by its installed path).
+QStringList searchFolders();
+
+// The file of that name (no folder in it) in the first folder holding it.
+Result<QString> locate(const QString& fileName);
+
+// Locates and reads a report file.
+Result<ReportDefinition> read(const QString& fileName);
+
+// Reads a report file's text; fileName only names it in messages.
+Result<ReportDefinition> parse(const QString& content, const QString& fileName);
+}  // namespace ReportFiles

@@ -1,0 +1,396 @@
+#include "selectionformula.h"
+
+#include "filterparser.h"
+#include "reporterror.h"
+#include "valuerules.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct Token {
+    enum class Kind { End, Field, Text, Number, Date, Operator, Word, Open, Close };
+    Kind kind = Kind::End;
+    QString text;     // Field: column; Text: unquoted; Number: as written; Operator, Word: as written
+    QString table;    // Field
+    QDate date;       // Date
+    qsizetype at = 0; // 1-based character position, for the message
+};
+
+bool isNameCharacter(QChar character)
+{
+    return character == u'_' || (character.unicode() < 0x80 && character.isLetterOrNumber());
+}
+
+// Cuts the formula into tokens; the first unreadable character ends it with
+// a message.
+class Tokenizer {
+public:
+    explicit Tokenizer(const QString& formula) : m_text(formula) {}
+
+    bool run(QList<Token>& tokens, QString& problem);
+
+private:
+    bool atEnd() const { return m_at >= m_text.size(); }
+    QChar current() const { return m_text[m_at]; }
+    QString name();
+    bool field(Token& token);
+    bool text(Token& token);
+    bool date(Token& token);
+    bool dateCall(Token& token);
+    bool refuse(const QString& problem)
+    {
+        m_problem = problem;
+        return false;
+    }
+
+    const QString& m_text;
+    qsizetype m_at = 0;
+    QString m_problem;
+};
+
+QString Tokenizer::name()
+{
+    const qsizetype start = m_at;
+    while (!atEnd() && isNameCharacter(current()))
+        ++m_at;
+    return m_text.mid(start, m_at - start);
+}
+
+bool Tokenizer::field(Token& token)
+{
+    ++m_at;
+    token.table = name();
+    if (token.table.isEmpty() || atEnd() || current() != u'.')
+        return refuse(QStringLiteral("a field is written {table.column}"));
+    ++m_at;
+    token.text = name();
+    if (token.text.isEmpty() || atEnd() || current() != u'}')
+        return refuse(QStringLiteral("a field is written {table.column}"));
+    ++m_at;
+    token.kind = Token::Kind::Field;
+    return true;
+}
+
+bool Tokenizer::text(Token& token)
+{
+    ++m_at;
+    while (true) {
+        const qsizetype quote = m_text.indexOf(u'\'', m_at);
+        if (quote < 0)
+            return refuse(QStringLiteral("the text has no closing quote"));
+        token.text += QStringView(m_text).sliced(m_at, quote - m_at);
+        m_at = quote + 1;
+        if (atEnd() || current() != u'\'')
+            break;
+        token.text += u'\'';
+        ++m_at;
+    }
+    token.kind = Token::Kind::Text;
+    return true;
+}
+
+bool Tokenizer::date(Token& token)
+{
+    const qsizetype closing = m_text.indexOf(u'#', m_at + 1);
+    if (closing < 0)
+        return refuse(QStringLiteral("the date has no closing #"));
+    const QString dateText = m_text.mid(m_at + 1, closing - m_at - 1);
+    const std::optional<QDate> read = DateFromText(dateText);
+    if (!read)
+        return refuse(QStringLiteral("#%1# is not a month/day/year date").arg(dateText));
+    m_at = closing + 1;
+    token.kind = Token::Kind::Date;
+    token.date = *read;
+    return true;
+}
+
+// Date(year, month, day), the word already read.
+bool Tokenizer::dateCall(Token& token)
+{
+    static const QRegularExpression call(QStringLiteral("^\\s*\\(\\s*(\\d{1,4})\\s*,\\s*(\\d{1,2})\\s*,\\s*(\\d{1,2})\\s*\\)"));
+    const QRegularExpressionMatch match = call.match(QStringView(m_text).sliced(m_at));
+    if (!match.hasMatch())
+        return refuse(QStringLiteral("a date is written Date(year, month, day)"));
+    const QDate read(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!read.isValid() || read.year() < 1)
+        return refuse(QStringLiteral("Date(%1, %2, %3) does not exist")
+                          .arg(match.captured(1), match.captured(2), match.captured(3)));
+    m_at += match.capturedLength(0);
+    token.kind = Token::Kind::Date;
+    token.date = read;
+    return true;
+}
+
+bool Tokenizer::run(QList<Token>& tokens, QString& problem)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+(\\.\\d+)?"));
+    bool going = true;
+    while (going) {
+        while (!atEnd() && current().isSpace())
+            ++m_at;
+        Token token;
+        token.at = m_at + 1;
+        if (atEnd()) {
+            tokens << token;
+            break;
+        }
+        const QChar character = current();
+        const QRegularExpressionMatch numberMatch = number.match(QStringView(m_text).sliced(m_at));
+        if (character == u'{') {
+            going = field(token);
+        } else if (character == u'\'') {
+            going = text(token);
+        } else if (character == u'#') {
+            going = date(token);
+        } else if (numberMatch.hasMatch()) {
+            token.kind = Token::Kind::Number;
+            token.text = numberMatch.captured(0);
+            m_at += numberMatch.capturedLength(0);
+        } else if (character == u'(' || character == u')') {
+            token.kind = character == u'(' ? Token::Kind::Open : Token::Kind::Close;
+            ++m_at;
+        } else if (QStringView(u"=<>").contains(character)) {
+            const QString two = m_text.mid(m_at, 2);
+            const bool pair = two == QLatin1String("<>") || two == QLatin1String("<=") || two == QLatin1String(">=");
+            token.kind = Token::Kind::Operator;
+            token.text = pair ? two : QString(character);
+            m_at += token.text.size();
+        } else if (isNameCharacter(character)) {
+            token.text = name();
+            token.kind = Token::Kind::Word;
+            if (token.text.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0)
+                going = dateCall(token);
+        } else {
+            going = refuse(QStringLiteral("\"%1\" has no meaning here").arg(character));
+        }
+        if (going)
+            tokens << token;
+        else
+            problem = QStringLiteral("at character %1, %2").arg(token.at).arg(m_problem);
+    }
+    return going;
+}
+
+std::optional<SelectionNode::Operator> operatorOf(const QString& text)
+{
+    static const std::pair<const char*, SelectionNode::Operator> operators[] = {
+        {"=", SelectionNode::Operator::Equal},        {"<>", SelectionNode::Operator::NotEqual},
+        {"<", SelectionNode::Operator::Less},         {">", SelectionNode::Operator::Greater},
+        {"<=", SelectionNode::Operator::LessOrEqual}, {">=", SelectionNode::Operator::GreaterOrEqual},
+    };
+    for (const auto& [written, op] : operators) {
+        if (text == QLatin1String(written))
+            return op;
+    }
+    return std::nullopt;
+}
+
+// Recursive descent over the tokens, one function per line of the grammar.
+class Parser {
+public:
+    explicit Parser(QList<Token> tokens) : m_tokens(std::move(tokens)) {}
+
+    std::optional<SelectionNode> formula();
+    const QString& problem() const { return m_problem; }
+
+private:
+    const Token& current() const { return m_tokens[m_at]; }
+    bool isWord(const char* word) const
+    {
+        return current().kind == Token::Kind::Word && current().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    std::optional<SelectionNode> orPart();
+    std::optional<SelectionNode> andPart();
+    std::optional<SelectionNode> notPart();
+    std::optional<SelectionNode> comparison();
+    std::optional<SelectionNode> refuse(const QString& problem);
+    QString describeCurrent() const;
+
+    QList<Token> m_tokens;
+    qsizetype m_at = 0;
+    QString m_problem;
+};
+
+QString Parser::describeCurrent() const
+{
+    const Token& token = current();
+    switch (token.kind) {
+    case Token::Kind::End:
+        return QStringLiteral("the formula ends");
+    case Token::Kind::Field:
+        return QStringLiteral("the field {%1.%2} stands").arg(token.table, token.text);
+    case Token::Kind::Text:
+        return QStringLiteral("a text stands");
+    case Token::Kind::Date:
+        return QStringLiteral("a date stands");
+    case Token::Kind::Open:
+    case Token::Kind::Close:
+        return QStringLiteral("a parenthesis stands");
+    case Token::Kind::Number:
+    case Token::Kind::Operator:
+    case Token::Kind::Word:
+        break;
+    }
+    return QStringLiteral("\"%1\" stands").arg(token.text);
+}
+
+std::optional<SelectionNode> Parser::refuse(const QString& expected)
+{
+    if (m_problem.isEmpty())
+        m_problem = QStringLiteral("at character %1, %2 where %3 belongs").arg(current().at).arg(describeCurrent(), expected);
+    return std::nullopt;
+}
+
+std::optional<SelectionNode> Parser::formula()
+{
+    std::optional<SelectionNode> node = orPart();
+    if (node && current().kind != Token::Kind::End)
+        return refuse(QStringLiteral("\"and\", \"or\" or the end"));
+    return node;
+}
+
+std::optional<SelectionNode> Parser::orPart()
+{
+    std::optional<SelectionNode> left = andPart();
+    while (left && isWord("or")) {
+        ++m_at;
+        std::optional<SelectionNode> right = andPart();
+        if (!right)
+            return std::nullopt;
+        left = SelectionNode{SelectionNode::Type::Or, {}, {}, {}, {}, {}, {}, {std::move(*left), std::move(*right)}};
+    }
+    return left;
+}
+
+std::optional<SelectionNode> Parser::andPart()
+{
+    std::optional<SelectionNode> left = notPart();
+    while (left && isWord("and")) {
+        ++m_at;
+        std::optional<SelectionNode> right = notPart();
+        if (!right)
+            return std::nullopt;
+        left = SelectionNode{SelectionNode::Type::And, {}, {}, {}, {}, {}, {}, {std::move(*left), std::move(*right)}};
+    }
+    return left;
+}
+
+std::optional<SelectionNode> Parser::notPart()
+{
+    if (isWord("not")) {
+        ++m_at;
+        std::optional<SelectionNode> inner = notPart();
+        if (!inner)
+            return std::nullopt;
+        return SelectionNode{SelectionNode::Type::Not, {}, {}, {}, {}, {}, {}, {std::move(*inner)}};
+    }
+    if (current().kind == Token::Kind::Open) {
+        ++m_at;
+        std::optional<SelectionNode> inner = orPart();
+        if (!inner)
+            return std::nullopt;
+        if (current().kind != Token::Kind::Close)
+            return refuse(QStringLiteral("a closing parenthesis"));
+        ++m_at;
+        return inner;
+    }
+    return comparison();
+}
+
+std::optional<SelectionNode> Parser::comparison()
+{
+    if (current().kind != Token::Kind::Field)
+        return refuse(QStringLiteral("a field such as {table.column}"));
+    SelectionNode node;
+    node.table = current().table;
+    node.column = current().text;
+    ++m_at;
+    if (isWord("like")) {
+        ++m_at;
+        if (current().kind != Token::Kind::Text)
+            return refuse(QStringLiteral("a text in single quotes"));
+        node.type = SelectionNode::Type::Like;
+        node.text = current().text;
+        ++m_at;
+        return node;
+    }
+    const std::optional<SelectionNode::Operator> op =
+        current().kind == Token::Kind::Operator ? operatorOf(current().text) : std::nullopt;
+    if (!op)
+        return refuse(QStringLiteral("a comparison (=, <>, <, >, <=, >= or like)"));
+    node.op = *op;
+    ++m_at;
+    switch (current().kind) {
+    case Token::Kind::Text:
+        node.literalKind = SelectionNode::LiteralKind::Text;
+        node.text = current().text;
+        break;
+    case Token::Kind::Number:
+        node.literalKind = SelectionNode::LiteralKind::Number;
+        node.text = current().text.startsWith(u'+') ? current().text.mid(1) : current().text;
+        break;
+    case Token::Kind::Date:
+        node.literalKind = SelectionNode::LiteralKind::Date;
+        node.date = current().date;
+        break;
+    default:
+        return refuse(QStringLiteral("a value (a text, a number or a date)"));
+    }
+    ++m_at;
+    return node;
+}
+
+DataError refused(const QString& problem)
+{
+    return DataError{ReportError::FormulaRefused, QStringLiteral("The selection formula cannot be read: %1.").arg(problem)};
+}
+
+QString operatorText(SelectionNode::Operator op)
+{
+    static const char* const texts[] = {"=", "<>", "<", ">", "<=", ">="};
+    return QLatin1String(texts[int(op)]);
+}
+
+}  // namespace
+
+Result<std::optional<SelectionNode>> SelectionFormula::parse(const QString& formula)
+{
+    QList<Token> tokens;
+    QString problem;
+    if (!Tokenizer(formula).run(tokens, problem))
+        return refused(problem);
+    if (tokens.size() == 1)
+        return std::optional<SelectionNode>();
+    Parser parser(std::move(tokens));
+    std::optional<SelectionNode> node = parser.formula();
+    if (!node)
+        return refused(parser.problem());
+    return node;
+}
+
+QString SelectionFormula::text(const SelectionNode& node)
+{
+    const QString field = QStringLiteral("{%1.%2}").arg(node.table, node.column);
+    switch (node.type) {
+    case SelectionNode::Type::Compare: {
+        QString value;
+        if (node.literalKind == SelectionNode::LiteralKind::Text)
+            value = FilterTextLiteral(node.text);
+        else if (node.literalKind == SelectionNode::LiteralKind::Date)
+            value = FilterDateLiteral(node.date);
+        else
+            value = node.text;
+        return field + u' ' + operatorText(node.op) + u' ' + value;
+    }
+    case SelectionNode::Type::Like:
+        return field + QStringLiteral(" like ") + FilterTextLiteral(node.text);
+    case SelectionNode::Type::Not:
+        return QStringLiteral("not ") + text(node.children.at(0));
+    case SelectionNode::Type::And:
+    case SelectionNode::Type::Or:
+        break;
+    }
+    const char* joiner = node.type == SelectionNode::Type::And ? " and " : " or ";
+    return u'(' + text(node.children.at(0)) + QLatin1String(joiner) + text(node.children.at(1)) + u')';
+}

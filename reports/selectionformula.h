@@ -1,0 +1,32 @@
+#pragma once
+
+#include "dataerror.h"
+#include "reportquery.h"
+
+#include <QString>
+
+#include <optional>
+
+// The report engine's selection formulas: which rows of its query a report
+// covers.
+//   formula    := nothing | or
+//   or         := and { "or" and }
+//   and        := not { "and" not }
+//   not        := "not" not | "(" or ")" | comparison
+//   comparison := field ("=" | "<>" | "<" | ">" | "<=" | ">=") value
+//               | field "like" text
+//   field      := "{" table "." column "}"       names of letters, digits, _
+//   value      := text | number | date
+//   text       := 'O''Brien'                     a quote inside is doubled
+//   number     := 12  -3  150.25                 "." as the decimal point
+//   date       := #12/31/2003#  or  Date(2003, 12, 31)
+// In a like pattern * stands for any run of characters and ? for one.
+// Keywords ignore letter case; blanks may stand between any two tokens.
+// Anything else is refused, with the place and what was wrong.
+namespace SelectionFormula {
+// Nothing for an empty formula (every row), else the selection.
+Result<std::optional<SelectionNode>> parse(const QString& formula);
+
+// The selection written back as a formula, for people and tests.
+QString text(const SelectionNode& node);
+}  // namespace SelectionFormula

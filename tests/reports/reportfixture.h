@@ -1,0 +1,113 @@
+#pragma once
+
+// Rows for the report tests and a catcher for the report window.
+
+#include "messagerecorder.h"
+#include "reportwindow.h"
+#include "testdatabase.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace ReportFixture {
+
+inline void insertRow(const QString& table, const QVariantMap& values)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList binds;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        binds << it.value();
+    }
+    TestDatabase::exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')),
+                       binds);
+}
+
+inline const char* const GarmentColumns[] = {
+    "awami_suit_fan", "awami_suit_con", "awami_suit", "ladies_suit_2pc", "ladies_shirt", "gharara_2pc", "shawl",
+    "sari_blouse", "pullovers", "shirt", "pant", "waistcoat", "suit_2pc", "suit_3pc", "coat", "over_coat", "achken",
+    "blanket_single", "blanket_double", "tie", "jacket", "curtain", "bunyan", "underwear", "bed_sheet", "pillow_cover",
+    "leather_jaket"};
+
+// An order with no garments unless extra says so; a receipt number of 0
+// leaves it to the database (1, 2, ... in a fresh one).
+inline void insertOrder(int receiptNo, const QString& name, const QVariantMap& extra = {})
+{
+    QVariantMap values{{"cust_name", name},  {"address", "Street " + name},
+                       {"phone", "555-0100"},         {"order_date", "2003-12-31"}, {"deliv_date", "2004-01-05"},
+                       {"other1", ":0"},              {"other2", ":0"},     {"other3", ":0"},
+                       {"tot_qty", 0},                {"price", "100"}};
+    if (receiptNo > 0)
+        values.insert(QStringLiteral("receipt_no"), receiptNo);
+    for (const char* column : GarmentColumns)
+        values.insert(QLatin1String(column), 0);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        values.insert(it.key(), it.value());
+    insertRow(QStringLiteral("customer"), values);
+}
+
+inline void insertEmployee(const QString& name, const QString& salary, const QVariant& overtime,
+                           const QString& isoDate = QStringLiteral("2001-01-15"))
+{
+    insertRow(QStringLiteral("emp"), {{"emp_name", name},  {"address", "Street"}, {"phone", "555"},
+                                      {"salary", salary},  {"attendance", 26},    {"date", isoDate},
+                                      {"overtime", overtime}});
+}
+
+inline const char* const AmountColumns[] = {"material",   "plastic_bag", "hanger",     "printer",  "elect_bill",
+                                            "phone_bill", "gas_bill",    "water_bill", "maintain", "stationary"};
+
+// Ten amounts of `each`, so the row's total is ten times it.
+inline void insertExpenditure(const QString& isoDate, int each)
+{
+    QVariantMap values{{"date", isoDate}, {"tot_monthly_expend", each * 10}};
+    for (const char* column : AmountColumns)
+        values.insert(QLatin1String(column), each);
+    insertRow(QStringLiteral("monthly_expend"), values);
+}
+
+// What the report window showed, once it has been shown.
+struct ShownReport {
+    bool shown = false;
+    QString title;
+    QString text;
+    int pages = 0;
+    std::unique_ptr<ReportDocument> document;
+};
+
+// Queues a driver that reads the next report window and closes it.
+inline std::shared_ptr<ShownReport> catchReport(MessageRecorder& recorder)
+{
+    auto shown = std::make_shared<ShownReport>();
+    recorder.driveNextDialog([shown](QDialog& dialog) {
+        auto* window = qobject_cast<ReportWindow*>(&dialog);
+        if (!window)
+            return int(QDialog::Rejected);
+        shown->shown = true;
+        shown->title = window->windowTitle();
+        shown->text = window->document().text();
+        shown->pages = window->document().pageCount();
+        shown->document = std::make_unique<ReportDocument>(window->document());
+        return int(QDialog::Accepted);
+    });
+    return shown;
+}
+
+// The names in the second column of a table report's lines.
+inline QStringList tableColumn(const QString& text, int column)
+{
+    QStringList values;
+    for (const QString& line : text.split(u'\n')) {
+        const QStringList cells = line.split(QStringLiteral(" | "));
+        if (cells.size() > column)
+            values << cells[column];
+    }
+    return values;
+}
+
+}  // namespace ReportFixture

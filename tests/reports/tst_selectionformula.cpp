@@ -1,0 +1,139 @@
+#include "reporterror.h"
+#include "selectionformula.h"
+#include "testdatabase.h"
+
+#include <QTest>
+
+class SelectionFormulaTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void acceptedFormulaReadsAs_data();
+    void acceptedFormulaReadsAs();
+    void refusedFormulaSaysWhy_data();
+    void refusedFormulaSaysWhy();
+    void emptyFormulaSelectsEveryRow_data();
+    void emptyFormulaSelectsEveryRow();
+    void textKeepsEveryCharacter();
+};
+
+void SelectionFormulaTest::acceptedFormulaReadsAs_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("readAs");
+    const struct {
+        const char* name;
+        const char* formula;
+        const char* readAs;
+    } cases[] = {
+        {"receipt number", "{customer.receipt_no} =12", "{customer.receipt_no} = 12"},
+        {"blanks around", "  {emp.emp_id}   =   7  ", "{emp.emp_id} = 7"},
+        {"not equal", "{emp.emp_id} <> 7", "{emp.emp_id} <> 7"},
+        {"less", "{emp.salary} < 900.5", "{emp.salary} < 900.5"},
+        {"greater", "{emp.salary} > -3", "{emp.salary} > -3"},
+        {"less or equal", "{emp.attendance}<=31", "{emp.attendance} <= 31"},
+        {"greater or equal", "{emp.attendance}>=+2", "{emp.attendance} >= 2"},
+        {"text with doubled quote", "{emp.emp_name} = 'O''Brien'", "{emp.emp_name} = 'O''Brien'"},
+        {"empty text", "{emp.emp_name} = ''", "{emp.emp_name} = ''"},
+        {"like with wildcards", "{emp.emp_name} like '*ali?'", "{emp.emp_name} like '*ali?'"},
+        {"LIKE in capitals", "{emp.emp_name} LIKE '*a*'", "{emp.emp_name} like '*a*'"},
+        {"date between # signs", "{monthly_expend.date} = #12/05/2001#", "{monthly_expend.date} = #12/05/2001#"},
+        {"date written short", "{monthly_expend.date} = #1/5/2001#", "{monthly_expend.date} = #01/05/2001#"},
+        {"date function", "{monthly_expend.date} >= Date(2001, 1, 31)", "{monthly_expend.date} >= #01/31/2001#"},
+        {"and binds tighter than or", "{emp.emp_id} = 1 or {emp.emp_id} = 2 and {emp.attendance} = 3",
+         "({emp.emp_id} = 1 or ({emp.emp_id} = 2 and {emp.attendance} = 3))"},
+        {"parentheses", "({emp.emp_id} = 1 or {emp.emp_id} = 2) and {emp.attendance} = 3",
+         "(({emp.emp_id} = 1 or {emp.emp_id} = 2) and {emp.attendance} = 3)"},
+        {"not", "not {emp.emp_id} = 1", "not {emp.emp_id} = 1"},
+        {"not of a group", "NOT ({emp.emp_id} = 1 Or {emp.emp_id} = 2)", "not ({emp.emp_id} = 1 or {emp.emp_id} = 2)"},
+        {"non-ASCII text", "{emp.emp_name} = 'Zoë & <Ünal>'", "{emp.emp_name} = 'Zoë & <Ünal>'"},
+    };
+    for (const auto& row : cases)
+        QTest::newRow(row.name) << QString::fromUtf8(row.formula) << QString::fromUtf8(row.readAs);
+}
+
+void SelectionFormulaTest::acceptedFormulaReadsAs()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, readAs);
+    const auto parsed = SelectionFormula::parse(formula);
+    KELMORA_VERIFY_OK(parsed);
+    QVERIFY(parsed.value().has_value());
+    QCOMPARE(SelectionFormula::text(*parsed.value()), readAs);
+}
+
+void SelectionFormulaTest::refusedFormulaSaysWhy_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("reason");
+    const struct {
+        const char* name;
+        const char* formula;
+        const char* reason;
+    } cases[] = {
+        {"nothing after =", "{customer.receipt_no} =", "at character 24, the formula ends where a value"},
+        {"blanks after =", "{customer.receipt_no} =   ", "the formula ends where a value"},
+        {"no operator", "{customer.receipt_no} 12", "\"12\" stands where a comparison"},
+        {"field without table", "{receipt_no} = 1", "a field is written {table.column}"},
+        {"field not closed", "{customer.receipt_no = 1", "a field is written {table.column}"},
+        {"bare column name", "receipt_no = 1", "\"receipt_no\" stands where a field"},
+        {"text not closed", "{emp.emp_name} = 'Ali", "the text has no closing quote"},
+        {"like with a number", "{emp.emp_name} like 5", "where a text in single quotes"},
+        {"date that does not exist", "{emp.date} = #02/30/2003#", "#02/30/2003# is not a month/day/year date"},
+        {"date day first", "{emp.date} = #31/12/2003#", "is not a month/day/year date"},
+        {"date function that does not exist", "{emp.date} = Date(2003, 2, 30)", "does not exist"},
+        {"dangling and", "{emp.emp_id} = 1 and", "the formula ends where a field"},
+        {"unclosed parenthesis", "({emp.emp_id} = 1", "where a closing parenthesis"},
+        {"extra parenthesis", "{emp.emp_id} = 1)", "where \"and\", \"or\" or the end"},
+        {"SQL after a value", "{emp.emp_id} = 1; drop table emp", "\";\" has no meaning here"},
+        {"SQL comment", "{emp.emp_id} = 1 -- all", "\"-\" has no meaning here"},
+        {"two values", "{emp.emp_id} = 1 2", "\"2\" stands where \"and\", \"or\" or the end"},
+        {"double equals", "{emp.emp_id} == 1", "where a value"},
+        {"field on the right", "1 = {emp.emp_id}", "where a field"},
+        {"number with a comma", "{emp.salary} = 1,000", "\",\" has no meaning here"},
+    };
+    for (const auto& row : cases)
+        QTest::newRow(row.name) << QString::fromUtf8(row.formula) << QString::fromUtf8(row.reason);
+}
+
+void SelectionFormulaTest::refusedFormulaSaysWhy()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, reason);
+    const auto parsed = SelectionFormula::parse(formula);
+    QVERIFY(!parsed.ok());
+    QCOMPARE(parsed.error().number, ReportError::FormulaRefused);
+    QVERIFY2(parsed.error().description.startsWith(QLatin1String("The selection formula cannot be read: ")),
+             qPrintable(parsed.error().description));
+    QVERIFY2(parsed.error().description.contains(reason), qPrintable(parsed.error().description));
+}
+
+void SelectionFormulaTest::emptyFormulaSelectsEveryRow_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ");
+}
+
+void SelectionFormulaTest::emptyFormulaSelectsEveryRow()
+{
+    QFETCH(QString, formula);
+    const auto parsed = SelectionFormula::parse(formula);
+    KELMORA_VERIFY_OK(parsed);
+    QVERIFY(!parsed.value().has_value());
+}
+
+void SelectionFormulaTest::textKeepsEveryCharacter()
+{
+    // Hebrew and Arabic letters, quotes, markup characters: the text is the value.
+    const QString name = QString::fromUtf8("שלום 'x' <b>&amp;</b> علي");
+    QString doubled = name;
+    doubled.replace(u'\'', QLatin1String("''"));
+    const auto parsed = SelectionFormula::parse(QStringLiteral("{emp.emp_name} = '") + doubled + u'\'');
+    KELMORA_VERIFY_OK(parsed);
+    QCOMPARE(parsed.value()->text, name);
+    QCOMPARE(parsed.value()->literalKind, SelectionNode::LiteralKind::Text);
+}
+
+KELMORA_TEST_MAIN_CORE(SelectionFormulaTest)
+#include "tst_selectionformula.moc"
