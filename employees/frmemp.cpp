@@ -2,6 +2,7 @@
 
 #include "formcontrols.h"
 #include "frmempsearch.h"
+#include "frmreportcriteria.h"
 #include "messageseam.h"
 #include "twipsrect.h"
 #include "valuerules.h"
@@ -169,10 +170,11 @@ void frmEmp::OpenSearchDialog()
 // formula to FilterRecordSet, which brings it to RunReport.
 void frmEmp::OpenReportDialog()
 {
+    frmReportCriteria::Open(this, ReportMode, txtEmpId->text(),
+                            [this](const QString& formula) { FilterRecordSet(formula); });
 }
 
 void frmEmp::RunReport(const QString& selectionFormula)
 {
-    // The employee report prints "emp.rpt" with the formula.
-    Q_UNUSED(selectionFormula);
+    EmployeeReportRun::Run(CReportEmp, AppSettings::connection(), selectionFormula, ReportMode);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "employeereportrun.h"
+#include "reportengine.h"
 #include "reportingrecordscreen.h"
 
 #include <QList>
@@ -45,4 +47,6 @@ private:
     QLineEdit* txtOverTime = nullptr;
     QLineEdit* txtDate = nullptr;
     QLineEdit* txtNetSalary = nullptr;
+    ReportEngine CReportEmp{QLatin1String(EmployeeReportRun::ReportFile),
+                            QLatin1String(EmployeeReportRun::WindowTitle), this};
 };

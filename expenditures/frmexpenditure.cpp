@@ -1,6 +1,7 @@
 #include "frmexpenditure.h"
 
 #include "formcontrols.h"
+#include "frmexpendrptcrit.h"
 #include "frmexpendsearch.h"
 #include "messageseam.h"
 #include "shapewidget.h"
@@ -205,10 +206,11 @@ void frmExpenditure::OpenSearchDialog()
 // RunReport.
 void frmExpenditure::OpenReportDialog()
 {
+    frmExpendRptCrit::Open(this, ReportMode, txtDate->text(),
+                           [this](const QString& query) { FilterRecordSet(query); });
 }
 
 void frmExpenditure::RunReport(const QString& query)
 {
-    // The expenditure report prints "expend.rpt" over the query.
-    Q_UNUSED(query);
+    ExpenditureReportRun::Run(rptExpend, AppSettings::connection(), query, ReportMode);
 }

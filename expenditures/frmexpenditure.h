@@ -1,6 +1,8 @@
 #pragma once
 
 #include "amount.h"
+#include "expenditurereportrun.h"
+#include "reportengine.h"
 #include "reportingrecordscreen.h"
 
 #include <QList>
@@ -36,6 +38,8 @@ private:
     QStringList amountTexts() const;
 
     QLineEdit* txtDate = nullptr;
+    ReportEngine rptExpend{QLatin1String(ExpenditureReportRun::ReportFile),
+                           QLatin1String(ExpenditureReportRun::WindowTitle), this};
     QList<QLineEdit*> m_amountBoxes;  // in the order the row is checked and written
     QLineEdit* txtTotMonExpend = nullptr;
 };
