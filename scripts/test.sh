@@ -3,6 +3,8 @@
 # on a computer of its own (see below), starts a throw-away PostgreSQL server
 # and runs every test through CTest. Needs no display: the tests draw
 # offscreen. Exits with CTest's code, or 1 when an earlier step failed.
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the jobs of the
+# build and of CTest (default: every core).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -54,7 +56,7 @@ else
 fi
 
 status=0
-(cd build && ctest --output-on-failure -j"$(nproc)") </dev/null || status=$?
+(cd build && ctest --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}") </dev/null || status=$?
 if ((status == 0 && (setup_failed || server_failed))); then
   status=1
 fi
