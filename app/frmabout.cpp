@@ -2,6 +2,7 @@
 
 #include "activelabel.h"
 #include "fonts.h"
+#include "kelmoraversion.h"
 #include "pictures.h"
 #include "settings.h"
 #include "theme.h"
@@ -51,6 +52,7 @@ frmAbout::frmAbout(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QLatin1String(Caption));
+    setToolTip(QStringLiteral("Kelmora DB %1").arg(QLatin1String(KelmoraVersion::Text)));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
     QPalette white = palette();

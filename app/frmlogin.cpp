@@ -1,6 +1,7 @@
 #include "frmlogin.h"
 
 #include "blanks.h"
+#include "datasourceregistry.h"
 #include "messageseam.h"
 #include "passwordbox.h"
 #include "programexit.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cstdio>
 
 namespace {
 constexpr int FormWidth = 3135;
@@ -60,8 +63,13 @@ frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
 void frmLogin::LogOn()
 {
     ShopPassword password;
-    if (const Outcome opened = password.open(AppSettings::connection()); !opened.ok()) {
-        MessageSeam::showError(this, opened.error());
+    const ConnectionSettings settings = AppSettings::connection();
+    if (const Outcome opened = password.open(settings); !opened.ok()) {
+        // On a computer not set up yet the terminal says what to do as well.
+        const DataError error = DataSourceRegistry::withSetupAdvice(opened.error(), settings.dataSourceName);
+        if (error != opened.error())
+            std::fprintf(stderr, "kelmora: %s\n", qPrintable(error.description));
+        MessageSeam::showError(this, error);
         return;
     }
     const QString typed = TrimBlanks(txtLoginPass->text());

@@ -198,6 +198,17 @@ bool DataSourceRegistry::exists(const QString& name)
     return !definingFile(name).isEmpty();
 }
 
+DataError DataSourceRegistry::withSetupAdvice(const DataError& failure, const QString& name)
+{
+    if (exists(name))
+        return failure;
+    return DataError{failure.number,
+                     failure.description
+                         + QStringLiteral("\nThere is no data source %1 on this computer: run kelmora-admin setup "
+                                          "to prepare it, then start the program again.")
+                               .arg(name)};
+}
+
 QString DataSourceRegistry::value(const QString& name, const QString& key)
 {
     const QString file = definingFile(name);

@@ -27,6 +27,9 @@ QString systemFilePath();
 // empty when neither does.
 QString definingFile(const QString& name);
 bool exists(const QString& name);
+// A failure to connect to the data source, with a line saying how to set it
+// up when it is not registered; the failure as it is otherwise.
+DataError withSetupAdvice(const DataError& failure, const QString& name);
 // A value of that data source as unixODBC reads it: from the first section of
 // the name in the defining file, the key in any letter case, without the
 // blanks around it; empty when there is none.

@@ -1,9 +1,9 @@
 #include "embeddeddatabase.h"
 
+#include "privatefiles.h"
 #include "schema.h"
 #include "sqlfailure.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -43,13 +43,14 @@ Outcome EmbeddedDatabase::create(const QString& filePath, const QString& driver)
     if (file.exists())
         return DataError{ErrorNumber::InvalidArgument,
                          QStringLiteral("The database file %1 exists already; it is left as it is.").arg(filePath)};
-    if (!QDir().mkpath(file.absolutePath()))
-        return DataError{ErrorNumber::InvalidArgument,
-                         QStringLiteral("The folder %1 cannot be made.").arg(file.absolutePath())};
+    // The file exists, empty and private, before the driver opens it: SQLite
+    // keeps the file's mode and gives its journal files the same.
+    if (const Outcome made = PrivateFiles::createFile(file.absoluteFilePath()); !made.ok())
+        return made;
     Outcome outcome;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(SetupConnectionName));
-        database.setDatabaseName(connectionText(file.absoluteFilePath(), driver, FileUse::MayCreate));
+        database.setDatabaseName(connectionText(file.absoluteFilePath(), driver, FileUse::MustExist));
         if (!database.open())
             outcome = sqlFailure(database.lastError());
         else

@@ -21,7 +21,8 @@ QString connectionText(const QString& filePath, const QString& driver = DriverNa
 QString defaultFilePath();
 
 // Creates the file with the shop's tables in WAL journal mode through the
-// SQLite ODBC driver (its name in the driver list, or a library path).
+// SQLite ODBC driver (its name in the driver list, or a library path),
+// readable by its owner only (0600), in a folder made 0700 when missing.
 // Refuses to touch a file that already exists.
 Outcome create(const QString& filePath, const QString& driver = DriverName);
 }  // namespace EmbeddedDatabase

@@ -30,6 +30,17 @@ bool PasswordHash::isHash(const QString& stored)
     return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX));
 }
 
+qsizetype PasswordHash::length()
+{
+    // The string form: the prefix, the version, the limits, the salt and the
+    // digest; working it out from a hash keeps it right should they change.
+    static const qsizetype made = [] {
+        const std::optional<QString> sample = hash(QString());
+        return sample ? sample->size() : qsizetype(crypto_pwhash_STRBYTES - 1);
+    }();
+    return made;
+}
+
 bool PasswordHash::matches(const std::optional<QString>& stored, const QString& typed)
 {
     if (!stored)

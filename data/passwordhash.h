@@ -12,6 +12,9 @@ namespace PasswordHash {
 // libsodium cannot work (out of memory).
 std::optional<QString> hash(const QString& password);
 bool isHash(const QString& stored);
+// How many characters a stored hash takes; every hash the program makes has
+// this length, since the algorithm and its limits are fixed.
+qsizetype length();
 // Whether the typed (trimmed) password matches the stored value: by the hash,
 // or for a legacy value by exact comparison. A Null stored value never matches.
 bool matches(const std::optional<QString>& stored, const QString& typed);

@@ -1,5 +1,6 @@
 #include "shoppassword.h"
 
+#include "passwordcolumn.h"
 #include "passwordhash.h"
 
 Outcome ShopPassword::open(const ConnectionSettings& settings)
@@ -38,6 +39,13 @@ bool ShopPassword::isPlainText() const
 
 Outcome ShopPassword::store(const QString& newPassword)
 {
+    // A column too narrow for the hash gets a message that says what to do,
+    // not the driver's refusal of a long value.
+    const Result<PasswordColumnWidth> width = PasswordColumn::read(m_connection);
+    if (!width.ok())
+        return width.error();
+    if (width.value().tooNarrow())
+        return PasswordColumn::tooNarrowError(width.value());
     const std::optional<QString> hashed = PasswordHash::hash(newPassword);
     if (!hashed)
         return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The password could not be hashed.")};

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dataerror.h"
+#include "passwordcolumn.h"
 #include "recordset.h"
 #include "settings.h"
 
@@ -15,7 +16,7 @@
 class ShopPassword {
 public:
     static constexpr const char* Statement = "Select * from security";
-    static constexpr const char* Column = "password";
+    static constexpr const char* Column = PasswordColumn::Column;
 
     // Connects and moves to the first row; an empty table is a failure.
     Outcome open(const ConnectionSettings& settings);
@@ -26,7 +27,8 @@ public:
     // The stored value holds a password in clear (a database made before
     // passwords were hashed).
     bool isPlainText() const;
-    // Stores the salted hash of a new password in the first row.
+    // Stores the salted hash of a new password in the first row; refused,
+    // with nothing written, when the column is too narrow for the hash.
     Outcome store(const QString& newPassword);
 
 private:

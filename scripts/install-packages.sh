@@ -4,6 +4,8 @@
 # Runs as root, or asks sudo for the installation.
 set -euo pipefail
 
+# Every package is named here: the installation takes no recommended ones, so
+# what a package only recommends (Qt's OpenGL files for Charts) is listed too.
 packages=(
   # build
   cmake ninja-build g++ pkg-config

@@ -1,32 +1,62 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares this computer like run.sh does
-# (nothing that exists is touched), starts a throw-away PostgreSQL server and
-# runs every test through CTest. Needs no display: the tests draw offscreen.
-# Exits with CTest's code, or 1 when an earlier step failed.
+# Installs what is missing, builds, runs the set-up the way run.sh runs it but
+# on a computer of its own (see below), starts a throw-away PostgreSQL server
+# and runs every test through CTest. Needs no display: the tests draw
+# offscreen. Exits with CTest's code, or 1 when an earlier step failed.
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the jobs of the
+# build and of CTest (default: every core).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/install-packages.sh
 bash scripts/build.sh
 
+# The set-up and its check run against private folders, data sources and
+# settings in a temporary folder, with a first password made up for the run:
+# the user's own database, ~/.odbc.ini and settings are never read or touched,
+# and no shop password reaches the output.
+private=$(mktemp -d "${TMPDIR:-/tmp}/kelmora-test-setup.XXXXXX")
+server_dir=
+cleanup() {
+  [[ -n $server_dir ]] && bash scripts/stop-test-postgres.sh "$server_dir"
+  rm -rf "$private"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+mkdir -p "$private/home" "$private/odbc"
+if [[ -f /etc/odbcinst.ini ]]; then
+  cp /etc/odbcinst.ini "$private/odbc/odbcinst.ini"
+fi
+private_env=(
+  env HOME="$private/home"
+  XDG_DATA_HOME="$private/home/.local/share"
+  XDG_CONFIG_HOME="$private/home/.config"
+  ODBCSYSINI="$private/odbc" ODBCINSTINI=odbcinst.ini ODBCINI="$private/home/.odbc.ini"
+  KELMORA_CONFIG="$private/home/.config/kelmora/kelmora.ini"
+  KELMORA_INITIAL_PASSWORD="$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | cut -c1-12)"
+)
+
 setup_failed=0
-if ! build/kelmora-admin setup </dev/null; then
+if ! "${private_env[@]}" build/kelmora-admin setup </dev/null; then
   echo "test: kelmora-admin setup failed; the tests run all the same." >&2
+  setup_failed=1
+elif ! "${private_env[@]}" build/kelmora-admin check </dev/null; then
+  echo "test: kelmora-admin check finds the new database unusable; the tests run all the same." >&2
   setup_failed=1
 fi
 
 server_failed=0
 if server=$(bash scripts/start-test-postgres.sh); then
   eval "$server"
-  trap 'bash scripts/stop-test-postgres.sh "$KELMORA_TEST_PG_DIR"' EXIT
-  trap 'exit 130' INT TERM
+  server_dir=$KELMORA_TEST_PG_DIR
 else
   echo "test: the PostgreSQL test server did not start; the tests run on SQLite only." >&2
   server_failed=1
 fi
 
 status=0
-(cd build && ctest --output-on-failure -j"$(nproc)") </dev/null || status=$?
+(cd build && ctest --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}") </dev/null || status=$?
 if ((status == 0 && (setup_failed || server_failed))); then
   status=1
 fi

@@ -7,21 +7,29 @@
 //   kelmora-admin setup-postgresql --host HOST [--port PORT] --database NAME
 //                                  [--user USER] [--driver NAME]
 //       the shop's tables on a PostgreSQL server, its data source and the
-//       settings file, for shops with several counters.
+//       settings file, for shops with several counters;
+//   kelmora-admin check [--dsn NAME]
+//       whether the data source's database serves the program;
+//   kelmora-admin widen-password [--dsn NAME] [--yes]
+//       widens a password column too narrow for the hash, after asking.
 //
-// Nothing that exists is ever overwritten. The connection password is never
+// The set-up never overwrites anything that exists. The connection password is never
 // printed; the first shop password is printed once when it was generated.
 
 #include "datasourceregistry.h"
+#include "connection.h"
 #include "embeddeddatabase.h"
+#include "kelmoraversion.h"
+#include "passwordcolumn.h"
+#include "privatefiles.h"
 #include "schema.h"
 #include "settings.h"
+#include "shopcheck.h"
 #include "shopsetup.h"
 #include "sqlfailure.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -99,8 +107,8 @@ Outcome ensureSettingsFile(const ConnectionSettings& connection)
         out() << "The settings file " << path << " exists already; it is left as it is." << Qt::endl;
         return {};
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The folder of %1 cannot be made.").arg(path)};
+    if (const Outcome made = PrivateFiles::createFile(path); !made.ok())
+        return made;
     AppSettings::store(connection);
     AppSettings::storeWebAddress(QLatin1String(AppSettings::DefaultWebAddress));
     if (!QFileInfo::exists(path))
@@ -266,12 +274,108 @@ int setupPostgreSQL(const QCommandLineParser& options, const QString& driverOpti
         return fail(source.error());
     return Success;
 }
+// The connection settings, with another data source when one is named.
+ConnectionSettings settingsFor(const QString& dataSourceOption)
+{
+    ConnectionSettings settings = AppSettings::connection();
+    if (!dataSourceOption.isEmpty())
+        settings.dataSourceName = dataSourceOption;
+    return settings;
+}
+
+// Opens the data source, or says why not and what to do.
+bool connectTo(Connection& connection, const ConnectionSettings& settings)
+{
+    const QString name = settings.dataSourceName;
+    if (!DataSourceRegistry::exists(name)) {
+        fail(QStringLiteral("there is no data source %1 on this computer; kelmora-admin setup registers it.").arg(name));
+        return false;
+    }
+    if (const Outcome opened = connection.open(settings); !opened.ok()) {
+        fail(QStringLiteral("the data source %1 does not connect: %2").arg(name, opened.error().description));
+        return false;
+    }
+    return true;
+}
+
+int check(const QString& dataSourceOption)
+{
+    const ConnectionSettings settings = settingsFor(dataSourceOption);
+    const QString name = settings.dataSourceName;
+    Connection connection;
+    if (!connectTo(connection, settings))
+        return Failure;
+    const QString databaseFile = DataSourceRegistry::value(name, QStringLiteral("Database"));
+    out() << "Data source " << name << " (" << DataSourceRegistry::definingFile(name) << "): driver "
+          << DataSourceRegistry::value(name, QStringLiteral("Driver")) << ", database " << databaseFile << Qt::endl;
+
+    const Result<ShopCheckReport> checked = ShopCheck::run(connection);
+    if (!checked.ok())
+        return fail(checked.error());
+    const ShopCheckReport& report = checked.value();
+    for (const TableCheck& table : report.tables) {
+        if (table.exists)
+            out() << table.table << ": rows found by " << table.identity.description() << Qt::endl;
+    }
+    if (report.password && !report.password->tooNarrow())
+        out() << report.password->description() << Qt::endl;
+    const QStringList problems = report.problems();
+    for (const QString& problem : problems)
+        out() << problem << Qt::endl;
+    if (connection.engine() == Engine::SQLite) {
+        for (const QString& warning : ShopCheck::privacyWarnings(databaseFile))
+            out() << "warning: " << warning << Qt::endl;
+    }
+    if (!problems.isEmpty()) {
+        out() << "The database does not serve Kelmora DB: " << problems.size()
+              << (problems.size() == 1 ? " problem" : " problems") << " above." << Qt::endl;
+        return Failure;
+    }
+    out() << "The database serves Kelmora DB." << Qt::endl;
+    return Success;
+}
+
+bool confirmed(const QString& question)
+{
+    out() << question << " [y/N] " << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+int widenPassword(const QString& dataSourceOption, bool withoutAsking)
+{
+    Connection connection;
+    if (!connectTo(connection, settingsFor(dataSourceOption)))
+        return Failure;
+    const Result<PasswordColumnWidth> width = PasswordColumn::read(connection);
+    if (!width.ok())
+        return fail(width.error());
+    if (!width.value().tooNarrow()) {
+        out() << width.value().description() << "; nothing to widen." << Qt::endl;
+        return Success;
+    }
+    out() << width.value().description() << "." << Qt::endl;
+    const QString question = QStringLiteral("Declare %1.%2 as VARCHAR(%3)? The stored password is kept.")
+                                 .arg(QLatin1String(PasswordColumn::Table), width.value().column)
+                                 .arg(PasswordColumn::WidenedWidth);
+    if (!withoutAsking && !confirmed(question)) {
+        out() << "Nothing was changed." << Qt::endl;
+        return Failure;
+    }
+    if (const Outcome widened = PasswordColumn::widen(connection); !widened.ok())
+        return fail(QStringLiteral("the column cannot be widened: %1").arg(widened.error().description));
+    out() << "Widened " << PasswordColumn::Table << "." << width.value().column << " to VARCHAR("
+          << PasswordColumn::WidenedWidth << ")." << Qt::endl;
+    return Success;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));
+    QCoreApplication::setApplicationVersion(QLatin1String(KelmoraVersion::Text));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -279,13 +383,18 @@ int main(int argc, char** argv)
                        "setup (the default): the embedded database with its first password, the data source "
                        "and the settings file.\n"
                        "setup-postgresql: the shop's tables on a PostgreSQL server, its data source and the "
-                       "settings file.\n\n"
+                       "settings file.\n"
+                       "check: whether the data source's database has every table and column the program uses; "
+                       "exits with 0 when it does.\n"
+                       "widen-password: widens a password column too narrow for the stored hash, after asking.\n\n"
                        "The first shop password is taken from %1 when set, otherwise generated and printed "
                        "once. setup-postgresql connects with the user and password of the settings, or with "
                        "--user and the password in %2.")
             .arg(QLatin1String(InitialPasswordVariable), QLatin1String(ConnectionPasswordVariable)));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("setup (default) or setup-postgresql"),
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("setup (default), setup-postgresql, check or widen-password"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
         {QStringLiteral("database"),
@@ -304,6 +413,11 @@ int main(int argc, char** argv)
          QStringLiteral("port")},
         {QStringLiteral("user"), QStringLiteral("setup-postgresql: the user to connect as (default: the settings')."),
          QStringLiteral("user")},
+        {QStringLiteral("dsn"),
+         QStringLiteral("check, widen-password: the data source (default: the settings', %1).")
+             .arg(AppSettings::connection().dataSourceName),
+         QStringLiteral("name")},
+        {QStringLiteral("yes"), QStringLiteral("widen-password: widen without asking.")},
     });
     if (!parser.parse(app.arguments())) {
         err() << "kelmora-admin: " << parser.errorText() << Qt::endl;
@@ -311,6 +425,10 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(QStringLiteral("help"))) {
         out() << parser.helpText();
+        return Success;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        out() << "kelmora-admin " << KelmoraVersion::Text << Qt::endl;
         return Success;
     }
 
@@ -321,6 +439,15 @@ int main(int argc, char** argv)
         return UsageError;
     }
     const QString driver = parser.value(QStringLiteral("driver"));
+    const bool inspects = command == QLatin1String("check") || command == QLatin1String("widen-password");
+    if (!inspects && (parser.isSet(QStringLiteral("dsn")) || parser.isSet(QStringLiteral("yes")))) {
+        err() << "kelmora-admin: --dsn and --yes belong to check and widen-password." << Qt::endl;
+        return UsageError;
+    }
+    if (command == QLatin1String("check"))
+        return check(parser.value(QStringLiteral("dsn")));
+    if (command == QLatin1String("widen-password"))
+        return widenPassword(parser.value(QStringLiteral("dsn")), parser.isSet(QStringLiteral("yes")));
     if (command == QLatin1String("setup")) {
         if (parser.isSet(QStringLiteral("host")) || parser.isSet(QStringLiteral("port")) || parser.isSet(QStringLiteral("user"))) {
             err() << "kelmora-admin: --host, --port and --user belong to setup-postgresql." << Qt::endl;

@@ -1,9 +1,16 @@
+#include "datasourceregistry.h"
+#include "frmlogin.h"
+#include "frmpassword.h"
+#include "kelmoraversion.h"
+#include "messagerecorder.h"
 #include "passwordhash.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -15,8 +22,10 @@
 
 #include <memory>
 
-// kelmora-admin setup as the scripts run it, on a machine of its own: a home
-// with empty XDG folders and ODBC files in a temporary folder.
+// The two programs as people and scripts start them. kelmora-admin setup runs
+// on a machine of its own (a home with empty XDG folders and ODBC files in a
+// temporary folder); check and widen-password run on the test's data source,
+// whose database each test shapes as a shop's own might be.
 class TestKelmoraAdmin : public QObject {
     Q_OBJECT
 
@@ -30,13 +39,38 @@ private slots:
     void dataSourceOfAnotherDatabaseIsKeptAndNoFileMade();
     void refusedPasswordWritesNothing_data();
     void refusedPasswordWritesNothing();
+    void setupMakesTheDatabaseItsOwnersAloneAndCheckWarnsOtherwise();
+
+    void checkNamesWhatTheProgramMisses_data();
+    void checkNamesWhatTheProgramMisses();
+    void setupKeepsTheTablesOfAnExistingShopDatabase();
+    void narrowPasswordColumnStillLogsOnAndCheckSaysSo();
+    void widenPasswordAsksThenThePasswordChanges();
+    void firstStartWithoutDataSourceSaysToRunSetup();
+
+    void programsAnswerHelpAndVersion_data();
+    void programsAnswerHelpAndVersion();
+    void programWithoutDisplayEndsWithStatus_data();
+    void programWithoutDisplayEndsWithStatus();
 
 private:
     struct Run {
         int exitCode = -1;
         QString output;
+        QStringList lines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     };
+    // The private machine's environment for the set-up.
+    QProcessEnvironment privateMachine(const QString& initialPassword = QString()) const;
+    static Run start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                     const QByteArray& input = {});
     Run setup(const QStringList& arguments = {}, const QString& initialPassword = QString());
+    // kelmora-admin on the test's own data source and settings.
+    Run admin(const QStringList& arguments, const QByteArray& input = {}) const;
+    // Replaces the security table by one with a password column of the
+    // given type, holding the given password in clear.
+    static void makeSecurityTable(const QString& columnType, const QString& password);
+    static bool logOnWith(const QString& typed, MessageRecorder& recorder);
+    static void changePassword(const QString& oldPassword, const QString& newPassword);
 
     QString databaseFile() const { return m_folder->filePath(QStringLiteral("data/kelmora/kelmora.db")); }
     QString settingsFile() const { return m_folder->filePath(QStringLiteral("config/kelmora/kelmora.ini")); }
@@ -44,12 +78,26 @@ private:
     QStringList storedPasswords(const QString& file);
 
     QString m_admin;
+    QString m_program;
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
 namespace {
 constexpr const char* ProbeConnection = "tst-kelmoraadmin";
 constexpr const char* ConnectionPassword = "58zephyrbox";
+
+const char* const WidenCommand = "kelmora-admin widen-password";
+
+void skipUnlessEmbedded()
+{
+    if (TestDatabase::engine() != Engine::SQLite)
+        QSKIP("the same on every engine: run with the SQLite data source");
+}
+
+QString storedPassword()
+{
+    return TestDatabase::scalar(QStringLiteral("select password from security")).toString();
+}
 
 QByteArray contentOf(const QString& path)
 {
@@ -63,11 +111,14 @@ QByteArray contentOf(const QString& path)
 void TestKelmoraAdmin::initTestCase()
 {
     m_admin = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../kelmora-admin"));
+    m_program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../kelmora"));
     QVERIFY2(QFile::exists(m_admin), qPrintable(QStringLiteral("build kelmora-admin first: %1 is missing").arg(m_admin)));
+    QVERIFY2(QFile::exists(m_program), qPrintable(QStringLiteral("build kelmora first: %1 is missing").arg(m_program)));
 }
 
 void TestKelmoraAdmin::init()
 {
+    TestDatabase::recreate();
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("system")));
@@ -84,26 +135,72 @@ void TestKelmoraAdmin::cleanup()
     m_folder.reset();
 }
 
-TestKelmoraAdmin::Run TestKelmoraAdmin::setup(const QStringList& arguments, const QString& initialPassword)
+QProcessEnvironment TestKelmoraAdmin::privateMachine(const QString& initialPassword) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("KELMORA_CONFIG"));
     environment.remove(QStringLiteral("KELMORA_INITIAL_PASSWORD"));
+    environment.remove(QStringLiteral("ODBCINSTINI"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_folder->filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder->filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("ODBCINI"), userIni());
     environment.insert(QStringLiteral("ODBCSYSINI"), m_folder->filePath(QStringLiteral("system")));
     if (!initialPassword.isNull())
         environment.insert(QStringLiteral("KELMORA_INITIAL_PASSWORD"), initialPassword);
+    return environment;
+}
 
+TestKelmoraAdmin::Run TestKelmoraAdmin::start(const QString& program, const QStringList& arguments,
+                                              const QProcessEnvironment& environment, const QByteArray& input)
+{
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(m_admin, QStringList{QStringLiteral("setup")} + arguments);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(120000))
-        qWarning("kelmora-admin did not finish");
+        qWarning("%s did not finish", qPrintable(program));
     return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                QString::fromUtf8(process.readAll())};
+}
+
+TestKelmoraAdmin::Run TestKelmoraAdmin::setup(const QStringList& arguments, const QString& initialPassword)
+{
+    return start(m_admin, QStringList{QStringLiteral("setup")} + arguments, privateMachine(initialPassword));
+}
+
+TestKelmoraAdmin::Run TestKelmoraAdmin::admin(const QStringList& arguments, const QByteArray& input) const
+{
+    return start(m_admin, arguments, QProcessEnvironment::systemEnvironment(), input);
+}
+
+void TestKelmoraAdmin::makeSecurityTable(const QString& columnType, const QString& password)
+{
+    TestDatabase::exec(QStringLiteral("drop table security"));
+    TestDatabase::exec(QStringLiteral("create table security (security_id integer primary key, password %1)").arg(columnType));
+    TestDatabase::exec(QStringLiteral("insert into security (security_id, password) values (1, ?)"), {password});
+}
+
+bool TestKelmoraAdmin::logOnWith(const QString& typed, MessageRecorder& recorder)
+{
+    int menusOpened = 0;
+    frmLogin login([&] { ++menusOpened; });
+    login.show();
+    login.findChild<QLineEdit*>(QStringLiteral("txtLoginPass"))->setText(typed);
+    QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("cmdLogin")), Qt::LeftButton);
+    return menusOpened == 1 && recorder.messages.isEmpty();
+}
+
+void TestKelmoraAdmin::changePassword(const QString& oldPassword, const QString& newPassword)
+{
+    auto* dialog = new frmPassword([] {});
+    dialog->show();
+    dialog->findChild<QLineEdit*>(QStringLiteral("txtOldPass"))->setText(oldPassword);
+    dialog->findChild<QLineEdit*>(QStringLiteral("txtNewPass"))->setText(newPassword);
+    dialog->findChild<QLineEdit*>(QStringLiteral("txtReEnterPass"))->setText(newPassword);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    delete dialog;
 }
 
 QStringList TestKelmoraAdmin::storedPasswords(const QString& file)
@@ -127,6 +224,7 @@ QStringList TestKelmoraAdmin::storedPasswords(const QString& file)
 
 void TestKelmoraAdmin::firstSetupMakesEachPartAndSecondKeepsThem()
 {
+    skipUnlessEmbedded();
     const Run first = setup({}, QStringLiteral(" Counter7 "));
 
     QVERIFY2(first.exitCode == 0, qPrintable(first.output));
@@ -161,6 +259,7 @@ void TestKelmoraAdmin::firstSetupMakesEachPartAndSecondKeepsThem()
 
 void TestKelmoraAdmin::generatedPasswordIsPrintedOnceAndLogsOn()
 {
+    skipUnlessEmbedded();
     const Run first = setup();
 
     QVERIFY2(first.exitCode == 0, qPrintable(first.output));
@@ -179,6 +278,7 @@ void TestKelmoraAdmin::generatedPasswordIsPrintedOnceAndLogsOn()
 
 void TestKelmoraAdmin::dataSourceOfAnotherDatabaseIsKeptAndNoFileMade()
 {
+    skipUnlessEmbedded();
     const QByteArray server = "[kelmora]\nDriver=PostgreSQL Unicode\nServername=db\nDatabase=shop\n";
     {
         QFile file(userIni());
@@ -212,6 +312,7 @@ void TestKelmoraAdmin::refusedPasswordWritesNothing_data()
 
 void TestKelmoraAdmin::refusedPasswordWritesNothing()
 {
+    skipUnlessEmbedded();
     QFETCH(QString, initialPassword);
 
     const Run run = setup({}, initialPassword);
@@ -223,6 +324,262 @@ void TestKelmoraAdmin::refusedPasswordWritesNothing()
     QVERIFY(!QFile::exists(userIni()));
 }
 
-KELMORA_TEST_MAIN_CORE(TestKelmoraAdmin)
+void TestKelmoraAdmin::setupMakesTheDatabaseItsOwnersAloneAndCheckWarnsOtherwise()
+{
+    skipUnlessEmbedded();
+    const Run first = setup({}, QStringLiteral("Counter7"));
+    QVERIFY2(first.exitCode == 0, qPrintable(first.output));
+
+    const QFileDevice::Permissions ownerFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions ownerFile =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    QCOMPARE(QFile::permissions(QFileInfo(databaseFile()).absolutePath()), ownerFolder);
+    QCOMPARE(QFile::permissions(databaseFile()), ownerFile);
+    QCOMPARE(QFile::permissions(QFileInfo(settingsFile()).absolutePath()), ownerFolder);
+    QCOMPARE(QFile::permissions(settingsFile()), ownerFile);
+
+    const Run privateCheck = start(m_admin, {QStringLiteral("check")}, privateMachine());
+    QVERIFY2(privateCheck.exitCode == 0, qPrintable(privateCheck.output));
+    QVERIFY2(!privateCheck.output.contains(QStringLiteral("warning")), qPrintable(privateCheck.output));
+
+    QVERIFY(QFile::setPermissions(databaseFile(), ownerFile | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const Run readable = start(m_admin, {QStringLiteral("check")}, privateMachine());
+    QVERIFY2(readable.exitCode == 0, qPrintable(readable.output));
+    QVERIFY2(readable.lines().contains(QStringLiteral("warning: %1 can be read by other users of this computer; make "
+                                                      "it the owner's alone with: chmod 600 %1")
+                                           .arg(databaseFile())),
+             qPrintable(readable.output));
+}
+
+void TestKelmoraAdmin::checkNamesWhatTheProgramMisses_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("problems");
+
+    QTest::newRow("complete") << QStringList() << QStringList();
+    QTest::newRow("missing a column") << QStringList{QStringLiteral("alter table emp drop column overtime")}
+                                      << QStringList{QStringLiteral("missing column emp.overtime")};
+    QTest::newRow("missing a table") << QStringList{QStringLiteral("drop table monthly_expend")}
+                                     << QStringList{QStringLiteral("missing table monthly_expend")};
+    QTest::newRow("missing a table and two columns")
+        << QStringList{QStringLiteral("drop table security"), QStringLiteral("alter table customer drop column price"),
+                       QStringLiteral("alter table customer drop column other3")}
+        << QStringList{QStringLiteral("missing column customer.other3"), QStringLiteral("missing column customer.price"),
+                       QStringLiteral("missing table security")};
+    // Another tool's tables: no surrogate keys, columns reordered, extra ones.
+    QTest::newRow("without our own keys, with extra columns")
+        << QStringList{QStringLiteral("drop table monthly_expend"),
+                       QStringLiteral("create table monthly_expend (note varchar(20), tot_monthly_expend numeric(19,4), "
+                                      "stationary numeric(19,4), maintain numeric(19,4), water_bill numeric(19,4), "
+                                      "gas_bill numeric(19,4), phone_bill numeric(19,4), elect_bill numeric(19,4), "
+                                      "printer numeric(19,4), hanger numeric(19,4), plastic_bag numeric(19,4), "
+                                      "material numeric(19,4), \"date\" date)"),
+                       QStringLiteral("drop table security"), QStringLiteral("create table security (password varchar(128))"),
+                       QStringLiteral("alter table customer add column counter_no integer")}
+        << QStringList();
+}
+
+void TestKelmoraAdmin::checkNamesWhatTheProgramMisses()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, problems);
+    for (const QString& change : changes)
+        TestDatabase::exec(change);
+
+    const Run run = admin({QStringLiteral("check")});
+
+    QCOMPARE(run.exitCode, problems.isEmpty() ? 0 : 1);
+    QStringList named;
+    for (const QString& line : run.lines()) {
+        if (line.startsWith(QLatin1String("missing ")))
+            named << line;
+    }
+    named.sort();
+    QCOMPARE(named, problems);
+    QVERIFY2(run.lines().contains(QStringLiteral("customer: rows found by primary key receipt_no")), qPrintable(run.output));
+    const bool hasExpenditures = !problems.contains(QStringLiteral("missing table monthly_expend"));
+    QCOMPARE(run.output.contains(QStringLiteral("\nmonthly_expend: rows found by ")), hasExpenditures);
+    QVERIFY2(run.lines().last().startsWith(problems.isEmpty() ? QStringLiteral("The database serves Kelmora DB.")
+                                                              : QStringLiteral("The database does not serve Kelmora DB")),
+             qPrintable(run.output));
+}
+
+void TestKelmoraAdmin::setupKeepsTheTablesOfAnExistingShopDatabase()
+{
+    makeSecurityTable(QStringLiteral("varchar(12)"), QStringLiteral("Counter7"));
+    TestDatabase::exec(QStringLiteral("alter table customer add column counter_no integer"));
+    TestDatabase::exec(QStringLiteral("insert into customer (cust_name, counter_no) values ('Ayesha', 2)"));
+
+    Run run;
+    if (TestDatabase::engine() == Engine::SQLite) {
+        run = admin({QStringLiteral("setup")});
+    } else {
+        const QString name = QStringLiteral("kelmora");
+        run = admin({QStringLiteral("setup-postgresql"), QStringLiteral("--host"),
+                     DataSourceRegistry::value(name, QStringLiteral("Servername")), QStringLiteral("--port"),
+                     DataSourceRegistry::value(name, QStringLiteral("Port")), QStringLiteral("--database"),
+                     DataSourceRegistry::value(name, QStringLiteral("Database"))});
+        QVERIFY2(run.output.contains(QStringLiteral("The database holds the shop's tables already; they are left as they are.")),
+                 qPrintable(run.output));
+        QVERIFY2(run.output.contains(QStringLiteral("holds a password already")), qPrintable(run.output));
+    }
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(!run.output.contains(QStringLiteral("password is:")));
+    QCOMPARE(TestDatabase::count(QStringLiteral("security")), 1);
+    QCOMPARE(storedPassword(), QStringLiteral("Counter7"));
+    QCOMPARE(TestDatabase::scalar(QStringLiteral("select counter_no from customer")).toInt(), 2);
+    QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 1);
+}
+
+void TestKelmoraAdmin::narrowPasswordColumnStillLogsOnAndCheckSaysSo()
+{
+    makeSecurityTable(QStringLiteral("varchar(12)"), QStringLiteral("Counter7"));
+    const bool enforced = TestDatabase::engine() != Engine::SQLite;
+    const QString width = QStringLiteral("security.password: declared width 12; a stored password needs %1 characters")
+                              .arg(PasswordHash::length());
+
+    const Run check = admin({QStringLiteral("check")});
+    QCOMPARE(check.exitCode, enforced ? 1 : 0);
+    QVERIFY2(check.lines().contains(enforced ? width + QStringLiteral("; widen it with ") + QLatin1String(WidenCommand)
+                                             : width + QStringLiteral(" (this engine keeps longer texts all the same)")),
+             qPrintable(check.output));
+
+    // The log-on accepts the password kept in clear; where the hash does not
+    // fit, the clear text stays and the next log-on works the same.
+    MessageRecorder recorder;
+    QVERIFY(logOnWith(QStringLiteral(" Counter7"), recorder));
+    QCOMPARE(PasswordHash::isHash(storedPassword()), !enforced);
+    QVERIFY(PasswordHash::matches(storedPassword(), QStringLiteral("Counter7")));
+    QVERIFY(logOnWith(QStringLiteral("Counter7"), recorder));
+
+    changePassword(QStringLiteral("Counter7"), QStringLiteral("Laundry9"));
+    if (enforced) {
+        QCOMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages.first().text,
+                 QStringLiteral("6:\r\nThe password column of the security table holds at most 12 characters, and the "
+                                "program stores the password as a hash of %1. Run kelmora-admin widen-password, then "
+                                "change the password again.")
+                     .arg(PasswordHash::length()));
+        QCOMPARE(storedPassword(), QStringLiteral("Counter7"));
+    } else {
+        QCOMPARE(recorder.messages.size(), 0);
+        QVERIFY(PasswordHash::matches(storedPassword(), QStringLiteral("Laundry9")));
+    }
+    QCOMPARE(TestDatabase::count(QStringLiteral("security")), 1);
+}
+
+void TestKelmoraAdmin::widenPasswordAsksThenThePasswordChanges()
+{
+    makeSecurityTable(QStringLiteral("varchar(12)"), QStringLiteral("Counter7"));
+    if (TestDatabase::engine() == Engine::SQLite) {
+        const Run run = admin({QStringLiteral("widen-password")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.contains(QStringLiteral("nothing to widen")), qPrintable(run.output));
+        return;
+    }
+
+    const Run declined = admin({QStringLiteral("widen-password")}, "n\n");
+    QCOMPARE(declined.exitCode, 1);
+    QVERIFY2(declined.output.contains(QStringLiteral("Declare security.password as VARCHAR(255)? The stored password is "
+                                                     "kept. [y/N] Nothing was changed.")),
+             qPrintable(declined.output));
+    QCOMPARE(admin({QStringLiteral("check")}).exitCode, 1);
+
+    const Run widened = admin({QStringLiteral("widen-password"), QStringLiteral("--yes")});
+    QVERIFY2(widened.exitCode == 0, qPrintable(widened.output));
+    QVERIFY2(widened.output.contains(QStringLiteral("Widened security.password to VARCHAR(255).")), qPrintable(widened.output));
+    QCOMPARE(storedPassword(), QStringLiteral("Counter7"));
+    const Run check = admin({QStringLiteral("check")});
+    QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+    QVERIFY2(check.output.contains(QStringLiteral("security.password: declared width 255;")), qPrintable(check.output));
+
+    MessageRecorder recorder;
+    changePassword(QStringLiteral("Counter7"), QStringLiteral("Laundry9"));
+    QCOMPARE(recorder.texts(), QStringList());
+    QVERIFY(PasswordHash::isHash(storedPassword()));
+    QVERIFY(logOnWith(QStringLiteral("Laundry9"), recorder));
+}
+
+void TestKelmoraAdmin::firstStartWithoutDataSourceSaysToRunSetup()
+{
+    skipUnlessEmbedded();
+    TestDatabase::removeDataSource();
+    MessageRecorder recorder;
+
+    QVERIFY(!logOnWith(QStringLiteral("Counter7"), recorder));
+
+    QCOMPARE(recorder.messages.size(), 1);
+    const QString text = recorder.messages.first().text;
+    QVERIFY2(text.contains(QStringLiteral("Data source name not found")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\nThere is no data source kelmora_missing on this computer: run kelmora-admin "
+                                          "setup to prepare it, then start the program again.")),
+             qPrintable(text));
+}
+
+void TestKelmoraAdmin::programsAnswerHelpAndVersion_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLineEnd");
+
+    const QString version = QLatin1String(KelmoraVersion::Text);
+    QTest::newRow("kelmora --help") << "kelmora" << "--help" << 0 << "Usage: kelmora [--help | --version]";
+    QTest::newRow("kelmora --version") << "kelmora" << "--version" << 0 << QStringLiteral("kelmora ") + version;
+    QTest::newRow("kelmora refuses anything else")
+        << "kelmora" << "-platform" << 2 << "kelmora: takes no arguments besides --help and --version.";
+    QTest::newRow("kelmora-admin --help") << "kelmora-admin" << "--help" << 0 << "kelmora-admin [options] [command]";
+    QTest::newRow("kelmora-admin --version") << "kelmora-admin" << "--version" << 0
+                                             << QStringLiteral("kelmora-admin ") + version;
+}
+
+void TestKelmoraAdmin::programsAnswerHelpAndVersion()
+{
+    skipUnlessEmbedded();
+    QFETCH(QString, program);
+    QFETCH(QString, argument);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstLineEnd);
+
+    const Run run = start(program == QLatin1String("kelmora") ? m_program : m_admin, {argument}, privateMachine());
+
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.lines().value(0).endsWith(firstLineEnd), qPrintable(run.output));
+    QVERIFY(!QFile::exists(settingsFile()));
+    QVERIFY(!QFile::exists(databaseFile()));
+}
+
+void TestKelmoraAdmin::programWithoutDisplayEndsWithStatus_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no display named") << QString()
+                                      << "kelmora: there is no display to show the program on (DISPLAY and "
+                                         "WAYLAND_DISPLAY are unset).";
+    QTest::newRow("a display that does not open")
+        << ":64999" << "kelmora: the display cannot be opened; start the program from a desktop session.";
+}
+
+void TestKelmoraAdmin::programWithoutDisplayEndsWithStatus()
+{
+    skipUnlessEmbedded();
+    QFETCH(QString, display);
+    QFETCH(QString, message);
+    QProcessEnvironment environment = privateMachine();
+    for (const char* variable : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"})
+        environment.remove(QLatin1String(variable));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+
+    const Run run = start(m_program, {}, environment);
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.lines().contains(message), qPrintable(run.output));
+}
+
+KELMORA_TEST_MAIN_EVERY_ENGINE(TestKelmoraAdmin)
 
 #include "tst_kelmoraadmin.moc"
