@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 // Amounts go in as text in C form, which each engine turns into its number.
 class SqliteDialect final : public Dialect {
@@ -55,7 +57,10 @@ public:
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
 
-    qint64 rowPositionsPerStream() const override { return 16384; }
+    // Measured: parallel ranges on several connections read slower than one
+    // stream, the driver's and the library's allocations contending across
+    // threads; so a table is split only when asked for.
+    qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
 };
 
 class PostgresDialect final : public Dialect {
