@@ -1,6 +1,131 @@
 #include "columnstore.h"
 
 #include <bit>
+#include <cstring>
+#include <limits>
+
+namespace {
+int widthFor(qint64 number)
+{
+    if (number >= std::numeric_limits<qint8>::min() && number <= std::numeric_limits<qint8>::max())
+        return 1;
+    if (number >= std::numeric_limits<qint16>::min() && number <= std::numeric_limits<qint16>::max())
+        return 2;
+    if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max())
+        return 4;
+    return 8;
+}
+
+void writeNumber(char* at, int width, qint64 number)
+{
+    switch (width) {
+    case 1: {
+        const auto narrow = qint8(number);
+        std::memcpy(at, &narrow, 1);
+        return;
+    }
+    case 2: {
+        const auto narrow = qint16(number);
+        std::memcpy(at, &narrow, 2);
+        return;
+    }
+    case 4: {
+        const auto narrow = qint32(number);
+        std::memcpy(at, &narrow, 4);
+        return;
+    }
+    }
+    std::memcpy(at, &number, 8);
+}
+}  // namespace
+
+void ColumnStore::widenFor(qint64 number)
+{
+    const int wanted = widthFor(number);
+    if (wanted <= m_width)
+        return;
+    const std::size_t rows = m_numbers.size() / std::size_t(m_width);
+    std::vector<char> wider(rows * std::size_t(wanted));
+    wider.reserve(m_numbers.capacity() / std::size_t(m_width) * std::size_t(wanted));
+    for (std::size_t row = 0; row < rows; ++row)
+        writeNumber(wider.data() + row * std::size_t(wanted), wanted, this->number(row));
+    m_numbers = std::move(wider);
+    m_width = wanted;
+}
+
+void ColumnStore::putNumber(std::size_t row, qint64 number)
+{
+    widenFor(number);
+    writeNumber(m_numbers.data() + row * std::size_t(m_width), m_width, number);
+}
+
+void ColumnStore::appendNull()
+{
+    m_nulls.push_back(true);
+    if (m_kind == ColumnKind::Text) {
+        m_texts.emplace_back(0, 0);
+    } else {
+        m_numbers.resize(m_numbers.size() + std::size_t(m_width));
+    }
+}
+
+void ColumnStore::appendNumber(qint64 number)
+{
+    m_nulls.push_back(false);
+    widenFor(number);
+    const std::size_t at = m_numbers.size();
+    m_numbers.resize(at + std::size_t(m_width));
+    writeNumber(m_numbers.data() + at, m_width, number);
+}
+
+void ColumnStore::appendText(QStringView text)
+{
+    m_nulls.push_back(false);
+    const auto start = quint32(m_textBuffer.size());
+    m_textBuffer.append(text);
+    m_texts.emplace_back(text.isEmpty() ? 0 : start, quint32(text.size()));
+}
+
+void ColumnStore::appendStore(const ColumnStore& other)
+{
+    const std::size_t rows = other.size();
+    m_nulls.insert(m_nulls.end(), other.m_nulls.begin(), other.m_nulls.end());
+    if (m_kind == ColumnKind::Text) {
+        const auto shift = quint32(m_textBuffer.size());
+        m_textBuffer.append(other.m_textBuffer);
+        m_texts.reserve(m_texts.size() + rows);
+        for (const auto& [start, length] : other.m_texts)
+            m_texts.emplace_back(length == 0 ? 0 : start + shift, length);
+        return;
+    }
+    if (other.m_width > m_width) {
+        widenFor(other.m_width == 8 ? std::numeric_limits<qint64>::max()
+                                    : other.m_width == 4 ? qint64(std::numeric_limits<qint32>::max())
+                                                         : qint64(std::numeric_limits<qint16>::max()));
+    }
+    if (other.m_width == m_width) {
+        m_numbers.insert(m_numbers.end(), other.m_numbers.begin(), other.m_numbers.end());
+        return;
+    }
+    const std::size_t at = m_numbers.size();
+    m_numbers.resize(at + rows * std::size_t(m_width));
+    for (std::size_t row = 0; row < rows; ++row)
+        writeNumber(m_numbers.data() + at + row * std::size_t(m_width), m_width, other.number(row));
+}
+
+void ColumnStore::squeeze()
+{
+    m_nulls.shrink_to_fit();
+    m_numbers.shrink_to_fit();
+    m_texts.shrink_to_fit();
+    m_textBuffer.squeeze();
+}
+
+std::size_t ColumnStore::bytesUsed() const
+{
+    return m_nulls.capacity() / 8 + m_numbers.capacity() + m_texts.capacity() * sizeof(m_texts[0])
+           + std::size_t(m_textBuffer.capacity()) * sizeof(QChar);
+}
 
 void ColumnStore::reserve(std::size_t rows)
 {
@@ -8,7 +133,7 @@ void ColumnStore::reserve(std::size_t rows)
     if (m_kind == ColumnKind::Text)
         m_texts.reserve(rows);
     else
-        m_numbers.reserve(rows);
+        m_numbers.reserve(rows * std::size_t(m_width));
 }
 
 qint64 ColumnStore::numberOf(const FieldValue& value) const
@@ -42,11 +167,12 @@ std::pair<quint32, quint32> ColumnStore::storeText(const FieldValue& value)
 
 void ColumnStore::append(const FieldValue& value)
 {
-    m_nulls.push_back(value.isNull());
-    if (m_kind == ColumnKind::Text)
-        m_texts.push_back(storeText(value));
+    if (value.isNull())
+        appendNull();
+    else if (m_kind == ColumnKind::Text)
+        appendText(value.textValue());
     else
-        m_numbers.push_back(numberOf(value));
+        appendNumber(numberOf(value));
 }
 
 void ColumnStore::replace(std::size_t row, const FieldValue& value)
@@ -56,12 +182,12 @@ void ColumnStore::replace(std::size_t row, const FieldValue& value)
     if (m_kind == ColumnKind::Text)
         m_texts[row] = storeText(value);
     else
-        m_numbers[row] = numberOf(value);
+        putNumber(row, numberOf(value));
 }
 
 double ColumnStore::real(std::size_t row) const
 {
-    return std::bit_cast<double>(m_numbers[row]);
+    return std::bit_cast<double>(number(row));
 }
 
 QStringView ColumnStore::textView(std::size_t row) const
@@ -78,11 +204,11 @@ FieldValue ColumnStore::value(std::size_t row) const
     case ColumnKind::Text:
         return FieldValue::text(textView(row).toString());
     case ColumnKind::Integer:
-        return FieldValue::integer(m_numbers[row]);
+        return FieldValue::integer(number(row));
     case ColumnKind::Amount:
-        return FieldValue::amount(Amount::fromUnits(m_numbers[row]));
+        return FieldValue::amount(Amount::fromUnits(number(row)));
     case ColumnKind::Date:
-        return FieldValue::date(QDate::fromJulianDay(m_numbers[row]));
+        return FieldValue::date(QDate::fromJulianDay(number(row)));
     case ColumnKind::Real:
         return FieldValue::real(real(row));
     }

@@ -11,6 +11,8 @@
 // One column of a record set's snapshot, held compactly: a number per row
 // (whole numbers, amount units, Julian days, or a double's bits) or a slice
 // of one shared text buffer, plus a Null flag. No per-cell heap objects.
+// Numbers take the fewest bytes (1, 2, 4 or 8) that hold every value of the
+// column so far; a value that needs more widens the whole column once.
 class ColumnStore {
 public:
     ColumnStore(QString name, ColumnKind kind) : m_name(std::move(name)), m_kind(kind) {}
@@ -25,19 +27,47 @@ public:
 
     FieldValue value(std::size_t row) const;
     bool isNull(std::size_t row) const { return m_nulls[row]; }
-    qint64 number(std::size_t row) const { return m_numbers[row]; }
+    qint64 number(std::size_t row) const
+    {
+        const char* at = m_numbers.data() + row * std::size_t(m_width);
+        switch (m_width) {
+        case 1:
+            return *reinterpret_cast<const qint8*>(at);
+        case 2:
+            return *reinterpret_cast<const qint16*>(at);
+        case 4:
+            return *reinterpret_cast<const qint32*>(at);
+        }
+        return *reinterpret_cast<const qint64*>(at);
+    }
     double real(std::size_t row) const;
     // A view into the text buffer; valid until the next append or replace.
     QStringView textView(std::size_t row) const;
 
+    // The fast appenders of a bulk reader; the number is what number()
+    // returns (amount units, Julian day, a double's bits).
+    void appendNull();
+    void appendNumber(qint64 number);
+    void appendText(QStringView text);
+    void appendText(const char16_t* text, qsizetype length) { appendText(QStringView(text, length)); }
+    // Every row of another store of the same kind, after the last row.
+    void appendStore(const ColumnStore& other);
+    // Gives back memory reserved beyond the rows held.
+    void squeeze();
+    // Bytes held for the rows, for measurements.
+    std::size_t bytesUsed() const;
+
 private:
     qint64 numberOf(const FieldValue& value) const;
     std::pair<quint32, quint32> storeText(const FieldValue& value);
+    void widenFor(qint64 number);
+    void putNumber(std::size_t row, qint64 number);
 
     QString m_name;
     ColumnKind m_kind;
     std::vector<bool> m_nulls;
-    std::vector<qint64> m_numbers;                      // every kind but Text
+    int m_width = 1;                                    // bytes per number
+    std::vector<char> m_numbers;                        // every kind but Text
     std::vector<std::pair<quint32, quint32>> m_texts;  // Text: start, length
     QString m_textBuffer;
 };

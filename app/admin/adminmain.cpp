@@ -11,13 +11,17 @@
 //   kelmora-admin check [--dsn NAME]
 //       whether the data source's database serves the program;
 //   kelmora-admin widen-password [--dsn NAME] [--yes]
-//       widens a password column too narrow for the hash, after asking.
+//       widens a password column too narrow for the hash, after asking;
+//   kelmora-admin demo --orders N [--years Y] [--seed S]
+//       a demo shop in the database of the data source, which must not
+//       hold any order yet.
 //
 // The set-up never overwrites anything that exists. The connection password is never
 // printed; the first shop password is printed once when it was generated.
 
-#include "datasourceregistry.h"
 #include "connection.h"
+#include "datasourceregistry.h"
+#include "demoshop.h"
 #include "embeddeddatabase.h"
 #include "kelmoraversion.h"
 #include "passwordcolumn.h"
@@ -36,6 +40,7 @@
 #include <QSqlError>
 #include <QTextStream>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -369,6 +374,49 @@ int widenPassword(const QString& dataSourceOption, bool withoutAsking)
           << PasswordColumn::WidenedWidth << ")." << Qt::endl;
     return Success;
 }
+
+// Fills the shop's database with a demo shop, showing a progress line.
+int fillDemoShop(const QCommandLineParser& options)
+{
+    DemoShop::Options demo;
+    const auto number = [&](const char* name, qint64 low, qint64 high, qint64& target) {
+        if (!options.isSet(QLatin1String(name)))
+            return true;
+        bool ok = false;
+        const qint64 value = options.value(QLatin1String(name)).toLongLong(&ok);
+        if (!ok || value < low || value > high)
+            return false;
+        target = value;
+        return true;
+    };
+    qint64 years = demo.years;
+    qint64 seed = qint64(demo.seed);
+    if (!options.isSet(QStringLiteral("orders")) || !number("orders", 0, 100000000, demo.orders)
+        || !number("years", 1, 100, years) || !number("seed", 0, std::numeric_limits<qint64>::max(), seed)) {
+        err() << "kelmora-admin: demo needs --orders N (0 to 100000000), and takes --years Y (1 to 100) and "
+                 "--seed S (a whole number from 0)." << Qt::endl;
+        return UsageError;
+    }
+    demo.years = int(years);
+    demo.seed = quint64(seed);
+
+    Connection connection;
+    if (const Outcome opened = connection.open(AppSettings::connection()); !opened.ok())
+        return fail(QStringLiteral("the shop's database cannot be opened: %1").arg(opened.error().description));
+    const DemoShop shop(demo);
+    const auto progress = [](qint64 written, qint64 total) {
+        err() << "\rWriting the demo shop: " << written << " of " << total << " rows ("
+              << (total > 0 ? written * 100 / total : 100) << "%)" << Qt::flush;
+    };
+    const Outcome filled = shop.fill(connection, progress);
+    err() << Qt::endl;
+    if (!filled.ok())
+        return fail(filled.error());
+    out() << "Wrote a demo shop of " << demo.orders << " orders over " << demo.years << " years up to "
+          << DemoShop::lastDay().toString(QStringLiteral("MM/dd/yyyy")) << " (seed " << demo.seed << ")."
+          << Qt::endl;
+    return Success;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -386,7 +434,8 @@ int main(int argc, char** argv)
                        "settings file.\n"
                        "check: whether the data source's database has every table and column the program uses; "
                        "exits with 0 when it does.\n"
-                       "widen-password: widens a password column too narrow for the stored hash, after asking.\n\n"
+                       "widen-password: widens a password column too narrow for the stored hash, after asking.\n"
+                       "demo: fills a database that holds no order yet with a demo shop.\n\n"
                        "The first shop password is taken from %1 when set, otherwise generated and printed "
                        "once. setup-postgresql connects with the user and password of the settings, or with "
                        "--user and the password in %2.")
@@ -394,7 +443,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("setup (default), setup-postgresql, check or widen-password"),
+                                 QStringLiteral("setup (default), setup-postgresql, check, widen-password or demo"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
         {QStringLiteral("database"),
@@ -418,6 +467,10 @@ int main(int argc, char** argv)
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},
         {QStringLiteral("yes"), QStringLiteral("widen-password: widen without asking.")},
+        {QStringLiteral("orders"), QStringLiteral("demo: the number of orders."), QStringLiteral("N")},
+        {QStringLiteral("years"), QStringLiteral("demo: the years they cover (default 10)."), QStringLiteral("Y")},
+        {QStringLiteral("seed"), QStringLiteral("demo: the seed; the same seed gives the same shop (default 1)."),
+         QStringLiteral("S")},
     });
     if (!parser.parse(app.arguments())) {
         err() << "kelmora-admin: " << parser.errorText() << Qt::endl;
@@ -458,6 +511,8 @@ int main(int argc, char** argv)
     }
     if (command == QLatin1String("setup-postgresql"))
         return setupPostgreSQL(parser, driver);
+    if (command == QLatin1String("demo"))
+        return fillDemoShop(parser);
     err() << "kelmora-admin: unknown command " << command << "; try --help." << Qt::endl;
     return UsageError;
 }

@@ -1,0 +1,255 @@
+#include "connection.h"
+#include "odbcblockreader.h"
+#include "schema.h"
+#include "settings.h"
+#include "sqlfailure.h"
+#include "testdatabase.h"
+#include "valueconversion.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+// A cell as a text that tells every difference: kind, Null, exact value.
+QString described(const FieldValue& value)
+{
+    if (value.isNull())
+        return QStringLiteral("<null>");
+    switch (value.kind()) {
+    case ColumnKind::Text:
+        return QLatin1Char('"') + value.textValue() + QLatin1Char('"');
+    case ColumnKind::Integer:
+        return QStringLiteral("int %1").arg(value.integerValue());
+    case ColumnKind::Amount:
+        return QStringLiteral("units %1").arg(value.amountValue().units());
+    case ColumnKind::Date:
+        return QStringLiteral("date %1").arg(value.dateValue().toString(Qt::ISODate));
+    case ColumnKind::Real:
+        return QStringLiteral("real %1").arg(value.realValue(), 0, 'g', 17);
+    }
+    return {};
+}
+
+// The kinds a record set gives its columns: the shop's schema where it
+// knows the table, the driver's type otherwise.
+ColumnKind kindOf(const QString& table, const QString& column, ColumnKind driverKind)
+{
+    const TableSpec* spec = Schema::table(table);
+    const ColumnSpec* known = spec ? spec->column(column) : nullptr;
+    return known ? known->kind : driverKind;
+}
+
+struct Snapshot {
+    QStringList names;
+    std::vector<std::vector<QString>> rows;
+};
+
+// The row-by-row reading: QSqlQuery and ValueConversion::fromDriver.
+Result<Snapshot> readRowByRow(Connection& connection, const QString& statement, const QString& table)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query.exec(statement))
+        return sqlFailure(query.lastError());
+    Snapshot snapshot;
+    const QSqlRecord record = query.record();
+    std::vector<ColumnKind> kinds;
+    for (int i = 0; i < record.count(); ++i) {
+        snapshot.names << record.fieldName(i);
+        kinds.push_back(kindOf(table, record.fieldName(i), ValueConversion::kindOfDriverType(record.field(i).metaType())));
+    }
+    while (query.next()) {
+        std::vector<QString> row;
+        for (int i = 0; i < record.count(); ++i) {
+            const Result<FieldValue> value = ValueConversion::fromDriver(query.value(i), kinds[std::size_t(i)]);
+            if (!value.ok())
+                return value.error();
+            row.push_back(described(value.value()));
+        }
+        snapshot.rows.push_back(row);
+    }
+    return snapshot;
+}
+
+Result<Snapshot> readInBlocks(Connection& connection, const QString& statement, const QString& table, int streams,
+                              int blockRows, int* streamsUsed = nullptr)
+{
+    OdbcBlockReader reader(connection);
+    reader.setRowPositionsPerStream(4);
+    reader.setMaxStreams(streams);
+    reader.setBlockRows(blockRows);
+    const Result<std::vector<ColumnStore>> stores =
+        reader.read(statement, [&](const QString& name, ColumnKind driverKind) { return kindOf(table, name, driverKind); });
+    if (!stores.ok())
+        return stores.error();
+    if (streamsUsed)
+        *streamsUsed = reader.streamsUsed();
+    Snapshot snapshot;
+    const std::size_t rows = stores.value().empty() ? 0 : stores.value().front().size();
+    for (const ColumnStore& store : stores.value()) {
+        snapshot.names << store.name();
+        if (store.size() != rows)
+            return DataError{ErrorNumber::InvalidArgument, QStringLiteral("columns of unequal length")};
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::vector<QString> row;
+        for (const ColumnStore& store : stores.value())
+            row.push_back(described(store.value(r)));
+        snapshot.rows.push_back(row);
+    }
+    return snapshot;
+}
+
+void insertOrder(const QVariantList& values)
+{
+    TestDatabase::exec(QStringLiteral("insert into customer (receipt_no, cust_name, address, phone, order_date, "
+                                      "deliv_date, shirt, other1, tot_qty, price) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       values);
+}
+
+const QVariant NullText = QVariant(QMetaType::fromType<QString>());
+const QVariant NullNumber = QVariant(QMetaType::fromType<qlonglong>());
+const QVariant NullDate = QVariant(QMetaType::fromType<QDate>());
+
+// Orders that try every conversion: Nulls in every kind, empty texts,
+// scripts beyond Latin-1 and beyond 16 bits, the ends of each range, a text
+// longer than its column's declared width, and receipt numbers with gaps.
+void insertAwkwardOrders()
+{
+    const QString longText = QString(u'ß').repeated(3000) + QStringLiteral("end");
+    insertOrder({1, QStringLiteral("Ali Khan"), QStringLiteral("12 Mall Road"), QStringLiteral("0300-1234567"),
+                 QDate(2003, 12, 31), QDate(2004, 1, 2), 3, QStringLiteral("Cap:2"), 5, QStringLiteral("150.5")});
+    insertOrder({2, NullText, NullText, NullText, NullDate, NullDate, NullNumber, NullText, NullNumber, NullText});
+    insertOrder({3, QString(""), QString(""), QString(""), QDate(1, 1, 1), QDate(9999, 12, 31), 0, QString(""), 0,
+                 QStringLiteral("0")});
+    insertOrder({7, QStringLiteral("علی رضا 😀 李娜 Ελένη"), QStringLiteral("لاہور, ул. Ленина"), QStringLiteral("☎ 42"),
+                 QDate(2024, 2, 29), QDate(2024, 3, 1), -1, QStringLiteral("ٹوپی:1"), 2147483647,
+                 QStringLiteral("-99999999999.99")});
+    insertOrder({5000000, longText, QStringLiteral("a'b\"c;d"), QStringLiteral(" blanks "), QDate(1900, 1, 1),
+                 QDate(2000, 2, 29), 9999, longText + QStringLiteral(":3"), -2147483647,
+                 QStringLiteral("99999999999.99")});
+    insertOrder({qint64(2147483647), QStringLiteral("Big Key"), QString(""), NullText, QDate(2024, 12, 31),
+                 NullDate, 1, QStringLiteral(":0"), 1, QStringLiteral("0.0001")});
+}
+}  // namespace
+
+class BlockReaderTest : public QObject {
+    Q_OBJECT
+
+private:
+    Connection m_connection;
+
+    void compareReadings(const QString& statement, const QString& table, int streams, int blockRows,
+                         int* streamsUsed = nullptr)
+    {
+        if (!m_connection.isOpen())
+            KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        const Result<Snapshot> expected = readRowByRow(m_connection, statement, table);
+        KELMORA_VERIFY_OK(expected);
+        const Result<Snapshot> actual = readInBlocks(m_connection, statement, table, streams, blockRows, streamsUsed);
+        KELMORA_VERIFY_OK(actual);
+        QCOMPARE(actual.value().names, expected.value().names);
+        QCOMPARE(actual.value().rows.size(), expected.value().rows.size());
+        for (std::size_t r = 0; r < expected.value().rows.size(); ++r) {
+            for (std::size_t c = 0; c < expected.value().rows[r].size(); ++c) {
+                if (actual.value().rows[r][c] != expected.value().rows[r][c])
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3 instead of %4")
+                                         .arg(r)
+                                         .arg(expected.value().names.at(int(c)), actual.value().rows[r][c].left(80),
+                                              expected.value().rows[r][c].left(80))));
+            }
+        }
+    }
+
+private slots:
+    void init() { TestDatabase::recreate(); }
+    void cleanup() { m_connection.close(); }
+
+    void sameSnapshotAsRowByRow_data()
+    {
+        QTest::addColumn<int>("streams");
+        QTest::addColumn<int>("blockRows");
+        QTest::newRow("one stream, blocks of 1024") << 1 << 1024;
+        QTest::newRow("eight ranges, blocks of 1024") << 8 << 1024;
+        QTest::newRow("eight ranges, blocks of 2") << 8 << 2;
+    }
+
+    void sameSnapshotAsRowByRow()
+    {
+        QFETCH(int, streams);
+        QFETCH(int, blockRows);
+        insertAwkwardOrders();
+        compareReadings("select * from customer", "customer", streams, blockRows);
+    }
+
+    void emptyTableGivesItsColumnsAndNoRow()
+    {
+        int streamsUsed = 0;
+        compareReadings("select * from customer", "customer", 8, 1024, &streamsUsed);
+        QCOMPARE(streamsUsed, 1);
+        compareReadings("select * from emp", "emp", 8, 1024);
+    }
+
+    void tableWithoutKey()
+    {
+        TestDatabase::exec("create table loose (label text, money numeric(19,4), day date, n integer, r real)");
+        TestDatabase::exec("insert into loose values ('x', 12.5, '2003-12-31', 7, 0.1)");
+        TestDatabase::exec("insert into loose values (null, null, null, null, null)");
+        TestDatabase::exec("insert into loose values ('', -0.0001, '9999-12-31', -2147483648, -2.5e10)");
+        compareReadings("select * from loose", "loose", 8, 1024);
+    }
+
+    void manyRowsInRangesComeInTheEnginesOrder()
+    {
+        // Rows in several ranges, with gaps in the key, and a changed row,
+        // which the engine may then return elsewhere than in key order.
+        for (int i = 0; i < 3000; ++i)
+            insertOrder({i * 37 + 1, QStringLiteral("Customer %1").arg(i), QStringLiteral("Street %1").arg(i),
+                         QString(""), QDate(2003, 1, 1).addDays(i), QDate(2003, 1, 3).addDays(i), i % 5,
+                         QStringLiteral(":0"), i % 5, QStringLiteral("%1.25").arg(i)});
+        TestDatabase::exec("update customer set cust_name = 'Changed' where receipt_no = 38");
+        int streamsUsed = 0;
+        compareReadings("select * from customer", "customer", 8, 100, &streamsUsed);
+        QCOMPARE(streamsUsed, 8);
+    }
+
+    void otherStatementsAreReadOnTheConnection()
+    {
+        insertAwkwardOrders();
+        compareReadings("select cust_name, price, order_date from customer where receipt_no > 2", "customer", 8, 1024);
+        compareReadings("select count(*), sum(tot_qty) from customer", "", 8, 1024);
+    }
+
+    // The row-by-row reading takes the driver's INTEGER for 32 bits and
+    // cuts such a number; the block reader keeps all 64.
+    void wholeNumbersBeyond32BitsStayWhole()
+    {
+        if (TestDatabase::engine() == Engine::PostgreSQL)
+            QSKIP("The shop's whole-number columns hold 32 bits on PostgreSQL.");
+        insertOrder({qint64(9007199254740993), QStringLiteral("Big Key"), QString(""), NullText, QDate(2024, 12, 31),
+                     NullDate, 1, QStringLiteral(":0"), qint64(-5000000000), QStringLiteral("1")});
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        const Result<Snapshot> read = readInBlocks(m_connection, "select * from customer", "customer", 8, 1024);
+        KELMORA_VERIFY_OK(read);
+        QCOMPARE(read.value().rows.size(), std::size_t(1));
+        QCOMPARE(read.value().rows[0][std::size_t(read.value().names.indexOf("receipt_no"))],
+                 QStringLiteral("int 9007199254740993"));
+        QCOMPARE(read.value().rows[0][std::size_t(read.value().names.indexOf("tot_qty"))],
+                 QStringLiteral("int -5000000000"));
+    }
+
+    void failingStatementIsAnError()
+    {
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        OdbcBlockReader reader(m_connection);
+        QVERIFY(!reader.read("select * from no_such_table").ok());
+        QVERIFY(!reader.read("select nothing from customer").ok());
+    }
+};
+
+KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(BlockReaderTest)
+#include "tst_blockreader.moc"
