@@ -1,6 +1,7 @@
 #include "frmlogin.h"
 
 #include "blanks.h"
+#include "fonts.h"
 #include "messageseam.h"
 #include "passwordbox.h"
 #include "programexit.h"
@@ -19,9 +20,7 @@ constexpr int FormHeight = 1455;
 
 QFont boldFont()
 {
-    QFont font;
-    font.setBold(true);
-    return font;
+    return Fonts::sansSerif(Fonts::DefaultPointSize, true);
 }
 }  // namespace
 
@@ -35,6 +34,7 @@ frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QLatin1String(Caption));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(boldFont());

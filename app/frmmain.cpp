@@ -29,7 +29,9 @@ constexpr int EntryLabelHeight = 495;
 constexpr int StillWidth = 2295;
 constexpr int MovingWidth = 2655;
 constexpr int ShapeHeight = 615;
-constexpr int DescriptionWidth = 1935;
+// Wide enough for every description to take two lines in the menu's
+// font, and no wider than the slid-out shape behind it.
+constexpr int DescriptionWidth = 2040;
 constexpr int DescriptionHeight = 495;
 constexpr qreal EntryPointSize = 9.75;
 

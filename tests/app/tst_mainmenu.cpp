@@ -248,8 +248,10 @@ private slots:
         QCOMPARE(qAbs(outLeft - restLeft), 1800);
 
         QCOMPARE(descriptionLabel->text(), descriptionText);
+        // Wide enough for each description to take two lines in the
+        // menu's font; it still ends on the slid-out shape.
         QCOMPARE(descriptionLabel->geometry(),
-                 QRect(px(description.x()), px(description.y()), px(1935), px(495)));
+                 QRect(px(description.x()), px(description.y()), px(2040), px(495)));
         QVERIFY(descriptionLabel->isHidden());
 
         // The entry label alone takes the mouse; in front of its still
