@@ -3,6 +3,7 @@
 #include "activelabel.h"
 #include "fonts.h"
 #include "pictures.h"
+#include "programwindow.h"
 #include "settings.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -47,9 +48,10 @@ QLabel* textLabel(const char* name, const char* text, const QRect& twips, QWidge
 }  // namespace
 
 frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, ProgramWindow::FixedDialog)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));

@@ -5,6 +5,7 @@
 #include "messageseam.h"
 #include "passwordbox.h"
 #include "programexit.h"
+#include "programwindow.h"
 #include "settings.h"
 #include "shoppassword.h"
 #include "twipsrect.h"
@@ -25,13 +26,14 @@ QFont boldFont()
 }  // namespace
 
 frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, ProgramWindow::FixedDialog),
       m_openMainMenu(std::move(openMainMenu)),
       Label1(new QLabel(QStringLiteral("Password:"), this)),
       txtLoginPass(new QLineEdit(this)),
       cmdLogin(new QPushButton(QStringLiteral("&Log On"), this))
 {
     setObjectName(QStringLiteral("frmLogin"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));

@@ -8,6 +8,7 @@
 #include "messageseam.h"
 #include "pictures.h"
 #include "programexit.h"
+#include "programwindow.h"
 #include "screenlauncher.h"
 #include "settings.h"
 #include "shapewidget.h"
@@ -109,9 +110,10 @@ std::span<const frmMain::Entry> frmMain::entries()
     return table;
 }
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmMain::frmMain(QWidget* parent) : QWidget(parent, ProgramWindow::Borderless)
 {
     setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsSize(FormWidth, FormHeight));

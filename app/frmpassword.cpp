@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "messageseam.h"
 #include "passwordbox.h"
+#include "programwindow.h"
 #include "settings.h"
 #include "shoppassword.h"
 #include "twipsrect.h"
@@ -46,10 +47,11 @@ QLineEdit* rowBox(const char* name, int row, QWidget* parent)
 }  // namespace
 
 frmPassword::frmPassword(std::function<void()> showMenu, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, ProgramWindow::FixedDialog),
       m_showMenu(std::move(showMenu))
 {
     setObjectName(QStringLiteral("frmPassword"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsSize(FormWidth, FormHeight));

@@ -1,6 +1,8 @@
 #include "accesskeys.h"
 #include "frmlogin.h"
 #include "frmmain.h"
+#include "programexit.h"
+#include "programwindow.h"
 
 #include <QApplication>
 
@@ -10,9 +12,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("kelmora"));
     EnableAccessKeys();
-    // Windows hide and show one another; the program ends only by Exit or by
-    // closing the log-on dialog without logging on.
-    application.setQuitOnLastWindowClosed(false);
+    application.setWindowIcon(ProgramWindow::icon());
+    // Windows hide and show one another, each showing the next before it
+    // hides or closes; once no window is left visible the program ends.
+    ProgramExit::whenLastWindowCloses(application);
 
     frmLogin login([] { frmMain::showFresh(); });
     login.show();

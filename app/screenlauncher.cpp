@@ -1,6 +1,7 @@
 #include "screenlauncher.h"
 
 #include "frmcustomer.h"
+#include "programwindow.h"
 
 #include <QWidget>
 
@@ -12,6 +13,7 @@ void showEmptyScreen(const char* name)
     auto* screen = new QWidget;
     screen->setObjectName(QString::fromLatin1(name));
     screen->setWindowTitle(QString::fromLatin1(name));
+    screen->setWindowIcon(ProgramWindow::icon());
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->show();
 }

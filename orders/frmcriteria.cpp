@@ -1,6 +1,7 @@
 #include "frmcriteria.h"
 
 #include "fonts.h"
+#include "programwindow.h"
 #include "recordscreen.h"
 #include "twipsrect.h"
 
@@ -28,7 +29,7 @@ constexpr int ButtonWidth = 1200;
 }  // namespace
 
 frmCriteria::frmCriteria(RecordScreen& orderScreen, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, ProgramWindow::FixedDialog),
       m_orderScreen(orderScreen),
       optReceiptNo(new QRadioButton(QStringLiteral("Receipt Number"), this)),
       optCustName(new QRadioButton(QStringLiteral("Customer Name"), this)),
@@ -42,6 +43,7 @@ frmCriteria::frmCriteria(RecordScreen& orderScreen, QWidget* parent)
       cmdOK(new QPushButton(QStringLiteral("&OK"), this))
 {
     setObjectName(QStringLiteral("frmCriteria"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Search Criteria"));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
     move(Twips::toPixels(FormPosition.x()), Twips::toPixels(FormPosition.y()));

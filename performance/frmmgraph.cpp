@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
+#include "programwindow.h"
 #include "shapewidget.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -17,9 +18,10 @@ constexpr QPoint BackTopLeft(360, 6000);
 }  // namespace
 
 frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_showMenu(std::move(showMenu))
+    : QWidget(parent, ProgramWindow::Borderless), m_showMenu(std::move(showMenu))
 {
     setObjectName(QStringLiteral("frmMGraph"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsSize(FormWidth, FormHeight));

@@ -156,12 +156,12 @@ private slots:
         m_recorder.reset();
     }
 
-    void menuIsABorderlessWindowWithoutTaskbarEntry()
+    void menuIsABorderlessWindowOfItsOwn()
     {
         QCOMPARE(m_menu->objectName(), QStringLiteral("frmMain"));
         QCOMPARE(m_menu->size(), QSize(564, 336));  // 8460 by 5040 twips
         QVERIFY(m_menu->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(m_menu->windowType(), Qt::Tool);
+        QCOMPARE(m_menu->windowType(), Qt::Window);
         QCOMPARE(m_menu->palette().color(QPalette::Window), Theme::WindowBackground);
         auto* title = child<QLabel>(m_menu, "Label1");
         QCOMPARE(title->text(), QStringLiteral("Kelmora DB"));

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Change Password"));
         QCOMPARE(m_dialog->size(), QSize(279, 177));  // 4185 by 2655 twips
         QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
-        QCOMPARE(m_dialog->windowType(), Qt::Tool);
+        QCOMPARE(m_dialog->windowType(), Qt::Window);
         QVERIFY(m_dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!m_dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!m_dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

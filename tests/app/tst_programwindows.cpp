@@ -5,8 +5,10 @@
 #include "frmcustomer.h"
 #include "frmlogin.h"
 #include "frmmain.h"
+#include "frmmgraph.h"
 #include "frmpassword.h"
 #include "messagerecorder.h"
+#include "programwindow.h"
 #include "testdatabase.h"
 
 #include <QAbstractButton>
@@ -44,8 +46,11 @@ OpenWindow loadedOrderScreen()
     return alone(screen);
 }
 
+enum class Frame { Borderless, TitleBar };
+
 struct WindowRow {
     const char* name;
+    Frame frame;
     std::function<OpenWindow()> open;
 };
 
@@ -53,19 +58,32 @@ struct WindowRow {
 const std::vector<WindowRow>& windows()
 {
     static const std::vector<WindowRow> rows{
-        {"frmLogin", [] { return alone(new frmLogin({})); }},
-        {"frmMain", [] { return alone(new frmMain); }},
-        {"frmPassword", [] { return alone(new frmPassword({})); }},
-        {"frmAbout", [] { return alone(new frmAbout); }},
-        {"frmCustomer", [] { return loadedOrderScreen(); }},
-        {"frmCriteria",
+        {"frmLogin", Frame::TitleBar, [] { return alone(new frmLogin({})); }},
+        {"frmMain", Frame::Borderless, [] { return alone(new frmMain); }},
+        {"frmPassword", Frame::TitleBar, [] { return alone(new frmPassword({})); }},
+        {"frmAbout", Frame::TitleBar, [] { return alone(new frmAbout); }},
+        {"frmCustomer", Frame::Borderless, [] { return loadedOrderScreen(); }},
+        {"frmCriteria", Frame::TitleBar,
          [] {
              OpenWindow screen = loadedOrderScreen();
              auto* criteria = new frmCriteria(*static_cast<RecordScreen*>(screen.window), screen.window);
              return OpenWindow{std::move(screen.owner), criteria};
          }},
+        {"frmMGraph", Frame::Borderless, [] { return alone(new frmMGraph({})); }},
     };
     return rows;
+}
+
+void addWindowRows()
+{
+    QTest::addColumn<int>("row");
+    for (std::size_t row = 0; row < windows().size(); ++row)
+        QTest::newRow(windows()[row].name) << int(row);
+}
+
+QImage picture(const QIcon& icon)
+{
+    return icon.pixmap(32, 32).toImage();
 }
 
 QString visibleText(const QString& caption, bool accessKey)
@@ -128,9 +146,11 @@ std::optional<CaptionPlace> captionPlace(QWidget* widget)
 }
 }  // namespace
 
-// Every caption, label and button text of every window fits the box the
-// layout gives it, with the fonts the set-up installs.
-class WindowCaptionsTest : public QObject {
+// What every window of the program shows the operator and the desktop:
+// every caption, label and button text fits the box the layout gives it
+// with the fonts the set-up installs; each window is an ordinary top-level
+// window with the program's icon.
+class ProgramWindowsTest : public QObject {
     Q_OBJECT
 
 private:
@@ -159,11 +179,27 @@ private slots:
         QCOMPARE(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QFontInfo(sans).family());
     }
 
-    void everyCaptionFitsItsBox_data()
+    void everyCaptionFitsItsBox_data() { addWindowRows(); }
+
+    void everyWindowIsATopLevelWindowWithTheIcon_data() { addWindowRows(); }
+
+    void everyWindowIsATopLevelWindowWithTheIcon()
     {
-        QTest::addColumn<int>("row");
-        for (std::size_t row = 0; row < windows().size(); ++row)
-            QTest::newRow(windows()[row].name) << int(row);
+        QFETCH(int, row);
+        OpenWindow opened = windows()[std::size_t(row)].open();
+        QWidget* window = opened.window;
+        // Not a tool window: the task bar and the window switcher list it.
+        QCOMPARE(window->windowType(), Qt::Window);
+        const bool borderless = windows()[std::size_t(row)].frame == Frame::Borderless;
+        QCOMPARE(window->windowFlags().testFlag(Qt::FramelessWindowHint), borderless);
+        if (!borderless) {
+            QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+            QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        }
+        QVERIFY(!ProgramWindow::icon().isNull());
+        QCOMPARE(picture(window->windowIcon()), picture(ProgramWindow::icon()));
+        QVERIFY(picture(window->windowIcon()) != picture(QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton)));
     }
 
     void everyCaptionFitsItsBox()
@@ -198,5 +234,5 @@ private slots:
     }
 };
 
-KELMORA_TEST_MAIN(WindowCaptionsTest)
-#include "tst_windowcaptions.moc"
+KELMORA_TEST_MAIN(ProgramWindowsTest)
+#include "tst_programwindows.moc"
