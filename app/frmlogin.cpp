@@ -1,6 +1,7 @@
 #include "frmlogin.h"
 
 #include "blanks.h"
+#include "commandbutton.h"
 #include "fonts.h"
 #include "messageseam.h"
 #include "passwordbox.h"
@@ -52,6 +53,7 @@ frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
     // Enter in the password box must not log on: no button is the default.
     cmdLogin->setAutoDefault(false);
     cmdLogin->setDefault(false);
+    PressOnEnter(cmdLogin);
 
     setTabOrder(txtLoginPass, cmdLogin);
     txtLoginPass->setFocus();

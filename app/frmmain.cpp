@@ -311,11 +311,17 @@ void frmMain::lblMreport_Click()
 
 void frmMain::lblPassword_Click()
 {
-    auto* dialog = new frmPassword([menu = QPointer<frmMain>(this)] {
-        if (menu)
-            menu->show();
-    });
-    dialog->show();
+    // A dialog left open (its OK failed) is brought to the front rather
+    // than joined by a second one.
+    if (!m_passwordDialog) {
+        m_passwordDialog = new frmPassword([menu = QPointer<frmMain>(this)] {
+            if (menu)
+                menu->show();
+        });
+    }
+    m_passwordDialog->show();
+    m_passwordDialog->raise();
+    m_passwordDialog->activateWindow();
     hide();
 }
 

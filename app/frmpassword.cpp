@@ -1,6 +1,7 @@
 #include "frmpassword.h"
 
 #include "blanks.h"
+#include "commandbutton.h"
 #include "fonts.h"
 #include "messageseam.h"
 #include "passwordbox.h"
@@ -66,6 +67,8 @@ frmPassword::frmPassword(std::function<void()> showMenu, QWidget* parent)
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    PressOnEnter(cmdOK);
     cmdOK->setGeometry(TwipsRect(ButtonRect.x(), ButtonRect.y(), ButtonRect.width(), ButtonRect.height()));
 
     setTabOrder(txtOldPass, txtNewPass);

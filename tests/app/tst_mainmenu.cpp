@@ -405,6 +405,31 @@ private slots:
         QCOMPARE(m_recorder->messages.size(), byOk ? 1 : 0);
     }
 
+    void passwordAgainBringsTheOpenDialogToTheFront()
+    {
+        // OK fails on a missing data source: the dialog stays open beside
+        // the menu, which OK has shown again.
+        TestDatabase::removeDataSource();
+        click(label("lblPassword"));
+        QWidget* dialog = topLevel("frmPassword");
+        QVERIFY(dialog);
+        QTest::mouseClick(child<QWidget>(dialog, "cmdOK"), Qt::LeftButton);
+        QCOMPARE(m_recorder->messages.size(), 1);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(m_menu->isVisible());
+
+        click(label("lblPassword"));
+        processDeletions();
+        int dialogs = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            dialogs += window->objectName() == QLatin1String("frmPassword") ? 1 : 0;
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(topLevel("frmPassword"), dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(m_menu->isHidden());
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+    }
+
     void recordScreensCloseTheMenu_data()
     {
         QTest::addColumn<QString>("entry");

@@ -149,6 +149,28 @@ private slots:
         QVERIFY(PasswordHash::matches(storedPassword(), QStringLiteral("New1")));
     }
 
+    void focusedOkTakesEnterAndSpace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void focusedOkTakesEnterAndSpace()
+    {
+        QFETCH(int, key);
+        storePassword(*PasswordHash::hash(QStringLiteral("Secret1")));
+        QApplication::setActiveWindow(m_dialog);
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+        type(QStringLiteral("Secret1"), QStringLiteral("New1"), QStringLiteral("New1"));
+        box("txtReEnterPass")->setFocus();
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdOK"));
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key(key));
+        QTRY_VERIFY(!m_dialog || !m_dialog->isVisible());
+        QVERIFY(PasswordHash::matches(storedPassword(), QStringLiteral("New1")));
+    }
+
     void okHasThreeOutcomes_data()
     {
         QTest::addColumn<QVariant>("stored");
