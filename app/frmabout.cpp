@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "kelmoraversion.h"
 #include "pictures.h"
+#include "programwindow.h"
 #include "settings.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -48,9 +49,10 @@ QLabel* textLabel(const char* name, const char* text, const QRect& twips, QWidge
 }  // namespace
 
 frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, ProgramWindow::FixedDialog)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
     setToolTip(QStringLiteral("Kelmora DB %1").arg(QLatin1String(KelmoraVersion::Text)));
     setFixedSize(TwipsSize(FormWidth, FormHeight));

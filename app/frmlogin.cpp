@@ -1,10 +1,13 @@
 #include "frmlogin.h"
 
 #include "blanks.h"
+#include "commandbutton.h"
 #include "datasourceregistry.h"
+#include "fonts.h"
 #include "messageseam.h"
 #include "passwordbox.h"
 #include "programexit.h"
+#include "programwindow.h"
 #include "settings.h"
 #include "shoppassword.h"
 #include "twipsrect.h"
@@ -22,22 +25,22 @@ constexpr int FormHeight = 1455;
 
 QFont boldFont()
 {
-    QFont font;
-    font.setBold(true);
-    return font;
+    return Fonts::sansSerif(Fonts::DefaultPointSize, true);
 }
 }  // namespace
 
 frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, ProgramWindow::FixedDialog),
       m_openMainMenu(std::move(openMainMenu)),
       Label1(new QLabel(QStringLiteral("Password:"), this)),
       txtLoginPass(new QLineEdit(this)),
       cmdLogin(new QPushButton(QStringLiteral("&Log On"), this))
 {
     setObjectName(QStringLiteral("frmLogin"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(boldFont());
@@ -53,6 +56,7 @@ frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
     // Enter in the password box must not log on: no button is the default.
     cmdLogin->setAutoDefault(false);
     cmdLogin->setDefault(false);
+    PressOnEnter(cmdLogin);
 
     setTabOrder(txtLoginPass, cmdLogin);
     txtLoginPass->setFocus();

@@ -8,6 +8,7 @@
 #include "messageseam.h"
 #include "pictures.h"
 #include "programexit.h"
+#include "programwindow.h"
 #include "screenlauncher.h"
 #include "settings.h"
 #include "shapewidget.h"
@@ -29,7 +30,9 @@ constexpr int EntryLabelHeight = 495;
 constexpr int StillWidth = 2295;
 constexpr int MovingWidth = 2655;
 constexpr int ShapeHeight = 615;
-constexpr int DescriptionWidth = 1935;
+// Wide enough for every description to take two lines in the menu's
+// font, and no wider than the slid-out shape behind it.
+constexpr int DescriptionWidth = 2040;
 constexpr int DescriptionHeight = 495;
 constexpr qreal EntryPointSize = 9.75;
 
@@ -107,9 +110,10 @@ std::span<const frmMain::Entry> frmMain::entries()
     return table;
 }
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmMain::frmMain(QWidget* parent) : QWidget(parent, ProgramWindow::Borderless)
 {
     setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsSize(FormWidth, FormHeight));
@@ -307,11 +311,17 @@ void frmMain::lblMreport_Click()
 
 void frmMain::lblPassword_Click()
 {
-    auto* dialog = new frmPassword([menu = QPointer<frmMain>(this)] {
-        if (menu)
-            menu->show();
-    });
-    dialog->show();
+    // A dialog left open (its OK failed) is brought to the front rather
+    // than joined by a second one.
+    if (!m_passwordDialog) {
+        m_passwordDialog = new frmPassword([menu = QPointer<frmMain>(this)] {
+            if (menu)
+                menu->show();
+        });
+    }
+    m_passwordDialog->show();
+    m_passwordDialog->raise();
+    m_passwordDialog->activateWindow();
     hide();
 }
 

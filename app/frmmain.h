@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <span>
 #include <vector>
 
 class ActiveLabel;
+class frmPassword;
 class QLabel;
 class ShapeWidget;
 class WindowDragHandler;
@@ -68,4 +70,5 @@ private:
     QLabel* Label1 = nullptr;
     WindowDragHandler* m_dragHandler = nullptr;
     bool m_closingForScreen = false;
+    QPointer<frmPassword> m_passwordDialog;
 };

@@ -1,9 +1,11 @@
 #include "frmpassword.h"
 
 #include "blanks.h"
+#include "commandbutton.h"
 #include "fonts.h"
 #include "messageseam.h"
 #include "passwordbox.h"
+#include "programwindow.h"
 #include "settings.h"
 #include "shoppassword.h"
 #include "twipsrect.h"
@@ -46,10 +48,11 @@ QLineEdit* rowBox(const char* name, int row, QWidget* parent)
 }  // namespace
 
 frmPassword::frmPassword(std::function<void()> showMenu, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, ProgramWindow::FixedDialog),
       m_showMenu(std::move(showMenu))
 {
     setObjectName(QStringLiteral("frmPassword"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsSize(FormWidth, FormHeight));
@@ -64,6 +67,8 @@ frmPassword::frmPassword(std::function<void()> showMenu, QWidget* parent)
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    PressOnEnter(cmdOK);
     cmdOK->setGeometry(TwipsRect(ButtonRect.x(), ButtonRect.y(), ButtonRect.width(), ButtonRect.height()));
 
     setTabOrder(txtOldPass, txtNewPass);

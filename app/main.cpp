@@ -2,6 +2,8 @@
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "kelmoraversion.h"
+#include "programexit.h"
+#include "programwindow.h"
 
 #include <QApplication>
 
@@ -76,9 +78,10 @@ int main(int argc, char** argv)
     application.setApplicationName(QStringLiteral("kelmora"));
     application.setApplicationVersion(QLatin1String(KelmoraVersion::Text));
     EnableAccessKeys();
-    // Windows hide and show one another; the program ends only by Exit or by
-    // closing the log-on dialog without logging on.
-    application.setQuitOnLastWindowClosed(false);
+    application.setWindowIcon(ProgramWindow::icon());
+    // Windows hide and show one another, each showing the next before it
+    // hides or closes; once no window is left visible the program ends.
+    ProgramExit::whenLastWindowCloses(application);
 
     frmLogin login([] { frmMain::showFresh(); });
     login.show();

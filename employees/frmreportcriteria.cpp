@@ -4,6 +4,7 @@
 #include "filterparser.h"
 #include "fonts.h"
 #include "messageseam.h"
+#include "programwindow.h"
 #include "twipsrect.h"
 
 #include <QButtonGroup>
@@ -21,7 +22,7 @@ constexpr QLatin1StringView NameField("{emp.emp_name} like ");
 }  // namespace
 
 frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filterRecordSet, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, ProgramWindow::FixedDialog),
       m_currentEmpId(std::move(currentEmpId)),
       m_filterRecordSet(std::move(filterRecordSet)),
       optAllEmps(new QRadioButton(QStringLiteral("All Employees"), this)),
@@ -31,6 +32,7 @@ frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filte
       optName(new QRadioButton(QStringLiteral("Name Like:"), this))
 {
     setObjectName(QStringLiteral("frmReportCriteria"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Report Criteria             -Kelmora DB "));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
     setModal(true);

@@ -4,6 +4,7 @@
 #include "filterparser.h"
 #include "fonts.h"
 #include "messageseam.h"
+#include "programwindow.h"
 #include "twipsrect.h"
 #include "valuerules.h"
 
@@ -23,7 +24,7 @@ constexpr QLatin1StringView Select("select * from monthly_expend where monthly_e
 
 frmExpendRptCrit::frmExpendRptCrit(QString currentDate, FilterRecordSet filterRecordSet, bool& ReportMode,
                                    QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, ProgramWindow::FixedDialog),
       m_currentDate(std::move(currentDate)),
       m_filterRecordSet(std::move(filterRecordSet)),
       m_reportMode(ReportMode),
@@ -37,6 +38,7 @@ frmExpendRptCrit::frmExpendRptCrit(QString currentDate, FilterRecordSet filterRe
       cmdOK(new QPushButton(QStringLiteral("&OK"), this))
 {
     setObjectName(QStringLiteral("frmExpendRptCrit"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB               -Tandrel"));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
     move(Twips::toPixels(FormPosition.x()), Twips::toPixels(FormPosition.y()));

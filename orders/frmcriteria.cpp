@@ -1,6 +1,7 @@
 #include "frmcriteria.h"
 
 #include "fonts.h"
+#include "programwindow.h"
 #include "recordscreen.h"
 #include "twipsrect.h"
 
@@ -11,17 +12,24 @@
 #include <QRadioButton>
 
 namespace {
-constexpr int FormWidth = 4350;
+// The options' captions ("Receipt Number") take one line each in the
+// caption font, so the columns, and the dialog with them, are as wide as
+// the longest caption needs.
+constexpr int FormWidth = 5010;
 constexpr int FormHeight = 2910;
 constexpr QPoint FormPosition(3465, 1365);
-constexpr int OptionWidth = 1335;
+constexpr int Margin = 120;
+constexpr int ContentRight = FormWidth - Margin;
+constexpr int OptionWidth = 1590;
 constexpr int OptionHeight = 375;
-constexpr int ColumnLefts[] = {120, 1500, 2880};
+constexpr int ColumnLefts[] = {Margin, Margin + OptionWidth, Margin + 2 * OptionWidth};
 constexpr int RowTops[] = {120, 600};
+constexpr int HintWidth = 1500;
+constexpr int ButtonWidth = 1200;
 }  // namespace
 
 frmCriteria::frmCriteria(RecordScreen& orderScreen, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, ProgramWindow::FixedDialog),
       m_orderScreen(orderScreen),
       optReceiptNo(new QRadioButton(QStringLiteral("Receipt Number"), this)),
       optCustName(new QRadioButton(QStringLiteral("Customer Name"), this)),
@@ -35,6 +43,7 @@ frmCriteria::frmCriteria(RecordScreen& orderScreen, QWidget* parent)
       cmdOK(new QPushButton(QStringLiteral("&OK"), this))
 {
     setObjectName(QStringLiteral("frmCriteria"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Search Criteria"));
     setFixedSize(TwipsSize(FormWidth, FormHeight));
     move(Twips::toPixels(FormPosition.x()), Twips::toPixels(FormPosition.y()));
@@ -62,16 +71,17 @@ frmCriteria::frmCriteria(RecordScreen& orderScreen, QWidget* parent)
 
     lblCriteria->setObjectName(QStringLiteral("lblCriteria"));
     lblCriteria->setFont(bold);
-    lblCriteria->setGeometry(TwipsRect(120, 1140, 1335, 255));
+    lblCriteria->setGeometry(TwipsRect(Margin, 1140, 1335, 255));
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(TwipsRect(2700, 1140, 1500, 255));
+    Label1->setGeometry(TwipsRect(ContentRight - HintWidth, 1140, HintWidth, 255));
     txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
-    txtCriteria->setGeometry(TwipsRect(120, 1440, 4080, 315));
+    txtCriteria->setGeometry(TwipsRect(Margin, 1440, ContentRight - Margin, 315));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setFont(bold);
     cmdOK->setAutoDefault(false);
-    cmdOK->setGeometry(TwipsRect(3000, 1980, 1200, 375));
+    cmdOK->setGeometry(TwipsRect(ContentRight - ButtonWidth, 1980, ButtonWidth, 375));
 
     QWidget* tabOrder[] = {optReceiptNo, optCustName, optAddress, optDelivDate,
                            optOrderDate, optPhone,    txtCriteria, cmdOK};

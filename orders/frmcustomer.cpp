@@ -110,6 +110,7 @@ void frmCustomer::buildHeader()
     txtDelivDate = box("txtDelivDate", leftBox, HeaderRowTops[2], leftBoxWidth, DateMaxLength);
     auto* hint = new QLabel(QStringLiteral("(MM/DD/YYYY)"), this);
     hint->setObjectName(QStringLiteral("Label1"));
+    hint->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint->setGeometry(TwipsRect(leftBox + leftBoxWidth + 45, HeaderRowTops[2], 1260, BoxHeight));
 
@@ -164,14 +165,15 @@ void frmCustomer::buildGarmentColumns()
 
 void frmCustomer::buildTotals(int left, int top)
 {
-    constexpr int totalsCaptionWidth = 1200;
+    // The caption takes the room up to its box.
+    constexpr int totalsCaptionWidth = 1260;
     constexpr int totalsBoxWidth = 1320;
     caption("*Total Quantity:", "lblTotQty", left, top, totalsCaptionWidth);
-    txtTotQty = box("txtTotQty", left + totalsCaptionWidth + 60, top, totalsBoxWidth);
+    txtTotQty = box("txtTotQty", left + totalsCaptionWidth, top, totalsBoxWidth);
     txtTotQty->setReadOnly(true);
     top += GarmentRowStep;
     caption("Charges:", "lblPrice", left, top, totalsCaptionWidth, Colour::Red);
-    txtPrice = box("txtPrice", left + totalsCaptionWidth + 60, top, totalsBoxWidth);
+    txtPrice = box("txtPrice", left + totalsCaptionWidth, top, totalsBoxWidth);
 }
 
 void frmCustomer::setTabOrderOfBoxes()

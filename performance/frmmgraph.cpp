@@ -6,6 +6,7 @@
 #include "labelbuttongroup.h"
 #include "messageseam.h"
 #include "performancechart.h"
+#include "programwindow.h"
 #include "settings.h"
 #include "shapewidget.h"
 #include "theme.h"
@@ -51,9 +52,10 @@ struct ChartPoint {
 }  // namespace
 
 frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_showMenu(std::move(showMenu))
+    : QWidget(parent, ProgramWindow::Borderless), m_showMenu(std::move(showMenu))
 {
     setObjectName(QStringLiteral("frmMGraph"));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsSize(FormWidth, FormHeight));

@@ -1,6 +1,7 @@
 #include "reportwindow.h"
 
 #include "messageseam.h"
+#include "programwindow.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
@@ -20,6 +21,7 @@ ReportWindow::ReportWindow(ReportDocument document, QWidget* parent)
 {
     setObjectName(QStringLiteral("ReportWindow"));
     setWindowTitle(m_document.title());
+    setWindowIcon(ProgramWindow::icon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     m_printer.setPageLayout(m_document.pageLayout());

@@ -23,6 +23,12 @@ void ProgramExit::now()
     QCoreApplication::exit(0);
 }
 
+void ProgramExit::whenLastWindowCloses(QGuiApplication& application)
+{
+    application.setQuitOnLastWindowClosed(true);
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application, &ProgramExit::now);
+}
+
 void ProgramExit::setHandler(std::function<void()> newHandler)
 {
     handler() = std::move(newHandler);

@@ -6,6 +6,7 @@
 #include "labelbuttongroup.h"
 #include "messageseam.h"
 #include "programexit.h"
+#include "programwindow.h"
 #include "recordscreenbuttons.h"
 #include "settings.h"
 #include "shapewidget.h"
@@ -50,13 +51,14 @@ DataError overflowError()
 }  // namespace
 
 RecordScreen::RecordScreen(const RecordScreenDesign& design, std::function<void()> showFreshMenu, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool),
+    : QWidget(parent, ProgramWindow::Borderless),
       m_design(design),
       m_showFreshMenu(std::move(showFreshMenu)),
       m_dragHandler(new WindowDragHandler(this, WindowDragger::Precision::Single)),
       m_buttons(new LabelButtonGroup(this))
 {
     setObjectName(QLatin1String(design.formName));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QString::fromUtf8(design.caption));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsSize(design.width, design.height));

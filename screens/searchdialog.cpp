@@ -3,6 +3,7 @@
 #include "fonts.h"
 #include "formcontrols.h"
 #include "messageseam.h"
+#include "programwindow.h"
 #include "recordscreen.h"
 #include "twipsrect.h"
 
@@ -27,7 +28,7 @@ constexpr int MinimumColumnGap = 6;  // pixels between the widest options of two
 }  // namespace
 
 SearchDialog::SearchDialog(const SearchDialogDesign& design, RecordScreen& screen, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, ProgramWindow::FixedDialog),
       m_screen(screen),
       m_options(design.options),
       Label1(new QLabel(QStringLiteral("Criteria:"), this)),
@@ -35,6 +36,7 @@ SearchDialog::SearchDialog(const SearchDialogDesign& design, RecordScreen& scree
       cmdOK(new QPushButton(QStringLiteral("&OK"), this))
 {
     setObjectName(QLatin1String(design.formName));
+    setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Search Criteria"));
     setModal(true);
 

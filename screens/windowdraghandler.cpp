@@ -13,34 +13,29 @@ WindowDragHandler::WindowDragHandler(QWidget* window, WindowDragger::Precision p
     window->installEventFilter(this);
 }
 
-bool WindowDragHandler::eventFilter(QObject* watched, QEvent* event)
+QPointF WindowDragHandler::positionInWindow(const QPointF& global) const
 {
-    if (watched == m_window && event->type() == QEvent::MouseMove) {
-        auto* move = static_cast<QMouseEvent*>(event);
-        // Measured against where the window was last put, not where the
-        // window system last saw it: a move made a moment ago may not have
-        // reached it yet.
-        const QPointF position = move->globalPosition() - QPointF(m_window->pos());
-        report(PixelsToTwips(position), move->buttons(), false);
-    }
-    return QObject::eventFilter(watched, event);
+    return PixelsToTwips(global - QPointF(m_window->pos()));
 }
 
-void WindowDragHandler::report(QPointF twips, Qt::MouseButtons buttons, bool causedByMove)
+bool WindowDragHandler::eventFilter(QObject* watched, QEvent* event)
 {
-    const QPointF movement = m_dragger.mouseMove(twips, buttons);
-    const QPoint before = m_window->pos();
-    if (!movement.isNull()) {
-        const int left = Twips::toPixels(qRound(Twips::fromPixels(before.x()) + movement.x()));
-        const int top = Twips::toPixels(qRound(Twips::fromPixels(before.y()) + movement.y()));
-        m_window->move(left, top);
+    if (watched != m_window)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_dragger.mousePress(positionInWindow(static_cast<QMouseEvent*>(event)->globalPosition()));
+    } else if (event->type() == QEvent::MouseMove) {
+        auto* move = static_cast<QMouseEvent*>(event);
+        const QPointF twips = positionInWindow(move->globalPosition());
+        const QPointF movement = m_dragger.mouseMove(twips, move->buttons());
+        if (!movement.isNull()) {
+            const QPoint before = m_window->pos();
+            const int left = Twips::toPixels(qRound(Twips::fromPixels(before.x()) + movement.x()));
+            const int top = Twips::toPixels(qRound(Twips::fromPixels(before.y()) + movement.y()));
+            m_window->move(left, top);
+            m_dragger.windowMoved(PixelsToTwips(QPointF(m_window->pos() - before)));
+        }
+        emit backgroundMouseMoved(twips, move->buttons());
     }
-    const QPoint moved = m_window->pos() - before;
-    emit backgroundMouseMoved(twips, buttons);
-
-    // Only the operator's own moves lead to a further report: should the
-    // report of a move move the window again (pixels rounding a step), that
-    // move is left unreported rather than chased.
-    if (!moved.isNull() && !causedByMove)
-        report(twips - PixelsToTwips(QPointF(moved)), buttons, true);
+    return QObject::eventFilter(watched, event);
 }

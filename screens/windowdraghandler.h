@@ -14,10 +14,11 @@ class QWidget;
 // backgroundMouseMoved() tells the window to run its own background rules
 // (putting out lit buttons and the like).
 //
-// When the window has moved under the mouse, the mouse stands that far
-// back in the window's coordinates. The window system does not report that
-// as a move, so the handler reports it to the dragger (and the window)
-// itself, as the dragging rules expect.
+// Positions are taken from the pointer's place on the screen less the
+// window's place as last put, not from the window system's idea of where
+// the window was when it sent the report: a move made a moment ago may not
+// have reached it yet, and the report caused by the window's own move must
+// read as the pointer standing still.
 class WindowDragHandler : public QObject {
     Q_OBJECT
 
@@ -33,7 +34,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void report(QPointF twips, Qt::MouseButtons buttons, bool causedByMove);
+    QPointF positionInWindow(const QPointF& global) const;
 
     QWidget* m_window;
     WindowDragger m_dragger;

@@ -14,6 +14,8 @@ packages=(
   libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
   # test: a throw-away PostgreSQL server, a virtual display and fonts
   postgresql xvfb xauth fonts-dejavu-core imagemagick
+  # fonts with the widths of the screens' faces, and a pointer driven on the virtual display
+  fonts-liberation xdotool
 )
 
 missing=()

@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(m_box->windowTitle(), QStringLiteral("Tandrel"));
         QCOMPARE(m_box->size(), QSize(258, 213));  // 3870 by 3195 twips
         QCOMPARE(m_box->minimumSize(), m_box->maximumSize());
-        QCOMPARE(m_box->windowType(), Qt::Tool);
+        QCOMPARE(m_box->windowType(), Qt::Window);
         QVERIFY(m_box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!m_box->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!m_box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

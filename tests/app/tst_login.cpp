@@ -190,6 +190,46 @@ private slots:
         QTest::keyClick(m_dialog->windowHandle(), Qt::Key_L, Qt::AltModifier);
         QTRY_COMPARE(m_menusOpened, 1);
     }
+
+    void focusedLogOnTakesEnterAndSpace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+    }
+
+    void focusedLogOnTakesEnterAndSpace()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        storePassword(*PasswordHash::hash(QStringLiteral("Secret1")));
+        QApplication::setActiveWindow(m_dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        passwordBox()->setFocus();
+        QTest::keyClicks(passwordBox(), QStringLiteral("Secret1"));
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), logOnButton());
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key(key), modifiers);
+        QTRY_COMPARE(m_menusOpened, 1);
+        QVERIFY(!m_dialog->isVisible());
+    }
+
+    void altWithALetterNoControlTakesTypesNothing()
+    {
+        QApplication::setActiveWindow(m_dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        passwordBox()->setFocus();
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_S);
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_1, Qt::AltModifier);
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_E);
+        QCOMPARE(passwordBox()->text(), QStringLiteral("se"));
+        QCOMPARE(m_menusOpened, 0);
+        QVERIFY(m_recorder->messages.isEmpty());
+    }
 };
 
 KELMORA_TEST_MAIN_EVERY_ENGINE(LoginTest)

@@ -156,12 +156,12 @@ private slots:
         m_recorder.reset();
     }
 
-    void menuIsABorderlessWindowWithoutTaskbarEntry()
+    void menuIsABorderlessWindowOfItsOwn()
     {
         QCOMPARE(m_menu->objectName(), QStringLiteral("frmMain"));
         QCOMPARE(m_menu->size(), QSize(564, 336));  // 8460 by 5040 twips
         QVERIFY(m_menu->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(m_menu->windowType(), Qt::Tool);
+        QCOMPARE(m_menu->windowType(), Qt::Window);
         QCOMPARE(m_menu->palette().color(QPalette::Window), Theme::WindowBackground);
         auto* title = child<QLabel>(m_menu, "Label1");
         QCOMPARE(title->text(), QStringLiteral("Kelmora DB"));
@@ -248,8 +248,10 @@ private slots:
         QCOMPARE(qAbs(outLeft - restLeft), 1800);
 
         QCOMPARE(descriptionLabel->text(), descriptionText);
+        // Wide enough for each description to take two lines in the
+        // menu's font; it still ends on the slid-out shape.
         QCOMPARE(descriptionLabel->geometry(),
-                 QRect(px(description.x()), px(description.y()), px(1935), px(495)));
+                 QRect(px(description.x()), px(description.y()), px(2040), px(495)));
         QVERIFY(descriptionLabel->isHidden());
 
         // The entry label alone takes the mouse; in front of its still
@@ -401,6 +403,31 @@ private slots:
         QCOMPARE(slidOut(), QStringList{QStringLiteral("lblPassword")});
         QCOMPARE(shownDescriptions(), QStringList{QStringLiteral("lblMovPassword")});
         QCOMPARE(m_recorder->messages.size(), byOk ? 1 : 0);
+    }
+
+    void passwordAgainBringsTheOpenDialogToTheFront()
+    {
+        // OK fails on a missing data source: the dialog stays open beside
+        // the menu, which OK has shown again.
+        TestDatabase::removeDataSource();
+        click(label("lblPassword"));
+        QWidget* dialog = topLevel("frmPassword");
+        QVERIFY(dialog);
+        QTest::mouseClick(child<QWidget>(dialog, "cmdOK"), Qt::LeftButton);
+        QCOMPARE(m_recorder->messages.size(), 1);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(m_menu->isVisible());
+
+        click(label("lblPassword"));
+        processDeletions();
+        int dialogs = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            dialogs += window->objectName() == QLatin1String("frmPassword") ? 1 : 0;
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(topLevel("frmPassword"), dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(m_menu->isHidden());
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
     }
 
     void recordScreensCloseTheMenu_data()

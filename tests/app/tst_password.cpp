@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Change Password"));
         QCOMPARE(m_dialog->size(), QSize(279, 177));  // 4185 by 2655 twips
         QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
-        QCOMPARE(m_dialog->windowType(), Qt::Tool);
+        QCOMPARE(m_dialog->windowType(), Qt::Window);
         QVERIFY(m_dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!m_dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!m_dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -145,6 +145,28 @@ private slots:
         QTest::keyClick(box("txtReEnterPass"), Qt::Key_O, Qt::AltModifier);
         // An access key presses its button as a click would, visibly: the
         // click itself comes a moment later.
+        QTRY_VERIFY(!m_dialog || !m_dialog->isVisible());
+        QVERIFY(PasswordHash::matches(storedPassword(), QStringLiteral("New1")));
+    }
+
+    void focusedOkTakesEnterAndSpace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void focusedOkTakesEnterAndSpace()
+    {
+        QFETCH(int, key);
+        storePassword(*PasswordHash::hash(QStringLiteral("Secret1")));
+        QApplication::setActiveWindow(m_dialog);
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+        type(QStringLiteral("Secret1"), QStringLiteral("New1"), QStringLiteral("New1"));
+        box("txtReEnterPass")->setFocus();
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdOK"));
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key(key));
         QTRY_VERIFY(!m_dialog || !m_dialog->isVisible());
         QVERIFY(PasswordHash::matches(storedPassword(), QStringLiteral("New1")));
     }

@@ -50,7 +50,7 @@ private:
 private slots:
     void init()
     {
-        m_window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         m_window->setGeometry(50, 50, 560, 160);
         m_group = new LabelButtonGroup(m_window.get());
         // Back, four, Exit in the upper row; four in the lower one.

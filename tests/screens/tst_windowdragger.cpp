@@ -28,8 +28,11 @@ constexpr Qt::MouseButtons Left = Qt::LeftButton;
 Q_DECLARE_METATYPE(Report)
 Q_DECLARE_METATYPE(WindowDragger::Precision)
 
-// The dragging rule on its own: each row is the mouse reports a window gets
-// (in twips) and where its top left corner ends up, from 0, 0.
+// The dragging rule on its own: each row is where the mouse goes on the
+// screen (in twips) with the buttons held, and where the window's top left
+// corner ends up, from 0, 0. The window is moved as the dragger says, the
+// dragger is told, and every move of the window is echoed back as a report
+// of the unmoved mouse, which must move nothing.
 class WindowDraggerTest : public QObject {
     Q_OBJECT
 
@@ -42,10 +45,19 @@ private:
         QTest::addRow("%s, 16-bit", name) << WindowDragger::Precision::WholeNumber16 << reports << position;
     }
 
+    // A steady drag: from 0, 0 in equal steps, the left button down.
+    static Reports steadyDrag(int steps, QPointF step)
+    {
+        Reports reports{{0, 0, None}};
+        for (int i = 1; i <= steps; ++i)
+            reports.append({i * step.x(), i * step.y(), Left});
+        return reports;
+    }
+
     // A window standing at a known place, with a label button on it.
     void showWindow()
     {
-        m_window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         m_window->setGeometry(100, 100, 300, 200);
         new LabelButton(m_window.get(), *RecordScreenButtons::design(u"lblAdd"), QPoint(1500, 1500));
         m_window->show();
@@ -74,38 +86,32 @@ private slots:
                           {0, 0});
         addBothPrecisions("left with middle", {{0, 0, None}, {150, 90, Qt::LeftButton | Qt::MiddleButton}},
                           {0, 0});
-        addBothPrecisions("a step the size of the last on both axes",
-                          {{0, 0, None}, {150, 90, Left}, {300, 180, Left}}, {150, 90});
-        addBothPrecisions("a step the size of the last on one axis only",
-                          {{0, 0, None}, {150, 90, Left}, {300, 195, Left}}, {300, 195});
-        addBothPrecisions("the same step backwards is the same size",
-                          {{0, 0, None}, {150, 90, Left}, {0, 0, Left}}, {150, 90});
-        // The window moved right under a still mouse, which now stands as
-        // far back; the drag goes on with the next step of another size.
-        addBothPrecisions("the report of the window's own move, then the drag goes on",
-                          {{600, 600, None}, {750, 690, Left}, {600, 600, Left}, {630, 615, Left}}, {180, 105});
+        addBothPrecisions("two equal steps", {{0, 0, None}, {150, 90, Left}, {300, 180, Left}}, {300, 180});
+        addBothPrecisions("the same step backwards", {{0, 0, None}, {150, 90, Left}, {0, 0, Left}}, {0, 0});
+        addBothPrecisions("40 steps of one pixel", steadyDrag(40, {15, 0}), {600, 0});
+        addBothPrecisions("30 steps of two by one pixels", steadyDrag(30, {30, 15}), {900, 450});
+        addBothPrecisions("uneven steps",
+                          {{0, 0, None}, {15, 0, Left}, {60, 30, Left}, {45, 90, Left}, {45, 90, Left},
+                           {300, -15, Left}},
+                          {300, -15});
         addBothPrecisions("an axis that did not change stays", {{600, 600, None}, {600, 690, Left}}, {0, 90});
         addBothPrecisions("released mid-drag", {{0, 0, None}, {150, 90, Left}, {195, 120, None}, {300, 300, Left}},
                           {255, 270});
 
         // Stored halves go to the even whole number (16-bit); the single
-        // state keeps them. The stored step counts, too.
-        QTest::newRow("10.5 is kept 10, step 10 again, 16-bit")
-            << WindowDragger::Precision::WholeNumber16 << Reports{{10.5, 0, None}, {20, 0, Left}} << QPointF(0, 0);
-        QTest::newRow("10.5 is kept, step 9.5, single")
+        // state keeps them. The drag goes from the stored position.
+        QTest::newRow("10.5 is kept 10, 16-bit")
+            << WindowDragger::Precision::WholeNumber16 << Reports{{10.5, 0, None}, {20, 0, Left}} << QPointF(10, 0);
+        QTest::newRow("10.5 is kept, single")
             << WindowDragger::Precision::Single << Reports{{10.5, 0, None}, {20, 0, Left}} << QPointF(9.5, 0);
-        QTest::newRow("11.5 is kept 12, step 12 again, 16-bit")
-            << WindowDragger::Precision::WholeNumber16 << Reports{{0, 11.5, None}, {0, 24, Left}} << QPointF(0, 0);
-        QTest::newRow("11.5 is kept, step 12.5, single")
+        QTest::newRow("11.5 is kept 12, 16-bit")
+            << WindowDragger::Precision::WholeNumber16 << Reports{{0, 11.5, None}, {0, 24, Left}} << QPointF(0, 12);
+        QTest::newRow("11.5 is kept, single")
             << WindowDragger::Precision::Single << Reports{{0, 11.5, None}, {0, 24, Left}} << QPointF(0, 12.5);
         QTest::newRow("-10.5 is kept -10, 16-bit")
             << WindowDragger::Precision::WholeNumber16 << Reports{{-10.5, 0, None}, {10, 0, Left}} << QPointF(20, 0);
         QTest::newRow("-10.5 is kept, single")
             << WindowDragger::Precision::Single << Reports{{-10.5, 0, None}, {10, 0, Left}} << QPointF(20.5, 0);
-        QTest::newRow("moves from the stored position, 16-bit")
-            << WindowDragger::Precision::WholeNumber16 << Reports{{10.5, 0, None}, {31, 0, Left}} << QPointF(21, 0);
-        QTest::newRow("moves from the stored position, single")
-            << WindowDragger::Precision::Single << Reports{{10.5, 0, None}, {31, 0, Left}} << QPointF(20.5, 0);
     }
 
     void windowFollowsTheMouse()
@@ -115,10 +121,24 @@ private slots:
         QFETCH(QPointF, windowPosition);
 
         WindowDragger dragger(precision);
-        QPointF position;
-        for (const Report& report : reports)
-            position += dragger.mouseMove(QPointF(report.x, report.y), report.buttons);
-        QCOMPARE(position, windowPosition);
+        QPointF window;
+        for (const Report& report : reports) {
+            const QPointF mouse(report.x, report.y);
+            const QPointF movement = dragger.mouseMove(mouse - window, report.buttons);
+            if (movement.isNull())
+                continue;
+            window += movement;
+            dragger.windowMoved(movement);
+            QCOMPARE(dragger.mouseMove(mouse - window, report.buttons), QPointF());
+        }
+        QCOMPARE(window, windowPosition);
+    }
+
+    void aPressStartsTheDragWhereTheButtonWentDown()
+    {
+        WindowDragger dragger(WindowDragger::Precision::Single);
+        dragger.mousePress(QPointF(300, 150));
+        QCOMPARE(dragger.mouseMove(QPointF(315, 150), Qt::LeftButton), QPointF(15, 0));
     }
 
     void sixteenBitStateKeepsWholeNumbers()
@@ -126,10 +146,10 @@ private slots:
         WindowDragger dragger(WindowDragger::Precision::WholeNumber16);
         (void)dragger.mouseMove(QPointF(10.5, 2.5), Qt::NoButton);
         QCOMPARE(dragger.lastPosition(), QPointF(10, 2));
-        QCOMPARE(dragger.lastStep(), QPointF(10, 2));
         (void)dragger.mouseMove(QPointF(13.5, -3.5), Qt::NoButton);
         QCOMPARE(dragger.lastPosition(), QPointF(14, -4));
-        QCOMPARE(dragger.lastStep(), QPointF(4, 6));  // 3.5 and 5.5
+        dragger.windowMoved(QPointF(0.5, 0));
+        QCOMPARE(dragger.lastPosition(), QPointF(14, -4));  // 13.5
     }
 
     // Through a real window: the mouse reports arrive as the window system
@@ -144,14 +164,15 @@ private slots:
         QTest::mousePress(handle(), Qt::LeftButton, {}, QPoint(20, 20));
         QTest::mouseMove(handle(), QPoint(30, 26));
         QCOMPARE(m_window->pos(), QPoint(110, 106));
-        // The window's own move was reported back as the mouse 10, 6 back.
+        // The spot taken hold of stays under the mouse.
         QCOMPARE(handler->dragger().lastPosition(), QPointF(300, 300));
-        QCOMPARE(background.count(), 3);
+        QCOMPARE(background.count(), 2);
 
         // The mouse went on by 12, 4: in the moved window that is 32, 24.
         QTest::mouseMove(handle(), QPoint(32, 24));
         QCOMPARE(m_window->pos(), QPoint(122, 110));
-        QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(32, 24));
+        // Released where the mouse stands: 20, 20 in the window.
+        QTest::mouseRelease(handle(), Qt::LeftButton, {}, QPoint(20, 20));
         QTest::mouseMove(handle(), QPoint(50, 50));
         QCOMPARE(m_window->pos(), QPoint(122, 110));
     }

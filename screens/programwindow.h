@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+#include <Qt>
+
+// What every window of the program is to the desktop: an ordinary
+// top-level window that the task bar and the window switcher list, with
+// the program's icon (the coat hanger of app/kelmora.svg).
+namespace ProgramWindow {
+// The main menu, the record screens, the graph screen: no border, no title bar.
+constexpr Qt::WindowFlags Borderless = Qt::Window | Qt::FramelessWindowHint;
+// The log-on, the change of password, the About box, the searches: a title
+// bar with a close box, no minimise or maximise button.
+constexpr Qt::WindowFlags FixedDialog =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+QIcon icon();
+}  // namespace ProgramWindow
