@@ -23,7 +23,7 @@ bool BeginsNumber(QChar character)
 }
 
 // The only wildcard: every other character the operator types, "%", "_",
-// "[" and "\\" included, stands for itself.
+// "[" and the backslash included, stands for itself.
 bool IsWildcard(QChar character)
 {
     return character == u'*';

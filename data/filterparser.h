@@ -34,7 +34,7 @@ struct FilterCondition {
 Result<FilterCondition> ParseFilter(const QString& filterText);
 
 // "*" matches any run of characters (also none); every other character,
-// "%", "_", "?", "[" and "\\" included, matches itself, letter case ignored.
+// "%", "_", "?", "[" and the backslash included, matches itself, letter case ignored.
 bool LikeMatches(const QString& value, const QString& pattern);
 
 // Literals for building filter texts from values that have passed their tests.
