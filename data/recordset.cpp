@@ -320,7 +320,7 @@ Outcome RecordSet::Snapshot::load(QSqlQuery& query, int hiddenColumns)
 QString RecordSet::Snapshot::columnExpression(int column) const
 {
     if (column >= shownColumns)
-        return columns[column].name();
+        return identity.columns.first();
     return connection->dialect().quoted(columns[column].name());
 }
 

@@ -38,6 +38,16 @@ public:
     // Makes the database refuse every change to the table's rows.
     static void refuseUpdatesOf(const QString& table);
 
+    // Drops the table and makes it again with the given column definitions,
+    // as a shop database made by another tool might hold it.
+    static void replaceTable(const QString& table, const QString& columnDefinitions);
+    // The definition of a whole-number key the database assigns itself.
+    static QString assignedKeyType();
+
+    // A login role on the PostgreSQL test server, made through the server's
+    // own superuser (the test role may not make roles).
+    static void createServerRole(const QString& role, const QString& password);
+
     // Runs a statement on a connection of the fixture's own.
     static void exec(const QString& sql, const QVariantList& binds = {});
     static QVariant scalar(const QString& sql, const QVariantList& binds = {});
