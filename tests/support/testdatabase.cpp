@@ -314,3 +314,18 @@ void TestDatabase::createServerRole(const QString& role, const QString& password
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+void TestDatabase::insert(const QString& table, const QVariantMap& values)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList binds;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        binds << it.value();
+    }
+    exec(QStringLiteral("insert into %1 (%2) values (%3)")
+             .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+         binds);
+}

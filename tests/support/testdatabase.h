@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 // Gives a test program an ODBC environment of its own (odbc.ini, odbcinst.ini
 // and a settings file in a private temporary folder, pointed at by ODBCINI,
@@ -47,6 +48,9 @@ public:
     // A login role on the PostgreSQL test server, made through the server's
     // own superuser (the test role may not make roles).
     static void createServerRole(const QString& role, const QString& password);
+
+    // Inserts one row of the given column values.
+    static void insert(const QString& table, const QVariantMap& values);
 
     // Runs a statement on a connection of the fixture's own.
     static void exec(const QString& sql, const QVariantList& binds = {});
