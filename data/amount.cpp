@@ -1,5 +1,6 @@
 #include "amount.h"
 
+#include <QRegularExpression>
 #include <QtNumeric>
 
 #include <algorithm>
@@ -240,4 +241,16 @@ QString Amount::toText() const
         text += u'.' + fractionDigits;
     }
     return m_units < 0 ? u'-' + text : text;
+}
+
+int Amount::significantDigits() const
+{
+    QString digits = toText();
+    digits.remove(u'-');
+    digits.remove(u'.');
+    const qsizetype first = digits.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    if (first < 0)
+        return 0;
+    const qsizetype last = digits.lastIndexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    return int(last - first + 1);
 }

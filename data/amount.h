@@ -39,6 +39,9 @@ public:
     // "900", "-50.25", "0.0001": no thousands separators, no trailing zeros;
     // fromDecimalText reads it back to the same amount.
     QString toText() const;
+    // The digits of toText() from the first to the last that is not zero
+    // ("1200" has 2, "0.0105" has 3, zero has none).
+    int significantDigits() const;
 
     friend constexpr bool operator==(Amount, Amount) = default;
     friend constexpr auto operator<=>(Amount, Amount) = default;

@@ -28,6 +28,7 @@ constexpr qint64 NoCurrentRecord = 3021;
 constexpr qint64 UnknownColumn = 3265;
 constexpr qint64 NotUpdatable = 3251;
 constexpr qint64 RowChangedByOtherUser = 3640;
+constexpr qint64 RowNotDistinct = 3219;  // a keyless table holds the row twice
 constexpr qint64 DatabaseFailure = 3146;
 }  // namespace ErrorNumber
 

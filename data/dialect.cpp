@@ -10,7 +10,29 @@
 #include <limits>
 
 namespace {
-// Amounts go in as text in C form, which each engine turns into its number.
+Result<QStringList> firstColumnOf(QSqlDatabase& database, const QString& statement, const QString& bound)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        return sqlFailure(query.lastError());
+    query.addBindValue(bound);
+    if (!query.exec())
+        return sqlFailure(query.lastError());
+    QStringList values;
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
+// SQLite keeps a number with decimals as a double, and its ODBC driver hands
+// doubles back with 15 significant digits: an amount of up to 15 digits comes
+// back exactly as written, a longer one does not. Whole amounts are kept as
+// 64-bit integers, and every whole part an Amount can hold has at most 15
+// digits. Amounts go in as text in C form, which the engine turns into its
+// number.
+constexpr int SqliteExactDigits = 15;
+
 class SqliteDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
@@ -19,20 +41,61 @@ public:
 
     QString equalsOrBothNull(const QString& quotedColumn, ColumnKind kind) const override
     {
-        // SQLite keeps amounts as REAL: compare them at their four decimals.
+        // An amount written elsewhere may be any double: compare at four decimals.
         if (kind == ColumnKind::Amount)
             return QStringLiteral("round(%1, 4) IS round(?, 4)").arg(quotedColumn);
         return QStringLiteral("%1 IS ?").arg(quotedColumn);
     }
 
-    QString insertReturning(const QString&) const override { return {}; }
+    bool returnsStoredRows() const override { return false; }
 
-    Result<qint64> lastInsertedKey(QSqlDatabase& database) const override
+    // A transaction's first read holds the whole database against other
+    // writers until it ends.
+    QString lockForUpdate() const override { return {}; }
+
+    Result<qint64> lastInsertedRowId(QSqlDatabase& database) const override
     {
         QSqlQuery query(database);
         if (!query.exec(QStringLiteral("select last_insert_rowid()")) || !query.next())
             return sqlFailure(query.lastError());
         return query.value(0).toLongLong();
+    }
+
+    Outcome keepsExactly(const FieldValue& value) const override
+    {
+        if (value.kind() != ColumnKind::Amount || value.isNull())
+            return {};
+        const Amount amount = value.amountValue();
+        if (amount.significantDigits() <= SqliteExactDigits)
+            return {};
+        return DataError{ErrorNumber::Overflow,
+                         QStringLiteral("The amount %1 has %2 digits; this database keeps an amount exactly only up "
+                                        "to %3 digits in all (for example 99999999999.9999 or 9999999999999.99). "
+                                        "Nothing was stored.")
+                             .arg(amount.toText())
+                             .arg(amount.significantDigits())
+                             .arg(SqliteExactDigits)};
+    }
+
+    Result<QStringList> keyColumns(QSqlDatabase& database, const QString& table) const override
+    {
+        return firstColumnOf(database,
+                             QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), table);
+    }
+
+    // rowid and its two other names, unless a column of the table takes the
+    // name; a table made WITHOUT ROWID has none of them.
+    QString engineRowIdColumn(QSqlDatabase& database, const QString& table,
+                              const QStringList& columns) const override
+    {
+        for (const QString& alias : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}) {
+            if (columns.contains(alias, Qt::CaseInsensitive))
+                continue;
+            QSqlQuery probe(database);
+            if (probe.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(alias, quoted(table))))
+                return alias;
+        }
+        return {};
     }
 
     // With the step interface the driver reads one row at a time; every
@@ -89,15 +152,44 @@ public:
         return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(quotedColumn, parameter(kind));
     }
 
-    QString insertReturning(const QString& keyColumn) const override
+    bool returnsStoredRows() const override { return true; }
+
+    QString lockForUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+
+    Result<qint64> lastInsertedRowId(QSqlDatabase&) const override
     {
-        return QStringLiteral(" RETURNING ") + quoted(keyColumn);
+        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("PostgreSQL keeps no row numbers.")};
     }
 
-    Result<qint64> lastInsertedKey(QSqlDatabase&) const override
+    // NUMERIC(19,4) holds every Amount exactly.
+    Outcome keepsExactly(const FieldValue&) const override { return {}; }
+
+    // The primary key first, else the unique index with the fewest columns
+    // that never hold Null (no expressions, no partial indexes), its key
+    // columns in their order.
+    Result<QStringList> keyColumns(QSqlDatabase& database, const QString& table) const override
     {
-        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The new row's key was not returned.")};
+        return firstColumnOf(
+            database,
+            QStringLiteral(
+                "WITH candidate AS ("
+                "  SELECT i.indrelid, i.indnkeyatts, CAST(i.indkey AS int2[]) AS keys FROM pg_index i"
+                "  WHERE i.indrelid = to_regclass(CAST(? AS TEXT)) AND i.indisunique"
+                "    AND i.indpred IS NULL AND i.indexprs IS NULL"
+                "    AND (i.indisprimary OR NOT EXISTS ("
+                "      SELECT 1 FROM unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, ord)"
+                "      JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum"
+                "      WHERE k.ord <= i.indnkeyatts AND NOT a.attnotnull))"
+                "  ORDER BY i.indisprimary DESC, i.indnkeyatts, i.indexrelid LIMIT 1) "
+                "SELECT a.attname FROM candidate c"
+                "  CROSS JOIN LATERAL unnest(c.keys) WITH ORDINALITY AS k(attnum, ord)"
+                "  JOIN pg_attribute a ON a.attrelid = c.indrelid AND a.attnum = k.attnum"
+                "  WHERE k.ord <= c.indnkeyatts ORDER BY k.ord"),
+            table);
     }
+
+    // A row's ctid changes with every update: it identifies nothing for long.
+    QString engineRowIdColumn(QSqlDatabase&, const QString&, const QStringList&) const override { return {}; }
 
     // A cursor on the server, fetched a block at a time.
     QString streamingOptions() const override { return QStringLiteral("UseDeclareFetch=1;Fetch=2048"); }
@@ -139,6 +231,11 @@ QString Dialect::quoted(const QString& identifier) const
     QString inner = identifier;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString Dialect::equals(const QString& quotedColumn, ColumnKind kind) const
+{
+    return quotedColumn + QStringLiteral(" = ") + parameter(kind);
 }
 
 QString Dialect::dateLiteral(const QDate& date) const

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dataerror.h"
+#include "fieldvalue.h"
 #include "schema.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -25,14 +27,36 @@ public:
     QString quoted(const QString& identifier) const;
     // The parameter marker for a value of a column's kind.
     virtual QString parameter(ColumnKind kind) const = 0;
+    // column equals the parameter (for key columns, which hold no Null).
+    QString equals(const QString& quotedColumn, ColumnKind kind) const;
     // column equals the parameter, a Null equalling a Null.
     virtual QString equalsOrBothNull(const QString& quotedColumn, ColumnKind kind) const = 0;
-    // What follows an INSERT so that it hands back the new row's key.
-    virtual QString insertReturning(const QString& keyColumn) const = 0;
-    // The key of the row just inserted, when the INSERT itself cannot say.
-    virtual Result<qint64> lastInsertedKey(QSqlDatabase& database) const = 0;
     // A date in the ODBC escape both drivers read: {d 'YYYY-MM-DD'}.
     QString dateLiteral(const QDate& date) const;
+
+    // Whether an INSERT or UPDATE can hand back the rows it stored
+    // (" RETURNING *" after it); otherwise the store reads them back.
+    virtual bool returnsStoredRows() const = 0;
+    // What follows a SELECT that reads a row about to be changed, so that no
+    // other connection changes it before this transaction ends.
+    virtual QString lockForUpdate() const = 0;
+    // The engine's own number of the row an INSERT just stored, for engines
+    // that keep one (SQLite's rowid).
+    virtual Result<qint64> lastInsertedRowId(QSqlDatabase& database) const = 0;
+
+    // Whether the engine keeps the value exactly as written; an amount it
+    // would round is refused with the limit in the description.
+    virtual Outcome keepsExactly(const FieldValue& value) const = 0;
+
+    // The table's key as the engine's catalogue describes it: its primary
+    // key, or failing that a unique key over columns that never hold Null;
+    // empty when it has neither. Fails when the catalogue cannot be read.
+    virtual Result<QStringList> keyColumns(QSqlDatabase& database, const QString& table) const = 0;
+    // A name under which the engine hands out its own identity of each row
+    // of the table, not shadowed by one of the table's columns; empty when
+    // the engine keeps none for it.
+    virtual QString engineRowIdColumn(QSqlDatabase& database, const QString& table,
+                                      const QStringList& columns) const = 0;
 
     // Reading a whole table in blocks. What a connection text adds so that
     // the driver streams rows instead of copying the whole result first.

@@ -31,6 +31,9 @@ public:
     QDate dateValue() const { return m_date; }
     double realValue() const { return m_real; }
 
+    // Same kind, both Null or the same value.
+    friend bool operator==(const FieldValue&, const FieldValue&) = default;
+
 private:
     FieldValue(ColumnKind kind, bool null) : m_kind(kind), m_null(null) {}
 

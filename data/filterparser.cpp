@@ -22,9 +22,11 @@ bool BeginsNumber(QChar character)
     return character.isDigit() || character == u'-' || character == u'+' || character == u'.';
 }
 
+// The only wildcard: every other character the operator types, "%", "_",
+// "[" and the backslash included, stands for itself.
 bool IsWildcard(QChar character)
 {
-    return character == u'*' || character == u'%';
+    return character == u'*';
 }
 
 // Case folding without allocation: the matcher runs once per row.

@@ -9,7 +9,7 @@
 //   column = 'text'          text in single quotes, an embedded quote doubled
 //   column = 12 / -1.5 / 2E3  a number, bare, in C form ("." decimal point)
 //   column = #12/31/2003#     a date between # signs, month first
-//   column like 'a*b'         "*" (or "%") stands for any run of characters
+//   column like 'a*b'         "*" stands for any run of characters
 //   column = Null             a comparison with Null, which no row satisfies
 // Column names are ASCII letters, digits and underscores; keywords (like,
 // Null) and column names are matched without regard to letter case; blanks
@@ -33,8 +33,8 @@ struct FilterCondition {
 // description says what was wrong. A "like" takes a text literal only.
 Result<FilterCondition> ParseFilter(const QString& filterText);
 
-// "*" and "%" match any run of characters (also none); every other character
-// matches itself, letter case ignored.
+// "*" matches any run of characters (also none); every other character,
+// "%", "_", "?", "[" and the backslash included, matches itself, letter case ignored.
 bool LikeMatches(const QString& value, const QString& pattern);
 
 // Literals for building filter texts from values that have passed their tests.

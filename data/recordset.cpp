@@ -5,6 +5,7 @@
 #include "dialect.h"
 #include "filterparser.h"
 #include "sqlfailure.h"
+#include "tableshape.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
 
@@ -43,14 +44,46 @@ DataError badFilter(const QString& why)
     return DataError{ErrorNumber::BadFilter, why};
 }
 
+enum class Change { Update, Delete };
+
+// The snapshot is static: moving to the row again shows what was read, so
+// only a fresh read of the table shows the row as it is now.
+DataError changedMeanwhile(Change change)
+{
+    return DataError{ErrorNumber::RowChangedByOtherUser,
+                     change == Change::Update
+                         ? QStringLiteral("Another counter has changed or deleted this row since it was read. "
+                                          "The change was not stored; close this screen and open it again to see "
+                                          "the row as it is now.")
+                         : QStringLiteral("Another counter has changed or deleted this row since it was read. "
+                                          "It was not deleted; close this screen and open it again to see the rows "
+                                          "as they are now.")};
+}
+
+DataError notDistinct(Change change)
+{
+    return DataError{ErrorNumber::RowNotDistinct,
+                     QStringLiteral("This table has no key, and another of its rows holds the same values as this "
+                                    "one, so the two cannot be told apart. %1")
+                         .arg(change == Change::Update ? QStringLiteral("The change was not stored.")
+                                                       : QStringLiteral("Nothing was deleted."))};
+}
+
 // "select * from <table>" of one of the shop's tables: such a set can write.
-const TableSpec* writableTableOf(const QString& statement)
+struct WholeTable {
+    QString name;  // as the statement writes it, so that the engine reads it alike
+    const TableSpec* spec = nullptr;
+};
+
+WholeTable writableTableOf(const QString& statement)
 {
     static const QRegularExpression wholeTable(
         QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = wholeTable.match(statement);
-    return match.hasMatch() ? Schema::table(match.captured(1)) : nullptr;
+    if (!match.hasMatch())
+        return {};
+    return WholeTable{match.captured(1), Schema::table(match.captured(1))};
 }
 
 bool literalFitsKind(const FilterCondition& condition, ColumnKind kind)
@@ -70,15 +103,32 @@ bool literalFitsKind(const FilterCondition& condition, ColumnKind kind)
     }
     return false;
 }
+
+// A WHERE condition that finds rows, with the values it binds.
+struct RowCondition {
+    QString sql;
+    QVariantList binds;
+};
+
+using Row = std::vector<FieldValue>;
 }  // namespace
 
+// How a writable set finds its rows in the table again: by the columns of
+// the table's key, by the engine's row identity (read as a hidden last
+// column), or by the values of every column the program knows. A store or a
+// delete that would touch any other number of rows than one touches none.
 class RecordSet::Snapshot {
 public:
     Connection* connection = nullptr;
-    const TableSpec* table = nullptr;
-    int keyColumn = -1;
-    std::vector<ColumnStore> columns;
-    QHash<QString, int> columnByName;  // lower-case names
+    const TableSpec* table = nullptr;  // null: the set cannot write
+    QString readOnlyReason = QStringLiteral("This record set cannot be changed.");
+    QString tableName;
+    RowIdentity identity;
+    QString engineRowId;               // the engine's row-identity name, empty when it has none
+    std::vector<int> identityColumns;  // the columns that find a row again
+    std::vector<ColumnStore> columns;  // the statement's, then the hidden row identity if read
+    int shownColumns = 0;
+    QHash<QString, int> columnByName;  // lower-case names of the shown columns
 
     std::vector<bool> deleted;            // by stored row
     std::vector<quint32> visible;         // stored rows through the filter, ascending
@@ -132,20 +182,81 @@ public:
         currentDeleted = false;
     }
 
-    Outcome load(QSqlQuery& query);
-    Result<std::vector<FieldValue>> readRow(const QSqlQuery& query) const;
-    void appendRow(const std::vector<FieldValue>& row);
-    Result<std::vector<FieldValue>> rereadStoredRow(QSqlDatabase& database, qint64 key) const;
-    Result<std::vector<FieldValue>> readBackAndCommit(TransactionGuard& transaction, qint64 key) const;
+    bool readsHiddenRowId() const { return identity.kind == RowIdentity::Kind::EngineRowId; }
+    QString learnShape(const QString& statement);
+    void chooseIdentityColumns();
+
+    Outcome load(QSqlQuery& query, int hiddenColumns);
+    Result<Row> readRow(const QSqlQuery& query) const;
+    void appendRow(const Row& row);
+    Row storedRow(std::size_t row) const;
+    void replaceRow(std::size_t row, const Row& values);
+
+    QString columnExpression(int column) const;
+    QString selectAll() const;
+    RowCondition located(const Row& row) const;
+    RowCondition byEngineRowId(qint64 rowId) const;
+    Result<std::vector<Row>> readRows(QSqlQuery& query) const;
+    Result<std::vector<Row>> readWhere(const RowCondition& condition, const QString& lock = {}) const;
     Result<std::vector<std::pair<int, FieldValue>>> convertedEdits() const;
+    Result<Row> readBackNew(const Row& written) const;
     Outcome insertNew();
     Outcome updateExisting();
+    Outcome deleteRow(std::size_t row);
     std::function<bool(std::size_t)> matcher(const FilterCondition& condition, int column) const;
 };
 
-Result<std::vector<FieldValue>> RecordSet::Snapshot::readRow(const QSqlQuery& query) const
+// The table's key or row identity, from the database; the statement to run,
+// which reads the engine's row identity as well when that is what finds rows.
+QString RecordSet::Snapshot::learnShape(const QString& statement)
 {
-    std::vector<FieldValue> row;
+    const Result<TableShape> shape = TableShapes::read(*connection, tableName);
+    if (!shape.ok() || !shape.value().exists) {
+        readOnlyReason = QStringLiteral("This record set cannot be changed: the shape of the table %1 cannot be read.")
+                             .arg(tableName);
+        table = nullptr;
+        return statement;
+    }
+    identity = shape.value().identity;
+    engineRowId = shape.value().engineRowId;
+    if (readsHiddenRowId())
+        return QStringLiteral("SELECT *, %1 FROM %2").arg(identity.columns.first(), tableName);
+    return statement;
+}
+
+void RecordSet::Snapshot::chooseIdentityColumns()
+{
+    if (!table)
+        return;
+    switch (identity.kind) {
+    case RowIdentity::Kind::PrimaryKey:
+        for (const QString& name : identity.columns)
+            identityColumns.push_back(columnIndex(name));
+        break;
+    case RowIdentity::Kind::EngineRowId:
+        identityColumns.push_back(shownColumns);
+        break;
+    case RowIdentity::Kind::AllColumns:
+        // Columns the program does not know may be of any type; they take no
+        // part in telling rows apart.
+        for (int i = 0; i < shownColumns; ++i) {
+            if (table->column(columns[i].name()))
+                identityColumns.push_back(i);
+        }
+        break;
+    }
+    const bool complete = !identityColumns.empty()
+                          && std::find(identityColumns.begin(), identityColumns.end(), -1) == identityColumns.end();
+    if (!complete) {
+        readOnlyReason = QStringLiteral("This record set cannot be changed: the rows of %1 cannot be told apart.")
+                             .arg(tableName);
+        table = nullptr;
+    }
+}
+
+Result<Row> RecordSet::Snapshot::readRow(const QSqlQuery& query) const
+{
+    Row row;
     row.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         Result<FieldValue> value = ValueConversion::fromDriver(query.value(int(i)), columns[i].kind());
@@ -156,32 +267,44 @@ Result<std::vector<FieldValue>> RecordSet::Snapshot::readRow(const QSqlQuery& qu
     return row;
 }
 
-void RecordSet::Snapshot::appendRow(const std::vector<FieldValue>& row)
+void RecordSet::Snapshot::appendRow(const Row& row)
 {
     for (std::size_t i = 0; i < columns.size(); ++i)
         columns[i].append(row[i]);
     deleted.push_back(false);
 }
 
+Row RecordSet::Snapshot::storedRow(std::size_t row) const
+{
+    Row values;
+    values.reserve(columns.size());
+    for (const ColumnStore& column : columns)
+        values.push_back(column.value(row));
+    return values;
+}
+
+void RecordSet::Snapshot::replaceRow(std::size_t row, const Row& values)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i].replace(row, values[i]);
+}
+
 // Every row of the statement goes through here: the one place to make
-// loading faster.
-Outcome RecordSet::Snapshot::load(QSqlQuery& query)
+// loading faster. The last hiddenColumns columns are read but not shown.
+Outcome RecordSet::Snapshot::load(QSqlQuery& query, int hiddenColumns)
 {
     const QSqlRecord record = query.record();
+    shownColumns = record.count() - hiddenColumns;
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
-        const ColumnSpec* spec = table ? table->column(name) : nullptr;
+        const ColumnSpec* spec = table && i < shownColumns ? table->column(name) : nullptr;
         const ColumnKind kind = spec ? spec->kind : ValueConversion::kindOfDriverType(record.field(i).metaType());
         columns.emplace_back(name, kind);
-        columnByName.insert(name.toLower(), i);
-    }
-    if (table) {
-        keyColumn = columnIndex(QLatin1String(table->keyColumn));
-        if (keyColumn < 0)
-            table = nullptr;
+        if (i < shownColumns)
+            columnByName.insert(name.toLower(), i);
     }
     while (query.next()) {
-        Result<std::vector<FieldValue>> row = readRow(query);
+        Result<Row> row = readRow(query);
         if (!row.ok())
             return row.error();
         appendRow(row.value());
@@ -192,50 +315,109 @@ Outcome RecordSet::Snapshot::load(QSqlQuery& query)
     return {};
 }
 
-Result<std::vector<FieldValue>> RecordSet::Snapshot::rereadStoredRow(QSqlDatabase& database, qint64 key) const
+// The engine's row identity is a fixed name the table does not shadow, never
+// quoted so that the engine reads it as its own.
+QString RecordSet::Snapshot::columnExpression(int column) const
+{
+    if (column >= shownColumns)
+        return identity.columns.first();
+    return connection->dialect().quoted(columns[column].name());
+}
+
+QString RecordSet::Snapshot::selectAll() const
+{
+    return readsHiddenRowId() ? QStringLiteral("SELECT *, %1 FROM %2").arg(identity.columns.first(), tableName)
+                              : QStringLiteral("SELECT * FROM %1").arg(tableName);
+}
+
+RowCondition RecordSet::Snapshot::located(const Row& row) const
 {
     const Dialect& dialect = connection->dialect();
-    QSqlQuery query(database);
+    const bool byKey = identity.kind != RowIdentity::Kind::AllColumns;
+    QStringList conditions;
+    RowCondition condition;
+    for (int column : identityColumns) {
+        const QString expression = columnExpression(column);
+        conditions << (byKey ? dialect.equals(expression, columns[column].kind())
+                             : dialect.equalsOrBothNull(expression, columns[column].kind()));
+        condition.binds << ValueConversion::toParameter(row[column]);
+    }
+    condition.sql = conditions.join(QLatin1String(" AND "));
+    return condition;
+}
+
+RowCondition RecordSet::Snapshot::byEngineRowId(qint64 rowId) const
+{
+    return RowCondition{engineRowId + QStringLiteral(" = ?"), {qlonglong(rowId)}};
+}
+
+// At most two rows: enough to tell one from many.
+Result<std::vector<Row>> RecordSet::Snapshot::readRows(QSqlQuery& query) const
+{
+    std::vector<Row> rows;
+    while (rows.size() < 2 && query.next()) {
+        Result<Row> row = readRow(query);
+        if (!row.ok())
+            return row.error();
+        rows.push_back(std::move(row.value()));
+    }
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    query.finish();
+    return rows;
+}
+
+Result<std::vector<Row>> RecordSet::Snapshot::readWhere(const RowCondition& condition,
+                                                                            const QString& lock) const
+{
+    QSqlQuery query(connection->database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = %3")
-                      .arg(dialect.quoted(QLatin1String(table->name)), dialect.quoted(columns[keyColumn].name()),
-                           dialect.parameter(ColumnKind::Integer)));
-    query.addBindValue(qlonglong(key));
+    if (!query.prepare(selectAll() + QStringLiteral(" WHERE ") + condition.sql + lock))
+        return sqlFailure(query.lastError());
+    for (const QVariant& bind : condition.binds)
+        query.addBindValue(bind);
     if (!query.exec())
         return sqlFailure(query.lastError());
-    if (!query.next())
-        return DataError{ErrorNumber::RowChangedByOtherUser,
-                         QStringLiteral("The stored row cannot be read back; another user may have deleted it.")};
-    return readRow(query);
+    return readRows(query);
 }
 
-// The stored row as the database now holds it (a new row's key, the engine's
-// own forms), read inside the store's transaction, which then commits.
-Result<std::vector<FieldValue>> RecordSet::Snapshot::readBackAndCommit(TransactionGuard& transaction,
-                                                                        qint64 key) const
-{
-    Result<std::vector<FieldValue>> stored = rereadStoredRow(connection->database(), key);
-    if (!stored.ok())
-        return stored;
-    if (const Outcome committed = transaction.commit(); !committed.ok())
-        return committed.error();
-    return stored;
-}
-
+// Converted to their columns' kinds and checked to be kept exactly.
 Result<std::vector<std::pair<int, FieldValue>>> RecordSet::Snapshot::convertedEdits() const
 {
     std::vector<std::pair<int, FieldValue>> converted;
     for (const auto& [column, written] : pendingEdits) {
         Result<FieldValue> value = ValueConversion::fromWritten(written, columns[column].kind());
-        if (!value.ok()) {
-            DataError error = value.error();
+        Outcome kept = value.ok() ? connection->dialect().keepsExactly(value.value()) : value.outcome();
+        if (!kept.ok()) {
+            DataError error = kept.error();
             error.description += QStringLiteral(" (column %1)").arg(columns[column].name());
             return error;
         }
         converted.emplace_back(column, std::move(value.value()));
     }
     return converted;
+}
+
+// A new row as the engine stored it, on an engine whose INSERT cannot hand
+// it back: found by the engine's row identity, else by its key as written;
+// a table with neither keeps the values as written.
+Result<Row> RecordSet::Snapshot::readBackNew(const Row& written) const
+{
+    Result<std::vector<Row>> found = std::vector<Row>{};
+    if (!engineRowId.isEmpty()) {
+        const Result<qint64> rowId = connection->dialect().lastInsertedRowId(connection->database());
+        if (!rowId.ok())
+            return rowId.error();
+        found = readWhere(byEngineRowId(rowId.value()));
+    } else if (identity.kind == RowIdentity::Kind::PrimaryKey) {
+        found = readWhere(located(written));
+    }
+    if (!found.ok())
+        return found.error();
+    if (found.value().size() == 1)
+        return found.value().front();
+    return written;
 }
 
 Outcome RecordSet::Snapshot::insertNew()
@@ -245,42 +427,51 @@ Outcome RecordSet::Snapshot::insertNew()
         return edits.error();
     const Dialect& dialect = connection->dialect();
     QSqlDatabase& database = connection->database();
-    const QString keyName = columns[keyColumn].name();
 
+    Row written;
+    for (const ColumnStore& column : columns)
+        written.push_back(FieldValue::null(column.kind()));
     QStringList names;
     QStringList parameters;
     for (const auto& [column, value] : edits.value()) {
         names << dialect.quoted(columns[column].name());
         parameters << dialect.parameter(columns[column].kind());
+        written[column] = value;
     }
-    const QString tableName = dialect.quoted(QLatin1String(table->name));
-    const QString statement =
+    QString statement =
         names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableName)
                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(tableName, names.join(QLatin1String(", ")), parameters.join(QLatin1String(", ")));
+    if (dialect.returnsStoredRows())
+        statement += QStringLiteral(" RETURNING *");
 
     TransactionGuard transaction(database);
     if (!transaction.begun())
         return transaction.error();
     QSqlQuery query(database);
-    query.prepare(statement + dialect.insertReturning(keyName));
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    query.prepare(statement);
     for (const auto& [column, value] : edits.value())
         query.addBindValue(ValueConversion::toParameter(value));
     if (!query.exec())
         return sqlFailure(query.lastError());
-    qint64 key = 0;
-    if (query.isSelect() && query.next()) {
-        key = query.value(0).toLongLong();
+    Result<Row> stored = written;
+    if (dialect.returnsStoredRows()) {
+        const Result<std::vector<Row>> returned = readRows(query);
+        if (!returned.ok())
+            return returned.error();
+        if (returned.value().size() != 1)
+            return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The new row was not stored.")};
+        stored = returned.value().front();
     } else {
-        const Result<qint64> lastKey = dialect.lastInsertedKey(database);
-        if (!lastKey.ok())
-            return lastKey.error();
-        key = lastKey.value();
+        query.finish();
+        stored = readBackNew(written);
     }
-    query.finish();
-    const Result<std::vector<FieldValue>> stored = readBackAndCommit(transaction, key);
     if (!stored.ok())
         return stored.error();
+    if (const Outcome committed = transaction.commit(); !committed.ok())
+        return committed;
 
     appendRow(stored.value());
     visible.push_back(quint32(storedRows() - 1));
@@ -289,6 +480,11 @@ Outcome RecordSet::Snapshot::insertNew()
     return {};
 }
 
+// Inside one transaction: the row is read again, locked where the engine
+// needs it, and must be the one row that the identity finds, its changed
+// columns still as this set read them (compared as read, so that a value the
+// driver hands back rounded never looks changed); then the UPDATE must
+// change exactly that row.
 Outcome RecordSet::Snapshot::updateExisting()
 {
     const Result<std::vector<std::pair<int, FieldValue>>> edits = convertedEdits();
@@ -299,46 +495,87 @@ Outcome RecordSet::Snapshot::updateExisting()
     const Dialect& dialect = connection->dialect();
     QSqlDatabase& database = connection->database();
     const std::size_t row = visible[position];
-    const qint64 key = columns[keyColumn].number(row);
-
-    QStringList assignments;
-    QStringList unchanged;
-    for (const auto& [column, value] : edits.value()) {
-        const QString name = dialect.quoted(columns[column].name());
-        assignments << name + QStringLiteral(" = ") + dialect.parameter(columns[column].kind());
-        unchanged << dialect.equalsOrBothNull(name, columns[column].kind());
-    }
-    const QString statement =
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4 AND %5")
-            .arg(dialect.quoted(QLatin1String(table->name)), assignments.join(QLatin1String(", ")),
-                 dialect.quoted(columns[keyColumn].name()), dialect.parameter(ColumnKind::Integer),
-                 unchanged.join(QLatin1String(" AND ")));
+    const Row original = storedRow(row);
+    const RowCondition where = located(original);
 
     TransactionGuard transaction(database);
     if (!transaction.begun())
         return transaction.error();
+    const Result<std::vector<Row>> current = readWhere(where, dialect.lockForUpdate());
+    if (!current.ok())
+        return current.error();
+    if (current.value().empty())
+        return changedMeanwhile(Change::Update);
+    if (current.value().size() > 1)
+        return notDistinct(Change::Update);
+    for (const auto& [column, value] : edits.value()) {
+        if (!(current.value().front()[column] == original[column]))
+            return changedMeanwhile(Change::Update);
+    }
+
+    QStringList assignments;
+    Row changed = original;
+    for (const auto& [column, value] : edits.value()) {
+        assignments << dialect.quoted(columns[column].name()) + QStringLiteral(" = ")
+                           + dialect.parameter(columns[column].kind());
+        changed[column] = value;
+    }
+    QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(tableName, assignments.join(QLatin1String(", ")), where.sql);
+    if (dialect.returnsStoredRows())
+        statement += QStringLiteral(" RETURNING *");
     QSqlQuery query(database);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.prepare(statement);
     for (const auto& [column, value] : edits.value())
         query.addBindValue(ValueConversion::toParameter(value));
-    query.addBindValue(qlonglong(key));
-    for (const auto& [column, value] : edits.value())
-        query.addBindValue(ValueConversion::toParameter(columns[column].value(row)));
+    for (const QVariant& bind : where.binds)
+        query.addBindValue(bind);
     if (!query.exec())
         return sqlFailure(query.lastError());
-    if (query.numRowsAffected() != 1)
-        return DataError{ErrorNumber::RowChangedByOtherUser,
-                         QStringLiteral("Another user has changed or deleted this row since it was read. "
-                                        "The change was not stored; move to the row again to see it.")};
-    query.finish();
-    const Result<std::vector<FieldValue>> stored = readBackAndCommit(transaction, key);
+
+    Result<std::vector<Row>> stored = std::vector<Row>{};
+    if (dialect.returnsStoredRows()) {
+        stored = readRows(query);
+    } else {
+        const int changedRows = query.numRowsAffected();
+        query.finish();
+        if (changedRows != 1)
+            return changedRows == 0 ? changedMeanwhile(Change::Update) : notDistinct(Change::Update);
+        stored = readWhere(located(changed));
+    }
     if (!stored.ok())
         return stored.error();
+    if (dialect.returnsStoredRows() && stored.value().size() != 1)
+        return stored.value().empty() ? changedMeanwhile(Change::Update) : notDistinct(Change::Update);
+    const Row& kept = stored.value().size() == 1 ? stored.value().front() : changed;
+    if (const Outcome committed = transaction.commit(); !committed.ok())
+        return committed;
 
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        columns[i].replace(row, stored.value()[i]);
+    replaceRow(row, kept);
     pendingEdits.clear();
     return {};
+}
+
+Outcome RecordSet::Snapshot::deleteRow(std::size_t row)
+{
+    QSqlDatabase& database = connection->database();
+    const RowCondition where = located(storedRow(row));
+    TransactionGuard transaction(database);
+    if (!transaction.begun())
+        return transaction.error();
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableName, where.sql));
+    for (const QVariant& bind : where.binds)
+        query.addBindValue(bind);
+    if (!query.exec())
+        return sqlFailure(query.lastError());
+    const int deletedRows = query.numRowsAffected();
+    query.finish();
+    if (deletedRows != 1)
+        return deletedRows == 0 ? changedMeanwhile(Change::Delete) : notDistinct(Change::Delete);
+    return transaction.commit();
 }
 
 std::function<bool(std::size_t)> RecordSet::Snapshot::matcher(const FilterCondition& condition, int column) const
@@ -394,15 +631,19 @@ Outcome RecordSet::open(const QString& statement, Connection& connection)
         return notOpen();
     auto snapshot = std::make_unique<Snapshot>();
     snapshot->connection = &connection;
-    snapshot->table = writableTableOf(statement);
+    const WholeTable whole = writableTableOf(statement);
+    snapshot->table = whole.spec;
+    snapshot->tableName = whole.name;
+    const QString reading = snapshot->table ? snapshot->learnShape(statement) : statement;
 
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!query.exec(statement))
+    if (!query.exec(reading))
         return sqlFailure(query.lastError());
-    if (const Outcome loaded = snapshot->load(query); !loaded.ok())
+    if (const Outcome loaded = snapshot->load(query, reading == statement ? 0 : 1); !loaded.ok())
         return loaded;
+    snapshot->chooseIdentityColumns();
     m_snapshot = std::move(snapshot);
     return {};
 }
@@ -543,8 +784,8 @@ QStringList RecordSet::columnNames() const
 {
     QStringList names;
     if (m_snapshot) {
-        for (const ColumnStore& column : m_snapshot->columns)
-            names << column.name();
+        for (int i = 0; i < m_snapshot->shownColumns; ++i)
+            names << m_snapshot->columns[i].name();
     }
     return names;
 }
@@ -580,7 +821,7 @@ Outcome RecordSet::setField(const QString& column, const QVariant& value)
     if (!s.pendingNew && !s.onStoredRow())
         return noCurrentRecord();
     if (!s.table)
-        return DataError{ErrorNumber::NotUpdatable, QStringLiteral("This record set cannot be changed.")};
+        return DataError{ErrorNumber::NotUpdatable, s.readOnlyReason};
     s.pendingEdits[index] = value;
     return {};
 }
@@ -591,7 +832,7 @@ Outcome RecordSet::addNew()
         return notOpen();
     Snapshot& s = *m_snapshot;
     if (!s.table)
-        return DataError{ErrorNumber::NotUpdatable, QStringLiteral("This record set cannot be changed.")};
+        return DataError{ErrorNumber::NotUpdatable, s.readOnlyReason};
     s.leaveRow();
     s.pendingNew = true;
     s.position = s.visibleCount();
@@ -618,27 +859,11 @@ Outcome RecordSet::deleteCurrent()
     if (!s.onStoredRow())
         return noCurrentRecord();
     if (!s.table)
-        return DataError{ErrorNumber::NotUpdatable, QStringLiteral("This record set cannot be changed.")};
+        return DataError{ErrorNumber::NotUpdatable, s.readOnlyReason};
     s.pendingEdits.clear();
     const std::size_t row = s.visible[s.position];
-    const Dialect& dialect = s.connection->dialect();
-    QSqlDatabase& database = s.connection->database();
-
-    TransactionGuard transaction(database);
-    if (!transaction.begun())
-        return transaction.error();
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
-                      .arg(dialect.quoted(QLatin1String(s.table->name)), dialect.quoted(s.columns[s.keyColumn].name()),
-                           dialect.parameter(ColumnKind::Integer)));
-    query.addBindValue(qlonglong(s.columns[s.keyColumn].number(row)));
-    if (!query.exec())
-        return sqlFailure(query.lastError());
-    if (query.numRowsAffected() != 1)
-        return DataError{ErrorNumber::RowChangedByOtherUser,
-                         QStringLiteral("Another user has deleted this row already.")};
-    if (const Outcome committed = transaction.commit(); !committed.ok())
-        return committed;
+    if (const Outcome deleted = s.deleteRow(row); !deleted.ok())
+        return deleted;
     s.deleted[row] = true;
     s.currentDeleted = true;
     return {};

@@ -15,9 +15,13 @@ class Connection;
 // cursor that may also stand before the first row (BOF) or after the last
 // (EOF). Writes go to the database at once, one transaction each:
 // - field writes collect on the current row until update();
-// - update() stores a begun new row (its key comes back from the database)
-//   or the changed columns of an existing one, which it finds by its key and
-//   refuses to touch when another user changed those columns meanwhile;
+// - update() stores a begun new row (read back as the database stored it,
+//   its key included) or the changed columns of an existing one;
+// - an existing row is found again as the table allows (TableShapes): by
+//   its key, by the engine's row identity, or by the values of every column
+//   the program knows; a store or delete that would touch no row or more
+//   than one touches none and fails, and so does a store over a column that
+//   another user changed since it was read;
 // - a begun new row or a pending edit is discarded by any move, a filter or
 //   close(): nothing half-written is ever stored implicitly.
 // Record sets over statements other than "select * from <table>" of one of

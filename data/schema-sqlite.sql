@@ -1,5 +1,7 @@
 -- The shop's four tables for the embedded SQLite database.
 -- Amounts are NUMERIC(19,4); the data layer rounds what it reads to four decimals.
+-- SQLite keeps an amount with decimals as a double, which its ODBC driver hands
+-- back with 15 digits: the data layer stores only amounts of up to 15 digits.
 CREATE TABLE customer (
     receipt_no INTEGER PRIMARY KEY AUTOINCREMENT,
     cust_name VARCHAR(255),

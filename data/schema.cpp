@@ -41,7 +41,7 @@ constexpr std::array empColumns{
 };
 
 constexpr std::array expendColumns{
-    ColumnSpec{"expend_id", K::Integer},  ColumnSpec{"date", K::Date},
+    ColumnSpec{"date", K::Date},
     ColumnSpec{"material", K::Amount},    ColumnSpec{"plastic_bag", K::Amount},
     ColumnSpec{"hanger", K::Amount},      ColumnSpec{"printer", K::Amount},
     ColumnSpec{"elect_bill", K::Amount},  ColumnSpec{"phone_bill", K::Amount},
@@ -51,15 +51,14 @@ constexpr std::array expendColumns{
 };
 
 constexpr std::array securityColumns{
-    ColumnSpec{"security_id", K::Integer},
     ColumnSpec{"password", K::Text},
 };
 
 const std::array shopTables{
-    TableSpec{"customer", "receipt_no", customerColumns},
-    TableSpec{"emp", "emp_id", empColumns},
-    TableSpec{"monthly_expend", "expend_id", expendColumns},
-    TableSpec{"security", "security_id", securityColumns},
+    TableSpec{"customer", customerColumns},
+    TableSpec{"emp", empColumns},
+    TableSpec{"monthly_expend", expendColumns},
+    TableSpec{"security", securityColumns},
 };
 
 // The script's statements, split at the semicolons that end them.

@@ -17,11 +17,13 @@ struct ColumnSpec {
     ColumnKind kind;
 };
 
-// One of the shop's tables: its columns in the order "select *" returns them
-// and the key the database assigns to a new row.
+// One of the shop's tables and the columns the program reads and writes,
+// with their kinds, in the order of the shop's own schema file. A shop
+// database may order them otherwise, add columns of its own and key its rows
+// by anything or nothing: the record set learns that from the database
+// (TableShapes::read), never from here.
 struct TableSpec {
     const char* name;
-    const char* keyColumn;
     std::span<const ColumnSpec> columns;
 
     const ColumnSpec* column(QStringView columnName) const;

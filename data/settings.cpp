@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -22,8 +23,18 @@ QString ConnectionSettings::connectionText() const
 
 QString ConnectionSettings::reportConnectionText() const
 {
-    return QStringLiteral("UID=") + user + QStringLiteral(";PWD=") + password + QStringLiteral(";DSN=")
-           + dataSourceName;
+    return QStringLiteral("UID=") + user + QStringLiteral(";PWD=") + attributeValue(password)
+           + QStringLiteral(";DSN=") + dataSourceName;
+}
+
+QString ConnectionSettings::attributeValue(const QString& value)
+{
+    static const QRegularExpression needsBraces(QStringLiteral("[;{}=]|^\\s|\\s$"));
+    if (!value.contains(needsBraces))
+        return value;
+    QString inner = value;
+    inner.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + inner + QLatin1Char('}');
 }
 
 QString AppSettings::filePath()

@@ -14,8 +14,13 @@ struct ConnectionSettings {
 
     // "DSN=" and the data source name, nothing else.
     QString connectionText() const;
-    // The report engine's form: "UID=user;PWD=password;DSN=name".
+    // The report engine's form: "UID=user;PWD=password;DSN=name", the
+    // password written as a value (see attributeValue).
     QString reportConnectionText() const;
+
+    // A value as an ODBC connection text holds it: as it is when it cannot
+    // be mistaken for more attributes, else in braces with each "}" doubled.
+    static QString attributeValue(const QString& value);
 };
 
 // The program's only settings, in one INI file: the connection settings and

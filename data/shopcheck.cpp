@@ -4,24 +4,7 @@
 
 #include <QFileInfo>
 
-#include <array>
-
 namespace {
-// Keys that only our own schema gives these tables; the program reads none of
-// them, so a shop database without them is complete.
-constexpr std::array OwnSurrogateKeys{"expend_id", "security_id"};
-
-bool programUses(const TableSpec& table, const ColumnSpec& column)
-{
-    if (table.keyColumn == nullptr || qstrcmp(column.name, table.keyColumn) != 0)
-        return true;
-    for (const char* key : OwnSurrogateKeys) {
-        if (qstrcmp(column.name, key) == 0)
-            return false;
-    }
-    return true;
-}
-
 constexpr QFileDevice::Permissions OthersMayRead = QFileDevice::ReadGroup | QFileDevice::ReadOther;
 }  // namespace
 
@@ -57,7 +40,7 @@ Result<ShopCheckReport> ShopCheck::run(Connection& connection)
         TableCheck table{name, shape.value().exists, {}, shape.value().identity};
         if (table.exists) {
             for (const ColumnSpec& column : spec.columns) {
-                if (programUses(spec, column) && !shape.value().hasColumn(QLatin1String(column.name)))
+                if (!shape.value().hasColumn(QLatin1String(column.name)))
                     table.missingColumns << QLatin1String(column.name);
             }
         }

@@ -1,10 +1,13 @@
 #include "tableshape.h"
 
 #include "connection.h"
+#include "dialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlIndex>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 QString RowIdentity::description() const
 {
@@ -19,6 +22,38 @@ QString RowIdentity::description() const
     return QStringLiteral("the original values of every column");
 }
 
+namespace {
+// The key as the engine's catalogue names it, else as the driver reports it
+// (SQLPrimaryKeys): the catalogue also knows unique keys and never misses a
+// key the driver cannot see.
+QStringList keyOf(Connection& connection, const QString& table)
+{
+    const Result<QStringList> catalogued = connection.dialect().keyColumns(connection.database(), table);
+    if (catalogued.ok())
+        return catalogued.value();
+    const QSqlIndex index = connection.database().primaryIndex(table);
+    QStringList names;
+    for (int i = 0; i < index.count(); ++i)
+        names << index.fieldName(i);
+    return names;
+}
+
+// The key's names as the table spells them; empty when one is not a column.
+QStringList asColumnsOf(const QStringList& key, const QStringList& columns)
+{
+    QStringList names;
+    for (const QString& name : key) {
+        const auto found = std::find_if(columns.begin(), columns.end(), [&name](const QString& column) {
+            return column.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (found == columns.end())
+            return {};
+        names << *found;
+    }
+    return names;
+}
+}  // namespace
+
 Result<TableShape> TableShapes::read(Connection& connection, const QString& table)
 {
     TableShape shape;
@@ -29,14 +64,14 @@ Result<TableShape> TableShapes::read(Connection& connection, const QString& tabl
         return shape;
     for (int i = 0; i < record.count(); ++i)
         shape.columns << record.fieldName(i);
-    const QSqlIndex key = database.primaryIndex(table);
-    if (!key.isEmpty()) {
+    shape.engineRowId = connection.dialect().engineRowIdColumn(database, table, shape.columns);
+
+    if (const QStringList key = asColumnsOf(keyOf(connection, table), shape.columns); !key.isEmpty()) {
         shape.identity.kind = RowIdentity::Kind::PrimaryKey;
-        for (int i = 0; i < key.count(); ++i)
-            shape.identity.columns << key.fieldName(i);
-    } else if (connection.engine() == Engine::SQLite) {
+        shape.identity.columns = key;
+    } else if (!shape.engineRowId.isEmpty()) {
         shape.identity.kind = RowIdentity::Kind::EngineRowId;
-        shape.identity.columns << QStringLiteral("rowid");
+        shape.identity.columns << shape.engineRowId;
     }
     return shape;
 }

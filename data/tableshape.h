@@ -30,12 +30,19 @@ struct TableShape {
     bool exists = false;
     QStringList columns;  // as the engine names them, in the engine's order
     RowIdentity identity;
+    // The name under which the engine hands out its own identity of each
+    // row (SQLite's rowid), whether or not the identity above uses it; empty
+    // when the engine keeps none for this table.
+    QString engineRowId;
 
     bool hasColumn(const QString& name) const { return columns.contains(name, Qt::CaseInsensitive); }
 };
 
 namespace TableShapes {
 // The shape of a table on an open connection; a table that does not exist
-// is a shape with exists false, not an error.
+// is a shape with exists false, not an error. The identity is the table's
+// primary key (or, on PostgreSQL, a unique key over columns that never hold
+// Null) as the engine's catalogue or else the driver reports it; failing
+// that the engine's row identity; failing that every column's value.
 Result<TableShape> read(Connection& connection, const QString& table);
 }  // namespace TableShapes

@@ -35,6 +35,8 @@ private slots:
     void plusAndMinus();
     void textForm_data();
     void textForm();
+    void significantDigits_data();
+    void significantDigits();
 };
 
 void AmountTest::decimalTextRoundTrip_data()
@@ -281,6 +283,25 @@ void AmountTest::textForm()
 
     QCOMPARE(Amount::fromUnits(units).toText(), text);
     QCOMPARE(Amount::fromDecimalText(text).value().units(), units);
+}
+
+void AmountTest::significantDigits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("digits");
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("trailing zeros of a whole number") << "1200" << 2;
+    QTest::newRow("leading zeros of a fraction") << "0.0105" << 3;
+    QTest::newRow("sign not counted") << "-99999999999.9999" << 15;
+    QTest::newRow("zeros inside count") << "100000000000000.5" << 16;
+    QTest::newRow("largest") << "922337203685477.5807" << 19;
+}
+
+void AmountTest::significantDigits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, digits);
+    QCOMPARE(Amount::fromDecimalText(text).value().significantDigits(), digits);
 }
 
 QTEST_APPLESS_MAIN(AmountTest)

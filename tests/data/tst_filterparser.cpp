@@ -169,7 +169,11 @@ void FilterParserTest::likeMatches_data()
     QTest::newRow("several stars") << "mississippi" << "m*iss*ppi" << true;
     QTest::newRow("several stars, no match") << "mississippi" << "m*iss*x*" << false;
     QTest::newRow("star at end only") << "abcd" << "*c" << false;
-    QTest::newRow("percent is a wildcard") << "abc" << "a%c" << true;
+    QTest::newRow("percent is literal") << "abc" << "a%c" << false;
+    QTest::newRow("percent matches itself") << "100% cotton" << "*0% c*" << true;
+    QTest::newRow("percent alone") << "100 cotton" << "*%*" << false;
+    QTest::newRow("backslash is literal") << "back\\slash" << "*k\\s*" << true;
+    QTest::newRow("backslash escapes nothing") << "a*b" << "a\\*b" << false;
     QTest::newRow("question mark is literal") << "abc" << "a?c" << false;
     QTest::newRow("question mark matches itself") << "a?c" << "a?c" << true;
     QTest::newRow("underscore is literal") << "abc" << "a_c" << false;

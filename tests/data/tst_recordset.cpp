@@ -3,6 +3,9 @@
 #include "settings.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -179,6 +182,70 @@ private slots:
         RecordSet reread;
         KELMORA_VERIFY_OK(reread.open(QStringLiteral("select * from customer"), m_connection));
         QCOMPARE(textOf(reread, QStringLiteral("price")), shown);
+    }
+
+    // SQLite keeps amounts with decimals as doubles, which its driver hands
+    // back with 15 digits: longer ones are refused there, and every amount
+    // stored comes back as written, so that no later store sees a change that
+    // did not happen.
+    void amountsAtTheEnginesLimit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("keptBySqlite");
+        QTest::newRow("sixteen digits") << "123456789012.3456" << false;
+        QTest::newRow("fifteen digits, four decimals") << "99999999999.9999" << true;
+        QTest::newRow("fifteen digits, negative") << "-99999999999.9999" << true;
+        QTest::newRow("fifteen digits, two decimals") << "9999999999999.99" << true;
+        QTest::newRow("sixteen digits, one decimal") << "123456789012345.6" << false;
+        QTest::newRow("largest amount") << "922337203685477.5807" << false;
+        QTest::newRow("largest whole amount") << "922337203685477" << true;
+        QTest::newRow("smallest unit") << "0.0001" << true;
+    }
+
+    void amountsAtTheEnginesLimit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, keptBySqlite);
+        openCustomers();
+        KELMORA_VERIFY_OK(m_set.addNew());
+        KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("cust_name"), QStringLiteral("A")));
+        KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("price"), typed));
+        const Outcome stored = m_set.update();
+        if (TestDatabase::engine() == Engine::SQLite && !keptBySqlite) {
+            QCOMPARE(stored.error().number, ErrorNumber::Overflow);
+            QVERIFY2(stored.error().description.contains(QLatin1String("up to 15 digits")),
+                     qPrintable(stored.error().description));
+            QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 0);
+            return;
+        }
+        KELMORA_VERIFY_OK(stored);
+        QCOMPARE(textOf(m_set, QStringLiteral("price")), typed);
+
+        // The set that stored it, and a fresh read, both store again.
+        for (const char* name : {"B", "C"}) {
+            KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("price"), typed));
+            KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("cust_name"), QLatin1String(name)));
+            KELMORA_VERIFY_OK(m_set.update());
+            openCustomers();
+            QCOMPARE(textOf(m_set, QStringLiteral("price")), typed);
+        }
+    }
+
+    // A shop database made elsewhere may hold amounts of more digits than the
+    // driver hands back: the row still takes changes.
+    void longAmountStoredElsewhereTakesChanges()
+    {
+        TestDatabase::exec(QStringLiteral("insert into customer (cust_name, price) values ('A', ?)"),
+                           {123456789012.3456});
+        openCustomers();
+        const QString shown = textOf(m_set, QStringLiteral("price"));
+        QVERIFY2(shown.startsWith(QLatin1String("123456789012.34")), qPrintable(shown));
+        KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("cust_name"), QStringLiteral("B")));
+        KELMORA_VERIFY_OK(m_set.update());
+        KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("price"), shown));
+        KELMORA_VERIFY_OK(m_set.update());
+        QCOMPARE(textOf(m_set, QStringLiteral("price")), shown);
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select cust_name from customer")).toString(), QStringLiteral("B"));
     }
 
     void unconvertibleWriteStoresNothing_data()
@@ -381,6 +448,79 @@ private slots:
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         QCOMPARE(int(m_connection.engine()), int(TestDatabase::engine()));
         QCOMPARE(m_connection.connectionText(), QStringLiteral("DSN=kelmora"));
+    }
+
+    // The settings' user and password are values the driver reads as such,
+    // never further attributes of the connection text.
+    void passwordReachesTheDriverAsAValue()
+    {
+        ConnectionSettings settings = AppSettings::connection();
+        if (TestDatabase::engine() == Engine::PostgreSQL) {
+            const QString role = QStringLiteral("kelmora_odd_%1").arg(QCoreApplication::applicationPid());
+            const QString password = QStringLiteral("p;w=}d{x=1;Database=postgres");
+            TestDatabase::createServerRole(role, password);
+            settings.user = role;
+            settings.password = password;
+            KELMORA_VERIFY_OK(m_connection.open(settings));
+            QSqlQuery query(m_connection.database());
+            QVERIFY(query.exec(QStringLiteral("select current_user, current_database()")) && query.next());
+            QCOMPARE(query.value(0).toString(), role);
+            QVERIFY(query.value(1).toString() != QLatin1String("postgres"));
+            m_connection.close();
+            settings.password = QStringLiteral("p;w=}d{x=1");
+            QVERIFY(!m_connection.open(settings).ok());
+            return;
+        }
+        const QString other = TestDatabase::directory() + QStringLiteral("/other.db");
+        settings.password = QStringLiteral("x;Database=") + other;
+        const Outcome refused = m_connection.open(settings);
+        QCOMPARE(refused.error().number, ErrorNumber::InvalidArgument);
+        QVERIFY2(refused.error().description.contains(QLatin1String("password")),
+                 qPrintable(refused.error().description));
+        QVERIFY(!refused.error().description.contains(other));
+        QVERIFY(!QFile::exists(other));
+        QVERIFY(!m_connection.isOpen());
+
+        // Without ";" the SQLite driver, which reads no password, takes it.
+        settings.password = QStringLiteral("a=b}c{d");
+        KELMORA_VERIFY_OK(m_connection.open(settings));
+        QSqlQuery query(m_connection.database());
+        QVERIFY(query.exec(QStringLiteral("pragma database_list")) && query.next());
+        QVERIFY(query.value(2).toString().endsWith(QLatin1String("/kelmora.db")));
+    }
+
+    void settingsTheDriverCannotTakeAreRefused_data()
+    {
+        QTest::addColumn<QString>("dataSource");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("user with a semicolon") << "kelmora" << "admin;Database=/tmp/x.db" << "Secret42";
+        QTest::newRow("user in braces") << "kelmora" << "{admin}" << "Secret42";
+        QTest::newRow("data source with attributes") << "kelmora;Database=/tmp/x.db" << "admin" << "Secret42";
+        QTest::newRow("password naming a file data source") << "kelmora" << "admin" << "shop.dsn";
+    }
+
+    void settingsTheDriverCannotTakeAreRefused()
+    {
+        QFETCH(QString, dataSource);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        ConnectionSettings settings = AppSettings::connection();
+        settings.dataSourceName = dataSource;
+        settings.user = user;
+        settings.password = password;
+        const Outcome refused = m_connection.open(settings);
+        QCOMPARE(refused.error().number, ErrorNumber::InvalidArgument);
+        QVERIFY(!refused.error().description.contains(password));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/x.db")));
+    }
+
+    void reportConnectionTextHoldsThePasswordAsAValue()
+    {
+        ConnectionSettings settings;
+        QCOMPARE(settings.reportConnectionText(), QStringLiteral("UID=admin;PWD=58zephyrbox;DSN=kelmora"));
+        settings.password = QStringLiteral("a;b}c");
+        QCOMPARE(settings.reportConnectionText(), QStringLiteral("UID=admin;PWD={a;b}}c};DSN=kelmora"));
     }
 
     void missingDataSourceFailsToOpen()

@@ -562,7 +562,6 @@ private slots:
         for (const char* option : {"optEmpName", "optAddress", "optPhone"}) {
             searchFor(QLatin1String(option), hostile);
             QCOMPARE(m_probe.status(), QStringLiteral("Searched Data"));
-            QEXPECT_FAIL("percent", "the filter's like takes only * as a wildcard", Abort);
             QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/1"));
             QCOMPARE(text(QStringLiteral("txtEmpName")), hostile);
             click("cmdNormalize");

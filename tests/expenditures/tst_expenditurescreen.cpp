@@ -448,8 +448,6 @@ private slots:
         openScreen();
         QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/3"));
 
-        QEXPECT_FAIL("no key column", "record set finds rows without our key names", Abort);
-        QEXPECT_FAIL("keyed by another name", "record set finds rows without our key names", Abort);
         addWithDate(QStringLiteral("03/31/2001"));
         m_probe.type(QStringLiteral("txtMaterial"), QStringLiteral("3"));
         click("lblUpdate");

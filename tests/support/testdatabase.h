@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 // Gives a test program an ODBC environment of its own (odbc.ini, odbcinst.ini
 // and a settings file in a private temporary folder, pointed at by ODBCINI,
@@ -37,6 +38,19 @@ public:
 
     // Makes the database refuse every change to the table's rows.
     static void refuseUpdatesOf(const QString& table);
+
+    // Drops the table and makes it again with the given column definitions,
+    // as a shop database made by another tool might hold it.
+    static void replaceTable(const QString& table, const QString& columnDefinitions);
+    // The definition of a whole-number key the database assigns itself.
+    static QString assignedKeyType();
+
+    // A login role on the PostgreSQL test server, made through the server's
+    // own superuser (the test role may not make roles).
+    static void createServerRole(const QString& role, const QString& password);
+
+    // Inserts one row of the given column values.
+    static void insert(const QString& table, const QVariantMap& values);
 
     // Runs a statement on a connection of the fixture's own.
     static void exec(const QString& sql, const QVariantList& binds = {});
