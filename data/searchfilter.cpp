@@ -4,6 +4,20 @@
 #include "filterparser.h"
 #include "valuerules.h"
 
+#include <QRegularExpression>
+
+namespace {
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+}  // namespace
+
 std::optional<QString> SearchFilter(const QString& column, SearchValueKind kind, const QString& typed)
 {
     const QString value = TrimBlanks(typed);
@@ -14,10 +28,19 @@ std::optional<QString> SearchFilter(const QString& column, SearchValueKind kind,
         if (!IsNumericText(value))
             return std::nullopt;
         return column + QStringLiteral(" = ") + *LocaleNumberText(value);
+    case SearchValueKind::WholeNumber:
+        if (const std::optional<qint64> number = wholeNumber(value))
+            return column + QStringLiteral(" = ") + QString::number(*number);
+        return std::nullopt;
     case SearchValueKind::Date:
         if (const std::optional<QDate> date = DateFromText(value))
             return column + QStringLiteral(" = ") + FilterDateLiteral(*date);
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+QString SearchFilterOrNothing(const QString& column, SearchValueKind kind, const QString& typed)
+{
+    return SearchFilter(column, kind, typed).value_or(FilterNothingCondition(column));
 }

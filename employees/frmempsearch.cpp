@@ -17,7 +17,17 @@ constexpr std::array Options{
     SearchOption{"optDate", "Date (MM/DD/YYYY)", "date", K::Date},
 };
 
-const SearchDialogDesign Design{"frmEmpSearch", 4815, 2790, Options, 3};
+const SearchDialogDesign Design{
+    .formName = "frmEmpSearch",
+    .width = 4815,
+    .height = 2790,
+    .position = std::nullopt,
+    .options = Options,
+    .optionsPerRow = 3,
+    .places = {.criteriaTop = 1350, .boxTop = 1635, .okTop = 2295},
+    .criteriaName = "Label1",
+    .criteriaCaption = "Criteria:",
+};
 }  // namespace
 
 frmEmpSearch::frmEmpSearch(RecordScreen& employeeScreen, QWidget* parent)

@@ -21,7 +21,17 @@ constexpr std::array Options{
     SearchOption{"optNetExpend", "Net Expenditure", "tot_monthly_expend", K::Number},
 };
 
-const SearchDialogDesign Design{"frmExpendSearch", 6405, 3165, Options, 4};
+const SearchDialogDesign Design{
+    .formName = "frmExpendSearch",
+    .width = 6405,
+    .height = 3165,
+    .position = std::nullopt,
+    .options = Options,
+    .optionsPerRow = 4,
+    .places = {.criteriaTop = 1350, .boxTop = 1635, .okTop = 2670},
+    .criteriaName = "Label1",
+    .criteriaCaption = "Criteria:",
+};
 }  // namespace
 
 frmExpendSearch::frmExpendSearch(RecordScreen& expenditureScreen, QWidget* parent)

@@ -1,39 +1,14 @@
 #pragma once
 
-#include "ordersearch.h"
-
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class RecordScreen;
+#include "searchdialog.h"
 
 // The order search: one of six fields and a value, handed to the order
-// screen as a record-set filter. Closing it by its close box hands nothing.
-class frmCriteria : public QDialog {
+// screen as a record-set filter. A receipt number or date that fails its
+// test is handed over as a filter no row satisfies, which the screen
+// answers with its no-match message.
+class frmCriteria : public SearchDialog {
     Q_OBJECT
 
 public:
     explicit frmCriteria(RecordScreen& orderScreen, QWidget* parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void Search();
-    OrderSearchField chosenField() const;
-
-    RecordScreen& m_orderScreen;
-    QRadioButton* optReceiptNo;
-    QRadioButton* optCustName;
-    QRadioButton* optAddress;
-    QRadioButton* optDelivDate;
-    QRadioButton* optOrderDate;
-    QRadioButton* optPhone;
-    QLabel* Label1;
-    QLabel* lblCriteria;
-    QLineEdit* txtCriteria;
-    QPushButton* cmdOK;
 };

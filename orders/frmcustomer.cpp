@@ -1,17 +1,13 @@
 #include "frmcustomer.h"
 
 #include "blanks.h"
-#include "fonts.h"
+#include "formcontrols.h"
 #include "frmcriteria.h"
 #include "garmentcatalogue.h"
 #include "messageseam.h"
 #include "orderrecord.h"
-#include "pictures.h"
 #include "settings.h"
-#include "shapewidget.h"
-#include "theme.h"
 #include "twipsrect.h"
-#include "typinglimit.h"
 #include "valuerules.h"
 
 #include <QLabel>
@@ -19,6 +15,8 @@
 #include <QPushButton>
 
 namespace {
+using FormControls::CaptionColour;
+
 const RecordScreenDesign Design{
     "frmCustomer", "Kelmora ", 7860, 7695, QPoint(1980, 225), "select * from customer", 5400, "Shape2", 1305,
 };
@@ -45,14 +43,10 @@ constexpr int QtyBoxWidth = 540;
 constexpr int PictureWidth = 1455;
 constexpr int PictureHeight = 855;
 
-Outcome showText(QLineEdit* box, const RecordSet& set, const QString& column)
+// A caption's or a box's place on its line.
+QRect onLine(int left, int top, int width)
 {
-    const Result<FieldValue> value = set.field(column);
-    if (!value.ok())
-        return value.error();
-    // A Null shows as an empty box, so the display always shows one whole row.
-    box->setText(value.value().toTextOrEmpty());
-    return {};
+    return TwipsRect(left, top, width, BoxHeight);
 }
 }  // namespace
 
@@ -65,27 +59,15 @@ frmCustomer::frmCustomer(std::function<void()> showFreshMenu, QWidget* parent)
     txtCustName->setFocus();
 }
 
-QLabel* frmCustomer::caption(const char* text, const char* name, int left, int top, int width, Colour colour)
+QLabel* frmCustomer::caption(const char* text, const char* name, int left, int top, int width,
+                             CaptionColour colour)
 {
-    // "&&" in a caption stands for one ampersand.
-    auto* label = new QLabel(QString::fromUtf8(text).replace(QLatin1String("&&"), QLatin1String("&")), this);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setGeometry(TwipsRect(left, top, width, BoxHeight));
-    if (colour == Colour::Red)
-        label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::RedCaption.name()));
-    return label;
+    return FormControls::caption(this, QString::fromUtf8(text), name, onLine(left, top, width), colour);
 }
 
 QLineEdit* frmCustomer::box(const char* name, int left, int top, int width, int maxLength)
 {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        TypingLimit::apply(edit, maxLength);
-    edit->setGeometry(TwipsRect(left, top, width, BoxHeight));
-    return edit;
+    return FormControls::box(this, name, onLine(left, top, width), maxLength);
 }
 
 void frmCustomer::buildHeader()
@@ -104,29 +86,22 @@ void frmCustomer::buildHeader()
     caption("*Receipt No.", "lblReceiptNo", leftCaption, HeaderRowTops[0], 1260);
     txtReceiptNo = box("txtReceiptNo", leftBox, HeaderRowTops[0], leftBoxWidth);
     txtReceiptNo->setReadOnly(true);
-    caption("Order Date:", "lblOrderDate", leftCaption, HeaderRowTops[1], 1260, Colour::Red);
+    caption("Order Date:", "lblOrderDate", leftCaption, HeaderRowTops[1], 1260, CaptionColour::Red);
     txtOrderDate = box("txtOrderDate", leftBox, HeaderRowTops[1], leftBoxWidth, DateMaxLength);
-    caption("Delivery Date:", "lblDelivDate", leftCaption, HeaderRowTops[2], 1260, Colour::Red);
+    caption("Delivery Date:", "lblDelivDate", leftCaption, HeaderRowTops[2], 1260, CaptionColour::Red);
     txtDelivDate = box("txtDelivDate", leftBox, HeaderRowTops[2], leftBoxWidth, DateMaxLength);
-    auto* hint = new QLabel(QStringLiteral("(MM/DD/YYYY)"), this);
-    hint->setObjectName(QStringLiteral("Label1"));
-    hint->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
-    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hint->setGeometry(TwipsRect(leftBox + leftBoxWidth + 45, HeaderRowTops[2], 1260, BoxHeight));
+    FormControls::hint(this, QStringLiteral("(MM/DD/YYYY)"), "Label1",
+                       onLine(leftBox + leftBoxWidth + 45, HeaderRowTops[2], 1260));
 
-    caption("Name:", "lblCustName", rightCaption, HeaderRowTops[0], 840, Colour::Red);
+    caption("Name:", "lblCustName", rightCaption, HeaderRowTops[0], 840, CaptionColour::Red);
     txtCustName = box("txtCustName", rightBox, HeaderRowTops[0], rightBoxWidth, NameMaxLength);
     caption("Address:", "lblAddress", rightCaption, HeaderRowTops[1], 840);
     txtAddress = box("txtAddress", rightBox, HeaderRowTops[1], rightBoxWidth, AddressMaxLength);
     caption("Phone:", "lblPhone", rightCaption, HeaderRowTops[2], 840);
     txtPhone = box("txtPhone", rightBox, HeaderRowTops[2], rightBoxWidth, PhoneMaxLength);
 
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
-    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    picture->setScaledContents(true);
-    picture->setGeometry(TwipsRect(Design.width - PictureWidth - 120, 180, PictureWidth, PictureHeight));
-    picture->setPixmap(Pictures::bandPicture(picture->size()));
+    FormControls::bandPicture(this, "Image1",
+                              TwipsRect(Design.width - PictureWidth - 120, 180, PictureWidth, PictureHeight));
 }
 
 void frmCustomer::buildGarmentColumns()
@@ -172,7 +147,7 @@ void frmCustomer::buildTotals(int left, int top)
     txtTotQty = box("txtTotQty", left + totalsCaptionWidth, top, totalsBoxWidth);
     txtTotQty->setReadOnly(true);
     top += GarmentRowStep;
-    caption("Charges:", "lblPrice", left, top, totalsCaptionWidth, Colour::Red);
+    caption("Charges:", "lblPrice", left, top, totalsCaptionWidth, CaptionColour::Red);
     txtPrice = box("txtPrice", left + totalsCaptionWidth, top, totalsBoxWidth);
 }
 
@@ -188,8 +163,7 @@ void frmCustomer::setTabOrderOfBoxes()
     for (const OtherLine& line : m_otherLines)
         order << line.name << line.quantity;
     order << txtTotQty << txtPrice << criteriaButton() << normalizeButton() << txtReceiptNo << recordNumberBox();
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    FormControls::chainTabOrder(order);
 }
 
 Result<qint32> frmCustomer::CalculateTotQty() const
@@ -210,12 +184,12 @@ Outcome frmCustomer::ShowRecordFields()
         {txtPhone, "phone"},          {txtOrderDate, "order_date"}, {txtDelivDate, "deliv_date"},
     };
     for (const auto& [box, column] : header) {
-        if (const Outcome shown = showText(box, set, QLatin1String(column)); !shown.ok())
+        if (const Outcome shown = FormControls::showText(box, set, QLatin1String(column)); !shown.ok())
             return shown;
     }
     const auto kinds = GarmentCatalogue::kinds();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (const Outcome shown = showText(m_garmentBoxes[qsizetype(i)], set, QLatin1String(kinds[i].column));
+        if (const Outcome shown = FormControls::showText(m_garmentBoxes[qsizetype(i)], set, QLatin1String(kinds[i].column));
             !shown.ok())
             return shown;
     }
@@ -227,9 +201,9 @@ Outcome frmCustomer::ShowRecordFields()
         line.quantity->setText(stored.isEmpty() ? QString() : OrderRecord::GetOtherQty(stored));
         line.name->setText(stored.isEmpty() ? QString() : OrderRecord::GetOtherName(stored));
     }
-    if (const Outcome shown = showText(txtTotQty, set, QStringLiteral("tot_qty")); !shown.ok())
+    if (const Outcome shown = FormControls::showText(txtTotQty, set, QStringLiteral("tot_qty")); !shown.ok())
         return shown;
-    return showText(txtPrice, set, QStringLiteral("price"));
+    return FormControls::showText(txtPrice, set, QStringLiteral("price"));
 }
 
 std::optional<QString> frmCustomer::FirstRejectedEntry()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formcontrols.h"
 #include "recordscreen.h"
 #include "reportengine.h"
 
@@ -44,9 +45,8 @@ private:
     void buildTotals(int left, int top);
     void setTabOrderOfBoxes();
     QLineEdit* garmentBox(const char* boxName) const;
-    enum class Colour { Default, Red };
     QLabel* caption(const char* text, const char* name, int left, int top, int width,
-                    Colour colour = Colour::Default);
+                    FormControls::CaptionColour colour = FormControls::CaptionColour::Default);
     QLineEdit* box(const char* name, int left, int top, int width, int maxLength = 0);
 
     QLineEdit* txtReceiptNo = nullptr;

@@ -7,10 +7,7 @@
 
 Result<qint32> OrderRecord::CalculateTotQty(const QStringList& quantityTexts)
 {
-    double sum = 0;
-    for (const QString& text : quantityTexts)
-        sum += LeadingNumber(text);
-    const double rounded = std::nearbyint(sum);  // the default rounding: half to even
+    const double rounded = std::nearbyint(LeadingNumberSum(quantityTexts));  // the default rounding: half to even
     if (!std::isfinite(rounded) || rounded < double(std::numeric_limits<qint32>::min())
         || rounded > double(std::numeric_limits<qint32>::max()))
         return DataError{ErrorNumber::Overflow, QStringLiteral("Overflow")};
@@ -19,10 +16,7 @@ Result<qint32> OrderRecord::CalculateTotQty(const QStringList& quantityTexts)
 
 std::optional<double> OrderRecord::FlooredCount(const QString& quantityText)
 {
-    const std::optional<double> number = LocaleNumber(quantityText);
-    if (!number)
-        return std::nullopt;
-    return std::floor(*number);
+    return FlooredNumber(quantityText);
 }
 
 QString OrderRecord::JoinOtherItem(const QString& name, double count)

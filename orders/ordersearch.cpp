@@ -1,61 +1,27 @@
 #include "ordersearch.h"
 
-#include "blanks.h"
-#include "filterparser.h"
-#include "valuerules.h"
-
-#include <QRegularExpression>
+#include <array>
 
 namespace {
-QString columnOf(OrderSearchField field)
-{
-    switch (field) {
-    case OrderSearchField::ReceiptNumber:
-        return QStringLiteral("receipt_no");
-    case OrderSearchField::CustomerName:
-        return QStringLiteral("cust_name");
-    case OrderSearchField::Address:
-        return QStringLiteral("address");
-    case OrderSearchField::Phone:
-        return QStringLiteral("phone");
-    case OrderSearchField::OrderDate:
-        return QStringLiteral("order_date");
-    case OrderSearchField::DeliveryDate:
-        return QStringLiteral("deliv_date");
-    }
-    return {};
-}
+using K = SearchValueKind;
 
-std::optional<qint64> wholeNumber(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!digits.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
+constexpr std::array Options{
+    SearchOption{"optReceiptNo", "Receipt Number", "receipt_no", K::WholeNumber},
+    SearchOption{"optCustName", "Customer Name", "cust_name", K::Text},
+    SearchOption{"optAddress", "Address", "address", K::Text},
+    SearchOption{"optPhone", "Phone Number ", "phone", K::Text},
+    SearchOption{"optOrderDate", "Order Date", "order_date", K::Date},
+    SearchOption{"optDelivDate", "Delivery Date", "deliv_date", K::Date},
+};
 }  // namespace
+
+std::span<const SearchOption> OrderSearchOptions()
+{
+    return Options;
+}
 
 QString OrderSearchFilter(OrderSearchField field, const QString& typed)
 {
-    const QString value = TrimBlanks(typed);
-    const QString column = columnOf(field);
-    switch (field) {
-    case OrderSearchField::ReceiptNumber:
-        if (const std::optional<qint64> number = wholeNumber(value))
-            return column + QStringLiteral(" = ") + QString::number(*number);
-        return FilterNothingCondition(column);
-    case OrderSearchField::CustomerName:
-    case OrderSearchField::Address:
-    case OrderSearchField::Phone:
-        return column + QStringLiteral(" like ")
-               + FilterTextLiteral(QLatin1Char('*') + value + QLatin1Char('*'));
-    case OrderSearchField::OrderDate:
-    case OrderSearchField::DeliveryDate:
-        if (const std::optional<QDate> date = DateFromText(value))
-            return column + QStringLiteral(" = ") + FilterDateLiteral(*date);
-        return FilterNothingCondition(column);
-    }
-    return FilterNothingCondition(column);
+    const SearchOption& option = Options[std::size_t(field)];
+    return SearchFilterOrNothing(QLatin1String(option.column), option.kind, typed);
 }

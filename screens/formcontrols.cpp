@@ -27,6 +27,7 @@ QLabel* FormControls::hint(QWidget* form, const QString& text, const char* name,
 {
     auto* label = new QLabel(text, form);
     label->setObjectName(QLatin1String(name));
+    label->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setGeometry(place);
     return label;

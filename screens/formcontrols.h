@@ -20,7 +20,8 @@ enum class CaptionColour { Default, Red };
 // passes through it to the window, so that dragging works over captions.
 QLabel* caption(QWidget* form, const QString& text, const char* name, const QRect& place,
                 CaptionColour colour = CaptionColour::Default);
-// A hint such as "(MM/DD/YYYY)", in the default font.
+// A hint such as "(MM/DD/YYYY)", in the forms' default face: the screens'
+// face, not bold.
 QLabel* hint(QWidget* form, const QString& text, const char* name, const QRect& place);
 // A text box; a maximum length of 0 sets none.
 QLineEdit* box(QWidget* form, const char* name, const QRect& place, int maxLength = 0);

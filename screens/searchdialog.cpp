@@ -1,5 +1,6 @@
 #include "searchdialog.h"
 
+#include "commandbutton.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "messageseam.h"
@@ -18,9 +19,9 @@
 namespace {
 // Places, in twips, from the dialog's edges.
 constexpr int Margin = 120;
-constexpr int OptionHeight = 330;
-constexpr int OptionRowStep = 390;
 constexpr int CaptionHeight = 255;
+constexpr int CriteriaCaptionWidth = 1335;
+constexpr int HintWidth = 1500;
 constexpr int BoxHeight = 315;
 constexpr int ButtonWidth = 1200;
 constexpr int ButtonHeight = 375;
@@ -31,7 +32,7 @@ SearchDialog::SearchDialog(const SearchDialogDesign& design, RecordScreen& scree
     : QDialog(parent, ProgramWindow::FixedDialog),
       m_screen(screen),
       m_options(design.options),
-      Label1(new QLabel(QStringLiteral("Criteria:"), this)),
+      m_failedValue(design.failedValue),
       txtCriteria(new QLineEdit(this)),
       cmdOK(new QPushButton(QStringLiteral("&OK"), this))
 {
@@ -39,6 +40,8 @@ SearchDialog::SearchDialog(const SearchDialogDesign& design, RecordScreen& scree
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Search Criteria"));
     setModal(true);
+    if (design.position)
+        move(Twips::toPixels(design.position->x()), Twips::toPixels(design.position->y()));
 
     auto* group = new QButtonGroup(this);
     const QFont bold = Fonts::sansSerif(Fonts::DefaultPointSize, true);
@@ -51,24 +54,8 @@ SearchDialog::SearchDialog(const SearchDialogDesign& design, RecordScreen& scree
         m_buttons << button;
     }
     placeOptions(design);
-
-    const int rows = int((m_options.size() + design.optionsPerRow - 1) / design.optionsPerRow);
-    const int width = int(Twips::fromPixels(this->width()));
-    const int criteriaTop = Margin + rows * OptionRowStep + 60;
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(bold);
-    Label1->setGeometry(TwipsRect(Margin, criteriaTop, 1335, CaptionHeight));
-    txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
-    txtCriteria->setGeometry(TwipsRect(Margin, criteriaTop + CaptionHeight + 30, width - 2 * Margin, BoxHeight));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setFont(bold);
-    cmdOK->setAutoDefault(false);
-    cmdOK->setGeometry(TwipsRect(width - Margin - ButtonWidth, design.height - Margin - ButtonHeight, ButtonWidth,
-                                 ButtonHeight));
-
-    QList<QWidget*> tabOrder(m_buttons.begin(), m_buttons.end());
-    tabOrder << txtCriteria << cmdOK;
-    FormControls::chainTabOrder(tabOrder);
+    placeValueRows(design);
+    chainTabOrder(design);
 
     m_buttons.first()->setChecked(true);
     connect(cmdOK, &QPushButton::clicked, this, &SearchDialog::Search);
@@ -98,11 +85,49 @@ void SearchDialog::placeOptions(const SearchDialogDesign& design)
         lefts << left;
         left += columnWidth + spare + MinimumColumnGap;
     }
+    const SearchDialogPlaces& places = design.places;
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         const int column = int(i % perRow);
-        const int top = Twips::toPixels(Margin + int(i / perRow) * OptionRowStep);
-        m_buttons[i]->setGeometry(lefts[column], top, columnWidths[column] + spare, Twips::toPixels(OptionHeight));
+        const int top = Twips::toPixels(Margin + int(i / perRow) * places.optionRowStep);
+        m_buttons[i]->setGeometry(lefts[column], top, columnWidths[column] + spare,
+                                  Twips::toPixels(places.optionHeight));
     }
+}
+
+// The caption and the hint above the value box, the box across the dialog,
+// OK at the bottom right.
+void SearchDialog::placeValueRows(const SearchDialogDesign& design)
+{
+    const SearchDialogPlaces& places = design.places;
+    const int width = int(Twips::fromPixels(this->width()));
+    FormControls::caption(this, QString::fromUtf8(design.criteriaCaption), design.criteriaName,
+                          TwipsRect(Margin, places.criteriaTop, CriteriaCaptionWidth, CaptionHeight));
+    if (design.hint) {
+        QLabel* hint = FormControls::hint(this, QString::fromUtf8(design.hint), "Label1",
+                                          TwipsRect(width - Margin - HintWidth, places.criteriaTop, HintWidth,
+                                                    CaptionHeight));
+        hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
+    txtCriteria->setGeometry(TwipsRect(Margin, places.boxTop, width - 2 * Margin, BoxHeight));
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
+    cmdOK->setAutoDefault(false);
+    PressOnEnter(cmdOK);
+    cmdOK->setGeometry(TwipsRect(width - Margin - ButtonWidth, places.okTop, ButtonWidth, ButtonHeight));
+}
+
+void SearchDialog::chainTabOrder(const SearchDialogDesign& design)
+{
+    QList<QWidget*> order;
+    if (design.optionTabOrder.empty()) {
+        for (QRadioButton* button : m_buttons)
+            order << button;
+    }
+    for (const int index : design.optionTabOrder)
+        order << m_buttons[index];
+    order << txtCriteria << cmdOK;
+    FormControls::chainTabOrder(order);
 }
 
 void SearchDialog::showEvent(QShowEvent* event)
@@ -124,8 +149,13 @@ const SearchOption& SearchDialog::chosenOption() const
 void SearchDialog::Search()
 {
     const SearchOption& option = chosenOption();
-    const std::optional<QString> filter =
-        SearchFilter(QLatin1String(option.column), option.kind, txtCriteria->text());
+    const QString column = QLatin1String(option.column);
+    if (m_failedValue == FailedValue::MatchNothing) {
+        m_screen.FilterRecordSet(SearchFilterOrNothing(column, option.kind, txtCriteria->text()));
+        accept();
+        return;
+    }
+    const std::optional<QString> filter = SearchFilter(column, option.kind, txtCriteria->text());
     if (!filter) {
         MessageSeam::show(this, QLatin1String(option.kind == SearchValueKind::Date ? DateMessage : NumberMessage));
         txtCriteria->setFocus();

@@ -19,6 +19,7 @@ private slots:
         const auto text = SearchValueKind::Text;
         const auto number = SearchValueKind::Number;
         const auto date = SearchValueKind::Date;
+        const auto whole = SearchValueKind::WholeNumber;
         QTest::newRow("text anywhere") << "emp_name" << text << "  ali " << "emp_name like '*ali*'";
         QTest::newRow("quote doubled") << "emp_name" << text << "O'Neil" << "emp_name like '*O''Neil*'";
         QTest::newRow("empty text") << "address" << text << "" << "address like '**'";
@@ -32,6 +33,12 @@ private slots:
         QTest::newRow("blanks for a number") << "emp_id" << number << "   " << "";
         QTest::newRow("number beyond the doubles") << "material" << number << "1e400" << "";
         QTest::newRow("filter as a number") << "emp_id" << number << "1 or 1=1" << "";
+        QTest::newRow("whole number, blanks around") << "receipt_no" << whole << " 12 " << "receipt_no = 12";
+        QTest::newRow("whole number signed") << "receipt_no" << whole << "-3" << "receipt_no = -3";
+        QTest::newRow("whole number with a fraction") << "receipt_no" << whole << "1.5" << "";
+        QTest::newRow("whole number with an exponent") << "receipt_no" << whole << "1e2" << "";
+        QTest::newRow("whole number beyond 64 bits") << "receipt_no" << whole << "99999999999999999999" << "";
+        QTest::newRow("empty whole number") << "receipt_no" << whole << "" << "";
         QTest::newRow("date") << "date" << date << " 1/15/2001 " << "date = #01/15/2001#";
         QTest::newRow("no such date") << "date" << date << "02/30/2001" << "";
         QTest::newRow("day first") << "date" << date << "15/01/2001" << "";
@@ -52,6 +59,16 @@ private slots:
         QVERIFY(built);
         QCOMPARE(*built, filter);
         KELMORA_VERIFY_OK(ParseFilter(*built));
+    }
+
+    void valueFailingItsTestMatchesNothingWhereNothingIsRefused()
+    {
+        const QString nothing = SearchFilterOrNothing(QStringLiteral("receipt_no"), SearchValueKind::WholeNumber,
+                                                      QStringLiteral("abc"));
+        QCOMPARE(nothing, QStringLiteral("receipt_no = Null"));
+        KELMORA_VERIFY_OK(ParseFilter(nothing));
+        QCOMPARE(SearchFilterOrNothing(QStringLiteral("order_date"), SearchValueKind::Date, QStringLiteral("1/2/2004")),
+                 QStringLiteral("order_date = #01/02/2004#"));
     }
 
     void textReadsBackAsTyped()
