@@ -1,6 +1,7 @@
 #include "frmreportcriteria.h"
 
 #include "blanks.h"
+#include "commandbutton.h"
 #include "filterparser.h"
 #include "fonts.h"
 #include "messageseam.h"
@@ -59,6 +60,7 @@ frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filte
     txtName->setGeometry(TwipsRect(1620, 930, 2820, 315));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAutoDefault(false);
+    PressOnEnter(cmdOK);
     cmdOK->setGeometry(TwipsRect(3225, 1620, 1215, 375));
 
     QWidget* tabOrder[] = {optAllEmps, txtName, optCurntEmp, cmdOK, optName};

@@ -1,6 +1,7 @@
 #include "frmexpendrptcrit.h"
 
 #include "blanks.h"
+#include "commandbutton.h"
 #include "filterparser.h"
 #include "fonts.h"
 #include "messageseam.h"
@@ -70,9 +71,12 @@ frmExpendRptCrit::frmExpendRptCrit(QString currentDate, FilterRecordSet filterRe
     txtDate2->setObjectName(QStringLiteral("txtDate2"));
     txtDate2->setGeometry(TwipsRect(3285, 945, 975, 285));
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The hint is in the dialogs' default face, the screens' face not bold.
+    Label1->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
     Label1->setGeometry(TwipsRect(1560, 1260, 1260, 255));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAutoDefault(false);
+    PressOnEnter(cmdOK);
     cmdOK->setGeometry(TwipsRect(3240, 1680, 1215, 375));
 
     QWidget* tabOrder[] = {OptCurrent, optBetween, txtDate1, txtDate2, cmdOK, optAll};

@@ -1,5 +1,6 @@
 #include "reportwindow.h"
 
+#include "commandbutton.h"
 #include "messageseam.h"
 #include "programwindow.h"
 
@@ -54,6 +55,7 @@ ReportWindow::ReportWindow(ReportDocument document, QWidget* parent)
         auto* widget = new QPushButton(QString::fromUtf8(button.caption), this);
         widget->setObjectName(QLatin1String(button.name));
         widget->setAutoDefault(false);
+        PressOnEnter(widget);
         connect(widget, &QPushButton::clicked, this, button.action);
         bar->addWidget(widget);
         if (QLatin1String(button.name) == QLatin1String("cmdNextPage")) {

@@ -1,6 +1,7 @@
 #include "recordscreen.h"
 
 #include "activelabel.h"
+#include "commandbutton.h"
 #include "fonts.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
@@ -121,6 +122,7 @@ void RecordScreen::buildCommonControls(const RecordScreenDesign& design)
     for (QPushButton* button : {cmdCriteria, cmdNormalize}) {
         button->setFont(captionFont());
         button->setAutoDefault(false);
+        PressOnEnter(button);
     }
 
     const int statusLeft = design.width - EdgeMargin - BottomBoxWidth;

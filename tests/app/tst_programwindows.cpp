@@ -3,20 +3,31 @@
 #include "frmabout.h"
 #include "frmcriteria.h"
 #include "frmcustomer.h"
+#include "frmemp.h"
+#include "frmempsearch.h"
+#include "frmexpenditure.h"
+#include "frmexpendrptcrit.h"
+#include "frmexpendsearch.h"
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "frmmgraph.h"
 #include "frmpassword.h"
+#include "frmreportcriteria.h"
 #include "messagerecorder.h"
 #include "programwindow.h"
+#include "reportwindow.h"
 #include "testdatabase.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -26,8 +37,8 @@
 #include <memory>
 
 namespace {
-// A window opened for the check, with whatever must outlive it (the order
-// search needs its order screen).
+// A window opened for the check, with whatever must outlive it (a search
+// needs its record screen).
 struct OpenWindow {
     std::unique_ptr<QWidget> owner;
     QWidget* window;
@@ -38,15 +49,37 @@ OpenWindow alone(QWidget* window)
     return {std::unique_ptr<QWidget>(window), window};
 }
 
-OpenWindow loadedOrderScreen()
+template <typename Screen>
+OpenWindow loaded()
 {
-    auto* screen = new frmCustomer({});
+    auto* screen = new Screen({});
     if (!screen->Load())
-        qFatal("the order screen did not load");
+        qFatal("%s did not load", Screen::staticMetaObject.className());
     return alone(screen);
 }
 
-enum class Frame { Borderless, TitleBar };
+// A search dialog over its loaded record screen.
+template <typename Screen, typename Search>
+OpenWindow searchOver()
+{
+    OpenWindow screen = loaded<Screen>();
+    auto* search = new Search(*static_cast<RecordScreen*>(screen.window), screen.window);
+    return OpenWindow{std::move(screen.owner), search};
+}
+
+OpenWindow reportWindow()
+{
+    ReportDocument document(QStringLiteral("Kelmora DB              -Tandrel"),
+                            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
+    document.pages().emplace_back();
+    return alone(new ReportWindow(std::move(document)));
+}
+
+bool reportMode = false;
+
+// Borderless: no frame at all; TitleBar: a close box only; Sizable: the
+// report window, which can be made larger and smaller.
+enum class Frame { Borderless, TitleBar, Sizable };
 
 struct WindowRow {
     const char* name;
@@ -62,16 +95,69 @@ const std::vector<WindowRow>& windows()
         {"frmMain", Frame::Borderless, [] { return alone(new frmMain); }},
         {"frmPassword", Frame::TitleBar, [] { return alone(new frmPassword({})); }},
         {"frmAbout", Frame::TitleBar, [] { return alone(new frmAbout); }},
-        {"frmCustomer", Frame::Borderless, [] { return loadedOrderScreen(); }},
-        {"frmCriteria", Frame::TitleBar,
-         [] {
-             OpenWindow screen = loadedOrderScreen();
-             auto* criteria = new frmCriteria(*static_cast<RecordScreen*>(screen.window), screen.window);
-             return OpenWindow{std::move(screen.owner), criteria};
-         }},
+        {"frmCustomer", Frame::Borderless, [] { return loaded<frmCustomer>(); }},
+        {"frmCriteria", Frame::TitleBar, [] { return searchOver<frmCustomer, frmCriteria>(); }},
+        {"frmEmp", Frame::Borderless, [] { return loaded<frmEmp>(); }},
+        {"frmEmpSearch", Frame::TitleBar, [] { return searchOver<frmEmp, frmEmpSearch>(); }},
+        {"frmReportCriteria", Frame::TitleBar,
+         [] { return alone(new frmReportCriteria(QStringLiteral("1"), [](const QString&) {})); }},
+        {"frmExpenditure", Frame::Borderless, [] { return loaded<frmExpenditure>(); }},
+        {"frmExpendSearch", Frame::TitleBar, [] { return searchOver<frmExpenditure, frmExpendSearch>(); }},
+        {"frmExpendRptCrit", Frame::TitleBar,
+         [] { return alone(new frmExpendRptCrit(QStringLiteral("12/05/2001"), [](const QString&) {}, reportMode)); }},
+        {"ReportWindow", Frame::Sizable, [] { return reportWindow(); }},
         {"frmMGraph", Frame::Borderless, [] { return alone(new frmMGraph({})); }},
     };
     return rows;
+}
+
+std::size_t rowOf(const QString& name)
+{
+    for (std::size_t row = 0; row < windows().size(); ++row) {
+        if (QLatin1String(windows()[row].name) == name)
+            return row;
+    }
+    qFatal("no window %s", qPrintable(name));
+}
+
+// The command buttons of each window; the label buttons of the screens and
+// the graph are not command buttons.
+const QMap<QString, QStringList>& commandButtons()
+{
+    static const QMap<QString, QStringList> buttons{
+        {"frmLogin", {"cmdLogin"}},
+        {"frmMain", {}},
+        {"frmPassword", {"cmdOK"}},
+        {"frmAbout", {}},
+        {"frmCustomer", {"cmdCriteria", "cmdNormalize"}},
+        {"frmCriteria", {"cmdOK"}},
+        {"frmEmp", {"cmdCriteria", "cmdNormalize"}},
+        {"frmEmpSearch", {"cmdOK"}},
+        {"frmReportCriteria", {"cmdOK"}},
+        {"frmExpenditure", {"cmdCriteria", "cmdNormalize"}},
+        {"frmExpendSearch", {"cmdOK"}},
+        {"frmExpendRptCrit", {"cmdOK"}},
+        {"ReportWindow",
+         {"cmdPrint", "cmdSavePdf", "cmdFirstPage", "cmdPreviousPage", "cmdNextPage", "cmdLastPage", "cmdZoomIn",
+          "cmdZoomOut", "cmdWholePage", "cmdClose"}},
+        {"frmMGraph", {}},
+    };
+    return buttons;
+}
+
+QStringList pushButtonsOf(QWidget* window)
+{
+    QStringList names;
+    for (const QPushButton* button : window->findChildren<QPushButton*>())
+        names << button->objectName();
+    names.sort();
+    return names;
+}
+
+bool shown(QWidget* window)
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
 }
 
 void addWindowRows()
@@ -192,7 +278,7 @@ private slots:
         QCOMPARE(window->windowType(), Qt::Window);
         const bool borderless = windows()[std::size_t(row)].frame == Frame::Borderless;
         QCOMPARE(window->windowFlags().testFlag(Qt::FramelessWindowHint), borderless);
-        if (!borderless) {
+        if (windows()[std::size_t(row)].frame == Frame::TitleBar) {
             QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
             QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
             QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -202,12 +288,91 @@ private slots:
         QVERIFY(picture(window->windowIcon()) != picture(QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton)));
     }
 
+    void enterAndSpacePressTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const struct {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {
+            {"Enter", Qt::Key_Return, Qt::NoModifier},
+            {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+            {"Space", Qt::Key_Space, Qt::NoModifier},
+        };
+        for (std::size_t row = 0; row < windows().size(); ++row) {
+            for (const QString& button : commandButtons().value(QLatin1String(windows()[row].name))) {
+                for (const auto& key : keys) {
+                    QTest::addRow("%s %s %s", windows()[row].name, qPrintable(button), key.name)
+                        << int(row) << button << int(key.key) << int(key.modifiers);
+                }
+            }
+        }
+    }
+
+    void enterAndSpacePressTheFocusedButton()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        OpenWindow opened = windows()[std::size_t(row)].open();
+        QVERIFY(shown(opened.window));
+        auto* pushButton = opened.window->findChild<QPushButton*>(button);
+        QVERIFY(pushButton);
+        QVERIFY(!pushButton->autoDefault() && !pushButton->isDefault());
+        QSignalSpy pressed(pushButton, &QAbstractButton::clicked);
+        pushButton->setFocus();
+        QTest::keyClick(pushButton, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(pressed.count(), 1);
+    }
+
+    // The table above names every command button: a window with another
+    // one would leave it out.
+    void everyCommandButtonIsInTheEnterTable_data() { addWindowRows(); }
+
+    void everyCommandButtonIsInTheEnterTable()
+    {
+        QFETCH(int, row);
+        OpenWindow opened = windows()[std::size_t(row)].open();
+        QStringList expected = commandButtons().value(QLatin1String(windows()[std::size_t(row)].name));
+        expected.sort();
+        QCOMPARE(pushButtonsOf(opened.window), expected);
+    }
+
+    // Enter typed in a box presses no button: the program has no default
+    // buttons, so Enter only ever presses the button that has the focus.
+    void enterInABoxPressesNothing_data() { addWindowRows(); }
+
+    void enterInABoxPressesNothing()
+    {
+        QFETCH(int, row);
+        OpenWindow opened = windows()[std::size_t(row)].open();
+        QVERIFY(shown(opened.window));
+        QStringList pressed;
+        for (QPushButton* button : opened.window->findChildren<QPushButton*>())
+            connect(button, &QAbstractButton::clicked, this, [&pressed, button] { pressed << button->objectName(); });
+        const QList<QLineEdit*> boxes = opened.window->findChildren<QLineEdit*>();
+        for (QLineEdit* box : boxes) {
+            if (box->isReadOnly() || !box->isVisible())
+                continue;
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        QCOMPARE(pressed, QStringList());
+        QVERIFY(opened.window->isVisible());
+        QVERIFY(m_recorder->messages.isEmpty());
+    }
+
     void everyCaptionFitsItsBox()
     {
         QFETCH(int, row);
         OpenWindow opened = windows()[std::size_t(row)].open();
-        opened.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(opened.window));
+        QVERIFY(shown(opened.window));
 
         QStringList cut;
         int checked = 0;
