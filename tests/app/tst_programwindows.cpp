@@ -19,6 +19,7 @@
 #include "testdatabase.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -366,6 +367,19 @@ private slots:
         QCOMPARE(pressed, QStringList());
         QVERIFY(opened.window->isVisible());
         QVERIFY(m_recorder->messages.isEmpty());
+    }
+
+    // A picture of the main menu for the documentation, made when
+    // KELMORA_PICTURES names a folder (under a real X server).
+    void pictureOfTheMainMenu()
+    {
+        const QString folder = qEnvironmentVariable("KELMORA_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("KELMORA_PICTURES names no folder");
+        frmMain menu;
+        QVERIFY(shown(&menu));
+        QTest::qWait(200);
+        QVERIFY(menu.grab().save(QDir(folder).filePath(QStringLiteral("main-menu.png"))));
     }
 
     void everyCaptionFitsItsBox()

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -662,6 +663,28 @@ private slots:
         QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::Information);
         QVERIFY(m_recorder->messages[0].text.contains(QStringLiteral(":\r\n")));
         QCOMPARE(m_recorder->exitRequests, 1);
+    }
+
+    // A picture of the screen for the documentation, made when
+    // KELMORA_PICTURES names a folder (under a real X server).
+    void pictureOfAStoredOrder()
+    {
+        const QString folder = qEnvironmentVariable("KELMORA_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("KELMORA_PICTURES names no folder");
+        const QMap<QString, int> counts{{"awami_suit", 2}, {"ladies_shirt", 1}, {"sari_blouse", 1}, {"shirt", 4},
+                                        {"leather_jaket", 1}, {"suit_2pc", 1}, {"coat", 1}, {"blanket_double", 1},
+                                        {"tie", 2}, {"pant", 3}};
+        QVariantMap order{{"address", "12 Mall Road"}, {"phone", "0300 1234567"}, {"order_date", "2003-12-20"},
+                          {"deliv_date", "2003-12-24"}, {"other1", "Cap:1"}, {"tot_qty", 18}, {"price", "850.5"}};
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            order.insert(it.key(), it.value());
+        insertOrder(QStringLiteral("Ali Khan"), order);
+        insertOrder(QStringLiteral("Salim"));
+        openScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        QTest::qWait(200);
+        QVERIFY(screen->grab().save(QDir(folder).filePath(QStringLiteral("order-screen.png"))));
     }
 };
 
