@@ -112,15 +112,6 @@ const std::vector<WindowRow>& windows()
     return rows;
 }
 
-std::size_t rowOf(const QString& name)
-{
-    for (std::size_t row = 0; row < windows().size(); ++row) {
-        if (QLatin1String(windows()[row].name) == name)
-            return row;
-    }
-    qFatal("no window %s", qPrintable(name));
-}
-
 // The command buttons of each window; the label buttons of the screens and
 // the graph are not command buttons.
 const QMap<QString, QStringList>& commandButtons()
