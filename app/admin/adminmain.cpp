@@ -499,6 +499,11 @@ int restoreDatabase(const QString& file)
     return Success;
 }
 
+QString rowsOf(qint64 rows, const QString& table)
+{
+    return QStringLiteral("%1 %2 of %3").arg(rows).arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), table);
+}
+
 // Writes the table as CSV into the file, made private beside its place and
 // renamed there once complete, or to standard output.
 int exportTable(const QString& table, const QString& file, bool overwrite)
@@ -535,7 +540,7 @@ int exportTable(const QString& table, const QString& file, bool overwrite)
         const Result<qint64> written = exported(standardOutput);
         if (!written.ok())
             return fail(QStringLiteral("the export stopped: %1").arg(written.error().description));
-        err() << "Exported " << written.value() << " rows of " << table << "." << Qt::endl;
+        err() << "Exported " << rowsOf(written.value(), table) << "." << Qt::endl;
         return Success;
     }
     const QFileInfo target(file);
@@ -556,7 +561,7 @@ int exportTable(const QString& table, const QString& file, bool overwrite)
     partial.setAutoRemove(!placed);
     if (!placed)
         return fail(QStringLiteral("%1 cannot be written.").arg(file));
-    out() << "Exported " << written.value() << " rows of " << table << " to " << target.absoluteFilePath()
+    out() << "Exported " << rowsOf(written.value(), table) << " to " << target.absoluteFilePath()
           << " (readable by its owner only)." << Qt::endl;
     return Success;
 }
