@@ -360,7 +360,11 @@ Result<ShopBackup::Restored> ShopBackup::restore(const ShopStore& store, const Q
 
     DatabaseFileLock lock;
     if (const Outcome locked = lock.acquire(store.file); !locked.ok())
-        return failed(locked.error());
+        return failed(DataError{locked.error().number,
+                                locked.error().description
+                                    + QStringLiteral(" Close Kelmora DB wherever it uses this database (Exit on the main "
+                                                     "menu or a record screen) and any other program that has the file "
+                                                     "open, then run restore again.")});
     Restored restored{check.value(), {}};
     if (QFileInfo::exists(store.file)) {
         restored.keptAs = datedName(store.file);
