@@ -75,15 +75,26 @@ Outcome Connection::open(const ConnectionSettings& settings)
     const Result<QString> text = driverConnectionText(settings);
     if (!text.ok())
         return text.error();
+    return openWith(text.value(), settings.connectionText());
+}
+
+Outcome Connection::openDriverText(const QString& driverConnectionText)
+{
+    close();
+    return openWith(driverConnectionText, driverConnectionText);
+}
+
+Outcome Connection::openWith(const QString& driverText, const QString& connectionText)
+{
     m_name = uniqueConnectionName();
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-    m_database.setDatabaseName(text.value());
+    m_database.setDatabaseName(driverText);
     if (!m_database.open()) {
         const DataError error = sqlFailure(m_database.lastError());
         close();
         return error;
     }
-    m_connectionText = settings.connectionText();
+    m_connectionText = connectionText;
     const bool postgres = m_database.driver()->dbmsType() == QSqlDriver::PostgreSQL;
     m_dialect = Dialect::forEngine(postgres ? Engine::PostgreSQL : Engine::SQLite);
     return {};

@@ -22,6 +22,10 @@ public:
 
     // Opens the data source of the settings with their user and password.
     Outcome open(const ConnectionSettings& settings);
+    // Opens a database that no data source names with a whole driver
+    // connection text ("DRIVER={SQLite3};Database=…"): the admin tool's
+    // checks of backup copies.
+    Outcome openDriverText(const QString& driverConnectionText);
     void close();
     bool isOpen() const;
 
@@ -32,6 +36,8 @@ public:
     QSqlDatabase& database();
 
 private:
+    Outcome openWith(const QString& driverText, const QString& connectionText);
+
     QString m_name;
     QString m_connectionText;
     QSqlDatabase m_database;

@@ -14,12 +14,21 @@
 //       widens a password column too narrow for the hash, after asking;
 //   kelmora-admin demo --orders N [--years Y] [--seed S]
 //       a demo shop in the database of the data source, which must not
-//       hold any order yet.
+//       hold any order yet;
+//   kelmora-admin backup FILE [--overwrite]
+//       a checked copy of the embedded database, made while the program may
+//       be open; for a server, the pg_dump command;
+//   kelmora-admin restore FILE
+//       a checked backup in place of the embedded database, which must not
+//       be open anywhere; the replaced one is kept beside it;
+//   kelmora-admin export TABLE [FILE] [--overwrite]
+//       customer, emp or monthly_expend as CSV (standard output without FILE).
 //
 // The set-up never overwrites anything that exists. The connection password is never
 // printed; the first shop password is printed once when it was generated.
 
 #include "connection.h"
+#include "csvexport.h"
 #include "datasourceregistry.h"
 #include "demoshop.h"
 #include "embeddeddatabase.h"
@@ -28,6 +37,7 @@
 #include "privatefiles.h"
 #include "schema.h"
 #include "settings.h"
+#include "shopbackup.h"
 #include "shopcheck.h"
 #include "shopsetup.h"
 #include "sqlfailure.h"
@@ -38,10 +48,16 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTemporaryFile>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 constexpr const char* InitialPasswordVariable = "KELMORA_INITIAL_PASSWORD";
@@ -417,6 +433,138 @@ int fillDemoShop(const QCommandLineParser& options)
           << Qt::endl;
     return Success;
 }
+
+// The embedded database's file, or the advice for a server's database, whose
+// own tools copy and restore it.
+using ServerCommand = QString (ShopStore::*)(const QString& file) const;
+
+std::optional<ShopStore> embeddedStore(const char* tool, ServerCommand command, const QString& file)
+{
+    const Result<ShopStore> store = ShopBackup::locate(AppSettings::connection());
+    if (!store.ok()) {
+        fail(store.error());
+        return std::nullopt;
+    }
+    if (store.value().kind == ShopStore::Kind::EmbeddedFile)
+        return store.value();
+    const ShopStore& server = store.value();
+    fail(QStringLiteral("the data source %1 uses the database %2 on the PostgreSQL server %3:%4, which kelmora-admin "
+                        "does not copy or replace; the server's own %5 does, as the README's \"Keeping the shop's "
+                        "data safe\" tells:\n  %6")
+             .arg(server.dataSourceName, server.database, server.host, server.port, QLatin1String(tool),
+                  (server.*command)(file)));
+    return std::nullopt;
+}
+
+QString refusedExisting(const QString& file)
+{
+    return QStringLiteral("%1 exists already; it is left as it is. Name another file, or add --overwrite to replace it.")
+        .arg(file);
+}
+
+int backupDatabase(const QString& file, bool overwrite)
+{
+    const std::optional<ShopStore> store = embeddedStore("pg_dump", &ShopStore::serverBackupCommand, file);
+    if (!store)
+        return Failure;
+    if (!overwrite && QFileInfo::exists(file))
+        return fail(refusedExisting(file));
+    const Result<FileCheck> copied = ShopBackup::backup(*store, AppSettings::connection(), file,
+                                                        overwrite ? ShopBackup::Existing::Replace : ShopBackup::Existing::Keep);
+    if (!copied.ok())
+        return fail(QStringLiteral("no backup was made: %1").arg(copied.error().description));
+    out() << "Copied the database " << store->file << " to " << QFileInfo(file).absoluteFilePath()
+          << " (readable by its owner only)." << Qt::endl
+          << "Checked the copy: integrity ok, every table and column the program uses; "
+          << copied.value().rowCountText() << "." << Qt::endl;
+    return Success;
+}
+
+int restoreDatabase(const QString& file)
+{
+    const std::optional<ShopStore> store = embeddedStore("pg_restore", &ShopStore::serverRestoreCommand, file);
+    if (!store)
+        return Failure;
+    const Result<ShopBackup::Restored> restored = ShopBackup::restore(*store, file);
+    if (!restored.ok())
+        return fail(QStringLiteral("nothing was changed: %1").arg(restored.error().description));
+    out() << "Checked " << QFileInfo(file).absoluteFilePath()
+          << ": integrity ok, every table and column the program uses; " << restored.value().check.rowCountText() << "."
+          << Qt::endl;
+    if (restored.value().keptAs.isEmpty())
+        out() << "There was no database " << store->file << " to keep." << Qt::endl;
+    else
+        out() << "Kept the database it replaces as " << restored.value().keptAs << "." << Qt::endl;
+    out() << "Restored it as the database " << store->file << "." << Qt::endl;
+    return Success;
+}
+
+QString rowsOf(qint64 rows, const QString& table)
+{
+    return QStringLiteral("%1 %2 of %3").arg(rows).arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), table);
+}
+
+// Writes the table as CSV into the file, made private beside its place and
+// renamed there once complete, or to standard output.
+int exportTable(const QString& table, const QString& file, bool overwrite)
+{
+    if (const Outcome checked = CsvExport::checkTable(table); !checked.ok())
+        return fail(checked.error());
+    if (!file.isEmpty() && !overwrite && QFileInfo::exists(file))
+        return fail(refusedExisting(file));
+    Connection connection;
+    if (!connectTo(connection, AppSettings::connection()))
+        return Failure;
+
+    constexpr qint64 RowsWorthAProgressLine = 10000;
+    const bool onTerminal = isatty(STDERR_FILENO);
+    bool progressShown = false;
+    const auto progress = [&](qint64 written, qint64 total) {
+        if (!onTerminal || total < RowsWorthAProgressLine)
+            return;
+        progressShown = true;
+        err() << "\rExporting " << table << ": " << written << " of " << total << " rows ("
+              << (total > 0 ? written * 100 / total : 100) << "%)" << Qt::flush;
+    };
+    const auto exported = [&](QIODevice& device) {
+        const Result<qint64> written = CsvExport::write(connection, table, device, progress);
+        if (progressShown)
+            err() << Qt::endl;
+        return written;
+    };
+
+    if (file.isEmpty()) {
+        QFile standardOutput;
+        if (!standardOutput.open(stdout, QIODevice::WriteOnly))
+            return fail(QStringLiteral("standard output cannot be written."));
+        const Result<qint64> written = exported(standardOutput);
+        if (!written.ok())
+            return fail(QStringLiteral("the export stopped: %1").arg(written.error().description));
+        err() << "Exported " << rowsOf(written.value(), table) << "." << Qt::endl;
+        return Success;
+    }
+    const QFileInfo target(file);
+    if (const Outcome folder = PrivateFiles::makeFolder(target.absolutePath()); !folder.ok())
+        return fail(folder.error());
+    QTemporaryFile partial(QStringLiteral("%1/.%2.partial-XXXXXX").arg(target.absolutePath(), target.fileName()));
+    if (!partial.open())
+        return fail(QStringLiteral("no file can be made in %1: %2").arg(target.absolutePath(), partial.errorString()));
+    const Result<qint64> written = exported(partial);
+    if (!written.ok())
+        return fail(QStringLiteral("the export stopped, and %1 was not written: %2").arg(file, written.error().description));
+    if (!partial.flush())
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file, partial.errorString()));
+    // A temporary file renamed is still removed with it unless told otherwise.
+    const bool placed = overwrite ? std::rename(QFile::encodeName(partial.fileName()).constData(),
+                                                QFile::encodeName(target.absoluteFilePath()).constData()) == 0
+                                  : partial.rename(target.absoluteFilePath());
+    partial.setAutoRemove(!placed);
+    if (!placed)
+        return fail(QStringLiteral("%1 cannot be written.").arg(file));
+    out() << "Exported " << rowsOf(written.value(), table) << " to " << target.absoluteFilePath()
+          << " (readable by its owner only)." << Qt::endl;
+    return Success;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -435,7 +583,13 @@ int main(int argc, char** argv)
                        "check: whether the data source's database has every table and column the program uses; "
                        "exits with 0 when it does.\n"
                        "widen-password: widens a password column too narrow for the stored hash, after asking.\n"
-                       "demo: fills a database that holds no order yet with a demo shop.\n\n"
+                       "demo: fills a database that holds no order yet with a demo shop.\n"
+                       "backup FILE: a checked copy of the embedded database, made while the program may be open; "
+                       "for a PostgreSQL server, the pg_dump command.\n"
+                       "restore FILE: a checked backup in place of the embedded database, which no program may "
+                       "hold open; the replaced database is kept beside it under a dated name.\n"
+                       "export TABLE [FILE]: customer, emp or monthly_expend as CSV, to standard output without "
+                       "FILE; security is never exported.\n\n"
                        "The first shop password is taken from %1 when set, otherwise generated and printed "
                        "once. setup-postgresql connects with the user and password of the settings, or with "
                        "--user and the password in %2.")
@@ -443,7 +597,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("setup (default), setup-postgresql, check, widen-password or demo"),
+                                 QStringLiteral("setup (default), setup-postgresql, check, widen-password, demo, backup FILE, "
+                                                "restore FILE or export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
         {QStringLiteral("database"),
@@ -471,6 +626,7 @@ int main(int argc, char** argv)
         {QStringLiteral("years"), QStringLiteral("demo: the years they cover (default 10)."), QStringLiteral("Y")},
         {QStringLiteral("seed"), QStringLiteral("demo: the seed; the same seed gives the same shop (default 1)."),
          QStringLiteral("S")},
+        {QStringLiteral("overwrite"), QStringLiteral("backup, export: replace FILE when it exists.")},
     });
     if (!parser.parse(app.arguments())) {
         err() << "kelmora-admin: " << parser.errorText() << Qt::endl;
@@ -487,8 +643,31 @@ int main(int argc, char** argv)
 
     const QStringList positional = parser.positionalArguments();
     const QString command = positional.value(0, QStringLiteral("setup"));
-    if (positional.size() > 1) {
+    // The commands that take arguments after their name, with their usage.
+    static const struct {
+        const char* name;
+        qsizetype least;
+        qsizetype most;
+        const char* usage;
+    } withArguments[] = {
+        {"backup", 1, 1, "backup FILE"},
+        {"restore", 1, 1, "restore FILE"},
+        {"export", 1, 2, "export TABLE [FILE]"},
+    };
+    const auto takes = std::find_if(std::begin(withArguments), std::end(withArguments),
+                                    [&](const auto& entry) { return command == QLatin1String(entry.name); });
+    const qsizetype arguments = positional.size() - 1;
+    if (takes == std::end(withArguments) && arguments > 0) {
         err() << "kelmora-admin: one command at most." << Qt::endl;
+        return UsageError;
+    }
+    if (takes != std::end(withArguments) && (arguments < takes->least || arguments > takes->most)) {
+        err() << "kelmora-admin: usage: kelmora-admin " << takes->usage << Qt::endl;
+        return UsageError;
+    }
+    const bool mayOverwrite = command == QLatin1String("backup") || command == QLatin1String("export");
+    if (!mayOverwrite && parser.isSet(QStringLiteral("overwrite"))) {
+        err() << "kelmora-admin: --overwrite belongs to backup and export." << Qt::endl;
         return UsageError;
     }
     const QString driver = parser.value(QStringLiteral("driver"));
@@ -513,6 +692,12 @@ int main(int argc, char** argv)
         return setupPostgreSQL(parser, driver);
     if (command == QLatin1String("demo"))
         return fillDemoShop(parser);
+    if (command == QLatin1String("backup"))
+        return backupDatabase(positional.at(1), parser.isSet(QStringLiteral("overwrite")));
+    if (command == QLatin1String("restore"))
+        return restoreDatabase(positional.at(1));
+    if (command == QLatin1String("export"))
+        return exportTable(positional.at(1), positional.value(2), parser.isSet(QStringLiteral("overwrite")));
     err() << "kelmora-admin: unknown command " << command << "; try --help." << Qt::endl;
     return UsageError;
 }

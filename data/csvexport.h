@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dataerror.h"
+#include "fieldvalue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Connection;
+class QIODevice;
+
+// One of the shop's tables as CSV for a spreadsheet or another program
+// (RFC 4180): UTF-8, a header row of the table's column names, one line per
+// row in the order the engine returns "select * from <table>", lines ending
+// in CR LF. Numbers and amounts are written plain ("-50.25"), dates
+// MM/DD/YYYY, a Null as an empty field. A text that a spreadsheet would run
+// as a formula (beginning with "=", "+", "-", "@", a tab or a carriage
+// return) gets a leading "'"; numbers never do.
+//
+// The security table holds the shop's password and is never exported.
+namespace CsvExport {
+// The tables that may be exported.
+QStringList tables();
+// Refuses a table that is not one of them, saying why.
+Outcome checkTable(const QString& table);
+
+// One field as the file holds it: guarded, then quoted when it holds a
+// comma, a double quote, a carriage return or a line feed.
+QString field(const FieldValue& value);
+
+// Called now and then with the rows written and the table's rows.
+using Progress = std::function<void(qint64 written, qint64 total)>;
+
+// Writes the table to the device, reading it row by row on a streaming
+// connection of its own beside the given one; returns the rows written.
+// Nothing is written for a refused table; a value that cannot be read stops
+// the export with its row and column.
+Result<qint64> write(Connection& connection, const QString& table, QIODevice& device, const Progress& progress = {});
+}  // namespace CsvExport

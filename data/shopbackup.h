@@ -1,0 +1,79 @@
+#pragma once
+
+#include "dataerror.h"
+#include "settings.h"
+#include "shopcheck.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// Where a data source keeps the shop's data: a database file of the SQLite
+// driver on this computer, or a database on a PostgreSQL server, whose own
+// tools (pg_dump, pg_restore) back it up.
+struct ShopStore {
+    enum class Kind { EmbeddedFile, Server };
+    Kind kind = Kind::EmbeddedFile;
+    QString dataSourceName;
+    QString driver;  // as the data source names it: a driver's name or library
+    QString file;    // EmbeddedFile: the database file
+    QString host;    // Server: where it is
+    QString port;
+    QString database;
+    QString user;    // Server: the user of the settings
+
+    // Server: the commands that back the database up into a file and put
+    // such a file back, ready to paste into a shell.
+    QString serverBackupCommand(const QString& file) const;
+    QString serverRestoreCommand(const QString& file) const;
+};
+
+// What the check of a database file found: SQLite's own integrity check, the
+// shop's tables as kelmora-admin check sees them, and each table's rows.
+struct FileCheck {
+    QStringList integrity;  // "ok" alone when sound
+    ShopCheckReport report;
+    QList<QPair<QString, qint64>> rowCounts;  // the tables that exist
+
+    bool sound() const;
+    // Why the file is no sound shop database, one line each; empty when it is.
+    QStringList problems() const;
+    // "customer 120 rows, emp 6 rows, …"
+    QString rowCountText() const;
+};
+
+// Copies of the embedded shop database, made while the program may be open
+// and writing, and the return of such a copy in place of the database.
+namespace ShopBackup {
+// The store behind the settings' data source; fails when the data source is
+// not registered or its driver is neither SQLite's nor PostgreSQL's.
+Result<ShopStore> locate(const ConnectionSettings& settings);
+
+// Checks a database file through the SQLite driver without trusting it: a
+// file that is empty or not an SQLite database fails with that description
+// before the driver sees it. The file must be nobody else's to change while
+// it is checked (a copy).
+Result<FileCheck> checkFile(const QString& file, const QString& driver);
+
+// Copies the database of the settings' data source (an embedded one) into
+// the new file as one consistent snapshot of what was committed: stores in
+// progress on other connections are not in it and do not wait for it. The
+// copy is readable by its owner only, made beside the target under another
+// name and renamed into place only once its check is sound; an existing
+// target is replaced only when asked.
+enum class Existing { Keep, Replace };
+Result<FileCheck> backup(const ShopStore& store, const ConnectionSettings& settings, const QString& target,
+                         Existing existing);
+
+// Puts a backup in place of the embedded database: the file is checked as
+// checkFile does (on a private copy, so the file itself is only read), the
+// database must not be open in any other process, and the database it
+// replaces is kept beside it under a dated name. Nothing changes unless all
+// of that holds.
+struct Restored {
+    FileCheck check;
+    QString keptAs;  // the replaced database's new name; empty when there was none
+};
+Result<Restored> restore(const ShopStore& store, const QString& backupFile);
+}  // namespace ShopBackup

@@ -1,0 +1,429 @@
+#include "connection.h"
+#include "datasourceregistry.h"
+#include "embeddeddatabase.h"
+#include "recordset.h"
+#include "settings.h"
+#include "testdatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// kelmora-admin backup and restore on the shop's database, with the program's
+// own connections open beside them as a counter would hold them. The
+// embedded database is copied and replaced; a server's is left to pg_dump and
+// pg_restore, whose commands the tool prints and the test runs.
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void backupWhileARecordSetIsOpenAndAStoreIsInProgressHoldsEveryCommittedRow();
+    void backupKeepsAnExistingFileUnlessOverwriteIsGiven();
+    void restoreOfAFileThatIsNoShopDatabaseChangesNothing_data();
+    void restoreOfAFileThatIsNoShopDatabaseChangesNothing();
+    void restoreReplacesTheDatabaseAndKeepsTheReplacedOne();
+    void restoreIsRefusedWhileTheDatabaseIsHeldOpen_data();
+    void restoreIsRefusedWhileTheDatabaseIsHeldOpen();
+    void serverShopIsGivenTheCommandsOfItsOwnTools();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString output;
+        QStringList lines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    };
+    Run admin(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const;
+    QString backupFile() const { return m_folder->filePath(QStringLiteral("shop-backup.db")); }
+
+    QString m_admin;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+namespace {
+// A macro, so that the skip ends the test and not a helper.
+#define SKIP_UNLESS_EMBEDDED()                                                     \
+    do {                                                                           \
+        if (TestDatabase::engine() != Engine::SQLite)                              \
+            QSKIP("the embedded database only: run with the SQLite data source"); \
+    } while (false)
+
+QString shopDatabase()
+{
+    return DataSourceRegistry::value(QStringLiteral("kelmora"), QStringLiteral("Database"));
+}
+
+// A connection of the program's kind to the shop's data source, or to a
+// database file of its own.
+std::unique_ptr<Connection> connectToShop()
+{
+    auto connection = std::make_unique<Connection>();
+    const Outcome opened = connection->open(AppSettings::connection());
+    if (!opened.ok())
+        qFatal("the shop's data source does not open: %s", qPrintable(opened.error().description));
+    return connection;
+}
+
+std::unique_ptr<Connection> connectToFile(const QString& file, EmbeddedDatabase::FileUse use = EmbeddedDatabase::FileUse::MustExist)
+{
+    auto connection = std::make_unique<Connection>();
+    const Outcome opened =
+        connection->openDriverText(EmbeddedDatabase::connectionText(file, QLatin1String(EmbeddedDatabase::DriverName), use));
+    if (!opened.ok())
+        qFatal("%s does not open: %s", qPrintable(file), qPrintable(opened.error().description));
+    return connection;
+}
+
+void run(Connection& connection, const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery query(connection.database());
+    query.prepare(sql);
+    for (const QVariant& bind : binds)
+        query.addBindValue(bind);
+    if (!query.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+}
+
+void addOrder(Connection& connection, const QString& name)
+{
+    run(connection, QStringLiteral("insert into customer (cust_name, order_date, tot_qty, price) values (?, ?, 1, ?)"),
+        {name, QStringLiteral("2024-03-01"), QStringLiteral("150.5")});
+}
+
+void addOrders(const QStringList& names)
+{
+    const std::unique_ptr<Connection> connection = connectToShop();
+    for (const QString& name : names)
+        addOrder(*connection, name);
+}
+
+// The customers' names in the engine's order.
+QStringList ordersIn(Connection& connection)
+{
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("select cust_name from customer")))
+        qFatal("customer unreadable: %s", qPrintable(query.lastError().text()));
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+QStringList ordersOfShop()
+{
+    return ordersIn(*connectToShop());
+}
+
+QStringList ordersOfFile(const QString& file)
+{
+    return ordersIn(*connectToFile(file));
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool ownerOnly(const QString& path)
+{
+    return (QFile::permissions(path) & 0x0077) == QFileDevice::Permissions();
+}
+
+// The line of the output that holds the command, without its indent.
+QString commandIn(const QStringList& lines, const QString& tool)
+{
+    for (const QString& line : lines) {
+        if (line.trimmed().startsWith(tool + QLatin1Char(' ')))
+            return line.trimmed();
+    }
+    return {};
+}
+}  // namespace
+
+void TestBackup::initTestCase()
+{
+    m_admin = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../kelmora-admin"));
+    QVERIFY2(QFile::exists(m_admin), qPrintable(QStringLiteral("build kelmora-admin first: %1 is missing").arg(m_admin)));
+}
+
+void TestBackup::init()
+{
+    TestDatabase::recreate();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestBackup::cleanup()
+{
+    m_folder.reset();
+}
+
+TestBackup::Run TestBackup::admin(const QStringList& arguments, const QProcessEnvironment& environment) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(m_admin, arguments);
+    if (!process.waitForFinished(120000))
+        qWarning("kelmora-admin did not finish");
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAll())};
+}
+
+void TestBackup::backupWhileARecordSetIsOpenAndAStoreIsInProgressHoldsEveryCommittedRow()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma"), QStringLiteral("Bilal"), QStringLiteral("Chen")});
+
+    // A counter's order screen with an edit not yet stored, and another
+    // counter in the middle of storing an order.
+    const std::unique_ptr<Connection> screen = connectToShop();
+    RecordSet orders;
+    KELMORA_VERIFY_OK(orders.open(QStringLiteral("select * from customer"), *screen));
+    KELMORA_VERIFY_OK(orders.setField(QStringLiteral("cust_name"), QStringLiteral("Asma Changed")));
+    const std::unique_ptr<Connection> counter = connectToShop();
+    QVERIFY(counter->database().transaction());
+    addOrder(*counter, QStringLiteral("Not yet stored"));
+
+    const Run run = admin({QStringLiteral("backup"), backupFile()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines(),
+             (QStringList{QStringLiteral("Copied the database %1 to %2 (readable by its owner only).").arg(shopDatabase(), backupFile()),
+                          QStringLiteral("Checked the copy: integrity ok, every table and column the program uses; "
+                                         "customer 3 rows, emp 0 rows, monthly_expend 0 rows, security 0 rows.")}));
+
+    QVERIFY(counter->database().commit());
+    KELMORA_VERIFY_OK(orders.update());
+    QCOMPARE(ordersOfShop(), (QStringList{"Asma Changed", "Bilal", "Chen", "Not yet stored"}));
+    QCOMPARE(ordersOfFile(backupFile()), (QStringList{"Asma", "Bilal", "Chen"}));
+    QVERIFY(ownerOnly(backupFile()));
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{QFileInfo(backupFile()).fileName()});
+}
+
+void TestBackup::backupKeepsAnExistingFileUnlessOverwriteIsGiven()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    writeFile(backupFile(), "last week's notes\n");
+
+    const Run refused = admin({QStringLiteral("backup"), backupFile()});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.output.trimmed(), QStringLiteral("kelmora-admin: %1 exists already; it is left as it is. Name another "
+                                                      "file, or add --overwrite to replace it.")
+                                           .arg(backupFile()));
+    QCOMPARE(contentOf(backupFile()), QByteArray("last week's notes\n"));
+
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile(), QStringLiteral("--overwrite")}).exitCode, 0);
+    QCOMPARE(ordersOfFile(backupFile()), QStringList{QStringLiteral("Asma")});
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{QFileInfo(backupFile()).fileName()});
+}
+
+void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("an empty file") << "empty" << "%1 is empty: it is no shop database.";
+    QTest::newRow("a text file") << "text" << "%1 is not an SQLite database: it is no shop database.";
+    QTest::newRow("an SQLite file without the tables")
+        << "other" << "%1 is not a sound shop database: missing table customer; missing table emp; missing table "
+                      "monthly_expend; missing table security.";
+    QTest::newRow("a shop database without a column")
+        << "narrow" << "%1 is not a sound shop database: missing column customer.price.";
+    QTest::newRow("a damaged shop database") << "damaged" << "%1 is not a sound shop database: SQLite's integrity check "
+                                                             "finds it damaged: ";
+}
+
+void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    addOrders({QStringLiteral("Asma"), QStringLiteral("Bilal")});
+    const QString file = backupFile();
+    if (kind == QLatin1String("empty")) {
+        writeFile(file, {});
+    } else if (kind == QLatin1String("text")) {
+        writeFile(file, "receipt_no,cust_name\r\n1,Asma\r\n");
+    } else if (kind == QLatin1String("other")) {
+        run(*connectToFile(file, EmbeddedDatabase::FileUse::MayCreate), QStringLiteral("create table notes (line text)"));
+    } else {
+        QCOMPARE(admin({QStringLiteral("backup"), file}).exitCode, 0);
+        if (kind == QLatin1String("narrow")) {
+            run(*connectToFile(file), QStringLiteral("alter table customer drop column price"));
+        } else {
+            // Half a database: its last pages lost, as by a copy cut short.
+            QByteArray content = contentOf(file);
+            content.truncate(content.size() / 2);
+            writeFile(file, content);
+        }
+    }
+    const QByteArray before = contentOf(shopDatabase());
+    const QStringList filesBefore = entriesOf(QFileInfo(shopDatabase()).absolutePath());
+    const QByteArray backupBefore = contentOf(file);
+
+    const Run run = admin({QStringLiteral("restore"), file});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.startsWith(QStringLiteral("kelmora-admin: nothing was changed: ") + refusal.arg(file)),
+             qPrintable(run.output));
+    QCOMPARE(contentOf(shopDatabase()), before);
+    QCOMPARE(entriesOf(QFileInfo(shopDatabase()).absolutePath()), filesBefore);
+    QCOMPARE(contentOf(file), backupBefore);
+    QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Bilal"}));
+}
+
+void TestBackup::restoreReplacesTheDatabaseAndKeepsTheReplacedOne()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    addOrders({QStringLiteral("Bilal")});
+    const QString folder = QFileInfo(shopDatabase()).absolutePath();
+    const QStringList filesBefore = entriesOf(folder);
+
+    const Run run = admin({QStringLiteral("restore"), backupFile()});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.lines();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("Checked %1: integrity ok, every table and column the program uses; customer 1 row, "
+                                         "emp 0 rows, monthly_expend 0 rows, security 0 rows.")
+                              .arg(backupFile()));
+    static const QRegularExpression kept(QStringLiteral("^Kept the database it replaces as (.*/kelmora-replaced-\\d{8}-\\d{6}\\.db)\\.$"));
+    const QRegularExpressionMatch match = kept.match(lines.at(1));
+    QVERIFY2(match.hasMatch(), qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(2), QStringLiteral("Restored it as the database %1.").arg(shopDatabase()));
+
+    const QString keptFile = match.captured(1);
+    QCOMPARE(QFileInfo(keptFile).absolutePath(), folder);
+    QCOMPARE(ordersOfFile(keptFile), (QStringList{"Asma", "Bilal"}));
+    QStringList filesAfter = QStringList(filesBefore) << QFileInfo(keptFile).fileName();
+    filesAfter.sort();
+    QCOMPARE(entriesOf(folder), filesAfter);
+    QVERIFY(ownerOnly(shopDatabase()));
+    QCOMPARE(ordersOfFile(backupFile()), QStringList{QStringLiteral("Asma")});
+
+    // The program's record set works on the restored database.
+    const std::unique_ptr<Connection> screen = connectToShop();
+    RecordSet orders;
+    KELMORA_VERIFY_OK(orders.open(QStringLiteral("select * from customer"), *screen));
+    QCOMPARE(orders.recordCount(), 1);
+    KELMORA_VERIFY_OK(orders.addNew());
+    KELMORA_VERIFY_OK(orders.setField(QStringLiteral("cust_name"), QStringLiteral("Chen")));
+    KELMORA_VERIFY_OK(orders.update());
+    QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Chen"}));
+}
+
+void TestBackup::restoreIsRefusedWhileTheDatabaseIsHeldOpen_data()
+{
+    QTest::addColumn<bool>("storing");
+    QTest::newRow("an order screen open") << false;
+    QTest::newRow("a store in progress") << true;
+}
+
+void TestBackup::restoreIsRefusedWhileTheDatabaseIsHeldOpen()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(bool, storing);
+    addOrders({QStringLiteral("Asma")});
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    addOrders({QStringLiteral("Bilal")});
+    const QString folder = QFileInfo(shopDatabase()).absolutePath();
+    {
+        const std::unique_ptr<Connection> counter = connectToShop();
+        RecordSet orders;
+        if (storing) {
+            QVERIFY(counter->database().transaction());
+            addOrder(*counter, QStringLiteral("Chen"));
+        } else {
+            KELMORA_VERIFY_OK(orders.open(QStringLiteral("select * from customer"), *counter));
+        }
+        const QStringList filesBefore = entriesOf(folder);
+        const Run run = admin({QStringLiteral("restore"), backupFile()});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output.trimmed(),
+                 QStringLiteral("kelmora-admin: nothing was changed: The database %1 is open in process %2. Close Kelmora "
+                                "DB wherever it uses this database (Exit on the main menu or a record screen) and any "
+                                "other program that has the file open, then run restore again.")
+                     .arg(shopDatabase())
+                     .arg(QCoreApplication::applicationPid()));
+        QCOMPARE(entriesOf(folder), filesBefore);
+        if (storing)
+            QVERIFY(counter->database().commit());
+    }
+    QCOMPARE(ordersOfShop(), (storing ? QStringList{"Asma", "Bilal", "Chen"} : QStringList{"Asma", "Bilal"}));
+
+    // Closed everywhere, the same restore goes through.
+    QCOMPARE(admin({QStringLiteral("restore"), backupFile()}).exitCode, 0);
+    QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
+}
+
+void TestBackup::serverShopIsGivenTheCommandsOfItsOwnTools()
+{
+    if (TestDatabase::engine() != Engine::PostgreSQL)
+        QSKIP("a server's database: run with the PostgreSQL data source");
+    addOrders({QStringLiteral("Asma")});
+    const QString dump = m_folder->filePath(QStringLiteral("shop dump.pgdump"));
+
+    const Run backup = admin({QStringLiteral("backup"), dump});
+    QCOMPARE(backup.exitCode, 1);
+    QVERIFY2(backup.output.startsWith(QStringLiteral("kelmora-admin: the data source kelmora uses the database ")),
+             qPrintable(backup.output));
+    const QString dumpCommand = commandIn(backup.lines(), QStringLiteral("pg_dump"));
+    QCOMPARE(dumpCommand, QStringLiteral("pg_dump --host=%1 --port=%2 --username=%3 --format=custom --file='%4' %5")
+                              .arg(qEnvironmentVariable("KELMORA_TEST_PG_HOST"), qEnvironmentVariable("KELMORA_TEST_PG_PORT"),
+                                   qEnvironmentVariable("KELMORA_TEST_PG_USER"), dump,
+                                   DataSourceRegistry::value(QStringLiteral("kelmora"), QStringLiteral("Database"))));
+    QVERIFY(!QFile::exists(dump));
+
+    // The printed commands do what they say, with the role's password.
+    QProcessEnvironment withPassword = QProcessEnvironment::systemEnvironment();
+    withPassword.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("KELMORA_TEST_PG_PASSWORD"));
+    const auto shell = [&](const QString& command) {
+        QProcess process;
+        process.setProcessEnvironment(withPassword);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        process.waitForFinished(120000);
+        if (process.exitCode() != 0)
+            qWarning("%s: %s", qPrintable(command), process.readAll().constData());
+        return process.exitCode();
+    };
+    QCOMPARE(shell(dumpCommand), 0);
+    QVERIFY(QFileInfo(dump).size() > 0);
+    addOrders({QStringLiteral("Bilal")});
+
+    const Run restore = admin({QStringLiteral("restore"), dump});
+    QCOMPARE(restore.exitCode, 1);
+    const QString restoreCommand = commandIn(restore.lines(), QStringLiteral("pg_restore"));
+    QVERIFY2(restoreCommand.startsWith(QStringLiteral("pg_restore --host=")), qPrintable(restore.output));
+    QVERIFY(restoreCommand.endsWith(QStringLiteral(" '%1'").arg(dump)));
+    QCOMPARE(shell(restoreCommand), 0);
+    QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
+}
+
+KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(TestBackup)
+#include "tst_backup.moc"

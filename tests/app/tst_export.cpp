@@ -1,0 +1,234 @@
+#include "testdatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// kelmora-admin export as a shop's operator runs it, read back by Python's
+// csv module, the reader most spreadsheet imports behave like.
+class TestExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void awkwardTextsReadBackAsStoredWithFormulasDisarmed();
+    void numbersAmountsAndDatesArePlainAndNeverPrefixed();
+    void tablesThatAreNotExportedAreRefused_data();
+    void tablesThatAreNotExportedAreRefused();
+    void anExistingFileIsKeptUnlessOverwriteIsGiven();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QByteArray output;
+        QString errors;
+    };
+    Run admin(const QStringList& arguments) const;
+    // The rows of a CSV text as Python's csv module reads them.
+    QList<QStringList> readByPython(const QByteArray& csv) const;
+    QString folderFile(const QString& name) const { return m_folder->filePath(name); }
+
+    QString m_admin;
+    QString m_python;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+namespace {
+const QStringList AwkwardTexts{
+    QStringLiteral("He said \"hello\""),
+    QStringLiteral("Smith, John"),
+    QStringLiteral("two\nlines"),
+    QStringLiteral("Windows\r\nline"),
+    QStringLiteral("=HYPERLINK(\"http://x.example\",\"click\")"),
+    QStringLiteral("-2+3"),
+    QStringLiteral("+92 300 1234567"),
+    QStringLiteral("@SUM(A1)"),
+    QStringLiteral("\tafter a tab"),
+    QStringLiteral("\rafter a return"),
+    QStringLiteral("ماڈل ٹاؤن، لاہور"),
+    QStringLiteral("Ελένη Νικολάου 🧺"),
+    QStringLiteral(" blanks around "),
+    QStringLiteral("'quoted already"),
+    QStringLiteral("\""),
+};
+
+// What a spreadsheet should show: the text, behind a "'" when it would run.
+QString disarmed(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text : text;
+}
+
+int columnOf(const QList<QStringList>& rows, const char* name)
+{
+    return rows.isEmpty() ? -1 : int(rows.first().indexOf(QLatin1String(name)));
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}  // namespace
+
+void TestExport::initTestCase()
+{
+    m_admin = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../kelmora-admin"));
+    QVERIFY2(QFile::exists(m_admin), qPrintable(QStringLiteral("build kelmora-admin first: %1 is missing").arg(m_admin)));
+    m_python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+void TestExport::init()
+{
+    TestDatabase::recreate();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+TestExport::Run TestExport::admin(const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process.start(m_admin, arguments);
+    if (!process.waitForFinished(120000))
+        qWarning("kelmora-admin did not finish");
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+               QString::fromUtf8(process.readAllStandardError())};
+}
+
+QList<QStringList> TestExport::readByPython(const QByteArray& csv) const
+{
+    QProcess python;
+    python.start(m_python, {QStringLiteral("-c"),
+                            QStringLiteral("import csv, io, json, sys\n"
+                                           "rows = list(csv.reader(io.TextIOWrapper(sys.stdin.buffer, "
+                                           "encoding='utf-8', newline='')))\n"
+                                           "sys.stdout.write(json.dumps(rows))\n")});
+    python.write(csv);
+    python.closeWriteChannel();
+    python.waitForFinished(60000);
+    const QByteArray errors = python.readAllStandardError();
+    if (python.exitCode() != 0)
+        qWarning("python3's csv module refused the export: %s", errors.constData());
+    QList<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
+        rows << row.toVariant().toStringList();
+    return rows;
+}
+
+void TestExport::awkwardTextsReadBackAsStoredWithFormulasDisarmed()
+{
+    if (m_python.isEmpty())
+        QSKIP("python3 is not on this computer");
+    for (const QString& text : AwkwardTexts)
+        TestDatabase::insert(QStringLiteral("customer"), {{"cust_name", text}, {"address", text + QStringLiteral(", Lahore")},
+                                                          {"other1", text + QStringLiteral(":2")}, {"tot_qty", 2},
+                                                          {"price", "-50.25"}, {"order_date", "2003-12-31"}});
+    const QString file = folderFile(QStringLiteral("orders.csv"));
+    const Run run = admin({QStringLiteral("export"), QStringLiteral("customer"), file});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.output).trimmed(),
+             QStringLiteral("Exported %1 rows of customer to %2 (readable by its owner only).").arg(AwkwardTexts.size()).arg(file));
+    QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
+
+    const QList<QStringList> rows = readByPython(contentOf(file));
+    QCOMPARE(rows.size(), AwkwardTexts.size() + 1);
+    for (const char* column : {"receipt_no", "cust_name", "address", "order_date", "shawl", "other1", "tot_qty", "price"})
+        QVERIFY2(columnOf(rows, column) >= 0, column);
+    for (qsizetype i = 0; i < AwkwardTexts.size(); ++i) {
+        const QStringList& row = rows.at(i + 1);
+        const QString& text = AwkwardTexts.at(i);
+        QCOMPARE(row.size(), rows.first().size());
+        QCOMPARE(row.at(columnOf(rows, "cust_name")), disarmed(text));
+        QCOMPARE(row.at(columnOf(rows, "address")), disarmed(text + QStringLiteral(", Lahore")));
+        QCOMPARE(row.at(columnOf(rows, "other1")), disarmed(text + QStringLiteral(":2")));
+        QCOMPARE(row.at(columnOf(rows, "price")), QStringLiteral("-50.25"));
+        QCOMPARE(row.at(columnOf(rows, "order_date")), QStringLiteral("12/31/2003"));
+        QCOMPARE(row.at(columnOf(rows, "shawl")), QString());
+    }
+}
+
+void TestExport::numbersAmountsAndDatesArePlainAndNeverPrefixed()
+{
+    if (m_python.isEmpty())
+        QSKIP("python3 is not on this computer");
+    TestDatabase::insert(QStringLiteral("monthly_expend"),
+                         {{"date", "2004-02-29"}, {"material", "-3.5"}, {"plastic_bag", "0.0001"},
+                          {"hanger", "1234567.8912"}, {"elect_bill", "1200"}, {"tot_monthly_expend", "1235764.3913"}});
+    const Run run = admin({QStringLiteral("export"), QStringLiteral("monthly_expend")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.errors.trimmed(), QStringLiteral("Exported 1 row of monthly_expend."));
+    QVERIFY(run.output.endsWith("\r\n"));
+    const QList<QStringList> rows = readByPython(run.output);
+    QCOMPARE(rows.size(), 2);
+    const QStringList expected{"date=02/29/2004", "material=-3.5", "plastic_bag=0.0001", "hanger=1234567.8912",
+                               "printer=", "elect_bill=1200", "tot_monthly_expend=1235764.3913"};
+    for (const QString& pair : expected) {
+        const QString column = pair.section(QLatin1Char('='), 0, 0);
+        const int index = columnOf(rows, qPrintable(column));
+        QVERIFY2(index >= 0, qPrintable(column));
+        QCOMPARE(rows.at(1).at(index), pair.section(QLatin1Char('='), 1));
+    }
+}
+
+void TestExport::tablesThatAreNotExportedAreRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the password") << "security"
+                                  << "kelmora-admin: The security table holds the shop's password; it is never exported.";
+    QTest::newRow("no shop table") << "customer;drop table emp"
+                                   << "kelmora-admin: There is no table customer;drop table emp to export; the tables "
+                                      "are customer, emp, monthly_expend.";
+}
+
+void TestExport::tablesThatAreNotExportedAreRefused()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, message);
+    const QString file = folderFile(QStringLiteral("table.csv"));
+    const Run run = admin({QStringLiteral("export"), table, file});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errors.trimmed(), message);
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(QDir(m_folder->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QCOMPARE(TestDatabase::count(QStringLiteral("emp")), 0);
+}
+
+void TestExport::anExistingFileIsKeptUnlessOverwriteIsGiven()
+{
+    TestDatabase::insert(QStringLiteral("emp"), {{"emp_name", "Asma"}, {"salary", "18000"}, {"date", "2024-01-31"}});
+    const QString file = folderFile(QStringLiteral("staff.csv"));
+    {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("kept\n");
+    }
+    const Run refused = admin({QStringLiteral("export"), QStringLiteral("emp"), file});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.errors.trimmed(), QStringLiteral("kelmora-admin: %1 exists already; it is left as it is. Name another "
+                                                      "file, or add --overwrite to replace it.")
+                                           .arg(file));
+    QCOMPARE(contentOf(file), QByteArray("kept\n"));
+
+    const Run replaced = admin({QStringLiteral("export"), QStringLiteral("emp"), file, QStringLiteral("--overwrite")});
+    QCOMPARE(replaced.exitCode, 0);
+    const QList<QByteArray> lines = contentOf(file).split('\n');
+    QVERIFY(lines.first().startsWith("emp_id,emp_name,"));
+    QVERIFY(lines.at(1).contains(",Asma,"));
+    QVERIFY(lines.at(1).contains(",18000,"));
+    QVERIFY(lines.at(1).contains(",01/31/2024,"));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("staff.csv")});
+}
+
+KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(TestExport)
+#include "tst_export.moc"
