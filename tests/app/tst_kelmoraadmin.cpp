@@ -88,11 +88,12 @@ constexpr const char* ConnectionPassword = "58zephyrbox";
 
 const char* const WidenCommand = "kelmora-admin widen-password";
 
-void skipUnlessEmbedded()
-{
-    if (TestDatabase::engine() != Engine::SQLite)
-        QSKIP("the same on every engine: run with the SQLite data source");
-}
+// A macro, so that the skip leaves the test function itself.
+#define SKIP_UNLESS_EMBEDDED()                                                       \
+    do {                                                                             \
+        if (TestDatabase::engine() != Engine::SQLite)                                \
+            QSKIP("the same on every engine: run with the SQLite data source");      \
+    } while (false)
 
 QString storedPassword()
 {
@@ -224,7 +225,7 @@ QStringList TestKelmoraAdmin::storedPasswords(const QString& file)
 
 void TestKelmoraAdmin::firstSetupMakesEachPartAndSecondKeepsThem()
 {
-    skipUnlessEmbedded();
+    SKIP_UNLESS_EMBEDDED();
     const Run first = setup({}, QStringLiteral(" Counter7 "));
 
     QVERIFY2(first.exitCode == 0, qPrintable(first.output));
@@ -259,7 +260,7 @@ void TestKelmoraAdmin::firstSetupMakesEachPartAndSecondKeepsThem()
 
 void TestKelmoraAdmin::generatedPasswordIsPrintedOnceAndLogsOn()
 {
-    skipUnlessEmbedded();
+    SKIP_UNLESS_EMBEDDED();
     const Run first = setup();
 
     QVERIFY2(first.exitCode == 0, qPrintable(first.output));
@@ -278,7 +279,7 @@ void TestKelmoraAdmin::generatedPasswordIsPrintedOnceAndLogsOn()
 
 void TestKelmoraAdmin::dataSourceOfAnotherDatabaseIsKeptAndNoFileMade()
 {
-    skipUnlessEmbedded();
+    SKIP_UNLESS_EMBEDDED();
     const QByteArray server = "[kelmora]\nDriver=PostgreSQL Unicode\nServername=db\nDatabase=shop\n";
     {
         QFile file(userIni());
@@ -312,7 +313,7 @@ void TestKelmoraAdmin::refusedPasswordWritesNothing_data()
 
 void TestKelmoraAdmin::refusedPasswordWritesNothing()
 {
-    skipUnlessEmbedded();
+    SKIP_UNLESS_EMBEDDED();
     QFETCH(QString, initialPassword);
 
     const Run run = setup({}, initialPassword);
@@ -326,7 +327,7 @@ void TestKelmoraAdmin::refusedPasswordWritesNothing()
 
 void TestKelmoraAdmin::setupMakesTheDatabaseItsOwnersAloneAndCheckWarnsOtherwise()
 {
-    skipUnlessEmbedded();
+    SKIP_UNLESS_EMBEDDED();
     const Run first = setup({}, QStringLiteral("Counter7"));
     QVERIFY2(first.exitCode == 0, qPrintable(first.output));
 
@@ -504,7 +505,7 @@ void TestKelmoraAdmin::widenPasswordAsksThenThePasswordChanges()
 
 void TestKelmoraAdmin::firstStartWithoutDataSourceSaysToRunSetup()
 {
-    skipUnlessEmbedded();
+    SKIP_UNLESS_EMBEDDED();
     TestDatabase::removeDataSource();
     MessageRecorder recorder;
 
@@ -537,7 +538,7 @@ void TestKelmoraAdmin::programsAnswerHelpAndVersion_data()
 
 void TestKelmoraAdmin::programsAnswerHelpAndVersion()
 {
-    skipUnlessEmbedded();
+    SKIP_UNLESS_EMBEDDED();
     QFETCH(QString, program);
     QFETCH(QString, argument);
     QFETCH(int, exitCode);
@@ -565,7 +566,7 @@ void TestKelmoraAdmin::programWithoutDisplayEndsWithStatus_data()
 
 void TestKelmoraAdmin::programWithoutDisplayEndsWithStatus()
 {
-    skipUnlessEmbedded();
+    SKIP_UNLESS_EMBEDDED();
     QFETCH(QString, display);
     QFETCH(QString, message);
     QProcessEnvironment environment = privateMachine();
