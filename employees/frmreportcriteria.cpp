@@ -4,6 +4,7 @@
 #include "commandbutton.h"
 #include "filterparser.h"
 #include "fonts.h"
+#include "formcontrols.h"
 #include "messageseam.h"
 #include "programwindow.h"
 #include "twipsrect.h"
@@ -38,23 +39,11 @@ frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filte
     setFixedSize(TwipsSize(FormWidth, FormHeight));
     setModal(true);
 
-    const QFont bold = Fonts::sansSerif(Fonts::DefaultPointSize, true);
-    auto* group = new QButtonGroup(this);
-    const struct {
-        QRadioButton* option;
-        const char* name;
-        QRect place;
-    } options[] = {
-        {optAllEmps, "optAllEmps", TwipsRect(240, 240, 1935, 375)},
-        {optCurntEmp, "optCurntEmp", TwipsRect(2400, 240, 2040, 375)},
-        {optName, "optName", TwipsRect(240, 900, 1335, 375)},
-    };
-    for (const auto& [option, name, place] : options) {
-        option->setObjectName(QLatin1String(name));
-        option->setFont(bold);
-        option->setGeometry(place);
-        group->addButton(option);
-    }
+    FormControls::groupOptions(this, {
+                                         {optAllEmps, "optAllEmps", TwipsRect(240, 240, 1935, 375)},
+                                         {optCurntEmp, "optCurntEmp", TwipsRect(2400, 240, 2040, 375)},
+                                         {optName, "optName", TwipsRect(240, 900, 1335, 375)},
+                                     });
     txtName->setObjectName(QStringLiteral("txtName"));
     txtName->setMaxLength(NameMaxLength);
     txtName->setGeometry(TwipsRect(1620, 930, 2820, 315));
@@ -63,9 +52,7 @@ frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filte
     PressOnEnter(cmdOK);
     cmdOK->setGeometry(TwipsRect(3225, 1620, 1215, 375));
 
-    QWidget* tabOrder[] = {optAllEmps, txtName, optCurntEmp, cmdOK, optName};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    FormControls::chainTabOrder({optAllEmps, txtName, optCurntEmp, cmdOK, optName});
     optAllEmps->setChecked(true);
 
     connect(optName, &QRadioButton::clicked, txtName, [this] { txtName->setFocus(); });

@@ -4,6 +4,7 @@
 #include "commandbutton.h"
 #include "filterparser.h"
 #include "fonts.h"
+#include "formcontrols.h"
 #include "messageseam.h"
 #include "programwindow.h"
 #include "twipsrect.h"
@@ -45,23 +46,12 @@ frmExpendRptCrit::frmExpendRptCrit(QString currentDate, FilterRecordSet filterRe
     move(Twips::toPixels(FormPosition.x()), Twips::toPixels(FormPosition.y()));
     setModal(true);
 
+    FormControls::groupOptions(this, {
+                                         {optAll, "optAll", TwipsRect(120, 240, 2175, 375)},
+                                         {OptCurrent, "OptCurrent", TwipsRect(2400, 240, 2070, 375)},
+                                         {optBetween, "optBetween", TwipsRect(120, 900, 1455, 375)},
+                                     });
     const QFont bold = Fonts::sansSerif(Fonts::DefaultPointSize, true);
-    auto* group = new QButtonGroup(this);
-    const struct {
-        QRadioButton* option;
-        const char* name;
-        QRect place;
-    } options[] = {
-        {optAll, "optAll", TwipsRect(120, 240, 2175, 375)},
-        {OptCurrent, "OptCurrent", TwipsRect(2400, 240, 2070, 375)},
-        {optBetween, "optBetween", TwipsRect(120, 900, 1455, 375)},
-    };
-    for (const auto& [option, name, place] : options) {
-        option->setObjectName(QLatin1String(name));
-        option->setFont(bold);
-        option->setGeometry(place);
-        group->addButton(option);
-    }
     txtDate1->setObjectName(QStringLiteral("txtDate1"));
     txtDate1->setGeometry(TwipsRect(1620, 945, 975, 285));
     lblAnd->setObjectName(QStringLiteral("lblAnd"));
@@ -79,9 +69,7 @@ frmExpendRptCrit::frmExpendRptCrit(QString currentDate, FilterRecordSet filterRe
     PressOnEnter(cmdOK);
     cmdOK->setGeometry(TwipsRect(3240, 1680, 1215, 375));
 
-    QWidget* tabOrder[] = {OptCurrent, optBetween, txtDate1, txtDate2, cmdOK, optAll};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    FormControls::chainTabOrder({OptCurrent, optBetween, txtDate1, txtDate2, cmdOK, optAll});
     OptCurrent->setChecked(true);
 
     connect(optBetween, &QRadioButton::clicked, txtDate1, [this] { txtDate1->setFocus(); });

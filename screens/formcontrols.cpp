@@ -6,8 +6,10 @@
 #include "theme.h"
 #include "typinglimit.h"
 
+#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QWidget>
 
 QLabel* FormControls::caption(QWidget* form, const QString& text, const char* name, const QRect& place,
@@ -52,6 +54,18 @@ QLabel* FormControls::bandPicture(QWidget* form, const char* name, const QRect& 
     picture->setGeometry(place);
     picture->setPixmap(Pictures::bandPicture(place.size()));
     return picture;
+}
+
+void FormControls::groupOptions(QWidget* dialog, std::initializer_list<OptionPlace> options)
+{
+    const QFont bold = Fonts::sansSerif(Fonts::DefaultPointSize, true);
+    auto* group = new QButtonGroup(dialog);
+    for (const auto& [option, name, place] : options) {
+        option->setObjectName(QLatin1String(name));
+        option->setFont(bold);
+        option->setGeometry(place);
+        group->addButton(option);
+    }
 }
 
 void FormControls::chainTabOrder(const QList<QWidget*>& order)

@@ -6,8 +6,11 @@
 #include <QRect>
 #include <QString>
 
+#include <initializer_list>
+
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QWidget;
 class RecordSet;
 
@@ -27,6 +30,16 @@ QLabel* hint(QWidget* form, const QString& text, const char* name, const QRect& 
 QLineEdit* box(QWidget* form, const char* name, const QRect& place, int maxLength = 0);
 // The picture at the right end of a screen's band.
 QLabel* bandPicture(QWidget* form, const char* name, const QRect& place);
+
+// An option button of a dialog and where it stands.
+struct OptionPlace {
+    QRadioButton* option;
+    const char* name;
+    QRect place;
+};
+// Names and places the options in the dialogs' bold face, as one group of
+// which one is checked at a time.
+void groupOptions(QWidget* dialog, std::initializer_list<OptionPlace> options);
 
 // The focus moves through the widgets in this order.
 void chainTabOrder(const QList<QWidget*>& order);
