@@ -9,7 +9,6 @@
 #include "programwindow.h"
 #include "twipsrect.h"
 
-#include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

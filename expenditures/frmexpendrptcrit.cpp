@@ -10,7 +10,6 @@
 #include "twipsrect.h"
 #include "valuerules.h"
 
-#include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
