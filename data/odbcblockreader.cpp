@@ -396,18 +396,28 @@ private:
     std::map<int, SQLLEN> m_widths;
 };
 
+// What a range hands on early: its first block, once a second one follows
+// (a table of one block is read whole before anything is shown), or its
+// rows at its end when other ranges still read.
+struct FirstRows {
+    std::function<void(const OdbcBlockReader::Stores&)> notice;
+    bool atEnd = false;
+};
+
 // The stores of a whole statement: every block kept.
 Result<OdbcBlockReader::Stores> readAll(QSqlDatabase& database, const OdbcBlockReader::Execute& execute,
-                                        const OdbcBlockReader::Options& options,
-                                        const std::function<void(const OdbcBlockReader::Stores&)>& firstRows = {})
+                                        const OdbcBlockReader::Options& options, const FirstRows& firstRows = {})
 {
     OdbcBlockReader::Stores all;
     bool firstGiven = false;
-    const OdbcBlockReader::BlockDone keep = [&](OdbcBlockReader::Stores& stores) {
-        if (firstRows && !firstGiven && !stores.empty() && stores.front().size() > 0) {
+    const auto giveFirst = [&] {
+        if (firstRows.notice && !firstGiven && !all.empty() && all.front().size() > 0) {
             firstGiven = true;
-            firstRows(stores);
+            firstRows.notice(all);
         }
+    };
+    const OdbcBlockReader::BlockDone keep = [&](OdbcBlockReader::Stores& stores) {
+        giveFirst();
         if (all.empty())
             all = std::move(stores);
         else
@@ -428,6 +438,8 @@ Result<OdbcBlockReader::Stores> readAll(QSqlDatabase& database, const OdbcBlockR
     const Outcome outcome = OdbcBlockReader::stream(database, execute, options, moveOn, [&] { all.clear(); });
     if (!outcome.ok())
         return outcome.error();
+    if (firstRows.atEnd)
+        giveFirst();
     return all;
 }
 
@@ -440,7 +452,7 @@ QString uniqueStreamName()
 // One range read on a streaming connection of its own.
 Result<OdbcBlockReader::Stores> readOnStreamingConnection(const OdbcBlockReader::TablePlan& plan,
                                                           const QString& statement,
-                                                          const std::function<void(const OdbcBlockReader::Stores&)>& firstRows)
+                                                          const FirstRows& firstRows)
 {
     const QString name = uniqueStreamName();
     std::optional<Result<OdbcBlockReader::Stores>> result;
@@ -544,7 +556,8 @@ Result<OdbcBlockReader::Stores> OdbcBlockReader::readTable(const TablePlan& plan
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < plan.statements.size(); ++i)
         threads.emplace_back([&, i] { results[i].emplace(readOnStreamingConnection(plan, plan.statements[i], {})); });
-    results[0].emplace(readOnStreamingConnection(plan, plan.statements[0], firstRows));
+    results[0].emplace(
+        readOnStreamingConnection(plan, plan.statements[0], FirstRows{firstRows, plan.statements.size() > 1}));
     for (std::thread& thread : threads)
         thread.join();
 

@@ -73,8 +73,9 @@ public:
     // name as the caller's statement writes it.
     Result<TablePlan> planTable(const QString& table, const QString& extraColumns, const KindOf& kindOf = {});
     // Reads the ranges at once, each on a streaming connection and a thread
-    // of its own. firstRows runs once, on a reading thread, with the first
-    // block of the first range as soon as it is read.
+    // of its own. firstRows runs at most once, on a reading thread, with the
+    // first rows of the first range as soon as more follow them; a table
+    // read in one block never gives them.
     static Result<Stores> readTable(const TablePlan& plan,
                                     const std::function<void(const Stores&)>& firstRows = {});
 
