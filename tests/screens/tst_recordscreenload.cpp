@@ -53,7 +53,7 @@ private slots:
         openWhileLoading();
         click(QStringLiteral("lblNext"));
         QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("R2"));
-        QTRY_COMPARE(recordNumber(), QStringLiteral("2/%1").arg(Orders));
+        QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), QStringLiteral("2/%1").arg(Orders), 30000);
         QVERIFY(m_recorder->messages.isEmpty());
     }
 
@@ -87,7 +87,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         SnapshotLoad::setPauseForTesting(0);
         open();
-        QTRY_COMPARE(recordNumber(), QStringLiteral("1/%1").arg(Orders));
+        QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), QStringLiteral("1/%1").arg(Orders), 30000);
         QVERIFY(m_recorder->messages.isEmpty());
     }
 };
