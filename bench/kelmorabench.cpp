@@ -11,7 +11,7 @@
 #include "demoshop.h"
 #include "dialect.h"
 #include "embeddeddatabase.h"
-#include "odbcblockreader.h"
+#include "performancefigures.h"
 #include "recordset.h"
 #include "settings.h"
 
@@ -116,35 +116,25 @@ std::vector<Figure> measure(qint64 orders, int runs, const QString& folder)
     const QString all = QStringLiteral("select * from customer");
     const double clientRead = clientMs(runs, file, all);
 
-    // The block reader's whole snapshot, and what it holds per row.
-    const qint64 before = residentKiB("VmRSS:");
-    double perRow = 0;
-    const double blockLoad = timed(runs, [&] {
-        OdbcBlockReader reader(connection);
-        if (qEnvironmentVariableIsSet("KELMORA_BENCH_STREAMS"))
-            reader.setMaxStreams(qEnvironmentVariableIntValue("KELMORA_BENCH_STREAMS"));
-        const Result<std::vector<ColumnStore>> stores = reader.read(all);
-        if (!stores.ok())
-            fail(QStringLiteral("block read"), stores.error());
-        std::size_t bytes = 0;
-        for (const ColumnStore& store : stores.value())
-            bytes += store.bytesUsed();
-        perRow = double(bytes) / double(std::max<qint64>(orders, 1));
-    });
-    figures.push_back({QStringLiteral("whole snapshot, block reader"), blockLoad, clientRead});
-    figures.push_back({QStringLiteral("snapshot bytes per order row, block reader"), perRow, 0, QStringLiteral("B")});
-
-    // The record set as it loads today (row by row), and its memory.
+    // The order screen's record set: open (the first rows in, as the screen
+    // shows them), then every row; and what the open set holds per row.
     RecordSet set;
-    const qint64 beforeSet = residentKiB("VmRSS:");
-    const double setLoad = timed(orders >= 1000000 ? 1 : runs, [&] {
+    const qint64 before = residentKiB("VmRSS:");
+    std::vector<double> firstTimes;
+    const double setLoad = timed(runs, [&] {
         set.close();
+        QElapsedTimer first;
+        first.start();
         if (const Outcome opened = set.open(all, connection); !opened.ok())
             fail(QStringLiteral("record set"), opened.error());
+        firstTimes.push_back(double(first.nsecsElapsed()) / 1e6);
+        if (const Outcome loaded = set.waitForLoad(); !loaded.ok())
+            fail(QStringLiteral("record set"), loaded.error());
     });
-    const double setBytes = double(residentKiB("VmRSS:") - std::min(before, beforeSet)) * 1024.0;
-    figures.push_back({QStringLiteral("whole snapshot, record set open today"), setLoad, clientRead});
-    figures.push_back({QStringLiteral("memory per order row, open record set (RSS)"),
+    const double setBytes = double(residentKiB("VmRSS:") - before) * 1024.0;
+    figures.push_back({QStringLiteral("order screen's record set: first rows in"), median(firstTimes), clientRead});
+    figures.push_back({QStringLiteral("order screen's record set: whole snapshot"), setLoad, clientRead});
+    figures.push_back({QStringLiteral("memory per order row, open record set (RSS growth)"),
                        setBytes / double(std::max<qint64>(orders, 1)), 0, QStringLiteral("B")});
 
     const auto step = [&](const QString& name, const std::function<Outcome()>& move) {
@@ -179,37 +169,24 @@ std::vector<Figure> measure(qint64 orders, int runs, const QString& folder)
     figures.push_back({QStringLiteral("name search like '*ali*' (and back)"), search,
                        clientMs(runs, file, QStringLiteral("select count(*) from customer where cust_name like '%ali%'"))});
 
-    // The three figures over ten years, each its own connection and sum.
-    const QString from = connection.dialect().dateLiteral(DemoShop::lastDay().addYears(-10).addDays(1));
-    const QString to = connection.dialect().dateLiteral(DemoShop::lastDay());
-    const QStringList sums{
-        QStringLiteral("select order_date, price from customer where order_date between %1 and %2"),
-        QStringLiteral("select salary, overtime from emp where \"date\" between %1 and %2"),
-        QStringLiteral("select tot_monthly_expend from monthly_expend where \"date\" between %1 and %2")};
+    // The three figures over ten years, as the graph screen sums them.
+    const FigurePeriod period =
+        FigurePeriod::test(DemoShop::lastDay().addYears(-10).addDays(1).toString(QStringLiteral("MM/dd/yyyy")),
+                           DemoShop::lastDay().toString(QStringLiteral("MM/dd/yyyy")));
     const double figuresMs = timed(runs, [&] {
-        for (const QString& sum : sums) {
-            Connection own;
-            if (const Outcome opened = own.open(settings); !opened.ok())
-                fail(QStringLiteral("figure"), opened.error());
-            OdbcBlockReader reader(own);
-            const Result<std::vector<ColumnStore>> rows = reader.read(sum.arg(from, to));
-            if (!rows.ok())
-                fail(QStringLiteral("figure"), rows.error());
-            qint64 total = 0;
-            for (const ColumnStore& column : rows.value()) {
-                if (column.kind() == ColumnKind::Amount) {
-                    for (std::size_t r = 0; r < column.size(); ++r)
-                        total += column.number(r);
-                }
-            }
-            Q_UNUSED(total);
+        for (PerformanceFigure figure :
+             {PerformanceFigure::Income, PerformanceFigure::Salary, PerformanceFigure::Expenditure}) {
+            const FigureTotal total = PerformanceFigures::sum(figure, period, settings);
+            if (total.failure)
+                fail(QStringLiteral("figure"), *total.failure);
         }
     });
-    const QString clientSums = QStringLiteral(
-        "select sum(price) from customer where order_date between '2015-01-01' and '2024-12-31';"
-        "select sum(salary + overtime) from emp where date between '2015-01-01' and '2024-12-31';"
-        "select sum(tot_monthly_expend) from monthly_expend where date between '2015-01-01' and '2024-12-31';");
-    figures.push_back({QStringLiteral("three performance sums, block reader"), figuresMs, clientMs(runs, file, clientSums)});
+    const QString clientSums =
+        QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
+                       "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
+                       "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")
+            .arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
+    figures.push_back({QStringLiteral("three performance figures"), figuresMs, clientMs(runs, file, clientSums)});
     set.close();
     return figures;
 }
@@ -241,8 +218,8 @@ int main(int argc, char** argv)
        << "Machine: " << QSysInfo::prettyProductName() << ", " << QSysInfo::currentCpuArchitecture() << ", "
        << QThread::idealThreadCount() << " cores. Date: " << QDateTime::currentDateTime().toString(Qt::ISODate)
        << ".\n\nEach figure is the median of " << runs
-       << " runs (the row-by-row record set open at 1,000,000 orders: one run). Ratio: ours / the sqlite3 "
-          "client on the same file (full read to /dev/null; count like '%ali%'; the three sums).\n";
+       << " runs. Ratio: ours / the sqlite3 client on the same file (full read to /dev/null; count like "
+          "'%ali%'; the three sums).\n";
     for (const QString& size : sizes) {
         const qint64 orders = size.toLongLong();
         out() << orders << " orders:" << Qt::endl;

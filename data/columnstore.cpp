@@ -1,5 +1,6 @@
 #include "columnstore.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -111,6 +112,22 @@ void ColumnStore::appendStore(const ColumnStore& other)
     m_numbers.resize(at + rows * std::size_t(m_width));
     for (std::size_t row = 0; row < rows; ++row)
         writeNumber(m_numbers.data() + at + row * std::size_t(m_width), m_width, other.number(row));
+}
+
+void ColumnStore::truncate(std::size_t rows)
+{
+    if (rows >= size())
+        return;
+    m_nulls.resize(rows);
+    if (m_kind == ColumnKind::Text) {
+        m_texts.resize(rows);
+        std::size_t end = 0;
+        for (const auto& [start, length] : m_texts)
+            end = std::max<std::size_t>(end, std::size_t(start) + length);
+        m_textBuffer.truncate(qsizetype(end));
+    } else {
+        m_numbers.resize(rows * std::size_t(m_width));
+    }
 }
 
 void ColumnStore::squeeze()

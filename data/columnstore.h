@@ -52,6 +52,8 @@ public:
     void appendText(const char16_t* text, qsizetype length) { appendText(QStringView(text, length)); }
     // Every row of another store of the same kind, after the last row.
     void appendStore(const ColumnStore& other);
+    // Keeps the first rows only.
+    void truncate(std::size_t rows);
     // Gives back memory reserved beyond the rows held.
     void squeeze();
     // Bytes held for the rows, for measurements.

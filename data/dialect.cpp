@@ -120,10 +120,9 @@ public:
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
 
-    // Measured: parallel ranges on several connections read slower than one
-    // stream, the driver's and the library's allocations contending across
-    // threads; so a table is split only when asked for.
-    qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
+    // A connection of its own costs about a millisecond; a range of this
+    // many rowids takes some ten.
+    qint64 rowPositionsPerStream() const override { return 16384; }
 };
 
 class PostgresDialect final : public Dialect {
@@ -214,8 +213,11 @@ public:
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
 
-    // A page holds some tens of rows.
-    qint64 rowPositionsPerStream() const override { return 512; }
+    // One stream: ranges read by statements of their own would each see the
+    // table as of their own start, and a row that another counter changes
+    // meanwhile moves to another page, where a later range would read it a
+    // second time.
+    qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
 };
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include "valueconversion.h"
 
 #include <QAtomicInteger>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -18,6 +17,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -25,6 +26,26 @@
 #include <thread>
 
 namespace {
+// SQLite counts every allocation under one process-wide mutex unless told
+// otherwise before its first connection, and its ODBC driver allocates for
+// every row it steps to: ranges read at once on several connections then
+// queue on that mutex and read slower than one stream. The driver uses the
+// process's one copy of the library, so switching the count off here, while
+// the program starts and before any connection, reaches the driver. Nothing
+// reads the count. Without the library (a PostgreSQL-only computer) nothing
+// happens.
+bool stopSqliteAllocationCount()
+{
+    constexpr int SqliteConfigMemStatus = 9;  // SQLITE_CONFIG_MEMSTATUS
+    void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return false;
+    using Config = int (*)(int, ...);
+    const auto config = reinterpret_cast<Config>(dlsym(library, "sqlite3_config"));
+    return config && config(SqliteConfigMemStatus, 0) == 0;
+}
+[[maybe_unused]] const bool sqliteAllocationCountStopped = stopSqliteAllocationCount();
+
 // How a column travels from the driver: the C type it is bound with.
 enum class Binding { Integer64, Date, Utf8Text, Utf16Text };
 
@@ -47,21 +68,27 @@ bool isDateType(QMetaType type)
     return type.id() == QMetaType::QDate || type.id() == QMetaType::QDateTime;
 }
 
-DataError odbcFailure(SQLSMALLINT handleType, SQLHANDLE handle, const QString& what)
+DataError odbcFailure(SQLHANDLE statement, const QString& what)
 {
     SQLCHAR state[6] = {};
     SQLINTEGER native = 0;
     SQLCHAR message[1024] = {};
     SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(SQLGetDiagRecA(handleType, handle, 1, state, &native, message, sizeof message, &length)))
+    if (SQL_SUCCEEDED(SQLGetDiagRecA(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length)))
         return DataError{native != 0 ? qint64(native) : ErrorNumber::DatabaseFailure,
                          QStringLiteral("%1: %2").arg(what, QString::fromUtf8(reinterpret_cast<char*>(message)))};
     return DataError{ErrorNumber::DatabaseFailure, what};
 }
 
+DataError stopped()
+{
+    return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The reading of the rows was stopped.")};
+}
+
 // A text column's first buffer; a longer value makes the read start again
 // with a wider one.
 constexpr SQLLEN MaxTextCharacters = 1 << 22;
+constexpr int MaxRestarts = 8;
 
 SQLLEN textWidth(Binding binding, SQLLEN characters)
 {
@@ -69,53 +96,183 @@ SQLLEN textWidth(Binding binding, SQLLEN characters)
     return binding == Binding::Utf8Text ? characters * 3 + 1 : (characters * 2 + 1) * 2;
 }
 
+// The plain form engines print most amounts in, "-1234.5" (at most 15
+// whole digits and 4 decimals), read straight into units; any other text
+// (an exponent, more decimals, blanks, no number) goes to the amount's own
+// reader, which reads these the same.
+std::optional<qint64> plainAmountUnits(const char* text, qsizetype size)
+{
+    constexpr qsizetype MaxWholeDigits = 15;
+    qsizetype at = 0;
+    const bool negative = size > 0 && text[0] == '-';
+    if (negative)
+        ++at;
+    qint64 units = 0;
+    const qsizetype wholeStart = at;
+    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at)
+        units = units * 10 + (text[at] - '0');
+    const qsizetype wholeDigits = at - wholeStart;
+    if (wholeDigits == 0 || wholeDigits > MaxWholeDigits)
+        return std::nullopt;
+    int decimals = 0;
+    if (at < size && text[at] == '.') {
+        for (++at; at < size && text[at] >= '0' && text[at] <= '9'; ++at, ++decimals) {
+            if (decimals == Amount::Decimals)
+                return std::nullopt;
+            units = units * 10 + (text[at] - '0');
+        }
+    }
+    if (at != size)
+        return std::nullopt;
+    for (; decimals < Amount::Decimals; ++decimals)
+        units *= 10;
+    return negative ? -units : units;
+}
+
+SQLHSTMT statementHandle(const QSqlQuery& query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    // QODBC hands its SQLHSTMT over as a void pointer (SQLHANDLE).
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return SQL_NULL_HSTMT;
+    return *static_cast<const SQLHSTMT*>(handle.constData());
+}
+
 // The reading of one statement on one connection.
 class Stream {
 public:
-    Stream(QSqlDatabase& database, const QString& statement, const OdbcBlockReader::KindOf& kindOf, bool utf8,
-           int blockRows)
-        : m_database(database), m_statement(statement), m_kindOf(kindOf), m_utf8(utf8), m_blockRows(blockRows)
+    Stream(QSqlDatabase& database, const OdbcBlockReader::Execute& execute, const OdbcBlockReader::Options& options,
+           const OdbcBlockReader::BlockDone& blockDone)
+        : m_database(database), m_execute(execute), m_options(options), m_blockDone(blockDone)
     {
     }
 
-    Result<std::vector<ColumnStore>> read()
+    Outcome read(const std::function<void()>& restarted)
     {
-        // A text longer than its buffer widens that buffer and reads again.
         for (int attempt = 0;; ++attempt) {
-            std::vector<ColumnStore> stores;
             bool truncated = false;
-            if (const Outcome outcome = readOnce(stores, truncated); !outcome.ok())
-                return outcome.error();
-            if (!truncated || attempt > 8)
-                return stores;
+            if (const Outcome outcome = readOnce(truncated); !outcome.ok() || !truncated)
+                return outcome;
+            if (attempt == MaxRestarts)
+                return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("A text of the rows is too long to read.")};
+            if (restarted)
+                restarted();
         }
     }
 
 private:
-    Outcome readOnce(std::vector<ColumnStore>& stores, bool& truncated)
+    Outcome readOnce(bool& truncated)
     {
         QSqlQuery query(m_database);
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!query.exec(m_statement))
-            return sqlFailure(query.lastError());
-        const QVariant handle = query.result()->handle();
-        // QODBC hands its SQLHSTMT over as a void pointer (SQLHANDLE).
-        if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        if (const Outcome executed = m_execute(query); !executed.ok())
+            return executed;
+        const SQLHSTMT statement = statementHandle(query);
+        if (statement == SQL_NULL_HSTMT)
             return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The driver gives no ODBC statement handle.")};
-        const SQLHSTMT statement = *static_cast<const SQLHSTMT*>(handle.constData());
 
-        const QSqlRecord record = query.record();
-        std::vector<BoundColumn> columns(std::size_t(record.count()));
+        OdbcBlockReader::Stores stores;
+        std::vector<BoundColumn> columns;
+        const SQLULEN rows = describe(query.record(), stores, columns);
+        std::vector<SQLUSMALLINT> status(rows);
+        SQLULEN fetched = 0;
+
+        const auto fail = [&](const QString& what) { return odbcFailure(statement, what); };
+        Outcome outcome;
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0))
+            || !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(rows), 0))
+            || !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0))
+            || !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
+            outcome = fail(QStringLiteral("The driver cannot fetch rows in blocks"));
+        for (std::size_t i = 0; i < columns.size() && outcome.ok(); ++i) {
+            BoundColumn& column = columns[i];
+            column.buffer.resize(std::size_t(column.width) * rows);
+            column.indicators.resize(rows);
+            const SQLSMALLINT cType = column.binding == Binding::Integer64  ? SQL_C_SBIGINT
+                                      : column.binding == Binding::Date     ? SQL_C_TYPE_DATE
+                                      : column.binding == Binding::Utf8Text ? SQL_C_CHAR
+                                                                            : SQL_C_WCHAR;
+            if (!SQL_SUCCEEDED(SQLBindCol(statement, SQLUSMALLINT(i + 1), cType, column.buffer.data(), column.width,
+                                          column.indicators.data())))
+                outcome = fail(QStringLiteral("Column %1 cannot be bound").arg(stores[i].name()));
+        }
+
+        std::vector<char16_t> scratch;
+        bool given = false;
+        while (outcome.ok()) {
+            if (m_options.stop && m_options.stop->load(std::memory_order_relaxed)) {
+                outcome = stopped();
+                break;
+            }
+            const SQLRETURN result = SQLFetch(statement);
+            if (result == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(result)) {
+                outcome = fail(QStringLiteral("Reading the rows failed"));
+                break;
+            }
+            // A failing cell ends the block at its row: every column keeps
+            // the rows before it, and those are handed on before the failure.
+            const std::size_t before = stores.front().size();
+            SQLULEN usable = fetched;
+            Outcome failure;
+            for (std::size_t c = 0; c < columns.size() && !truncated; ++c) {
+                const std::optional<std::pair<SQLULEN, DataError>> failed =
+                    store(columns[c], int(c), stores[c], usable, status, scratch, truncated);
+                if (failed) {
+                    usable = failed->first;
+                    failure = failed->second;
+                }
+            }
+            if (truncated)
+                break;
+            if (!failure.ok()) {
+                std::size_t kept = before;
+                for (SQLULEN row = 0; row < usable; ++row)
+                    kept += status[row] == SQL_ROW_SUCCESS || status[row] == SQL_ROW_SUCCESS_WITH_INFO ? 1 : 0;
+                for (ColumnStore& store : stores)
+                    store.truncate(kept);
+            }
+            given = true;
+            if (m_blockDone) {
+                if (const Outcome done = m_blockDone(stores); !done.ok() && failure.ok())
+                    failure = done;
+            }
+            if (!failure.ok()) {
+                outcome = failure;
+                break;
+            }
+            if (m_options.betweenBlocks)
+                m_options.betweenBlocks();
+        }
+        SQLFreeStmt(statement, SQL_UNBIND);
+        SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(1), 0);
+        SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        query.finish();
+        // An empty result still tells its columns.
+        if (outcome.ok() && !truncated && !given && m_blockDone)
+            outcome = m_blockDone(stores);
+        return outcome;
+    }
+
+    // The stores and bindings of the result's columns; the rows per block.
+    SQLULEN describe(const QSqlRecord& record, OdbcBlockReader::Stores& stores, std::vector<BoundColumn>& columns)
+    {
+        columns.resize(std::size_t(record.count()));
         SQLLEN rowBytes = 0;
         for (int i = 0; i < record.count(); ++i) {
             const QSqlField field = record.field(i);
             const ColumnKind driverKind = ValueConversion::kindOfDriverType(field.metaType());
             BoundColumn& column = columns[std::size_t(i)];
-            column.kind = m_kindOf ? m_kindOf(field.name(), driverKind) : driverKind;
+            column.kind = m_options.kindOf ? m_options.kindOf(field.name(), driverKind) : driverKind;
             stores.emplace_back(field.name(), column.kind);
-            const Binding text = m_utf8 ? Binding::Utf8Text : Binding::Utf16Text;
-            if (isWholeNumber(field.metaType())) {
+            const Binding text = m_options.utf8 ? Binding::Utf8Text : Binding::Utf16Text;
+            // A whole-number column the driver reports as text (the engine's
+            // own row identity, with the step interface) is still a number.
+            if (isWholeNumber(field.metaType())
+                || (column.kind == ColumnKind::Integer && driverKind == ColumnKind::Text)) {
                 column.binding = Binding::Integer64;
                 column.direct = column.kind == ColumnKind::Integer;
                 column.width = sizeof(SQLBIGINT);
@@ -127,58 +284,19 @@ private:
                 column.binding = text;
                 column.direct = column.kind == ColumnKind::Text || column.kind == ColumnKind::Amount;
                 const auto known = m_widths.find(i);
-                column.width = known != m_widths.end() ? known->second : textWidth(text, field.length() > 0 ? field.length() : 255);
+                column.width = known != m_widths.end() ? known->second
+                                                       : textWidth(text, field.length() > 0 ? field.length() : 255);
             }
             rowBytes += column.width + SQLLEN(sizeof(SQLLEN));
         }
-        const SQLULEN rows = SQLULEN(std::clamp<SQLLEN>((2 << 20) / std::max<SQLLEN>(rowBytes, 1), 16, m_blockRows));
-        std::vector<SQLUSMALLINT> status(rows);
-        SQLULEN fetched = 0;
-
-        const auto fail = [&](const QString& what) { return odbcFailure(SQL_HANDLE_STMT, statement, what); };
-        if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0))
-            || !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(rows), 0))
-            || !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0))
-            || !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)))
-            return fail(QStringLiteral("The driver cannot fetch rows in blocks"));
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            BoundColumn& column = columns[i];
-            column.buffer.resize(std::size_t(column.width) * rows);
-            column.indicators.resize(rows);
-            const SQLSMALLINT cType = column.binding == Binding::Integer64 ? SQL_C_SBIGINT
-                                      : column.binding == Binding::Date    ? SQL_C_TYPE_DATE
-                                      : column.binding == Binding::Utf8Text ? SQL_C_CHAR
-                                                                            : SQL_C_WCHAR;
-            if (!SQL_SUCCEEDED(SQLBindCol(statement, SQLUSMALLINT(i + 1), cType, column.buffer.data(), column.width,
-                                          column.indicators.data())))
-                return fail(QStringLiteral("Column %1 cannot be bound").arg(stores[i].name()));
-        }
-
-        Outcome outcome;
-        std::vector<char16_t> scratch;
-        for (;;) {
-            const SQLRETURN result = SQLFetch(statement);
-            if (result == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(result)) {
-                outcome = fail(QStringLiteral("Reading the rows failed"));
-                break;
-            }
-            for (std::size_t c = 0; c < columns.size() && outcome.ok(); ++c)
-                outcome = store(columns[c], int(c), stores[c], fetched, status, scratch, truncated);
-            if (!outcome.ok() || truncated)
-                break;
-        }
-        SQLFreeStmt(statement, SQL_UNBIND);
-        SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(1), 0);
-        SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-        SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-        query.finish();
-        return outcome;
+        return SQLULEN(std::clamp<SQLLEN>((2 << 20) / std::max<SQLLEN>(rowBytes, 1), 16, m_options.blockRows));
     }
 
-    Outcome store(const BoundColumn& column, int index, ColumnStore& target, SQLULEN fetched,
-                  const std::vector<SQLUSMALLINT>& status, std::vector<char16_t>& scratch, bool& truncated)
+    // Appends the column's rows of the block, up to the first that fails:
+    // that row and the failure.
+    std::optional<std::pair<SQLULEN, DataError>> store(const BoundColumn& column, int index, ColumnStore& target,
+                                                       SQLULEN fetched, const std::vector<SQLUSMALLINT>& status,
+                                                       std::vector<char16_t>& scratch, bool& truncated)
     {
         for (SQLULEN row = 0; row < fetched; ++row) {
             if (status[row] != SQL_ROW_SUCCESS && status[row] != SQL_ROW_SUCCESS_WITH_INFO)
@@ -189,25 +307,38 @@ private:
                 continue;
             }
             const char* cell = column.buffer.data() + std::size_t(column.width) * row;
-            QStringView text;
-            if (column.binding == Binding::Utf8Text || column.binding == Binding::Utf16Text) {
+            const bool isText = column.binding == Binding::Utf8Text || column.binding == Binding::Utf16Text;
+            if (isText) {
                 const SQLLEN terminator = column.binding == Binding::Utf8Text ? 1 : 2;
                 if (indicator == SQL_NO_TOTAL || indicator > column.width - terminator) {
                     // Wider next time: what the driver says it needs, or four times as much.
                     const SQLLEN needed = indicator == SQL_NO_TOTAL ? column.width * 4 : indicator + terminator;
                     m_widths[index] = std::min<SQLLEN>(std::max(needed, column.width * 2), MaxTextCharacters * 4);
                     truncated = true;
-                    return {};
+                    return std::nullopt;
                 }
-                if (column.binding == Binding::Utf16Text) {
-                    text = QStringView(reinterpret_cast<const char16_t*>(cell), indicator / 2);
-                } else {
-                    scratch.resize(std::size_t(indicator) + 1);
-                    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                    QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(scratch.data()),
-                                                        QByteArrayView(cell, indicator));
-                    text = QStringView(scratch.data(), end - reinterpret_cast<QChar*>(scratch.data()));
+            }
+            // SQLite keeps an empty text in a column of any type; it holds
+            // no value of the column's kind, so it reads as a missing one.
+            if (isText && indicator == 0 && column.kind != ColumnKind::Text) {
+                target.appendNull();
+                continue;
+            }
+            if (column.direct && column.kind == ColumnKind::Amount && column.binding == Binding::Utf8Text) {
+                if (const std::optional<qint64> units = plainAmountUnits(cell, qsizetype(indicator))) {
+                    target.appendNumber(*units);
+                    continue;
                 }
+            }
+            QStringView text;
+            if (column.binding == Binding::Utf16Text) {
+                text = QStringView(reinterpret_cast<const char16_t*>(cell), indicator / 2);
+            } else if (column.binding == Binding::Utf8Text) {
+                scratch.resize(std::size_t(indicator) + 1);
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                QChar* end =
+                    decoder.appendToBuffer(reinterpret_cast<QChar*>(scratch.data()), QByteArrayView(cell, indicator));
+                text = QStringView(scratch.data(), end - reinterpret_cast<QChar*>(scratch.data()));
             }
             if (column.direct) {
                 switch (column.kind) {
@@ -229,7 +360,7 @@ private:
                 case ColumnKind::Amount: {
                     const Result<Amount> amount = Amount::fromDecimalText(text.trimmed());
                     if (!amount.ok())
-                        return amount.error();
+                        return std::pair{row, amount.error()};
                     target.appendNumber(amount.value().units());
                     continue;
                 }
@@ -252,30 +383,64 @@ private:
             }
             const Result<FieldValue> value = ValueConversion::fromDriver(driverValue, column.kind);
             if (!value.ok())
-                return value.error();
+                return std::pair{row, value.error()};
             target.append(value.value());
         }
-        return {};
+        return std::nullopt;
     }
 
     QSqlDatabase& m_database;
-    QString m_statement;
-    const OdbcBlockReader::KindOf& m_kindOf;
-    bool m_utf8;
-    int m_blockRows;
+    const OdbcBlockReader::Execute& m_execute;
+    const OdbcBlockReader::Options& m_options;
+    const OdbcBlockReader::BlockDone& m_blockDone;
     std::map<int, SQLLEN> m_widths;
 };
 
-// The table of "select * from <table>", the only statement read in ranges.
-std::optional<QString> wholeTableOf(const QString& statement)
+// What a range hands on early: its first block, once a second one follows
+// (a table of one block is read whole before anything is shown), or its
+// rows at its end when other ranges still read.
+struct FirstRows {
+    std::function<void(const OdbcBlockReader::Stores&)> notice;
+    bool atEnd = false;
+};
+
+// The stores of a whole statement: every block kept.
+Result<OdbcBlockReader::Stores> readAll(QSqlDatabase& database, const OdbcBlockReader::Execute& execute,
+                                        const OdbcBlockReader::Options& options, const FirstRows& firstRows = {})
 {
-    static const QRegularExpression wholeTable(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*;?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = wholeTable.match(statement);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
+    OdbcBlockReader::Stores all;
+    bool firstGiven = false;
+    const auto giveFirst = [&] {
+        if (firstRows.notice && !firstGiven && !all.empty() && all.front().size() > 0) {
+            firstGiven = true;
+            firstRows.notice(all);
+        }
+    };
+    const OdbcBlockReader::BlockDone keep = [&](OdbcBlockReader::Stores& stores) {
+        giveFirst();
+        if (all.empty())
+            all = std::move(stores);
+        else
+            for (std::size_t c = 0; c < all.size(); ++c)
+                all[c].appendStore(stores[c]);
+        stores.clear();
+        return Outcome();
+    };
+    // Each block's stores start empty (the stream makes them per read); the
+    // first block's become the kept ones.
+    OdbcBlockReader::BlockDone moveOn = [&](OdbcBlockReader::Stores& stores) {
+        Outcome outcome = keep(stores);
+        // The stream goes on filling stores of the same columns.
+        for (const ColumnStore& column : all)
+            stores.emplace_back(column.name(), column.kind());
+        return outcome;
+    };
+    const Outcome outcome = OdbcBlockReader::stream(database, execute, options, moveOn, [&] { all.clear(); });
+    if (!outcome.ok())
+        return outcome.error();
+    if (firstRows.atEnd)
+        giveFirst();
+    return all;
 }
 
 QString uniqueStreamName()
@@ -284,28 +449,28 @@ QString uniqueStreamName()
     return QStringLiteral("kelmora-stream-%1").arg(++counter);
 }
 
-// One range read on a streaming connection of its own, on its own thread.
-struct RangeRead {
-    QString statement;
-    std::optional<Result<std::vector<ColumnStore>>> result;
-};
-
-void readOnStreamingConnection(const QString& mainConnection, const QString& options, bool utf8, int blockRows,
-                               const OdbcBlockReader::KindOf& kindOf, RangeRead& range)
+// One range read on a streaming connection of its own.
+Result<OdbcBlockReader::Stores> readOnStreamingConnection(const OdbcBlockReader::TablePlan& plan,
+                                                          const QString& statement,
+                                                          const FirstRows& firstRows)
 {
     const QString name = uniqueStreamName();
+    std::optional<Result<OdbcBlockReader::Stores>> result;
     {
-        QSqlDatabase database = QSqlDatabase::cloneDatabase(mainConnection, name);
-        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + options);
+        QSqlDatabase database = QSqlDatabase::cloneDatabase(plan.connectionName, name);
+        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + plan.streamingOptions);
         if (!database.open()) {
-            range.result.emplace(sqlFailure(database.lastError()));
+            result.emplace(sqlFailure(database.lastError()));
         } else {
-            Stream stream(database, range.statement, kindOf, utf8, blockRows);
-            range.result.emplace(stream.read());
+            const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+                return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
+            };
+            result.emplace(readAll(database, execute, plan.options, firstRows));
             database.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
+    return std::move(*result);
 }
 
 Result<std::pair<qint64, qint64>> rowRange(Connection& connection, const QString& table)
@@ -318,7 +483,6 @@ Result<std::pair<qint64, qint64>> rowRange(Connection& connection, const QString
         return DataError{ErrorNumber::NoCurrentRecord, QStringLiteral("The table has no rows.")};
     return std::pair{query.value(0).toLongLong(), query.value(1).toLongLong()};
 }
-
 }  // namespace
 
 OdbcBlockReader::OdbcBlockReader(Connection& connection)
@@ -326,55 +490,84 @@ OdbcBlockReader::OdbcBlockReader(Connection& connection)
 {
 }
 
-Result<std::vector<ColumnStore>> OdbcBlockReader::read(const QString& statement, const KindOf& kindOf)
+Outcome OdbcBlockReader::stream(QSqlDatabase& database, const Execute& execute, const Options& options,
+                                const BlockDone& blockDone, const std::function<void()>& restarted)
+{
+    return Stream(database, execute, options, blockDone).read(restarted);
+}
+
+Result<OdbcBlockReader::Stores> OdbcBlockReader::read(const QString& statement, const KindOf& kindOf)
+{
+    m_streamsUsed = 0;
+    if (!m_connection.isOpen())
+        return DataError{ErrorNumber::NotOpen, QStringLiteral("The connection is not open.")};
+    m_streamsUsed = 1;
+    Options options;
+    options.kindOf = kindOf;
+    options.utf8 = m_connection.dialect().textsAsUtf8();
+    options.blockRows = m_blockRows;
+    const Execute execute = [&](QSqlQuery& query) {
+        return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
+    };
+    return readAll(m_connection.database(), execute, options);
+}
+
+Result<OdbcBlockReader::TablePlan> OdbcBlockReader::planTable(const QString& table, const QString& extraColumns,
+                                                              const KindOf& kindOf)
 {
     m_streamsUsed = 0;
     if (!m_connection.isOpen())
         return DataError{ErrorNumber::NotOpen, QStringLiteral("The connection is not open.")};
     const Dialect& dialect = m_connection.dialect();
-    const std::optional<QString> table = wholeTableOf(statement);
-    if (!table) {
-        m_streamsUsed = 1;
-        return Stream(m_connection.database(), statement, kindOf, dialect.textsAsUtf8(), m_blockRows).read();
-    }
+    TablePlan plan;
+    plan.connectionName = m_connection.database().connectionName();
+    plan.streamingOptions = dialect.streamingOptions();
+    plan.options.kindOf = kindOf;
+    plan.options.utf8 = dialect.textsAsUtf8();
+    plan.options.blockRows = m_blockRows;
 
-    // The ranges, first to last; without a range, the whole table.
-    std::vector<RangeRead> ranges;
-    const QString whole = QStringLiteral("SELECT * FROM %1").arg(dialect.quoted(*table));
-    const Result<std::pair<qint64, qint64>> positions = rowRange(m_connection, *table);
+    const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
+    const Result<std::pair<qint64, qint64>> positions = rowRange(m_connection, table);
     if (positions.ok()) {
         const auto [first, last] = positions.value();
         const qint64 span = last - first + 1;
-        const qint64 streams = std::clamp<qint64>(span / (m_positionsPerStream > 0 ? m_positionsPerStream : dialect.rowPositionsPerStream()), 1, m_maxStreams);
+        const qint64 perStream = m_positionsPerStream > 0 ? m_positionsPerStream : dialect.rowPositionsPerStream();
+        const qint64 streams = std::clamp<qint64>(span / perStream, 1, m_maxStreams);
         for (qint64 i = 0; i < streams; ++i) {
             // The first and last ranges stay open, for rows beyond the range read.
             const std::optional<qint64> from = i == 0 ? std::nullopt : std::optional(first + span * i / streams);
             const std::optional<qint64> to =
                 i == streams - 1 ? std::nullopt : std::optional(first + span * (i + 1) / streams - 1);
-            ranges.push_back({whole + QStringLiteral(" WHERE ") + dialect.rowRangeCondition(from, to), {}});
+            plan.statements.push_back(streams == 1 ? whole
+                                                   : whole + QStringLiteral(" WHERE ")
+                                                         + dialect.rowRangeCondition(from, to));
         }
     } else {
-        ranges.push_back({whole, {}});
+        plan.statements.push_back(whole);
     }
+    m_streamsUsed = int(plan.statements.size());
+    return plan;
+}
 
-    const QString mainConnection = m_connection.database().connectionName();
-    const QString options = dialect.streamingOptions();
-    const bool utf8 = dialect.textsAsUtf8();
+Result<OdbcBlockReader::Stores> OdbcBlockReader::readTable(const TablePlan& plan,
+                                                           const std::function<void(const Stores&)>& firstRows)
+{
+    std::vector<std::optional<Result<Stores>>> results(plan.statements.size());
     std::vector<std::thread> threads;
-    for (RangeRead& range : ranges)
-        threads.emplace_back(readOnStreamingConnection, mainConnection, options, utf8, m_blockRows,
-                             std::cref(kindOf), std::ref(range));
+    for (std::size_t i = 1; i < plan.statements.size(); ++i)
+        threads.emplace_back([&, i] { results[i].emplace(readOnStreamingConnection(plan, plan.statements[i], {})); });
+    results[0].emplace(
+        readOnStreamingConnection(plan, plan.statements[0], FirstRows{firstRows, plan.statements.size() > 1}));
     for (std::thread& thread : threads)
         thread.join();
-    m_streamsUsed = int(ranges.size());
 
-    for (RangeRead& range : ranges) {
-        if (!range.result->ok())
-            return range.result->error();
+    for (std::optional<Result<Stores>>& result : results) {
+        if (!result->ok())
+            return result->error();
     }
-    std::vector<ColumnStore> stores = std::move(ranges.front().result->value());
-    for (std::size_t i = 1; i < ranges.size(); ++i) {
-        std::vector<ColumnStore>& part = ranges[i].result->value();
+    Stores stores = std::move(results.front()->value());
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        Stores& part = results[i]->value();
         for (std::size_t c = 0; c < stores.size(); ++c) {
             stores[c].appendStore(part[c]);
             part[c] = ColumnStore(part[c].name(), part[c].kind());

@@ -3,7 +3,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "fieldvalue.h"
-#include "odbcblockcursor.h"
+#include "odbcblockreader.h"
 #include "sqlfailure.h"
 #include "valueconversion.h"
 #include "valuerules.h"
@@ -51,66 +51,6 @@ DataError nullAmount()
     return DataError{ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null")};
 }
 
-DataError notAnAmount(QByteArrayView text)
-{
-    return DataError{ErrorNumber::TypeMismatch,
-                     QStringLiteral("Type mismatch: \"%1\" is not a decimal number")
-                         .arg(QString::fromLatin1(text.data(), text.size()))};
-}
-
-// The plain form engines print most amounts in, "-1234.5" (at most 15
-// whole digits and 4 decimals), read straight into units; any other text
-// (an exponent, more decimals, blanks, no number at all) goes to the
-// amount's own reader, which reads these the same.
-std::optional<Amount> plainAmount(QByteArrayView text)
-{
-    constexpr qsizetype MaxWholeDigits = 15;
-    qsizetype at = 0;
-    const bool negative = !text.isEmpty() && text[0] == '-';
-    if (negative)
-        ++at;
-    qint64 units = 0;
-    const qsizetype wholeStart = at;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-        units = units * 10 + (text[at] - '0');
-    const qsizetype wholeDigits = at - wholeStart;
-    if (wholeDigits == 0 || wholeDigits > MaxWholeDigits)
-        return std::nullopt;
-    int decimals = 0;
-    if (at < text.size() && text[at] == '.') {
-        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++decimals) {
-            if (decimals == Amount::Decimals)
-                return std::nullopt;
-            units = units * 10 + (text[at] - '0');
-        }
-    }
-    if (at != text.size())
-        return std::nullopt;
-    for (; decimals < Amount::Decimals; ++decimals)
-        units *= 10;
-    return Amount::fromUnits(negative ? -units : units);
-}
-
-Result<Amount> amountOfCell(const OdbcBlockCursor& cursor, int row, int column)
-{
-    switch (cursor.cell(row, column)) {
-    case OdbcBlockCursor::Cell::Null:
-        return nullAmount();
-    case OdbcBlockCursor::Cell::TooLong:
-        return notAnAmount(cursor.text(row, column));
-    case OdbcBlockCursor::Cell::Value:
-        break;
-    }
-    const QByteArrayView text = cursor.text(row, column);
-    if (const std::optional<Amount> plain = plainAmount(text))
-        return *plain;
-    const QByteArrayView trimmed = text.trimmed();
-    char16_t wide[OdbcBlockCursor::CellBytes];
-    for (qsizetype i = 0; i < trimmed.size(); ++i)
-        wide[i] = char16_t(static_cast<unsigned char>(trimmed[i]));
-    return Amount::fromDecimalText(QStringView(wide, trimmed.size()));
-}
-
 // How a span's rows are bounded above: before the next span's first day, or
 // up to and including the period's last day.
 enum class SpanEnd { BeforeNext, UpToLast };
@@ -138,6 +78,7 @@ public:
     static constexpr qint64 SpanMilliseconds = 25;
     static constexpr qint64 FirstSpanDays = 31;
     static constexpr qint64 GrowthLimit = 8;
+    static constexpr int BlockRows = 2048;
 
     FigureSummer(const FigureDesign& design, const std::function<void()>& whileSumming)
         : m_design(design), m_whileSumming(whileSumming)
@@ -148,13 +89,8 @@ public:
     // was added before it.
     Outcome run(Connection& connection, const FigurePeriod& period)
     {
-        QSqlQuery beforeNext(connection.database());
-        QSqlQuery upToLast(connection.database());
-        for (auto [query, end] : {std::pair(&beforeNext, SpanEnd::BeforeNext), std::pair(&upToLast, SpanEnd::UpToLast)}) {
-            query->setForwardOnly(true);
-            if (!query->prepare(statementOf(m_design, connection.dialect(), end)))
-                return sqlFailure(query->lastError());
-        }
+        const QString beforeNext = statementOf(m_design, connection.dialect(), SpanEnd::BeforeNext);
+        const QString upToLast = statementOf(m_design, connection.dialect(), SpanEnd::UpToLast);
         const qint64 periodDays = period.lower.daysTo(period.upper) + 1;
         qint64 spanDays = std::min(FirstSpanDays, periodDays);
         QElapsedTimer clock;
@@ -162,7 +98,7 @@ public:
             const QDate next = first.addDays(spanDays);
             const bool last = next > period.upper;
             clock.start();
-            if (const Outcome added = addSpan(last ? upToLast : beforeNext, first, last ? period.upper : next);
+            if (const Outcome added = addSpan(last ? upToLast : beforeNext, connection, first, last ? period.upper : next);
                 !added.ok())
                 return added;
             if (m_whileSumming)
@@ -178,43 +114,51 @@ public:
     Amount total() const { return m_total; }
 
 private:
-    Outcome addSpan(QSqlQuery& query, const QDate& from, const QDate& to)
+    // The span's rows through the block reader, every amount column read
+    // exactly as an amount.
+    Outcome addSpan(const QString& statement, Connection& connection, const QDate& from, const QDate& to)
     {
-        query.bindValue(0, ValueConversion::toParameter(FieldValue::date(from)));
-        query.bindValue(1, ValueConversion::toParameter(FieldValue::date(to)));
-        if (!query.exec())
-            return sqlFailure(query.lastError());
-        OdbcBlockCursor cursor(query);
-        if (const Outcome opened = cursor.open(); !opened.ok())
-            return opened;
-        for (;;) {
-            const Result<int> rows = cursor.fetch();
-            if (!rows.ok())
-                return rows.error();
-            if (rows.value() == 0)
-                return {};
-            if (const Outcome added = addBlock(cursor, rows.value()); !added.ok())
-                return added;
-            m_rowsSinceEvents += rows.value();
+        const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+            if (!query.prepare(statement))
+                return Outcome(sqlFailure(query.lastError()));
+            query.addBindValue(ValueConversion::toParameter(FieldValue::date(from)));
+            query.addBindValue(ValueConversion::toParameter(FieldValue::date(to)));
+            return query.exec() ? Outcome() : Outcome(sqlFailure(query.lastError()));
+        };
+        OdbcBlockReader::Options options;
+        options.kindOf = [](const QString&, ColumnKind) { return ColumnKind::Amount; };
+        options.utf8 = connection.dialect().textsAsUtf8();
+        options.blockRows = BlockRows;
+        const Amount spanStart = m_total;
+        const OdbcBlockReader::BlockDone addBlock = [this](OdbcBlockReader::Stores& block) {
+            const Outcome added = add(block);
+            m_rowsSinceEvents += block.empty() ? 0 : int(block.front().size());
+            for (ColumnStore& column : block)
+                column.truncate(0);
             if (m_rowsSinceEvents >= PerformanceFigures::RowsBetweenEvents && m_whileSumming) {
                 m_rowsSinceEvents = 0;
                 m_whileSumming();
             }
-        }
+            return added;
+        };
+        // Read again from the start with wider buffers: the span counts once.
+        return OdbcBlockReader::stream(connection.database(), execute, options, addBlock,
+                                       [this, spanStart] { m_total = spanStart; });
     }
 
-    Outcome addBlock(const OdbcBlockCursor& cursor, int rows)
+    Outcome add(const OdbcBlockReader::Stores& block)
     {
         const std::span<const AmountColumn> columns = m_design.columns();
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < int(columns.size()); ++column) {
-                if (columns[std::size_t(column)].nullCountsZero
-                    && cursor.cell(row, column) == OdbcBlockCursor::Cell::Null)
-                    continue;
-                const Result<Amount> amount = amountOfCell(cursor, row, column);
-                if (!amount.ok())
-                    return amount.error();
-                const Result<Amount> sum = m_total.plus(amount.value());
+        const std::size_t rows = block.empty() ? 0 : block.front().size();
+        for (std::size_t row = 0; row < rows; ++row) {
+            for (std::size_t column = 0; column < columns.size(); ++column) {
+                const ColumnStore& amounts = block[column];
+                if (amounts.isNull(row)) {
+                    if (columns[column].nullCountsZero)
+                        continue;
+                    return nullAmount();
+                }
+                const Result<Amount> sum = m_total.plus(Amount::fromUnits(amounts.number(row)));
                 if (!sum.ok())
                     return sum.error();
                 m_total = sum.value();

@@ -4,12 +4,16 @@
 #include "connection.h"
 #include "dialect.h"
 #include "filterparser.h"
+#include "odbcblockreader.h"
+#include "snapshotload.h"
 #include "sqlfailure.h"
 #include "tableshape.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
 
 #include <QHash>
+#include <QMetaObject>
+#include <QObject>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -137,6 +142,13 @@ public:
     bool pendingNew = false;              // a begun, unstored new row is current
     std::map<int, QVariant> pendingEdits; // column, written value
 
+    // While rows beyond the first block are still read, the set holds the
+    // first block only, all of it visible, and nothing that changes the set
+    // happens before the rest is in (complete()).
+    std::unique_ptr<SnapshotLoad> loading;
+    std::optional<DataError> loadFailure;
+    std::function<void(bool)> waitNotice;
+
     std::size_t storedRows() const { return deleted.size(); }
     qint64 visibleCount() const { return qint64(visible.size()); }
     bool onStoredRow() const
@@ -183,10 +195,15 @@ public:
     }
 
     bool readsHiddenRowId() const { return identity.kind == RowIdentity::Kind::EngineRowId; }
-    QString learnShape(const QString& statement);
+    void learnShape();
     void chooseIdentityColumns();
 
-    Outcome load(QSqlQuery& query, int hiddenColumns);
+    OdbcBlockReader::KindOf kindOf() const;
+    Outcome load(const QString& statement, bool wholeTable);
+    void adopt(OdbcBlockReader::Stores stores, int hiddenColumns);
+    Outcome complete();
+    // Whether a move by one row from the cursor may need rows not yet read.
+    bool nearLoadedEnd() const { return loading && position + 1 >= visibleCount(); }
     Result<Row> readRow(const QSqlQuery& query) const;
     void appendRow(const Row& row);
     Row storedRow(std::size_t row) const;
@@ -206,22 +223,19 @@ public:
     std::function<bool(std::size_t)> matcher(const FilterCondition& condition, int column) const;
 };
 
-// The table's key or row identity, from the database; the statement to run,
-// which reads the engine's row identity as well when that is what finds rows.
-QString RecordSet::Snapshot::learnShape(const QString& statement)
+// The table's key or row identity, from the database; when it is the
+// engine's row identity, the load reads it as a hidden last column.
+void RecordSet::Snapshot::learnShape()
 {
     const Result<TableShape> shape = TableShapes::read(*connection, tableName);
     if (!shape.ok() || !shape.value().exists) {
         readOnlyReason = QStringLiteral("This record set cannot be changed: the shape of the table %1 cannot be read.")
                              .arg(tableName);
         table = nullptr;
-        return statement;
+        return;
     }
     identity = shape.value().identity;
     engineRowId = shape.value().engineRowId;
-    if (readsHiddenRowId())
-        return QStringLiteral("SELECT *, %1 FROM %2").arg(identity.columns.first(), tableName);
-    return statement;
 }
 
 void RecordSet::Snapshot::chooseIdentityColumns()
@@ -289,29 +303,88 @@ void RecordSet::Snapshot::replaceRow(std::size_t row, const Row& values)
         columns[i].replace(row, values[i]);
 }
 
-// Every row of the statement goes through here: the one place to make
-// loading faster. The last hiddenColumns columns are read but not shown.
-Outcome RecordSet::Snapshot::load(QSqlQuery& query, int hiddenColumns)
+// The kinds of the set's columns: the shop's own where the table is one of
+// its tables, a whole number for the engine's row identity, the driver's
+// otherwise.
+OdbcBlockReader::KindOf RecordSet::Snapshot::kindOf() const
 {
-    const QSqlRecord record = query.record();
-    shownColumns = record.count() - hiddenColumns;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
-        const ColumnSpec* spec = table && i < shownColumns ? table->column(name) : nullptr;
-        const ColumnKind kind = spec ? spec->kind : ValueConversion::kindOfDriverType(record.field(i).metaType());
-        columns.emplace_back(name, kind);
-        if (i < shownColumns)
-            columnByName.insert(name.toLower(), i);
+    const TableSpec* spec = table;
+    const QString rowId = readsHiddenRowId() ? identity.columns.first() : QString();
+    return [spec, rowId](const QString& name, ColumnKind driverKind) {
+        if (!rowId.isEmpty() && name.compare(rowId, Qt::CaseInsensitive) == 0)
+            return ColumnKind::Integer;
+        const ColumnSpec* column = spec ? spec->column(name) : nullptr;
+        return column ? column->kind : driverKind;
+    };
+}
+
+// Every row of the statement comes through here. A whole table is read on
+// connections and threads of its own, and the set holds its first block as
+// soon as it is read; any other statement is read at once on the set's
+// connection.
+Outcome RecordSet::Snapshot::load(const QString& statement, bool wholeTable)
+{
+    OdbcBlockReader reader(*connection);
+    const int hiddenColumns = readsHiddenRowId() ? 1 : 0;
+    if (!wholeTable) {
+        Result<OdbcBlockReader::Stores> stores = reader.read(statement, kindOf());
+        if (!stores.ok())
+            return stores.error();
+        adopt(std::move(stores.value()), 0);
+        return {};
     }
-    while (query.next()) {
-        Result<Row> row = readRow(query);
-        if (!row.ok())
-            return row.error();
-        appendRow(row.value());
+    const Result<OdbcBlockReader::TablePlan> plan =
+        reader.planTable(tableName, hiddenColumns ? QStringLiteral(", ") + identity.columns.first() : QString(),
+                         kindOf());
+    if (!plan.ok())
+        return plan.error();
+    loading = std::make_unique<SnapshotLoad>(plan.value());
+    bool whole = false;
+    Result<OdbcBlockReader::Stores> first = loading->firstRows(whole);
+    if (whole)
+        loading.reset();
+    if (!first.ok())
+        return first.error();
+    adopt(std::move(first.value()), hiddenColumns);
+    return {};
+}
+
+// The rows read so far (or all of them), every one visible; the cursor
+// keeps its place.
+void RecordSet::Snapshot::adopt(OdbcBlockReader::Stores stores, int hiddenColumns)
+{
+    columns = std::move(stores);
+    shownColumns = int(columns.size()) - hiddenColumns;
+    columnByName.clear();
+    for (int i = 0; i < shownColumns; ++i)
+        columnByName.insert(columns[i].name().toLower(), i);
+    const std::size_t rows = columns.empty() ? 0 : columns.front().size();
+    deleted.assign(rows, false);
+    visible.resize(rows);
+    std::iota(visible.begin(), visible.end(), quint32(0));
+}
+
+// Waits for the rows still being read and takes them all in. The first
+// block stays as it was (nothing changes the set while rows are read), so
+// the rows shown so far keep their places and bookmarks.
+Outcome RecordSet::Snapshot::complete()
+{
+    if (loadFailure)
+        return *loadFailure;
+    if (!loading)
+        return {};
+    const bool waits = !loading->done();
+    if (waits && waitNotice)
+        waitNotice(true);
+    Result<OdbcBlockReader::Stores> all = loading->result();
+    if (waits && waitNotice)
+        waitNotice(false);
+    loading.reset();
+    if (!all.ok()) {
+        loadFailure = all.error();
+        return all.error();
     }
-    if (query.lastError().isValid())
-        return sqlFailure(query.lastError());
-    selectRows([](std::size_t) { return true; });
+    adopt(std::move(all.value()), int(columns.size()) - shownColumns);
     return {};
 }
 
@@ -634,16 +707,12 @@ Outcome RecordSet::open(const QString& statement, Connection& connection)
     const WholeTable whole = writableTableOf(statement);
     snapshot->table = whole.spec;
     snapshot->tableName = whole.name;
-    const QString reading = snapshot->table ? snapshot->learnShape(statement) : statement;
-
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!query.exec(reading))
-        return sqlFailure(query.lastError());
-    if (const Outcome loaded = snapshot->load(query, reading == statement ? 0 : 1); !loaded.ok())
+    if (snapshot->table)
+        snapshot->learnShape();
+    if (const Outcome loaded = snapshot->load(statement, !whole.name.isEmpty()); !loaded.ok())
         return loaded;
     snapshot->chooseIdentityColumns();
+    snapshot->waitNotice = m_waitNotice;
     m_snapshot = std::move(snapshot);
     return {};
 }
@@ -693,6 +762,10 @@ Outcome RecordSet::moveToEnd(bool last)
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    if (last) {
+        if (const Outcome ready = s.complete(); !ready.ok())
+            return ready;
+    }
     const bool fromNewRow = s.pendingNew;
     s.leaveRow();
     if (s.visible.empty()) {
@@ -720,6 +793,10 @@ Outcome RecordSet::step(int direction)
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    if (direction > 0 && s.nearLoadedEnd()) {
+        if (const Outcome ready = s.complete(); !ready.ok())
+            return ready;
+    }
     const bool fromNewRow = s.pendingNew;
     s.discardPending();
     if (fromNewRow) {
@@ -745,7 +822,8 @@ qint64 RecordSet::recordCount() const
 {
     if (!m_snapshot)
         return 0;
-    const Snapshot& s = *m_snapshot;
+    Snapshot& s = *m_snapshot;
+    (void)s.complete();  // a failed read counts the rows it gave
     return s.visibleCount() + (s.pendingNew ? 1 : 0) - (s.currentDeleted ? 1 : 0);
 }
 
@@ -768,6 +846,10 @@ Outcome RecordSet::setBookmark(Bookmark bookmark)
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    if (s.loading && (bookmark < 0 || bookmark >= Bookmark(s.storedRows()))) {
+        if (const Outcome ready = s.complete(); !ready.ok())
+            return ready;
+    }
     // Back to the begun row it was taken on: the row and its writes stay.
     if (s.pendingNew && bookmark == Bookmark(s.storedRows()))
         return {};
@@ -831,6 +913,8 @@ Outcome RecordSet::addNew()
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    if (const Outcome ready = s.complete(); !ready.ok())
+        return ready;
     if (!s.table)
         return DataError{ErrorNumber::NotUpdatable, s.readOnlyReason};
     s.leaveRow();
@@ -844,6 +928,8 @@ Outcome RecordSet::update()
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    if (const Outcome ready = s.complete(); !ready.ok())
+        return ready;
     if (s.pendingNew)
         return s.insertNew();
     if (!s.onStoredRow())
@@ -856,6 +942,8 @@ Outcome RecordSet::deleteCurrent()
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    if (const Outcome ready = s.complete(); !ready.ok())
+        return ready;
     if (!s.onStoredRow())
         return noCurrentRecord();
     if (!s.table)
@@ -874,6 +962,8 @@ Outcome RecordSet::setFilter(const QString& filterText)
     if (!m_snapshot)
         return notOpen();
     Snapshot& s = *m_snapshot;
+    if (const Outcome ready = s.complete(); !ready.ok())
+        return ready;
     const Result<FilterCondition> condition = ParseFilter(filterText);
     if (!condition.ok())
         return condition.error();
@@ -891,6 +981,37 @@ Outcome RecordSet::setFilter(const QString& filterText)
 
 void RecordSet::clearFilter()
 {
-    if (m_snapshot)
+    if (m_snapshot) {
+        (void)m_snapshot->complete();
         m_snapshot->selectRows([](std::size_t) { return true; });
+    }
+}
+
+bool RecordSet::loading() const
+{
+    return m_snapshot && m_snapshot->loading;
+}
+
+Outcome RecordSet::waitForLoad()
+{
+    if (!m_snapshot)
+        return notOpen();
+    return m_snapshot->complete();
+}
+
+void RecordSet::whenLoaded(QObject* context, std::function<void()> notice)
+{
+    if (!m_snapshot)
+        return;
+    if (m_snapshot->loading)
+        m_snapshot->loading->whenDone(context, std::move(notice));
+    else
+        QMetaObject::invokeMethod(context, std::move(notice), Qt::QueuedConnection);
+}
+
+void RecordSet::setWaitNotice(std::function<void(bool waiting)> notice)
+{
+    m_waitNotice = std::move(notice);
+    if (m_snapshot)
+        m_snapshot->waitNotice = m_waitNotice;
 }

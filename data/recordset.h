@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class Connection;
+class QObject;
 
 // A static snapshot of a select statement's rows, held in memory, with a
 // cursor that may also stand before the first row (BOF) or after the last
@@ -36,10 +38,26 @@ public:
     RecordSet& operator=(const RecordSet&) = delete;
 
     // Reads every row of the statement; the cursor stands on the first row,
-    // or BOF and EOF both hold when there is none.
+    // or BOF and EOF both hold when there is none. Over a whole table it
+    // returns once the first block of rows is in, and the rest are read on
+    // threads of their own: every operation that needs them (MoveLast,
+    // RecordCount, a move past the rows in, a Bookmark beyond them, Filter,
+    // AddNew, Update, Delete) waits for them and then acts on all rows.
     Outcome open(const QString& statement, Connection& connection);
+    // Stops a read still running.
     void close();
     bool isOpen() const;
+
+    // Whether rows are still being read behind the ones in.
+    bool loading() const;
+    // Waits until every row is in; the read's failure if it failed.
+    Outcome waitForLoad();
+    // notice runs on context's thread once every row is in or the read
+    // failed; the set must be closed before context goes.
+    void whenLoaded(QObject* context, std::function<void()> notice);
+    // Runs with true before an operation waits for rows still being read and
+    // with false once they are in.
+    void setWaitNotice(std::function<void(bool waiting)> notice);
 
     bool bof() const;
     bool eof() const;
@@ -94,4 +112,5 @@ private:
 
     class Snapshot;
     std::unique_ptr<Snapshot> m_snapshot;
+    std::function<void(bool)> m_waitNotice;
 };

@@ -16,6 +16,7 @@
 #include "windowdraghandler.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +189,14 @@ bool RecordScreen::Load()
     CurrentRecord = 0;
     m_rowBegun = false;
     m_openingFocus = focusWidget();
+    m_countPending = false;
+    // Whatever waits for the rows still being read shows the busy cursor.
+    m_recordSet.setWaitNotice([](bool waiting) {
+        if (waiting)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     Outcome opened = m_connection.open(AppSettings::connection());
     if (opened.ok())
         opened = m_recordSet.open(QLatin1String(m_design.statement), m_connection);
@@ -196,9 +205,29 @@ bool RecordScreen::Load()
         ProgramExit::now();
         return false;
     }
+    if (m_recordSet.loading())
+        m_recordSet.whenLoaded(this, [this] { RowsLoaded(); });
     First();
     setStatus(NormalStatus);
     return true;
+}
+
+// The rest of the rows are in: the row shown gets its count. A read that
+// failed ends the program, as a failing Load does.
+void RecordScreen::RowsLoaded()
+{
+    if (const Outcome loaded = m_recordSet.waitForLoad(); !loaded.ok()) {
+        MessageSeam::showError(this, loaded.error());
+        ProgramExit::now();
+        return;
+    }
+    if (!std::exchange(m_countPending, false))
+        return;
+    if (const Outcome counted = CountRecords(); !counted.ok()) {
+        reportFailure(counted);
+        return;
+    }
+    txtRecordNo->setText(QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
 }
 
 void RecordScreen::closeEvent(QCloseEvent* event)
@@ -253,6 +282,12 @@ Outcome RecordScreen::ShowRecord()
     AddMode = false;
     if (const Outcome shown = ShowRecordFields(); !shown.ok())
         return shown;
+    // While the rows are still read the count is not known: the row is
+    // shown at once, its number once every row is in.
+    m_countPending = m_recordSet.loading();
+    m_countedRecord = CurrentRecord;
+    if (m_countPending)
+        return {};
     if (const Outcome counted = CountRecords(); !counted.ok())
         return counted;
     txtRecordNo->setText(QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
@@ -321,6 +356,11 @@ Outcome RecordScreen::doLast()
 {
     const bool leftBegunRow = std::exchange(m_rowBegun, false);
     if (!m_recordSet.eof()) {
+        // A row shown while the rows were still read has no count yet.
+        if (m_countPending) {
+            if (const Outcome counted = CountRecords(); !counted.ok())
+                return counted;
+        }
         CurrentRecord = TotalRecords;
         if (const Outcome moved = m_recordSet.moveLast(); !moved.ok())
             return moved;

@@ -130,6 +130,7 @@ private:
     Outcome settleAtEnds();
     Outcome finishMove(bool leftBegunRow);
     Outcome ShowRecord();
+    void RowsLoaded();
     Outcome CountRecords();
     void CheckEmpty();
     // True when the row was stored.
@@ -147,6 +148,9 @@ private:
     bool m_closingForMenu = false;
     // The record set holds a begun, unstored row for the entry in the boxes.
     bool m_rowBegun = false;
+    // The last row shown waits for its count until every row is read.
+    bool m_countPending = false;
+    qint32 m_countedRecord = 0;
     QPointer<QWidget> m_openingFocus;
     LabelButtonGroup* m_buttons;
     QGroupBox* framSearch = nullptr;

@@ -1,5 +1,7 @@
 #include "connection.h"
 #include "odbcblockreader.h"
+#include "recordset.h"
+#include "snapshotload.h"
 #include "schema.h"
 #include "settings.h"
 #include "sqlfailure.h"
@@ -9,6 +11,9 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -82,8 +87,22 @@ Result<Snapshot> readInBlocks(Connection& connection, const QString& statement, 
     reader.setRowPositionsPerStream(4);
     reader.setMaxStreams(streams);
     reader.setBlockRows(blockRows);
-    const Result<std::vector<ColumnStore>> stores =
-        reader.read(statement, [&](const QString& name, ColumnKind driverKind) { return kindOf(table, name, driverKind); });
+    const OdbcBlockReader::KindOf kinds = [&](const QString& name, ColumnKind driverKind) {
+        return kindOf(table, name, driverKind);
+    };
+    // A whole table is read in ranges on streaming connections, anything
+    // else on the connection itself.
+    static const QRegularExpression wholeTable(QStringLiteral("^select \\* from (\\w+)$"));
+    const QRegularExpressionMatch whole = wholeTable.match(statement);
+    Result<std::vector<ColumnStore>> stores = std::vector<ColumnStore>{};
+    if (whole.hasMatch()) {
+        const Result<OdbcBlockReader::TablePlan> plan = reader.planTable(whole.captured(1), {}, kinds);
+        if (!plan.ok())
+            return plan.error();
+        stores = OdbcBlockReader::readTable(plan.value());
+    } else {
+        stores = reader.read(statement, kinds);
+    }
     if (!stores.ok())
         return stores.error();
     if (streamsUsed)
@@ -135,6 +154,50 @@ void insertAwkwardOrders()
     insertOrder({qint64(2147483647), QStringLiteral("Big Key"), QString(""), NullText, QDate(2024, 12, 31),
                  NullDate, 1, QStringLiteral(":0"), 1, QStringLiteral("0.0001")});
 }
+
+void insertManyOrders(int count)
+{
+    // Receipt numbers with gaps between them.
+    for (int i = 0; i < count; ++i)
+        insertOrder({i * 37 + 1, QStringLiteral("Customer %1").arg(i), QStringLiteral("Street %1").arg(i),
+                     QString(""), QDate(2003, 1, 1).addDays(i), QDate(2003, 1, 3).addDays(i), i % 5,
+                     QStringLiteral(":0"), i % 5, QStringLiteral("%1.25").arg(i)});
+}
+
+// Every row the record set shows, walked from the first to the last.
+Result<Snapshot> readThroughRecordSet(Connection& connection, const QString& statement)
+{
+    RecordSet set;
+    if (const Outcome opened = set.open(statement, connection); !opened.ok())
+        return opened.error();
+    Snapshot snapshot;
+    snapshot.names = set.columnNames();
+    if (set.bof() && set.eof())
+        return snapshot;
+    for (Outcome moved = set.moveFirst(); moved.ok() && !set.eof(); moved = set.moveNext()) {
+        std::vector<QString> row;
+        for (const QString& name : snapshot.names) {
+            const Result<FieldValue> value = set.field(name);
+            if (!value.ok())
+                return value.error();
+            row.push_back(described(value.value()));
+        }
+        snapshot.rows.push_back(row);
+    }
+    return snapshot;
+}
+
+// A background load slowed down for the life of one test.
+class SlowLoad {
+public:
+    explicit SlowLoad(int milliseconds) { SnapshotLoad::setPauseForTesting(milliseconds); }
+    ~SlowLoad() { SnapshotLoad::setPauseForTesting(0); }
+};
+
+QString described(const Result<FieldValue>& value)
+{
+    return value.ok() ? described(value.value()) : QStringLiteral("error %1").arg(value.error().description);
+}
 }  // namespace
 
 class BlockReaderTest : public QObject {
@@ -148,9 +211,14 @@ private:
     {
         if (!m_connection.isOpen())
             KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        compareWithRowByRow(statement, table,
+                            readInBlocks(m_connection, statement, table, streams, blockRows, streamsUsed));
+    }
+
+    void compareWithRowByRow(const QString& statement, const QString& table, const Result<Snapshot>& actual)
+    {
         const Result<Snapshot> expected = readRowByRow(m_connection, statement, table);
         KELMORA_VERIFY_OK(expected);
-        const Result<Snapshot> actual = readInBlocks(m_connection, statement, table, streams, blockRows, streamsUsed);
         KELMORA_VERIFY_OK(actual);
         QCOMPARE(actual.value().names, expected.value().names);
         QCOMPARE(actual.value().rows.size(), expected.value().rows.size());
@@ -207,10 +275,7 @@ private slots:
     {
         // Rows in several ranges, with gaps in the key, and a changed row,
         // which the engine may then return elsewhere than in key order.
-        for (int i = 0; i < 3000; ++i)
-            insertOrder({i * 37 + 1, QStringLiteral("Customer %1").arg(i), QStringLiteral("Street %1").arg(i),
-                         QString(""), QDate(2003, 1, 1).addDays(i), QDate(2003, 1, 3).addDays(i), i % 5,
-                         QStringLiteral(":0"), i % 5, QStringLiteral("%1.25").arg(i)});
+        insertManyOrders(3000);
         TestDatabase::exec("update customer set cust_name = 'Changed' where receipt_no = 38");
         int streamsUsed = 0;
         compareReadings("select * from customer", "customer", 8, 100, &streamsUsed);
@@ -240,6 +305,113 @@ private slots:
                  QStringLiteral("int 9007199254740993"));
         QCOMPARE(read.value().rows[0][std::size_t(read.value().names.indexOf("tot_qty"))],
                  QStringLiteral("int -5000000000"));
+    }
+
+    // The record set, loading its snapshot through the block reader (first
+    // block at once, the rest behind it), holds what the row-by-row reading
+    // gives, in the same order.
+    void recordSetHoldsTheRowByRowReading_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("pause");
+        QTest::newRow("awkward orders") << "awkward" << 0;
+        QTest::newRow("awkward orders, table without a key") << "keyless" << 0;
+        QTest::newRow("gaps in the key") << "gaps" << 0;
+        QTest::newRow("gaps in the key, read slowly") << "gaps" << 20;
+        QTest::newRow("empty table") << "empty" << 0;
+    }
+
+    void recordSetHoldsTheRowByRowReading()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, pause);
+        if (fixture == QLatin1String("keyless"))
+            TestDatabase::replaceTable("customer", "receipt_no INTEGER, cust_name TEXT, address TEXT, phone TEXT, "
+                                                   "order_date DATE, deliv_date DATE, shirt INTEGER, other1 TEXT, "
+                                                   "tot_qty INTEGER, price NUMERIC(19,4)");
+        if (fixture == QLatin1String("gaps"))
+            insertManyOrders(3000);
+        else if (fixture != QLatin1String("empty"))
+            insertAwkwardOrders();
+        const SlowLoad slow(pause);
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        compareWithRowByRow("select * from customer", "customer",
+                            readThroughRecordSet(m_connection, "select * from customer"));
+    }
+
+    // While the rows behind the first block are still read, what needs all
+    // rows waits for them: the results are those of a whole load.
+    void operationsDuringTheLoadSeeEveryRow()
+    {
+        insertManyOrders(5000);
+        const SlowLoad slow(30);
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        RecordSet set;
+        QList<bool> waits;
+        set.setWaitNotice([&waits](bool waiting) { waits << waiting; });
+
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        QVERIFY(set.loading());
+        QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int 1"));
+        KELMORA_VERIFY_OK(set.moveLast());
+        QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int %1").arg(4999 * 37 + 1));
+        QCOMPARE(set.recordCount(), qint64(5000));
+        QCOMPARE(waits, (QList<bool>{true, false}));
+
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        QVERIFY(set.loading());
+        KELMORA_VERIFY_OK(set.setFilter("cust_name like '*99*'"));
+        QCOMPARE(set.recordCount(),
+                 TestDatabase::scalar("select count(*) from customer where cust_name like '%99%'").toLongLong());
+        QCOMPARE(described(set.field("cust_name")), QStringLiteral("\"Customer 99\""));
+
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        QVERIFY(set.loading());
+        KELMORA_VERIFY_OK(set.setBookmark(4321));
+        QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int %1").arg(4321 * 37 + 1));
+        KELMORA_VERIFY_OK(set.moveFirst());
+        for (int row = 1; row < 2000; ++row)
+            KELMORA_VERIFY_OK(set.moveNext());
+        QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int %1").arg(1999 * 37 + 1));
+    }
+
+    void closingDuringTheLoadStopsIt()
+    {
+        insertManyOrders(5000);
+        const SlowLoad slow(200);
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        RecordSet set;
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        QVERIFY(set.loading());
+        QElapsedTimer clock;
+        clock.start();
+        set.close();
+        QVERIFY(!set.isOpen());
+        // Stopped at the next block, not after all of them.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        SnapshotLoad::setPauseForTesting(0);
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        QCOMPARE(set.recordCount(), qint64(5000));
+    }
+
+    // The notice comes on the thread of its context, once every row is in.
+    void loadedNoticeComesWhenEveryRowIsIn()
+    {
+        insertManyOrders(3000);
+        const SlowLoad slow(20);
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        RecordSet set;
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        bool noticed = false;
+        QObject context;
+        set.whenLoaded(&context, [&] {
+            noticed = true;
+            QVERIFY(QThread::currentThread() == context.thread());
+            KELMORA_VERIFY_OK(set.waitForLoad());
+        });
+        QTRY_VERIFY(noticed);
+        QVERIFY(!set.loading());
+        QCOMPARE(set.recordCount(), qint64(3000));
     }
 
     void failingStatementIsAnError()

@@ -1,0 +1,96 @@
+#include "messagerecorder.h"
+#include "orderscreendriver.h"
+#include "recordscreen.h"
+#include "snapshotload.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+// The order screen over a table large enough to be read behind its first
+// rows, the reading slowed down so that the operator acts while it runs:
+// the first order shows at once, and whatever needs every row waits for
+// them and shows what a whole load shows.
+class RecordScreenLoadTest : public QObject, private OrderScreenDriver {
+    Q_OBJECT
+
+private:
+    static constexpr int Orders = 4000;
+    std::unique_ptr<MessageRecorder> m_recorder;
+
+    static void insertOrders()
+    {
+        TestDatabase::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO customer (cust_name, price) SELECT 'R' || i, 100 FROM n")
+                               .arg(Orders));
+    }
+
+    void openWhileLoading()
+    {
+        open();
+        QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("R1"));
+        // The count is not known before every row is in.
+        QCOMPARE(recordNumber(), QString());
+    }
+
+private slots:
+    void init()
+    {
+        TestDatabase::recreate();
+        insertOrders();
+        m_recorder = std::make_unique<MessageRecorder>();
+        SnapshotLoad::setPauseForTesting(25);
+    }
+
+    void cleanup()
+    {
+        SnapshotLoad::setPauseForTesting(0);
+        close();
+        m_recorder.reset();
+    }
+
+    void firstOrderShownAtOnceAndCountedOnceEveryRowIsIn()
+    {
+        openWhileLoading();
+        click(QStringLiteral("lblNext"));
+        QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("R2"));
+        QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), QStringLiteral("2/%1").arg(Orders), 30000);
+        QVERIFY(m_recorder->messages.isEmpty());
+    }
+
+    void lastDuringTheLoadShowsTheLastOrder()
+    {
+        openWhileLoading();
+        click(QStringLiteral("lblLast"));
+        QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("R%1").arg(Orders));
+        QCOMPARE(recordNumber(), QStringLiteral("%1/%1").arg(Orders));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void searchDuringTheLoadFindsEveryMatch()
+    {
+        openWhileLoading();
+        screen->FilterRecordSet(QStringLiteral("cust_name like '*399*'"));
+        QCOMPARE(status(), QStringLiteral("Searched Data"));
+        QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("R399"));
+        // R399, R1399, R2399, R3399, R3990 to R3999
+        QCOMPARE(recordNumber(), QStringLiteral("1/14"));
+    }
+
+    void closingDuringTheLoadStopsItAndTheScreenOpensAgain()
+    {
+        SnapshotLoad::setPauseForTesting(300);
+        openWhileLoading();
+        QElapsedTimer clock;
+        clock.start();
+        close();
+        QVERIFY(!screen);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        SnapshotLoad::setPauseForTesting(0);
+        open();
+        QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), QStringLiteral("1/%1").arg(Orders), 30000);
+        QVERIFY(m_recorder->messages.isEmpty());
+    }
+};
+
+KELMORA_TEST_MAIN_EVERY_ENGINE(RecordScreenLoadTest)
+#include "tst_recordscreenload.moc"
