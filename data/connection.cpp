@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 QString uniqueConnectionName()
@@ -84,13 +85,20 @@ Outcome Connection::open(const ConnectionSettings& settings)
         return error;
     }
     m_connectionText = settings.connectionText();
+    m_settings = settings;
+    m_suspect = false;
     const bool postgres = m_database.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-    m_dialect = Dialect::forEngine(postgres ? Engine::PostgreSQL : Engine::SQLite);
+    const Engine engine = postgres ? Engine::PostgreSQL : Engine::SQLite;
+    // Kept when the engine stays, as on a reopen: callers may hold it.
+    if (m_dialect->engine() != engine)
+        m_dialect = Dialect::forEngine(engine);
     return {};
 }
 
 void Connection::close()
 {
+    m_settings = ConnectionSettings();
+    m_suspect = false;
     if (m_name.isEmpty())
         return;
     m_database.close();
@@ -123,4 +131,30 @@ const Dialect& Connection::dialect() const
 QSqlDatabase& Connection::database()
 {
     return m_database;
+}
+
+void Connection::suspectLost()
+{
+    m_suspect = true;
+}
+
+Outcome Connection::makeUsable()
+{
+    if (!m_suspect)
+        return {};
+    if (isOpen()) {
+        QSqlQuery probe(m_database);
+        if (probe.exec(QStringLiteral("SELECT 1")) && probe.next()) {
+            m_suspect = false;
+            return {};
+        }
+    }
+    const ConnectionSettings settings = m_settings;
+    const Outcome opened = open(settings);
+    if (!opened.ok()) {
+        // Tried again at the next write, when the server may be back.
+        m_settings = settings;
+        m_suspect = true;
+    }
+    return opened;
 }
