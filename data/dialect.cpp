@@ -198,12 +198,20 @@ public:
     QString lockForUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
 
     // Each statement of a transaction at READ COMMITTED sees what is
-    // committed when it starts; FOR UPDATE then holds the row.
+    // committed when it starts; FOR UPDATE then holds the row. A row another
+    // connection holds is waited for as long as SQLite waits for its lock,
+    // not for ever: a counter that stopped halfway through its transaction
+    // keeps no other counter's screen frozen.
     Outcome beginWrite(QSqlDatabase& database) const override
     {
-        if (database.transaction())
+        if (!database.transaction())
+            return sqlFailure(database.lastError());
+        QSqlQuery query(database);
+        if (query.exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(EmbeddedDatabase::BusyTimeoutMilliseconds)))
             return {};
-        return sqlFailure(database.lastError());
+        const DataError error = sqlFailure(query.lastError());
+        database.rollback();
+        return error;
     }
 
     Outcome commitWrite(QSqlDatabase& database) const override
