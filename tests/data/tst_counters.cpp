@@ -8,12 +8,10 @@
 #include "settings.h"
 #include "testdatabase.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
