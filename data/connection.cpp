@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 QString uniqueConnectionName()
@@ -75,7 +76,10 @@ Outcome Connection::open(const ConnectionSettings& settings)
     const Result<QString> text = driverConnectionText(settings);
     if (!text.ok())
         return text.error();
-    return openWith(text.value(), settings.connectionText());
+    const Outcome opened = openWith(text.value(), settings.connectionText());
+    if (opened.ok())
+        m_settings = settings;
+    return opened;
 }
 
 Outcome Connection::openDriverText(const QString& driverConnectionText)
@@ -95,13 +99,19 @@ Outcome Connection::openWith(const QString& driverText, const QString& connectio
         return error;
     }
     m_connectionText = connectionText;
+    m_suspect = false;
     const bool postgres = m_database.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-    m_dialect = Dialect::forEngine(postgres ? Engine::PostgreSQL : Engine::SQLite);
+    const Engine engine = postgres ? Engine::PostgreSQL : Engine::SQLite;
+    // Kept when the engine stays, as on a reopen: callers may hold it.
+    if (m_dialect->engine() != engine)
+        m_dialect = Dialect::forEngine(engine);
     return {};
 }
 
 void Connection::close()
 {
+    m_settings.reset();
+    m_suspect = false;
     if (m_name.isEmpty())
         return;
     m_database.close();
@@ -134,4 +144,33 @@ const Dialect& Connection::dialect() const
 QSqlDatabase& Connection::database()
 {
     return m_database;
+}
+
+void Connection::suspectLost()
+{
+    m_suspect = true;
+}
+
+Outcome Connection::makeUsable()
+{
+    if (!m_suspect)
+        return {};
+    if (isOpen()) {
+        QSqlQuery probe(m_database);
+        if (probe.exec(QStringLiteral("SELECT 1")) && probe.next()) {
+            m_suspect = false;
+            return {};
+        }
+    }
+    // Only a connection opened from the settings knows how to open again.
+    if (!m_settings)
+        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The connection to the database was lost.")};
+    const ConnectionSettings settings = *m_settings;
+    const Outcome opened = open(settings);
+    if (!opened.ok()) {
+        // Tried again at the next write, when the server may be back.
+        m_settings = settings;
+        m_suspect = true;
+    }
+    return opened;
 }

@@ -8,11 +8,15 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Dialect;
 
 // One open ODBC connection. Each owner (a record screen, the log-on, one
 // performance figure) has its own; closing or destroying it releases it.
+// A write that fails leaves the connection suspect: before the next write it
+// is tried once, and opened afresh with the same settings when the server
+// has dropped it (a server restarted while a screen stays open).
 class Connection {
 public:
     Connection();
@@ -35,9 +39,17 @@ public:
     const Dialect& dialect() const;
     QSqlDatabase& database();
 
+    // Called by a write transaction that did not commit.
+    void suspectLost();
+    // A suspect connection that no longer answers is opened again; fails
+    // with the driver's message when that is not possible either.
+    Outcome makeUsable();
+
 private:
     Outcome openWith(const QString& driverText, const QString& connectionText);
 
+    std::optional<ConnectionSettings> m_settings;  // when opened from the settings
+    bool m_suspect = false;
     QString m_name;
     QString m_connectionText;
     QSqlDatabase m_database;

@@ -1,5 +1,6 @@
 #include "dialect.h"
 
+#include "embeddeddatabase.h"
 #include "sqlfailure.h"
 
 #include <QSqlDatabase>
@@ -33,6 +34,10 @@ Result<QStringList> firstColumnOf(QSqlDatabase& database, const QString& stateme
 // number.
 constexpr int SqliteExactDigits = 15;
 
+// SQLite's result code for a lock it could not get, which its ODBC driver
+// gives as the native error number.
+constexpr qint64 SqliteBusy = 5;
+
 class SqliteDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
@@ -49,9 +54,45 @@ public:
 
     bool returnsStoredRows() const override { return false; }
 
-    // A transaction's first read holds the whole database against other
-    // writers until it ends.
+    // The write transaction holds the whole database against other writers
+    // from its begin (beginWrite).
     QString lockForUpdate() const override { return {}; }
+
+    // The driver's own transactions begin deferred: their first read takes a
+    // snapshot, and when another connection commits before their first write
+    // the write fails at once with "database is locked", no wait helping.
+    // BEGIN IMMEDIATE takes the write lock first, waiting for it within the
+    // busy timeout; a row read after it cannot change until COMMIT. The
+    // driver stays in autocommit mode and passes the statements through.
+    Outcome beginWrite(QSqlDatabase& database) const override
+    {
+        QSqlQuery query(database);
+        if (query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return {};
+        DataError error = sqlFailure(query.lastError());
+        if (error.number == SqliteBusy)
+            error.description += QStringLiteral(
+                                     " Another counter kept the database busy for longer than %1 seconds. "
+                                     "Nothing was stored; try again.")
+                                     .arg(EmbeddedDatabase::BusyTimeoutMilliseconds / 1000);
+        return error;
+    }
+
+    Outcome commitWrite(QSqlDatabase& database) const override
+    {
+        QSqlQuery query(database);
+        if (!query.exec(QStringLiteral("COMMIT")))
+            return sqlFailure(query.lastError());
+        return {};
+    }
+
+    // After some failures (a full disk) SQLite has rolled back already.
+    void rollbackWrite(QSqlDatabase& database) const override
+    {
+        QSqlQuery query(database);
+        if (!query.exec(QStringLiteral("ROLLBACK")))
+            return;
+    }
 
     Result<qint64> lastInsertedRowId(QSqlDatabase& database) const override
     {
@@ -154,6 +195,32 @@ public:
     bool returnsStoredRows() const override { return true; }
 
     QString lockForUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+
+    // Each statement of a transaction at READ COMMITTED sees what is
+    // committed when it starts; FOR UPDATE then holds the row. A row another
+    // connection holds is waited for as long as SQLite waits for its lock,
+    // not for ever: a counter that stopped halfway through its transaction
+    // keeps no other counter's screen frozen.
+    Outcome beginWrite(QSqlDatabase& database) const override
+    {
+        if (!database.transaction())
+            return sqlFailure(database.lastError());
+        QSqlQuery query(database);
+        if (query.exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(EmbeddedDatabase::BusyTimeoutMilliseconds)))
+            return {};
+        const DataError error = sqlFailure(query.lastError());
+        database.rollback();
+        return error;
+    }
+
+    Outcome commitWrite(QSqlDatabase& database) const override
+    {
+        if (database.commit())
+            return {};
+        return sqlFailure(database.lastError());
+    }
+
+    void rollbackWrite(QSqlDatabase& database) const override { database.rollback(); }
 
     Result<qint64> lastInsertedRowId(QSqlDatabase&) const override
     {

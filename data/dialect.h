@@ -40,6 +40,14 @@ public:
     // What follows a SELECT that reads a row about to be changed, so that no
     // other connection changes it before this transaction ends.
     virtual QString lockForUpdate() const = 0;
+
+    // A transaction that will write: begun so that a row read inside it stays
+    // as read until it ends, and so that waiting for another connection's
+    // lock happens at the begin, within the driver's timeout, where giving
+    // up has stored nothing. Its commit and its rollback.
+    virtual Outcome beginWrite(QSqlDatabase& database) const = 0;
+    virtual Outcome commitWrite(QSqlDatabase& database) const = 0;
+    virtual void rollbackWrite(QSqlDatabase& database) const = 0;
     // The engine's own number of the row an INSERT just stored, for engines
     // that keep one (SQLite's rowid).
     virtual Result<qint64> lastInsertedRowId(QSqlDatabase& database) const = 0;

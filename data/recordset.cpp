@@ -220,6 +220,8 @@ public:
     Outcome insertNew();
     Outcome updateExisting();
     Outcome deleteRow(std::size_t row);
+    Outcome stillAsRead(const RowCondition& where, const Row& original, const std::vector<int>& compared,
+                        Change change) const;
     std::function<bool(std::size_t)> matcher(const FilterCondition& condition, int column) const;
 };
 
@@ -518,7 +520,7 @@ Outcome RecordSet::Snapshot::insertNew()
     if (dialect.returnsStoredRows())
         statement += QStringLiteral(" RETURNING *");
 
-    TransactionGuard transaction(database);
+    TransactionGuard transaction(*connection);
     if (!transaction.begun())
         return transaction.error();
     QSqlQuery query(database);
@@ -571,20 +573,14 @@ Outcome RecordSet::Snapshot::updateExisting()
     const Row original = storedRow(row);
     const RowCondition where = located(original);
 
-    TransactionGuard transaction(database);
+    TransactionGuard transaction(*connection);
     if (!transaction.begun())
         return transaction.error();
-    const Result<std::vector<Row>> current = readWhere(where, dialect.lockForUpdate());
-    if (!current.ok())
-        return current.error();
-    if (current.value().empty())
-        return changedMeanwhile(Change::Update);
-    if (current.value().size() > 1)
-        return notDistinct(Change::Update);
-    for (const auto& [column, value] : edits.value()) {
-        if (!(current.value().front()[column] == original[column]))
-            return changedMeanwhile(Change::Update);
-    }
+    std::vector<int> edited;
+    for (const auto& [column, value] : edits.value())
+        edited.push_back(column);
+    if (const Outcome unchanged = stillAsRead(where, original, edited, Change::Update); !unchanged.ok())
+        return unchanged;
 
     QStringList assignments;
     Row changed = original;
@@ -631,13 +627,22 @@ Outcome RecordSet::Snapshot::updateExisting()
     return {};
 }
 
+// Inside one transaction, like a store: the row is read again, locked where
+// the engine needs it, and must still be the one row the identity finds with
+// every column as this set read it, so that a row another counter changed
+// meanwhile is never deleted unseen; then the DELETE must remove exactly it.
 Outcome RecordSet::Snapshot::deleteRow(std::size_t row)
 {
     QSqlDatabase& database = connection->database();
-    const RowCondition where = located(storedRow(row));
-    TransactionGuard transaction(database);
+    const Row original = storedRow(row);
+    const RowCondition where = located(original);
+    TransactionGuard transaction(*connection);
     if (!transaction.begun())
         return transaction.error();
+    std::vector<int> everyColumn(columns.size());
+    std::iota(everyColumn.begin(), everyColumn.end(), 0);
+    if (const Outcome unchanged = stillAsRead(where, original, everyColumn, Change::Delete); !unchanged.ok())
+        return unchanged;
     QSqlQuery query(database);
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableName, where.sql));
     for (const QVariant& bind : where.binds)
@@ -649,6 +654,27 @@ Outcome RecordSet::Snapshot::deleteRow(std::size_t row)
     if (deletedRows != 1)
         return deletedRows == 0 ? changedMeanwhile(Change::Delete) : notDistinct(Change::Delete);
     return transaction.commit();
+}
+
+// Inside a write transaction: the row the condition finds, read again and
+// locked where the engine needs it, is one row whose compared columns are as
+// this set read them (compared as read, so that a value the driver hands
+// back rounded never looks changed).
+Outcome RecordSet::Snapshot::stillAsRead(const RowCondition& where, const Row& original,
+                                         const std::vector<int>& compared, Change change) const
+{
+    const Result<std::vector<Row>> current = readWhere(where, connection->dialect().lockForUpdate());
+    if (!current.ok())
+        return current.error();
+    if (current.value().empty())
+        return changedMeanwhile(change);
+    if (current.value().size() > 1)
+        return notDistinct(change);
+    for (int column : compared) {
+        if (!(current.value().front()[column] == original[column]))
+            return changedMeanwhile(change);
+    }
+    return {};
 }
 
 std::function<bool(std::size_t)> RecordSet::Snapshot::matcher(const FilterCondition& condition, int column) const

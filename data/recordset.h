@@ -23,7 +23,8 @@ class QObject;
 //   its key, by the engine's row identity, or by the values of every column
 //   the program knows; a store or delete that would touch no row or more
 //   than one touches none and fails, and so does a store over a column that
-//   another user changed since it was read;
+//   another user changed since it was read, or a delete of a row another
+//   user changed in any column;
 // - a begun new row or a pending edit is discarded by any move, a filter or
 //   close(): nothing half-written is ever stored implicitly.
 // Record sets over statements other than "select * from <table>" of one of

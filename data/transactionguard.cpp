@@ -1,5 +1,7 @@
 #include "transactionguard.h"
 
+#include "connection.h"
+#include "dialect.h"
 #include "sqlfailure.h"
 
 #include <QSqlError>
@@ -11,18 +13,39 @@ TransactionGuard::TransactionGuard(QSqlDatabase& database) : m_database(database
         m_error = sqlFailure(m_database.lastError());
 }
 
+TransactionGuard::TransactionGuard(Connection& connection)
+    : m_database(connection.database()), m_connection(&connection), m_dialect(&connection.dialect())
+{
+    const Outcome usable = connection.makeUsable();
+    const Outcome begun = usable.ok() ? m_dialect->beginWrite(m_database) : usable;
+    m_begun = begun.ok();
+    if (!m_begun) {
+        m_error = begun.error();
+        connection.suspectLost();
+    }
+}
+
 TransactionGuard::~TransactionGuard()
 {
-    if (m_begun && !m_committed)
+    if (!m_begun || m_committed)
+        return;
+    if (!m_dialect) {
         m_database.rollback();
+        return;
+    }
+    m_dialect->rollbackWrite(m_database);
+    // Whatever failed may have been the connection itself.
+    m_connection->suspectLost();
 }
 
 Outcome TransactionGuard::commit()
 {
     if (!m_begun)
         return m_error;
-    if (!m_database.commit())
-        return sqlFailure(m_database.lastError());
+    const Outcome committed = m_dialect ? m_dialect->commitWrite(m_database)
+                                        : (m_database.commit() ? Outcome() : Outcome(sqlFailure(m_database.lastError())));
+    if (!committed.ok())
+        return committed;
     m_committed = true;
     return {};
 }

@@ -4,10 +4,18 @@
 
 #include <QSqlDatabase>
 
+class Connection;
+class Dialect;
+
 // One database transaction: rolled back on destruction unless committed.
 class TransactionGuard {
 public:
+    // The driver's transaction, for work no other connection takes part in.
     explicit TransactionGuard(QSqlDatabase& database);
+    // A transaction that writes rows other connections may write too, begun
+    // as the engine needs for that (Dialect::beginWrite) on a connection that
+    // is first made usable again if an earlier write found it lost.
+    explicit TransactionGuard(Connection& connection);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
@@ -18,6 +26,8 @@ public:
 
 private:
     QSqlDatabase& m_database;
+    Connection* m_connection = nullptr;
+    const Dialect* m_dialect = nullptr;  // null: the driver's own transaction
     bool m_begun = false;
     bool m_committed = false;
     DataError m_error;

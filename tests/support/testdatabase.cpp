@@ -329,3 +329,21 @@ void TestDatabase::insert(const QString& table, const QVariantMap& values)
              .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
          binds);
 }
+
+QList<QSqlDatabase> TestDatabase::programConnections()
+{
+    QList<QSqlDatabase> connections;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith(QLatin1String("kelmora-test")))
+            continue;
+        QSqlDatabase database = QSqlDatabase::database(name, false);
+        if (database.isOpen())
+            connections << database;
+    }
+    return connections;
+}
+
+void TestDatabase::reconnect()
+{
+    closeFixtureDatabase();
+}

@@ -5,6 +5,8 @@
 #include "schema.h"
 
 #include <QApplication>
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTest>
 #include <QVariant>
@@ -51,6 +53,14 @@ public:
 
     // Inserts one row of the given column values.
     static void insert(const QString& table, const QVariantMap& values);
+
+    // Drops the fixture's own connection; the next use opens a fresh one
+    // (after a test stopped and started its server, say).
+    static void reconnect();
+
+    // The connections the program has open (a record screen's, say), not the
+    // fixture's own: for setting what the engine lets them do.
+    static QList<QSqlDatabase> programConnections();
 
     // Runs a statement on a connection of the fixture's own.
     static void exec(const QString& sql, const QVariantList& binds = {});

@@ -1,0 +1,270 @@
+#include "frmcustomer.h"
+#include "frmlogin.h"
+#include "messagerecorder.h"
+#include "orderscreendriver.h"
+#include "passwordhash.h"
+#include "recordscreenprobe.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+// The shop's PostgreSQL server stops while the program is open, and starts
+// again. The server is this program's own, started by the project's test
+// script: never the one other test programs share.
+
+namespace {
+// The server's folder and port, as the start script exports them.
+struct OwnServer {
+    QString folder;
+    QString port;
+    QString binaries;
+
+    bool started() const { return !folder.isEmpty(); }
+
+    // Runs a PostgreSQL tool as the owner of the cluster (the postgres
+    // system user when the tests run as root).
+    bool run(const QString& tool, const QString& arguments) const
+    {
+        const QString owner = geteuid() == 0 ? QStringLiteral("runuser -u postgres -- ") : QString();
+        const QString command =
+            owner + binaries + QLatin1Char('/') + tool + QLatin1Char(' ') + arguments + QStringLiteral(" >/dev/null");
+        return std::system(command.toLocal8Bit().constData()) == 0;
+    }
+
+    bool stop() const { return run(QStringLiteral("pg_ctl"), QStringLiteral("stop -D %1/data -m fast -w -t 60").arg(folder)); }
+
+    bool startAgain() const
+    {
+        return run(QStringLiteral("pg_ctl"),
+                   QStringLiteral("start -D %1/data -w -t 60 -l %1/server.log -o \"-c listen_addresses=127.0.0.1 "
+                                  "-c unix_socket_directories=%1 -c port=%2 -c fsync=off\"")
+                       .arg(folder, port));
+    }
+};
+
+OwnServer& ownServer()
+{
+    static OwnServer server;
+    return server;
+}
+
+QString scriptsFolder()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../scripts"));
+}
+
+QString newestBinaries()
+{
+    QDir versions(QStringLiteral("/usr/lib/postgresql"));
+    QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    return found.isEmpty() ? QString() : versions.absoluteFilePath(found.last() + QStringLiteral("/bin"));
+}
+
+// Starts the server and points this program's tests at it; without
+// PostgreSQL on the computer nothing happens and the tests skip.
+void startOwnServer()
+{
+    OwnServer& server = ownServer();
+    server.binaries = newestBinaries();
+    if (server.binaries.isEmpty() || !QFileInfo::exists(server.binaries + QStringLiteral("/pg_ctl")))
+        return;
+    const QString command =
+        QStringLiteral("bash %1/start-test-postgres.sh 2>/dev/null").arg(scriptsFolder());
+    FILE* script = popen(command.toLocal8Bit().constData(), "r");
+    if (!script)
+        return;
+    char line[1024];
+    QMap<QString, QString> exported;
+    while (std::fgets(line, sizeof line, script)) {
+        const QString text = QString::fromLocal8Bit(line).trimmed();
+        if (!text.startsWith(QLatin1String("export ")))
+            continue;
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        exported.insert(text.mid(7, equals - 7), text.mid(equals + 1));
+    }
+    if (pclose(script) != 0 || !exported.contains(QStringLiteral("KELMORA_TEST_PG_DIR")))
+        return;
+    for (auto it = exported.begin(); it != exported.end(); ++it)
+        qputenv(it.key().toLocal8Bit().constData(), it.value().toLocal8Bit());
+    qputenv("KELMORA_TEST_ENGINE", "postgresql");
+    server.folder = exported.value(QStringLiteral("KELMORA_TEST_PG_DIR"));
+    server.port = exported.value(QStringLiteral("KELMORA_TEST_PG_PORT"));
+}
+
+void removeOwnServer()
+{
+    if (!ownServer().started())
+        return;
+    const QString command =
+        QStringLiteral("bash %1/stop-test-postgres.sh %2").arg(scriptsFolder(), ownServer().folder);
+    if (std::system(command.toLocal8Bit().constData()) != 0)
+        std::fputs("the test's own server was not removed\n", stderr);
+}
+}  // namespace
+
+class StoppedServerTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MessageRecorder> m_recorder;
+    bool m_serverDown = false;
+    int m_menusShown = 0;
+
+    void stopServer()
+    {
+        QVERIFY(ownServer().stop());
+        m_serverDown = true;
+    }
+    void startServer()
+    {
+        QVERIFY(ownServer().startAgain());
+        m_serverDown = false;
+        TestDatabase::reconnect();
+    }
+
+    // One box, the error box with the driver's message.
+    void verifyErrorBox(MessageSeam::Icon icon)
+    {
+        QCOMPARE(m_recorder->messages.size(), 1);
+        const MessageSeam::Message box = m_recorder->messages.first();
+        QCOMPARE(int(box.icon), int(icon));
+        const qsizetype lineBreak = box.text.indexOf(QLatin1String(":\r\n"));
+        QVERIFY2(lineBreak > 0 && box.text.size() > lineBreak + 3, qPrintable(box.text));
+        QVERIFY2(!box.text.startsWith(QLatin1String("3640:")), qPrintable(box.text));
+        qInfo("the box says: %s", qPrintable(box.text.simplified()));
+        m_recorder->clear();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!ownServer().started())
+            QSKIP("no PostgreSQL server binaries on this computer");
+    }
+
+    void init()
+    {
+        TestDatabase::recreate();
+        m_recorder = std::make_unique<MessageRecorder>();
+        m_menusShown = 0;
+    }
+
+    void cleanup()
+    {
+        m_recorder.reset();
+        if (m_serverDown)
+            startServer();
+    }
+
+    // Every store fails with the box while the server is down, and nothing
+    // is half-stored; walking the rows, Exit and Back go on working. Once
+    // the server is back the same screen stores again, on a fresh
+    // connection of its own, and opening the screen again shows the row.
+    void recordScreenStaysUsableWhileTheServerIsDown()
+    {
+        OrderFixture::insertOrder(QStringLiteral("Ali"));
+        OrderFixture::insertOrder(QStringLiteral("Bilal"));
+        OrderScreenDriver driver;
+        driver.open([this] { ++m_menusShown; });
+        stopServer();
+
+        driver.box(QStringLiteral("txtAddress"))->setText(QStringLiteral("First Street"));
+        driver.click(QStringLiteral("lblUpdate"));
+        verifyErrorBox(MessageSeam::Icon::None);  // the store's own box
+        driver.click(QStringLiteral("lblUpdate"));  // tries a fresh connection, in vain
+        verifyErrorBox(MessageSeam::Icon::None);
+        m_recorder->answerNext(MessageSeam::Answer::Yes);
+        driver.click(QStringLiteral("lblDelete"));
+        m_recorder->messages.removeFirst();  // the question
+        verifyErrorBox(MessageSeam::Icon::Information);
+        driver.click(QStringLiteral("lblAdd"));
+        driver.fillValidOrder(QStringLiteral("Chand"));
+        driver.click(QStringLiteral("lblUpdate"));
+        verifyErrorBox(MessageSeam::Icon::None);
+
+        driver.click(QStringLiteral("lblFirst"));
+        QCOMPARE(driver.text(QStringLiteral("txtCustName")), QStringLiteral("Ali"));
+        driver.click(QStringLiteral("lblNext"));
+        QCOMPARE(driver.text(QStringLiteral("txtCustName")), QStringLiteral("Bilal"));
+        QCOMPARE(driver.recordNumber(), QStringLiteral("2/2"));
+        driver.click(QStringLiteral("lblExit"));
+        QCOMPARE(m_recorder->exitRequests, 1);
+        QVERIFY(m_recorder->messages.isEmpty());
+
+        startServer();
+        QCOMPARE(OrderFixture::storedOrders(), QStringLiteral("Ali:100 Bilal:100"));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select count(*) from customer where address = 'First Street'"))
+                     .toInt(),
+                 0);
+
+        driver.click(QStringLiteral("lblFirst"));
+        driver.box(QStringLiteral("txtAddress"))->setText(QStringLiteral("First Street"));
+        driver.click(QStringLiteral("lblUpdate"));
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select address from customer where cust_name = 'Ali'")).toString(),
+                 QStringLiteral("First Street"));
+
+        driver.click(QStringLiteral("lblBack"));
+        QCOMPARE(m_menusShown, 1);
+        QTRY_VERIFY(driver.screen.isNull());
+        driver.open();
+        QCOMPARE(driver.recordNumber(), QStringLiteral("1/2"));
+        QStringList shown{driver.text(QStringLiteral("txtCustName")) + QLatin1Char(':')
+                          + driver.text(QStringLiteral("txtAddress"))};
+        driver.click(QStringLiteral("lblNext"));
+        shown << driver.text(QStringLiteral("txtCustName")) + QLatin1Char(':') + driver.text(QStringLiteral("txtAddress"));
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Ali:First Street"), QStringLiteral("Bilal:Street of Bilal")}));
+        QVERIFY(m_recorder->messages.isEmpty());
+        driver.close();
+    }
+
+    // The log-on with the server down shows the box and stays; once the
+    // server is back the same dialog logs on.
+    void logOnWhileTheServerIsDownShowsTheErrorBoxAndStays()
+    {
+        TestDatabase::exec(QStringLiteral("insert into security (password) values (?)"),
+                           {*PasswordHash::hash(QStringLiteral("Secret1"))});
+        frmLogin dialog([this] { ++m_menusShown; });
+        dialog.show();
+        stopServer();
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtLoginPass"))->setText(QStringLiteral("Secret1"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdLogin")), Qt::LeftButton);
+        verifyErrorBox(MessageSeam::Icon::Information);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(m_menusShown, 0);
+        QCOMPARE(m_recorder->exitRequests, 0);
+
+        startServer();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdLogin")), Qt::LeftButton);
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(m_menusShown, 1);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    startOwnServer();
+    TestDatabase::prepareProcess();
+    QApplication app(argc, argv);
+    EnableAccessKeys();
+    StoppedServerTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int result = QTest::qExec(&test, argc, argv);
+    removeOwnServer();
+    return result;
+}
+
+#include "tst_countersstoppedserver.moc"
