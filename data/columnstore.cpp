@@ -1,5 +1,7 @@
 #include "columnstore.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -81,10 +83,59 @@ void ColumnStore::appendNumber(qint64 number)
 
 void ColumnStore::appendText(QStringView text)
 {
+    const QByteArray bytes = text.toUtf8();
     m_nulls.push_back(false);
+    m_texts.push_back(storeBytes(bytes.constData(), bytes.size()));
+}
+
+void ColumnStore::appendUtf8(const char* bytes, qsizetype length)
+{
+    const bool ascii = std::all_of(bytes, bytes + length, [](char byte) { return (uchar(byte) & 0x80) == 0; });
+    if (!ascii) {
+        appendText(QString::fromUtf8(bytes, length));
+        return;
+    }
+    m_nulls.push_back(false);
+    m_texts.push_back(storeBytes(bytes, length));
+}
+
+std::pair<quint32, quint32> ColumnStore::storeBytes(const char* bytes, qsizetype length)
+{
+    if (length == 0)
+        return {0, 0};
     const auto start = quint32(m_textBuffer.size());
-    m_textBuffer.append(text);
-    m_texts.emplace_back(text.isEmpty() ? 0 : start, quint32(text.size()));
+    m_textBuffer.insert(m_textBuffer.end(), bytes, bytes + length);
+    return {start, quint32(length)};
+}
+
+void ColumnStore::textInto(std::size_t row, QString& into) const
+{
+    const QByteArrayView bytes = utf8(row);
+    into.resize(bytes.size());  // UTF-8 never has fewer bytes than UTF-16 code units
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(into.data(), bytes);
+    into.truncate(end - into.constData());
+}
+
+ColumnStore ColumnStore::joined(std::vector<ColumnStore*> parts)
+{
+    if (parts.empty())
+        return ColumnStore(QString(), ColumnKind::Text);
+    ColumnStore whole(parts.front()->name(), parts.front()->kind());
+    std::size_t rows = 0;
+    std::size_t textBytes = 0;
+    for (const ColumnStore* part : parts) {
+        rows += part->size();
+        textBytes += part->m_textBuffer.size();
+        whole.m_width = std::max(whole.m_width, part->m_width);
+    }
+    whole.reserve(rows);
+    whole.m_textBuffer.reserve(textBytes);
+    for (ColumnStore* part : parts) {
+        whole.appendStore(*part);
+        *part = ColumnStore(part->name(), part->kind());
+    }
+    return whole;
 }
 
 void ColumnStore::appendStore(const ColumnStore& other)
@@ -93,7 +144,7 @@ void ColumnStore::appendStore(const ColumnStore& other)
     m_nulls.insert(m_nulls.end(), other.m_nulls.begin(), other.m_nulls.end());
     if (m_kind == ColumnKind::Text) {
         const auto shift = quint32(m_textBuffer.size());
-        m_textBuffer.append(other.m_textBuffer);
+        m_textBuffer.insert(m_textBuffer.end(), other.m_textBuffer.begin(), other.m_textBuffer.end());
         m_texts.reserve(m_texts.size() + rows);
         for (const auto& [start, length] : other.m_texts)
             m_texts.emplace_back(length == 0 ? 0 : start + shift, length);
@@ -124,7 +175,7 @@ void ColumnStore::truncate(std::size_t rows)
         std::size_t end = 0;
         for (const auto& [start, length] : m_texts)
             end = std::max<std::size_t>(end, std::size_t(start) + length);
-        m_textBuffer.truncate(qsizetype(end));
+        m_textBuffer.resize(end);
     } else {
         m_numbers.resize(rows * std::size_t(m_width));
     }
@@ -135,13 +186,13 @@ void ColumnStore::squeeze()
     m_nulls.shrink_to_fit();
     m_numbers.shrink_to_fit();
     m_texts.shrink_to_fit();
-    m_textBuffer.squeeze();
+    m_textBuffer.shrink_to_fit();
 }
 
 std::size_t ColumnStore::bytesUsed() const
 {
     return m_nulls.capacity() / 8 + m_numbers.capacity() + m_texts.capacity() * sizeof(m_texts[0])
-           + std::size_t(m_textBuffer.capacity()) * sizeof(QChar);
+           + m_textBuffer.capacity();
 }
 
 void ColumnStore::reserve(std::size_t rows)
@@ -174,12 +225,10 @@ qint64 ColumnStore::numberOf(const FieldValue& value) const
 
 std::pair<quint32, quint32> ColumnStore::storeText(const FieldValue& value)
 {
-    if (value.isNull() || value.textValue().isEmpty())
+    if (value.isNull())
         return {0, 0};
-    const QString text = value.textValue();
-    const auto start = quint32(m_textBuffer.size());
-    m_textBuffer.append(text);
-    return {start, quint32(text.size())};
+    const QByteArray bytes = value.textValue().toUtf8();
+    return storeBytes(bytes.constData(), bytes.size());
 }
 
 void ColumnStore::append(const FieldValue& value)
@@ -207,19 +256,13 @@ double ColumnStore::real(std::size_t row) const
     return std::bit_cast<double>(number(row));
 }
 
-QStringView ColumnStore::textView(std::size_t row) const
-{
-    const auto [start, length] = m_texts[row];
-    return QStringView(m_textBuffer).mid(start, length);
-}
-
 FieldValue ColumnStore::value(std::size_t row) const
 {
     if (m_nulls[row])
         return FieldValue::null(m_kind);
     switch (m_kind) {
     case ColumnKind::Text:
-        return FieldValue::text(textView(row).toString());
+        return FieldValue::text(text(row));
     case ColumnKind::Integer:
         return FieldValue::integer(number(row));
     case ColumnKind::Amount:

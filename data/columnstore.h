@@ -2,6 +2,7 @@
 
 #include "fieldvalue.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -10,7 +11,8 @@
 
 // One column of a record set's snapshot, held compactly: a number per row
 // (whole numbers, amount units, Julian days, or a double's bits) or a slice
-// of one shared text buffer, plus a Null flag. No per-cell heap objects.
+// of one shared UTF-8 text buffer, plus a Null flag. No per-cell heap objects.
+// The buffer holds valid UTF-8 only, so equal texts are equal bytes.
 // Numbers take the fewest bytes (1, 2, 4 or 8) that hold every value of the
 // column so far; a value that needs more widens the whole column once.
 class ColumnStore {
@@ -41,17 +43,30 @@ public:
         return *reinterpret_cast<const qint64*>(at);
     }
     double real(std::size_t row) const;
-    // A view into the text buffer; valid until the next append or replace.
-    QStringView textView(std::size_t row) const;
+    // The text's UTF-8 bytes in the buffer; valid until the next append or replace.
+    QByteArrayView utf8(std::size_t row) const
+    {
+        const auto [start, length] = m_texts[row];
+        return QByteArrayView(m_textBuffer.data() + start, qsizetype(length));
+    }
+    QString text(std::size_t row) const { return QString::fromUtf8(utf8(row)); }
+    // The text into a string the caller reuses, without a new allocation
+    // once it is wide enough.
+    void textInto(std::size_t row, QString& into) const;
 
     // The fast appenders of a bulk reader; the number is what number()
     // returns (amount units, Julian day, a double's bits).
     void appendNull();
     void appendNumber(qint64 number);
     void appendText(QStringView text);
-    void appendText(const char16_t* text, qsizetype length) { appendText(QStringView(text, length)); }
+    // UTF-8 bytes as a driver gives them; bytes that are not UTF-8 are kept
+    // as the UTF-8 of what QString::fromUtf8 makes of them.
+    void appendUtf8(const char* bytes, qsizetype length);
     // Every row of another store of the same kind, after the last row.
     void appendStore(const ColumnStore& other);
+    // The parts' rows one after the other, in a store sized for them all at
+    // once; each part is emptied as soon as it is copied.
+    static ColumnStore joined(std::vector<ColumnStore*> parts);
     // Keeps the first rows only.
     void truncate(std::size_t rows);
     // Gives back memory reserved beyond the rows held.
@@ -62,6 +77,7 @@ public:
 private:
     qint64 numberOf(const FieldValue& value) const;
     std::pair<quint32, quint32> storeText(const FieldValue& value);
+    std::pair<quint32, quint32> storeBytes(const char* bytes, qsizetype length);
     void widenFor(qint64 number);
     void putNumber(std::size_t row, qint64 number);
 
@@ -70,6 +86,6 @@ private:
     std::vector<bool> m_nulls;
     int m_width = 1;                                    // bytes per number
     std::vector<char> m_numbers;                        // every kind but Text
-    std::vector<std::pair<quint32, quint32>> m_texts;  // Text: start, length
-    QString m_textBuffer;
+    std::vector<std::pair<quint32, quint32>> m_texts;  // Text: start, length in bytes
+    std::vector<char> m_textBuffer;                     // UTF-8
 };

@@ -18,6 +18,9 @@
 #include <sqlext.h>
 
 #include <dlfcn.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -330,6 +333,10 @@ private:
                     continue;
                 }
             }
+            if (column.direct && column.kind == ColumnKind::Text && column.binding == Binding::Utf8Text) {
+                target.appendUtf8(cell, qsizetype(indicator));
+                continue;
+            }
             QStringView text;
             if (column.binding == Binding::Utf16Text) {
                 text = QStringView(reinterpret_cast<const char16_t*>(cell), indicator / 2);
@@ -441,6 +448,16 @@ Result<OdbcBlockReader::Stores> readAll(QSqlDatabase& database, const OdbcBlockR
     if (firstRows.atEnd)
         giveFirst();
     return all;
+}
+
+// The ranges' stores grew block by block and are freed once joined; the
+// allocator would keep most of that memory for later, and an open screen
+// would hold it for as long as it is open.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QString uniqueStreamName()
@@ -565,15 +582,15 @@ Result<OdbcBlockReader::Stores> OdbcBlockReader::readTable(const TablePlan& plan
         if (!result->ok())
             return result->error();
     }
-    Stores stores = std::move(results.front()->value());
-    for (std::size_t i = 1; i < results.size(); ++i) {
-        Stores& part = results[i]->value();
-        for (std::size_t c = 0; c < stores.size(); ++c) {
-            stores[c].appendStore(part[c]);
-            part[c] = ColumnStore(part[c].name(), part[c].kind());
-        }
+    Stores stores;
+    const std::size_t columns = results.front()->value().size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::vector<ColumnStore*> parts;
+        for (std::optional<Result<Stores>>& result : results)
+            parts.push_back(&result->value()[c]);
+        stores.push_back(ColumnStore::joined(std::move(parts)));
     }
-    for (ColumnStore& store : stores)
-        store.squeeze();
+    results.clear();
+    giveBackFreedMemory();
     return stores;
 }

@@ -685,17 +685,18 @@ std::function<bool(std::size_t)> RecordSet::Snapshot::matcher(const FilterCondit
         return [](std::size_t) { return false; };
     if (condition.op == FilterCondition::Operator::Like) {
         const QString pattern = condition.text;
-        return [&store, pattern](std::size_t row) {
+        return [&store, pattern, text = QString()](std::size_t row) mutable {
             if (store.isNull(row))
                 return false;
-            const QStringView text = store.textView(row);
-            return LikeMatches(QString::fromRawData(text.data(), text.size()), pattern);
+            store.textInto(row, text);
+            return LikeMatches(text, pattern);
         };
     }
     switch (condition.kind) {
     case Literal::Text: {
-        const QString wanted = condition.text;
-        return [&store, wanted](std::size_t row) { return !store.isNull(row) && store.textView(row) == wanted; };
+        // The store holds valid UTF-8, so the same text is the same bytes.
+        const QByteArray wanted = condition.text.toUtf8();
+        return [&store, wanted](std::size_t row) { return !store.isNull(row) && store.utf8(row) == wanted; };
     }
     case Literal::Date: {
         const qint64 day = condition.date.toJulianDay();
