@@ -6,6 +6,8 @@
 #include "programwindow.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,20 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
         std::fflush(stderr);
         std::_Exit(NoDisplay);
     }
+}
+// For the benchmark's start-up figure: with KELMORA_REPORT_SHOWN naming a
+// file, one line goes there once the log-on dialog is shown and the event
+// loop runs.
+void ReportShownWhenAsked()
+{
+    const QString path = qEnvironmentVariable("KELMORA_REPORT_SHOWN");
+    if (path.isEmpty())
+        return;
+    QTimer::singleShot(0, [path] {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write("log-on dialog shown\n");
+    });
 }
 }  // namespace
 
@@ -85,5 +101,6 @@ int main(int argc, char** argv)
 
     frmLogin login([] { frmMain::showFresh(); });
     login.show();
+    ReportShownWhenAsked();
     return application.exec();
 }

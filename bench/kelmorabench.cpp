@@ -1,9 +1,11 @@
-// kelmora-bench [--sizes 10000,100000,1000000] [--runs 3] [--out bench/results.md]
+// kelmora-bench [--sizes 10000,100000,1000000] [--pg-sizes LIST] [--runs 3] [--out bench/results.md]
 //
-// Builds demo shops of each size in a temporary folder and measures the
-// program's data layer side by side with the sqlite3 client on the same
-// file: the whole order snapshot, its memory, the record set's moves, a
-// store and an Add, the name search and the three performance sums. Each
+// Times the program's start to its log-on dialog, then builds demo shops of
+// each size in a temporary folder (and, when a test server is named by the
+// KELMORA_TEST_PG_* variables, on that server) and measures the program's
+// data layer side by side with the engine's own client on the same data:
+// the whole order snapshot, its memory, the record set's moves, a store and
+// an Add, the name search and the three performance sums. Each
 // figure is the median of several runs; the ratios are to the client.
 
 #include "connection.h"
@@ -13,17 +15,21 @@
 #include "embeddeddatabase.h"
 #include "performancefigures.h"
 #include "recordset.h"
+#include "schema.h"
 #include "settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,15 +62,34 @@ double timed(int runs, const std::function<void()>& work)
     return median(times);
 }
 
-double clientMs(int runs, const QString& file, const QString& sql)
-{
-    return timed(runs, [&] {
-        QProcess client;
-        client.setStandardOutputFile(QProcess::nullDevice());
-        client.start(QStringLiteral("sqlite3"), {file, sql});
-        client.waitForFinished(-1);
-    });
-}
+// The engine's own client on the same database: how long a statement takes
+// with its output thrown away.
+struct Client {
+    QString program;
+    QStringList arguments;  // the statement follows them
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
+    double ms(int runs, const QString& sql) const
+    {
+        return timed(runs, [&] {
+            QProcess client;
+            client.setProcessEnvironment(environment);
+            client.setStandardOutputFile(QProcess::nullDevice());
+            client.start(program, arguments + QStringList{sql});
+            client.waitForFinished(-1);
+        });
+    }
+};
+
+// The shop measured: its data source and the statements its client runs.
+struct Shop {
+    QString engineName;
+    ConnectionSettings settings;
+    Client client;
+    QString fullRead;  // every order, to /dev/null
+    QString nameCount;
+    QString sums;  // the three figures; %1 and %2 the first and last day
+};
 
 qint64 residentKiB(const char* field)
 {
@@ -91,7 +116,19 @@ void fail(const QString& what, const DataError& error)
     std::exit(1);
 }
 
-std::vector<Figure> measure(qint64 orders, int runs, const QString& folder)
+void fillShop(const Shop& shop, qint64 orders)
+{
+    Connection connection;
+    if (const Outcome opened = connection.open(shop.settings); !opened.ok())
+        fail(QStringLiteral("connection"), opened.error());
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    if (const Outcome filled = DemoShop({orders, 10, 1}).fill(connection); !filled.ok())
+        fail(QStringLiteral("demo shop"), filled.error());
+    out() << "  demo shop of " << orders << " orders written in " << fillTimer.elapsed() << " ms" << Qt::endl;
+}
+
+Shop sqliteShop(qint64 orders, const QString& folder)
 {
     const QString file = QStringLiteral("%1/shop-%2.db").arg(folder).arg(orders);
     const QString source = QStringLiteral("bench%1").arg(orders);
@@ -99,26 +136,92 @@ std::vector<Figure> measure(qint64 orders, int runs, const QString& folder)
         fail(QStringLiteral("database"), made.error());
     if (const Outcome registered = DataSourceRegistry::registerSqlite(source, file); !registered.ok())
         fail(QStringLiteral("data source"), registered.error());
-    ConnectionSettings settings;
-    settings.dataSourceName = source;
+    Shop shop{QStringLiteral("SQLite"), {}, {QStringLiteral("sqlite3"), {file}}, QStringLiteral("select * from customer"),
+              QStringLiteral("select count(*) from customer where cust_name like '%ali%'"),
+              QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
+                             "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
+                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
+    shop.settings.dataSourceName = source;
+    fillShop(shop, orders);
+    return shop;
+}
 
+// A test server named by the KELMORA_TEST_PG_* variables, as
+// scripts/start-test-postgres.sh sets them; nothing when they are unset.
+struct PgServer {
+    QString host = qEnvironmentVariable("KELMORA_TEST_PG_HOST");
+    int port = qEnvironmentVariableIntValue("KELMORA_TEST_PG_PORT");
+    QString database = qEnvironmentVariable("KELMORA_TEST_PG_DATABASE");
+    QString user = qEnvironmentVariable("KELMORA_TEST_PG_USER");
+    QString password = qEnvironmentVariable("KELMORA_TEST_PG_PASSWORD");
+
+    bool configured() const { return !host.isEmpty() && port > 0 && !database.isEmpty() && !user.isEmpty(); }
+
+    Client psql(const QString& onDatabase) const
+    {
+        Client client{QStringLiteral("psql"),
+                      {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), host, QStringLiteral("-p"),
+                       QString::number(port), QStringLiteral("-U"), user, QStringLiteral("-d"), onDatabase,
+                       QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c")}};
+        client.environment.insert(QStringLiteral("PGPASSWORD"), password);
+        return client;
+    }
+};
+
+void runPsql(const PgServer& server, const QString& sql)
+{
+    const Client client = server.psql(server.database);
+    QProcess psql;
+    psql.setProcessEnvironment(client.environment);
+    psql.start(client.program, client.arguments + QStringList{sql});
+    psql.waitForFinished(-1);
+    if (psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
+        fail(QStringLiteral("psql"), DataError{0, QString::fromLocal8Bit(psql.readAllStandardError())});
+}
+
+Shop postgresShop(const PgServer& server, qint64 orders)
+{
+    const QString database = QStringLiteral("kelmora_bench_%1").arg(orders);
+    runPsql(server, QStringLiteral("drop database if exists %1").arg(database));
+    runPsql(server, QStringLiteral("create database %1").arg(database));
+    const QString source = QStringLiteral("benchpg%1").arg(orders);
+    if (const Outcome registered = DataSourceRegistry::registerPostgreSQL(source, server.host, server.port, database);
+        !registered.ok())
+        fail(QStringLiteral("data source"), registered.error());
+    Shop shop{QStringLiteral("PostgreSQL"), {}, server.psql(database),
+              QStringLiteral("copy (select * from customer) to stdout"),
+              QStringLiteral("select count(*) from customer where cust_name ilike '%ali%'"),
+              QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
+                             "select sum(salary) + sum(coalesce(overtime, 0)) from emp where date between '%1' and '%2';"
+                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
+    shop.settings = {source, server.user, server.password};
+    {
+        Connection connection;
+        if (const Outcome opened = connection.open(shop.settings); !opened.ok())
+            fail(QStringLiteral("connection"), opened.error());
+        if (const Outcome installed = Schema::install(connection.database(), Engine::PostgreSQL); !installed.ok())
+            fail(QStringLiteral("schema"), installed.error());
+    }
+    fillShop(shop, orders);
+    return shop;
+}
+
+std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
+{
+    const ConnectionSettings& settings = shop.settings;
     Connection connection;
     if (const Outcome opened = connection.open(settings); !opened.ok())
         fail(QStringLiteral("connection"), opened.error());
-    const DemoShop shop({orders, 10, 1});
-    QElapsedTimer fillTimer;
-    fillTimer.start();
-    if (const Outcome filled = shop.fill(connection); !filled.ok())
-        fail(QStringLiteral("demo shop"), filled.error());
-    out() << "  demo shop of " << orders << " orders written in " << fillTimer.elapsed() << " ms" << Qt::endl;
 
     std::vector<Figure> figures;
     const QString all = QStringLiteral("select * from customer");
-    const double clientRead = clientMs(runs, file, all);
+    const double clientRead = shop.client.ms(runs, shop.fullRead);
 
     // The order screen's record set: open (the first rows in, as the screen
     // shows them), then every row; and what the open set holds per row.
     RecordSet set;
+    // Memory freed by the shops measured before is not this set's.
+    malloc_trim(0);
     const qint64 before = residentKiB("VmRSS:");
     std::vector<double> firstTimes;
     const double setLoad = timed(runs, [&] {
@@ -167,7 +270,7 @@ std::vector<Figure> measure(qint64 orders, int runs, const QString& folder)
         set.clearFilter();
     });
     figures.push_back({QStringLiteral("name search like '*ali*' (and back)"), search,
-                       clientMs(runs, file, QStringLiteral("select count(*) from customer where cust_name like '%ali%'"))});
+                       shop.client.ms(runs, shop.nameCount)});
 
     // The three figures over ten years, as the graph screen sums them.
     const FigurePeriod period =
@@ -181,19 +284,66 @@ std::vector<Figure> measure(qint64 orders, int runs, const QString& folder)
                 fail(QStringLiteral("figure"), *total.failure);
         }
     });
-    const QString clientSums =
-        QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
-                       "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
-                       "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")
-            .arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
-    figures.push_back({QStringLiteral("three performance figures"), figuresMs, clientMs(runs, file, clientSums)});
+    const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
+    figures.push_back({QStringLiteral("three performance figures"), figuresMs, shop.client.ms(runs, clientSums)});
     set.close();
     return figures;
+}
+
+// From starting the program to its log-on dialog shown: the program writes
+// a line to the file KELMORA_REPORT_SHOWN names once the dialog is up (on
+// Qt's offscreen platform, under the benchmark's private set-up).
+double startToLogOnMs(int runs, const QString& folder)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../kelmora");
+    const QString shown = folder + QStringLiteral("/shown.txt");
+    return timed(runs, [&] {
+        QFile::remove(shown);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KELMORA_REPORT_SHOWN"), shown);
+        QProcess kelmora;
+        kelmora.setProcessEnvironment(environment);
+        kelmora.setStandardOutputFile(QProcess::nullDevice());
+        kelmora.setStandardErrorFile(QProcess::nullDevice());
+        kelmora.start(program, {});
+        if (!kelmora.waitForStarted())
+            fail(QStringLiteral("start"), DataError{0, program + QStringLiteral(" does not start")});
+        QElapsedTimer patience;
+        patience.start();
+        while (QFileInfo(shown).size() == 0) {
+            if (kelmora.state() == QProcess::NotRunning || patience.elapsed() > 20000)
+                fail(QStringLiteral("start"), DataError{0, QStringLiteral("the log-on dialog was never shown")});
+            QThread::usleep(200);
+        }
+        kelmora.kill();
+        kelmora.waitForFinished(-1);
+    });
 }
 
 QString number(double value)
 {
     return value >= 100 ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2);
+}
+
+void write(QTextStream& md, const QString& clientName, const std::vector<Figure>& figures)
+{
+    md << "| Figure | Ours | " << clientName << " client | Ratio |\n|---|---|---|---|\n";
+    for (const Figure& figure : figures) {
+        const QString ratio = figure.client > 0 ? number(figure.ours / figure.client) + QLatin1Char('x') : QString();
+        out() << "  " << figure.name << ": " << number(figure.ours) << ' ' << figure.unit;
+        if (figure.client > 0)
+            out() << " (client " << number(figure.client) << " ms, ratio " << ratio << ")";
+        out() << Qt::endl;
+        md << "| " << figure.name << " | " << number(figure.ours) << ' ' << figure.unit << " | "
+           << (figure.client > 0 ? number(figure.client) + QStringLiteral(" ms") : QString()) << " | " << ratio
+           << " |\n";
+    }
+}
+
+QStringList sizesOf(const QString& list)
+{
+    return list.isEmpty() ? QStringList() : list.split(u',');
 }
 }  // namespace
 
@@ -208,7 +358,12 @@ int main(int argc, char** argv)
         const qsizetype at = arguments.indexOf(name);
         return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
     };
-    const QStringList sizes = option(QStringLiteral("--sizes"), QStringLiteral("10000,100000,1000000")).split(u',');
+    const QString defaultSizes = QStringLiteral("10000,100000,1000000");
+    const QStringList sizes = sizesOf(option(QStringLiteral("--sizes"), defaultSizes));
+    const PgServer server;
+    const QStringList pgSizes =
+        server.configured() ? sizesOf(option(QStringLiteral("--pg-sizes"), option(QStringLiteral("--sizes"), defaultSizes)))
+                            : QStringList();
     const int runs = std::max(1, option(QStringLiteral("--runs"), QStringLiteral("3")).toInt());
     const QString resultFile = option(QStringLiteral("--out"), QStringLiteral("bench/results.md"));
 
@@ -218,23 +373,29 @@ int main(int argc, char** argv)
        << "Machine: " << QSysInfo::prettyProductName() << ", " << QSysInfo::currentCpuArchitecture() << ", "
        << QThread::idealThreadCount() << " cores. Date: " << QDateTime::currentDateTime().toString(Qt::ISODate)
        << ".\n\nEach figure is the median of " << runs
-       << " runs. Ratio: ours / the sqlite3 client on the same file (full read to /dev/null; count like "
-          "'%ali%'; the three sums).\n";
-    for (const QString& size : sizes) {
-        const qint64 orders = size.toLongLong();
-        out() << orders << " orders:" << Qt::endl;
-        md << "\n## " << orders << " orders\n\n| Figure | Ours | sqlite3 client | Ratio |\n|---|---|---|---|\n";
-        for (const Figure& figure : measure(orders, runs, folder.path())) {
-            const QString ratio = figure.client > 0 ? number(figure.ours / figure.client) + QLatin1Char('x') : QString();
-            out() << "  " << figure.name << ": " << number(figure.ours) << ' ' << figure.unit;
-            if (figure.client > 0)
-                out() << " (client " << number(figure.client) << " ms, ratio " << ratio << ")";
-            out() << Qt::endl;
-            md << "| " << figure.name << " | " << number(figure.ours) << ' ' << figure.unit << " | "
-               << (figure.client > 0 ? number(figure.client) + QStringLiteral(" ms") : QString()) << " | " << ratio
-               << " |\n";
+       << " runs. Ratio: ours / the engine's own client on the same database (sqlite3: full read to /dev/null, "
+          "count like '%ali%', the three sums; psql: copy (select * from customer) to stdout, count ilike "
+          "'%ali%', the three sums).\n";
+
+    out() << "start to log-on dialog:" << Qt::endl;
+    md << "\n## Start\n\n";
+    write(md, QStringLiteral("no"), {{QStringLiteral("start to log-on dialog shown (offscreen)"),
+                                      startToLogOnMs(std::max(runs, 5), folder.path())}});
+
+    const auto measureEach = [&](const QString& engine, const QStringList& list,
+                                 const std::function<Shop(qint64)>& makeShop) {
+        for (const QString& size : list) {
+            const qint64 orders = size.toLongLong();
+            out() << engine << ", " << orders << " orders:" << Qt::endl;
+            const Shop shop = makeShop(orders);
+            md << "\n## " << engine << ", " << orders << " orders\n\n";
+            write(md, shop.client.program, measure(shop, orders, runs));
         }
-    }
+    };
+    measureEach(QStringLiteral("SQLite"), sizes, [&](qint64 orders) { return sqliteShop(orders, folder.path()); });
+    measureEach(QStringLiteral("PostgreSQL"), pgSizes, [&](qint64 orders) { return postgresShop(server, orders); });
+    if (!server.configured())
+        md << "\nNo PostgreSQL test server was named (KELMORA_TEST_PG_*): PostgreSQL not measured.\n";
     md << "\nPeak resident memory of the whole run: " << residentKiB("VmHWM:") / 1024 << " MiB.\n";
     md.flush();
     QFile results(resultFile);
