@@ -83,9 +83,19 @@ void ColumnStore::appendNumber(qint64 number)
 
 void ColumnStore::appendText(QStringView text)
 {
-    const QByteArray bytes = text.toUtf8();
     m_nulls.push_back(false);
-    m_texts.push_back(storeBytes(bytes.constData(), bytes.size()));
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+    if (!ascii) {
+        const QByteArray bytes = text.toUtf8();
+        m_texts.push_back(storeBytes(bytes.constData(), bytes.size()));
+        return;
+    }
+    // Most texts of a shop are ASCII: narrowed in place, no string made.
+    const std::size_t start = m_textBuffer.size();
+    m_textBuffer.resize(start + std::size_t(text.size()));
+    std::transform(text.begin(), text.end(), m_textBuffer.begin() + qsizetype(start),
+                   [](QChar unit) { return char(unit.unicode()); });
+    m_texts.emplace_back(text.isEmpty() ? 0 : quint32(start), quint32(text.size()));
 }
 
 void ColumnStore::appendUtf8(const char* bytes, qsizetype length)
@@ -145,7 +155,6 @@ void ColumnStore::appendStore(const ColumnStore& other)
     if (m_kind == ColumnKind::Text) {
         const auto shift = quint32(m_textBuffer.size());
         m_textBuffer.insert(m_textBuffer.end(), other.m_textBuffer.begin(), other.m_textBuffer.end());
-        m_texts.reserve(m_texts.size() + rows);
         for (const auto& [start, length] : other.m_texts)
             m_texts.emplace_back(length == 0 ? 0 : start + shift, length);
         return;
