@@ -450,9 +450,23 @@ Result<OdbcBlockReader::Stores> readAll(QSqlDatabase& database, const OdbcBlockR
     return all;
 }
 
+// Column buffers are large and live as long as a screen is open. glibc
+// serves large blocks from memory mapped for each and unmapped when freed,
+// but after the first such free it raises that limit (up to 32 MiB) and
+// serves them from its heaps instead, where what a closed snapshot freed
+// stays resident (malloc_trim cannot give back the top of a thread's
+// heap). A fixed limit keeps every large buffer mapped on its own.
+void keepLargeBuffersMapped()
+{
+#ifdef __GLIBC__
+    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    Q_UNUSED(fixed);
+#endif
+}
+
 // The ranges' stores grew block by block and are freed once joined; the
-// allocator would keep most of that memory for later, and an open screen
-// would hold it for as long as it is open.
+// allocator would keep the smaller pieces for later, and an open screen
+// would hold them for as long as it is open.
 void giveBackFreedMemory()
 {
 #ifdef __GLIBC__
@@ -569,6 +583,7 @@ Result<OdbcBlockReader::TablePlan> OdbcBlockReader::planTable(const QString& tab
 Result<OdbcBlockReader::Stores> OdbcBlockReader::readTable(const TablePlan& plan,
                                                            const std::function<void(const Stores&)>& firstRows)
 {
+    keepLargeBuffersMapped();
     std::vector<std::optional<Result<Stores>>> results(plan.statements.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < plan.statements.size(); ++i)
