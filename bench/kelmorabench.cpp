@@ -328,7 +328,7 @@ QString number(double value)
 
 void write(QTextStream& md, const QString& clientName, const std::vector<Figure>& figures)
 {
-    md << "| Figure | Ours | " << clientName << " client | Ratio |\n|---|---|---|---|\n";
+    md << "| Figure | Ours | " << clientName << " | Ratio |\n|---|---|---|---|\n";
     for (const Figure& figure : figures) {
         const QString ratio = figure.client > 0 ? number(figure.ours / figure.client) + QLatin1Char('x') : QString();
         out() << "  " << figure.name << ": " << number(figure.ours) << ' ' << figure.unit;
@@ -379,7 +379,7 @@ int main(int argc, char** argv)
 
     out() << "start to log-on dialog:" << Qt::endl;
     md << "\n## Start\n\n";
-    write(md, QStringLiteral("no"), {{QStringLiteral("start to log-on dialog shown (offscreen)"),
+    write(md, QStringLiteral("client"), {{QStringLiteral("start to log-on dialog shown (offscreen)"),
                                       startToLogOnMs(std::max(runs, 5), folder.path())}});
 
     const auto measureEach = [&](const QString& engine, const QStringList& list,
@@ -389,7 +389,7 @@ int main(int argc, char** argv)
             out() << engine << ", " << orders << " orders:" << Qt::endl;
             const Shop shop = makeShop(orders);
             md << "\n## " << engine << ", " << orders << " orders\n\n";
-            write(md, shop.client.program, measure(shop, orders, runs));
+            write(md, shop.client.program + QStringLiteral(" client"), measure(shop, orders, runs));
         }
     };
     measureEach(QStringLiteral("SQLite"), sizes, [&](qint64 orders) { return sqliteShop(orders, folder.path()); });
