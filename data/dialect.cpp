@@ -164,6 +164,10 @@ public:
     // A connection of its own costs about a millisecond; a range of this
     // many rowids takes some ten.
     qint64 rowPositionsPerStream() const override { return 16384; }
+
+    // Each range is a read transaction of its own, begun when its statement
+    // starts; data_version tells whether anyone committed between them.
+    QString changeCounterStatement() const override { return QStringLiteral("PRAGMA data_version"); }
 };
 
 class PostgresDialect final : public Dialect {
@@ -285,6 +289,7 @@ public:
     // meanwhile moves to another page, where a later range would read it a
     // second time.
     qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
+    QString changeCounterStatement() const override { return {}; }
 };
 }  // namespace
 

@@ -514,6 +514,83 @@ Result<std::pair<qint64, qint64>> rowRange(Connection& connection, const QString
         return DataError{ErrorNumber::NoCurrentRecord, QStringLiteral("The table has no rows.")};
     return std::pair{query.value(0).toLongLong(), query.value(1).toLongLong()};
 }
+
+// The rows of the statements read at once, each on a streaming connection
+// and a thread of its own, the first on the calling thread; joined in order.
+Result<OdbcBlockReader::Stores> readRanges(const OdbcBlockReader::TablePlan& plan,
+                                           const std::vector<QString>& statements,
+                                           const std::function<void(const OdbcBlockReader::Stores&)>& firstRows)
+{
+    using Stores = OdbcBlockReader::Stores;
+    std::vector<std::optional<Result<Stores>>> results(statements.size());
+    const auto readRange = [&](std::size_t i, const FirstRows& first) {
+        if (plan.beforeRange)
+            plan.beforeRange(i);
+        results[i].emplace(readOnStreamingConnection(plan, statements[i], first));
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < statements.size(); ++i)
+        threads.emplace_back([&, i] { readRange(i, {}); });
+    readRange(0, FirstRows{firstRows, statements.size() > 1});
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (std::optional<Result<Stores>>& result : results) {
+        if (!result->ok())
+            return result->error();
+    }
+    Stores stores;
+    const std::size_t columns = results.front()->value().size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::vector<ColumnStore*> parts;
+        for (std::optional<Result<Stores>>& result : results)
+            parts.push_back(&result->value()[c]);
+        stores.push_back(ColumnStore::joined(std::move(parts)));
+    }
+    results.clear();
+    giveBackFreedMemory();
+    return stores;
+}
+
+// The engine's change counter, read on a connection of its own that holds
+// no transaction between two readings: another connection's commit in
+// between changes it.
+class ChangeCounter {
+public:
+    explicit ChangeCounter(const OdbcBlockReader::TablePlan& plan)
+        : m_name(uniqueStreamName()), m_statement(plan.changeCounterStatement)
+    {
+        m_database = QSqlDatabase::cloneDatabase(plan.connectionName, m_name);
+        m_database.open();
+    }
+    ~ChangeCounter()
+    {
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    ChangeCounter(const ChangeCounter&) = delete;
+    ChangeCounter& operator=(const ChangeCounter&) = delete;
+
+    Result<qint64> read()
+    {
+        if (!m_database.isOpen())
+            return sqlFailure(m_database.lastError());
+        QSqlQuery query(m_database);
+        query.setForwardOnly(true);
+        if (!query.exec(m_statement) || !query.next())
+            return sqlFailure(query.lastError());
+        const qint64 counter = query.value(0).toLongLong();
+        // Ends the statement, and with it the read transaction.
+        query.finish();
+        return counter;
+    }
+
+private:
+    QString m_name;
+    QString m_statement;
+    QSqlDatabase m_database;
+};
 }  // namespace
 
 OdbcBlockReader::OdbcBlockReader(Connection& connection)
@@ -558,6 +635,8 @@ Result<OdbcBlockReader::TablePlan> OdbcBlockReader::planTable(const QString& tab
     plan.options.blockRows = m_blockRows;
 
     const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
+    plan.wholeStatement = whole;
+    plan.changeCounterStatement = dialect.changeCounterStatement();
     const Result<std::pair<qint64, qint64>> positions = rowRange(m_connection, table);
     if (positions.ok()) {
         const auto [first, last] = positions.value();
@@ -584,28 +663,30 @@ Result<OdbcBlockReader::Stores> OdbcBlockReader::readTable(const TablePlan& plan
                                                            const std::function<void(const Stores&)>& firstRows)
 {
     keepLargeBuffersMapped();
-    std::vector<std::optional<Result<Stores>>> results(plan.statements.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < plan.statements.size(); ++i)
-        threads.emplace_back([&, i] { results[i].emplace(readOnStreamingConnection(plan, plan.statements[i], {})); });
-    results[0].emplace(
-        readOnStreamingConnection(plan, plan.statements[0], FirstRows{firstRows, plan.statements.size() > 1}));
-    for (std::thread& thread : threads)
-        thread.join();
+    if (plan.statements.size() < 2 || plan.changeCounterStatement.isEmpty())
+        return readRanges(plan, plan.statements, firstRows);
 
-    for (std::optional<Result<Stores>>& result : results) {
-        if (!result->ok())
-            return result->error();
+    bool firstGiven = false;
+    const std::function<void(const Stores&)> giveFirst = [&](const Stores& first) {
+        firstGiven = true;
+        if (firstRows)
+            firstRows(first);
+    };
+    {
+        ChangeCounter counter(plan);
+        const Result<qint64> before = counter.read();
+        if (before.ok()) {
+            Result<Stores> ranges = readRanges(plan, plan.statements, giveFirst);
+            if (!ranges.ok())
+                return ranges;
+            const Result<qint64> after = counter.read();
+            if (after.ok() && after.value() == before.value())
+                return ranges;
+        }
     }
-    Stores stores;
-    const std::size_t columns = results.front()->value().size();
-    for (std::size_t c = 0; c < columns; ++c) {
-        std::vector<ColumnStore*> parts;
-        for (std::optional<Result<Stores>>& result : results)
-            parts.push_back(&result->value()[c]);
-        stores.push_back(ColumnStore::joined(std::move(parts)));
-    }
-    results.clear();
+    // Another connection committed while the ranges were read, so they may
+    // hold the table as of different moments (half of a change, a row added
+    // or removed between them). One statement reads as of one moment.
     giveBackFreedMemory();
-    return stores;
+    return readRanges(plan, {plan.wholeStatement}, firstGiven ? std::function<void(const Stores&)>() : firstRows);
 }

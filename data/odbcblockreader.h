@@ -54,7 +54,10 @@ public:
         QString connectionName;  // the connection the streaming ones are cloned from
         QString streamingOptions;
         std::vector<QString> statements;  // the ranges, first to last
+        QString wholeStatement;           // the whole table in one statement
+        QString changeCounterStatement;   // the dialect's; empty: ranges are not checked
         Options options;
+        std::function<void(std::size_t range)> beforeRange;  // runs on a range's thread before it starts
     };
 
     explicit OdbcBlockReader(Connection& connection);
@@ -73,9 +76,11 @@ public:
     // name as the caller's statement writes it.
     Result<TablePlan> planTable(const QString& table, const QString& extraColumns, const KindOf& kindOf = {});
     // Reads the ranges at once, each on a streaming connection and a thread
-    // of its own. firstRows runs at most once, on a reading thread, with the
-    // first rows of the first range as soon as more follow them; a table
-    // read in one block never gives them.
+    // of its own. firstRows runs at most once, on the calling thread, with
+    // the first rows of the first range as soon as more follow them; a table
+    // read in one block never gives them. The rows are the table as of one
+    // moment: when another connection committed while the ranges were read,
+    // they are read again in one statement.
     static Result<Stores> readTable(const TablePlan& plan,
                                     const std::function<void(const Stores&)>& firstRows = {});
 

@@ -7,6 +7,7 @@
 
 namespace {
 std::atomic<int> pauseMilliseconds{0};
+std::atomic<int> staggerMilliseconds{0};
 
 void post(QObject* context, const std::function<void()>& notice)
 {
@@ -20,11 +21,23 @@ void SnapshotLoad::setPauseForTesting(int milliseconds)
     pauseMilliseconds = milliseconds;
 }
 
+void SnapshotLoad::setRangeStaggerForTesting(int milliseconds)
+{
+    staggerMilliseconds = milliseconds;
+}
+
 SnapshotLoad::SnapshotLoad(OdbcBlockReader::TablePlan plan) : m_plan(std::move(plan))
 {
     m_plan.options.stop = &m_stop;
     if (const int pause = pauseMilliseconds.load(); pause > 0)
         m_plan.options.betweenBlocks = [pause] { std::this_thread::sleep_for(std::chrono::milliseconds(pause)); };
+    if (const int stagger = staggerMilliseconds.load(); stagger > 0) {
+        m_plan.beforeRange = [this, stagger](std::size_t range) {
+            const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(stagger) * range;
+            while (!m_stop && std::chrono::steady_clock::now() < start)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+    }
     m_thread = std::thread(&SnapshotLoad::run, this);
 }
 

@@ -37,6 +37,9 @@ public:
 
     // A pause after every block read: lets tests act while a load runs.
     static void setPauseForTesting(int milliseconds);
+    // Each row range after the first starts this much later than the one
+    // before it: lets tests commit between the starts of two ranges.
+    static void setRangeStaggerForTesting(int milliseconds);
 
 private:
     void run();

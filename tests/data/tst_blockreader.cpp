@@ -187,12 +187,29 @@ Result<Snapshot> readThroughRecordSet(Connection& connection, const QString& sta
     return snapshot;
 }
 
-// A background load slowed down for the life of one test.
+// A background load slowed down for the life of one test; with a stagger,
+// each row range starts that much after the one before it.
 class SlowLoad {
 public:
-    explicit SlowLoad(int milliseconds) { SnapshotLoad::setPauseForTesting(milliseconds); }
-    ~SlowLoad() { SnapshotLoad::setPauseForTesting(0); }
+    explicit SlowLoad(int milliseconds, int staggerMilliseconds = 0)
+    {
+        SnapshotLoad::setPauseForTesting(milliseconds);
+        SnapshotLoad::setRangeStaggerForTesting(staggerMilliseconds);
+    }
+    ~SlowLoad()
+    {
+        SnapshotLoad::setPauseForTesting(0);
+        SnapshotLoad::setRangeStaggerForTesting(0);
+    }
 };
+
+// Orders 1 to count, "Customer" each, made by the engine in one statement.
+void insertNumberedOrders(int count)
+{
+    TestDatabase::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                      "INSERT INTO customer (receipt_no, cust_name) SELECT i, 'Customer' FROM n")
+                           .arg(count));
+}
 
 QString described(const Result<FieldValue>& value)
 {
@@ -373,6 +390,32 @@ private slots:
         for (int row = 1; row < 2000; ++row)
             KELMORA_VERIFY_OK(set.moveNext());
         QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int %1").arg(1999 * 37 + 1));
+    }
+
+    // Another counter renames the first and the last order in one
+    // transaction while the table is read (on SQLite in several row ranges,
+    // the last one starting after the commit): the snapshot holds both
+    // names as they were or both as they became, never one of each.
+    void changeCommittedDuringTheLoadIsSeenWholeOrNotAtAll()
+    {
+        const int orders = 50000;
+        insertNumberedOrders(orders);
+        const SlowLoad slow(1, 500);
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        RecordSet set;
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        QVERIFY(set.loading());
+        TestDatabase::exec(QStringLiteral("update customer set cust_name = 'Renamed' where receipt_no in (1, %1)")
+                               .arg(orders));
+
+        KELMORA_VERIFY_OK(set.waitForLoad());
+        QCOMPARE(set.recordCount(), qint64(orders));
+        KELMORA_VERIFY_OK(set.moveFirst());
+        const QString first = described(set.field("cust_name"));
+        KELMORA_VERIFY_OK(set.moveLast());
+        QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int %1").arg(orders));
+        const QString last = described(set.field("cust_name"));
+        QCOMPARE(first, last);
     }
 
     void closingDuringTheLoadStopsIt()
