@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -139,6 +140,7 @@ public:
     std::vector<quint32> visible;         // stored rows through the filter, ascending
     qint64 position = 0;                  // -1 before the first, visible.size() after the last
     bool currentDeleted = false;          // the row under the cursor was just deleted
+    bool currentGone = false;             // the row shown was not in the table when its reading ended
     bool pendingNew = false;              // a begun, unstored new row is current
     std::map<int, QVariant> pendingEdits; // column, written value
 
@@ -169,6 +171,7 @@ public:
     {
         discardPending();
         dropDeletedCurrent();
+        currentGone = false;
     }
 
     // The rows that stay visible: every stored, undeleted row that matches,
@@ -202,6 +205,8 @@ public:
     Outcome load(const QString& statement, bool wholeTable);
     void adopt(OdbcBlockReader::Stores stores, int hiddenColumns);
     Outcome complete();
+    std::vector<FieldValue> identityOf(std::size_t row) const;
+    void followShownRow(const std::vector<FieldValue>& shown);
     // Whether a move by one row from the cursor may need rows not yet read.
     bool nearLoadedEnd() const { return loading && position + 1 >= visibleCount(); }
     Result<Row> readRow(const QSqlQuery& query) const;
@@ -386,8 +391,40 @@ Outcome RecordSet::Snapshot::complete()
         loadFailure = all.error();
         return all.error();
     }
+    std::optional<std::vector<FieldValue>> shown;
+    if (onStoredRow())
+        shown = identityOf(visible[position]);
     adopt(std::move(all.value()), int(columns.size()) - shownColumns);
+    if (shown)
+        followShownRow(*shown);
     return {};
+}
+
+std::vector<FieldValue> RecordSet::Snapshot::identityOf(std::size_t row) const
+{
+    std::vector<FieldValue> values;
+    for (int column : identityColumns)
+        values.push_back(columns[column].value(row));
+    return values;
+}
+
+// A table read again in one statement, because another counter committed
+// while its parts were read, may hold the rows shown so far at other places.
+// The cursor follows the row it stood on; a row that is gone can be neither
+// stored nor deleted, so that nothing meant for it reaches another row.
+void RecordSet::Snapshot::followShownRow(const std::vector<FieldValue>& shown)
+{
+    if (identityColumns.empty())
+        return;
+    if (position >= 0 && position < visibleCount() && identityOf(visible[position]) == shown)
+        return;
+    for (qint64 place = 0; place < visibleCount(); ++place) {
+        if (identityOf(visible[place]) == shown) {
+            position = place;
+            return;
+        }
+    }
+    currentGone = true;
 }
 
 // The engine's row identity is a fixed name the table does not shadow, never
@@ -961,6 +998,8 @@ Outcome RecordSet::update()
         return s.insertNew();
     if (!s.onStoredRow())
         return noCurrentRecord();
+    if (s.currentGone)
+        return changedMeanwhile(Change::Update);
     return s.updateExisting();
 }
 
@@ -975,6 +1014,8 @@ Outcome RecordSet::deleteCurrent()
         return noCurrentRecord();
     if (!s.table)
         return DataError{ErrorNumber::NotUpdatable, s.readOnlyReason};
+    if (s.currentGone)
+        return changedMeanwhile(Change::Delete);
     s.pendingEdits.clear();
     const std::size_t row = s.visible[s.position];
     if (const Outcome deleted = s.deleteRow(row); !deleted.ok())

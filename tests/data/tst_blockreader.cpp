@@ -418,6 +418,44 @@ private slots:
         QCOMPARE(first, last);
     }
 
+    // Read again in one statement after another counter's commit, the rows
+    // shown so far may stand at other places: the cursor keeps to its row,
+    // and a row that is gone is neither stored over another nor deleted.
+    void cursorKeepsToItsRowWhenTheTableIsReadAgain()
+    {
+        if (TestDatabase::engine() != Engine::SQLite)
+            QSKIP("only SQLite reads a table in parts");
+        const int orders = 50000;
+        insertNumberedOrders(orders);
+        const SlowLoad slow(1, 500);
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        RecordSet set;
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        QVERIFY(set.loading());
+        KELMORA_VERIFY_OK(set.moveNext());
+        KELMORA_VERIFY_OK(set.moveNext());
+        QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int 3"));
+        TestDatabase::exec(QStringLiteral("delete from customer where receipt_no = 1"));
+        KELMORA_VERIFY_OK(set.waitForLoad());
+        QCOMPARE(set.recordCount(), qint64(orders - 1));
+        QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int 3"));
+
+        KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
+        QVERIFY(set.loading());
+        QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int 2"));
+        TestDatabase::exec(QStringLiteral("delete from customer where receipt_no = 2"));
+        KELMORA_VERIFY_OK(set.setField("cust_name", QStringLiteral("Meant for 2")));
+        const Outcome stored = set.update();
+        QVERIFY(!stored.ok());
+        QCOMPARE(stored.error().number, ErrorNumber::RowChangedByOtherUser);
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select count(*) from customer where cust_name = ?"),
+                                      {QStringLiteral("Meant for 2")})
+                     .toInt(),
+                 0);
+        QCOMPARE(set.deleteCurrent().error().number, ErrorNumber::RowChangedByOtherUser);
+        QCOMPARE(TestDatabase::count(QStringLiteral("customer")), qint64(orders - 2));
+    }
+
     void closingDuringTheLoadStopsIt()
     {
         insertManyOrders(5000);
