@@ -42,8 +42,7 @@ Result<QString> driverConnectionText(const ConnectionSettings& settings)
     if (settings.user.contains(notInUserName))
         return refused(QStringLiteral("The user name in the settings holds \";\", \"{\" or \"}\", which the "
                                       "database driver cannot take as part of a user name."));
-    const bool driverReadsBraces =
-        !DataSourceRegistry::value(name, QStringLiteral("Driver")).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    const bool driverReadsBraces = DataSourceRegistry::driverEngine(name) != Engine::SQLite;
     if (!driverReadsBraces && settings.password.contains(QLatin1Char(';')))
         return refused(QStringLiteral("The password in the settings holds \";\", which the driver of the data source "
                                       "\"%1\" cannot take as part of a password. Choose a password without it.")

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -207,6 +208,17 @@ DataError DataSourceRegistry::withSetupAdvice(const DataError& failure, const QS
                          + QStringLiteral("\nThere is no data source %1 on this computer: run kelmora-admin setup "
                                           "to prepare it, then start the program again.")
                                .arg(name)};
+}
+
+std::optional<Engine> DataSourceRegistry::driverEngine(const QString& name)
+{
+    static const QRegularExpression server(QStringLiteral("psql|postgres"), QRegularExpression::CaseInsensitiveOption);
+    const QString driver = value(name, QStringLiteral("Driver"));
+    if (driver.contains(server))
+        return Engine::PostgreSQL;
+    if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
+        return Engine::SQLite;
+    return std::nullopt;
 }
 
 QString DataSourceRegistry::value(const QString& name, const QString& key)

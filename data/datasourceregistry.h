@@ -2,8 +2,11 @@
 
 #include "dataerror.h"
 #include "embeddeddatabase.h"
+#include "schema.h"
 
 #include <QString>
+
+#include <optional>
 
 // The ODBC data sources that unixODBC knows, and the registration of a new
 // one for the user. unixODBC reads the user's data sources from the file
@@ -34,6 +37,9 @@ DataError withSetupAdvice(const DataError& failure, const QString& name);
 // the name in the defining file, the key in any letter case, without the
 // blanks around it; empty when there is none.
 QString value(const QString& name, const QString& key);
+// The engine behind the data source, told by the name of its driver (the
+// SQLite3 driver or psqlODBC); none for another driver or no data source.
+std::optional<Engine> driverEngine(const QString& name);
 
 // Registers the embedded database file through the SQLite3 ODBC driver (its
 // name in the driver list, or the driver library's path).

@@ -227,8 +227,8 @@ Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
     ShopStore store;
     store.dataSourceName = name;
     store.driver = DataSourceRegistry::value(name, QStringLiteral("Driver"));
-    static const QRegularExpression server(QStringLiteral("psql|postgres"), QRegularExpression::CaseInsensitiveOption);
-    if (store.driver.contains(server)) {
+    const std::optional<Engine> engine = DataSourceRegistry::driverEngine(name);
+    if (engine == Engine::PostgreSQL) {
         store.kind = ShopStore::Kind::Server;
         store.host = DataSourceRegistry::value(name, QStringLiteral("Servername"));
         store.port = DataSourceRegistry::value(name, QStringLiteral("Port"));
@@ -238,7 +238,7 @@ Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
             store.port = QString::number(DataSourceRegistry::PostgreSQLDefaultPort);
         return store;
     }
-    if (!store.driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
+    if (engine != Engine::SQLite)
         return refusal(QStringLiteral("The data source %1 uses the driver \"%2\"; backup and restore know the SQLite "
                                       "and PostgreSQL drivers only.")
                            .arg(name, store.driver));
