@@ -193,6 +193,44 @@ QString ShortestDecimalText(double value)
 
 }  // namespace
 
+namespace {
+// "-1234.5" read straight into units; any other text (an exponent, more
+// decimals, blanks, no number) is left to the full reader, which reads
+// these the same.
+std::optional<qint64> plainAmountUnits(const char* text, qsizetype size)
+{
+    // Fourteen whole digits and four decimals stay below 2^63 units; a
+    // longer number may not fit and is the full reader's to refuse.
+    constexpr qsizetype MaxWholeDigits = 14;
+    qsizetype at = 0;
+    const bool negative = size > 0 && text[0] == '-';
+    if (negative)
+        ++at;
+    qint64 units = 0;
+    const qsizetype wholeStart = at;
+    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (at - wholeStart == MaxWholeDigits)
+            return std::nullopt;
+        units = units * 10 + (text[at] - '0');
+    }
+    if (at == wholeStart)
+        return std::nullopt;
+    int decimals = 0;
+    if (at < size && text[at] == '.') {
+        for (++at; at < size && text[at] >= '0' && text[at] <= '9'; ++at, ++decimals) {
+            if (decimals == Amount::Decimals)
+                return std::nullopt;
+            units = units * 10 + (text[at] - '0');
+        }
+    }
+    if (at != size)
+        return std::nullopt;
+    for (; decimals < Amount::Decimals; ++decimals)
+        units *= 10;
+    return negative ? -units : units;
+}
+}  // namespace
+
 Result<Amount> Amount::fromDecimalText(QStringView text)
 {
     const auto decimal = DecimalReader(text).read();
@@ -203,6 +241,13 @@ Result<Amount> Amount::fromDecimalText(QStringView text)
     if (!magnitude)
         return OverflowError(text.toString());
     return Amount(decimal->negative ? qint64(0 - *magnitude) : qint64(*magnitude));
+}
+
+Result<Amount> Amount::fromDecimalUtf8(QByteArrayView text)
+{
+    if (const std::optional<qint64> units = plainAmountUnits(text.data(), text.size()))
+        return Amount(*units);
+    return fromDecimalText(QString::fromUtf8(text).trimmed());
 }
 
 Result<Amount> Amount::fromDouble(double value)

@@ -2,6 +2,7 @@
 
 #include "dataerror.h"
 
+#include <QByteArrayView>
 #include <QMetaType>
 #include <QString>
 #include <QStringView>
@@ -24,6 +25,11 @@ public:
     // rounded, a half to the even neighbour. Fails with TypeMismatch for
     // another text and with Overflow for a value outside the range.
     static Result<Amount> fromDecimalText(QStringView text);
+    // The same reading of UTF-8 text as a driver hands it over, blanks
+    // around it allowed. The plain form engines print most amounts in
+    // ("-1234.5": at most 15 whole digits and 4 decimals) is read straight
+    // into units, since whole tables of amounts come through here.
+    static Result<Amount> fromDecimalUtf8(QByteArrayView text);
     // The nearest amount to a double read from the engine, rounded likewise.
     // What is rounded is the shortest decimal that reads back as the same
     // double, so a stored 2.00005 is the half it was written as, not its

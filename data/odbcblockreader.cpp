@@ -99,39 +99,6 @@ SQLLEN textWidth(Binding binding, SQLLEN characters)
     return binding == Binding::Utf8Text ? characters * 3 + 1 : (characters * 2 + 1) * 2;
 }
 
-// The plain form engines print most amounts in, "-1234.5" (at most 15
-// whole digits and 4 decimals), read straight into units; any other text
-// (an exponent, more decimals, blanks, no number) goes to the amount's own
-// reader, which reads these the same.
-std::optional<qint64> plainAmountUnits(const char* text, qsizetype size)
-{
-    constexpr qsizetype MaxWholeDigits = 15;
-    qsizetype at = 0;
-    const bool negative = size > 0 && text[0] == '-';
-    if (negative)
-        ++at;
-    qint64 units = 0;
-    const qsizetype wholeStart = at;
-    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at)
-        units = units * 10 + (text[at] - '0');
-    const qsizetype wholeDigits = at - wholeStart;
-    if (wholeDigits == 0 || wholeDigits > MaxWholeDigits)
-        return std::nullopt;
-    int decimals = 0;
-    if (at < size && text[at] == '.') {
-        for (++at; at < size && text[at] >= '0' && text[at] <= '9'; ++at, ++decimals) {
-            if (decimals == Amount::Decimals)
-                return std::nullopt;
-            units = units * 10 + (text[at] - '0');
-        }
-    }
-    if (at != size)
-        return std::nullopt;
-    for (; decimals < Amount::Decimals; ++decimals)
-        units *= 10;
-    return negative ? -units : units;
-}
-
 SQLHSTMT statementHandle(const QSqlQuery& query)
 {
     const QVariant handle = query.result() ? query.result()->handle() : QVariant();
@@ -328,10 +295,11 @@ private:
                 continue;
             }
             if (column.direct && column.kind == ColumnKind::Amount && column.binding == Binding::Utf8Text) {
-                if (const std::optional<qint64> units = plainAmountUnits(cell, qsizetype(indicator))) {
-                    target.appendNumber(*units);
-                    continue;
-                }
+                const Result<Amount> amount = Amount::fromDecimalUtf8(QByteArrayView(cell, qsizetype(indicator)));
+                if (!amount.ok())
+                    return std::pair{row, amount.error()};
+                target.appendNumber(amount.value().units());
+                continue;
             }
             if (column.direct && column.kind == ColumnKind::Text && column.binding == Binding::Utf8Text) {
                 target.appendUtf8(cell, qsizetype(indicator));

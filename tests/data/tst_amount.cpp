@@ -37,6 +37,8 @@ private slots:
     void textForm();
     void significantDigits_data();
     void significantDigits();
+    void utf8ReadingAgreesWithTheTextReading_data();
+    void utf8ReadingAgreesWithTheTextReading();
 };
 
 void AmountTest::decimalTextRoundTrip_data()
@@ -302,6 +304,38 @@ void AmountTest::significantDigits()
     QFETCH(QString, text);
     QFETCH(int, digits);
     QCOMPARE(Amount::fromDecimalText(text).value().significantDigits(), digits);
+}
+
+void AmountTest::utf8ReadingAgreesWithTheTextReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "1850.5";
+    QTest::newRow("negative, four decimals") << "-12345678.1234";
+    QTest::newRow("fourteen whole digits") << "99999999999999.9999";
+    QTest::newRow("fifteen whole digits") << "999999999999999";
+    QTest::newRow("largest") << "922337203685477.5807";
+    QTest::newRow("beyond the largest") << "922337203685477.5808";
+    QTest::newRow("thirty digits") << "123456789012345678901234567890";
+    QTest::newRow("five decimals") << "12.34565";
+    QTest::newRow("exponent") << "1.5E3";
+    QTest::newRow("blanks around") << " 12.5 ";
+    QTest::newRow("sign alone") << "-";
+    QTest::newRow("empty") << "";
+    QTest::newRow("letters") << "abc";
+}
+
+// Whole tables of amounts are read from the driver's UTF-8 text: that
+// reading, shortcut and all, gives what the text reading gives.
+void AmountTest::utf8ReadingAgreesWithTheTextReading()
+{
+    QFETCH(QString, text);
+    const Result<Amount> fromText = Amount::fromDecimalText(text.trimmed());
+    const Result<Amount> fromUtf8 = Amount::fromDecimalUtf8(text.toUtf8());
+    QCOMPARE(fromUtf8.ok(), fromText.ok());
+    if (fromText.ok())
+        QCOMPARE(fromUtf8.value().units(), fromText.value().units());
+    else
+        QCOMPARE(fromUtf8.error(), fromText.error());
 }
 
 QTEST_APPLESS_MAIN(AmountTest)
