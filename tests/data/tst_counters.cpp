@@ -45,33 +45,19 @@ QString runOtherCounter(const QStringList& arguments)
 const QStringList ExpenditureAmounts{"material",   "plastic_bag", "hanger",     "printer",  "elect_bill",
                                      "phone_bill", "gas_bill",    "water_bill", "maintain", "stationary"};
 
-void insertRow(const QString& table, const QVariantMap& values)
-{
-    QStringList columns;
-    QStringList marks;
-    QVariantList binds;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        columns << it.key();
-        marks << QStringLiteral("?");
-        binds << it.value();
-    }
-    TestDatabase::exec(
-        QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(','), marks.join(',')), binds);
-}
-
 void insertEmployee()
 {
-    insertRow(QStringLiteral("emp"), {{"emp_name", "Ali"},   {"address", "Street 0"}, {"phone", "555"},
-                                      {"salary", "900"},     {"attendance", 30},      {"\"date\"", "2001-02-01"},
+    TestDatabase::insert(QStringLiteral("emp"), {{"emp_name", "Ali"},   {"address", "Street 0"}, {"phone", "555"},
+                                      {"salary", "900"},     {"attendance", 30},      {"date", "2001-02-01"},
                                       {"overtime", "0"}});
 }
 
 void insertExpenditure()
 {
-    QVariantMap values{{"\"date\"", "2001-01-31"}, {"tot_monthly_expend", "1"}};
+    QVariantMap values{{"date", "2001-01-31"}, {"tot_monthly_expend", "1"}};
     for (const QString& column : ExpenditureAmounts)
         values.insert(column, column == QLatin1String("material") ? "1" : "0");
-    insertRow(QStringLiteral("monthly_expend"), values);
+    TestDatabase::insert(QStringLiteral("monthly_expend"), values);
 }
 
 // A table of the shop's as another tool may have made it: no key at all.

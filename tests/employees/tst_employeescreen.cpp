@@ -28,20 +28,11 @@ void insertEmployee(const QString& name, const QVariantMap& extra = {})
 {
     QVariantMap values{{"emp_name", name}, {"address", QStringLiteral("Street of ") + name},
                        {"phone", "555"},   {"salary", "900"},
-                       {"attendance", 30}, {"\"date\"", "2001-02-01"},
+                       {"attendance", 30}, {"date", "2001-02-01"},
                        {"overtime", "0"}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         values.insert(it.key(), it.value());
-    QStringList columns;
-    QStringList marks;
-    QVariantList binds;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        columns << it.key();
-        marks << QStringLiteral("?");
-        binds << it.value();
-    }
-    TestDatabase::exec(QStringLiteral("insert into emp (%1) values (%2)").arg(columns.join(','), marks.join(',')),
-                       binds);
+    TestDatabase::insert(QStringLiteral("emp"), values);
 }
 
 QVariant lastStored(const QString& column)
@@ -361,10 +352,10 @@ private slots:
         QFETCH(QString, option);
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        insertEmployee(QStringLiteral("Ali Raza"), {{"\"date\"", "2001-01-15"}, {"overtime", "12.5"}});
+        insertEmployee(QStringLiteral("Ali Raza"), {{"date", "2001-01-15"}, {"overtime", "12.5"}});
         insertEmployee(QStringLiteral("Salim"), {{"salary", "1200.5"}});
         insertEmployee(QStringLiteral("O'Neil"), {{"emp_id", 7}, {"phone", "0771"}});
-        insertEmployee(QStringLiteral("Bob"), {{"\"date\"", "2001-01-15"}, {"attendance", 31}});
+        insertEmployee(QStringLiteral("Bob"), {{"date", "2001-01-15"}, {"attendance", 31}});
         openScreen();
         searchFor(option, typed);
         QCOMPARE(m_recorder->dialogs, QStringList{QStringLiteral("frmEmpSearch")});
@@ -397,7 +388,7 @@ private slots:
         QFETCH(QString, corrected);
         insertEmployee(QStringLiteral("A"), {{"emp_id", 7}});
         insertEmployee(QStringLiteral("B"), {{"salary", "1"}, {"attendance", 1}, {"overtime", "1"},
-                                             {"\"date\"", "2002-02-02"}});
+                                             {"date", "2002-02-02"}});
         openScreen();
         bool stayedOpen = false;
         m_recorder->driveNextDialog([&](QDialog& dialog) {
@@ -418,7 +409,7 @@ private slots:
     void noOptionSelectedSearchesTheDate()
     {
         insertEmployee(QStringLiteral("A"));
-        insertEmployee(QStringLiteral("B"), {{"\"date\"", "2001-01-15"}});
+        insertEmployee(QStringLiteral("B"), {{"date", "2001-01-15"}});
         openScreen();
         m_recorder->driveNextDialog([](QDialog& dialog) {
             RecordScreenProbe::searchWithNoOption(dialog, QStringLiteral("01/15/2001"));
@@ -627,7 +618,7 @@ private slots:
             QSKIP("KELMORA_PICTURES names no folder");
         insertEmployee(QStringLiteral("Ali Raza"), {{"address", "12 Mall Road, Lahore"}, {"phone", "042-5551234"},
                                                    {"salary", "9000"}, {"attendance", 26},
-                                                   {"\"date\"", "2001-01-15"}, {"overtime", "450.5"}});
+                                                   {"date", "2001-01-15"}, {"overtime", "450.5"}});
         insertEmployee(QStringLiteral("Salim"));
         openScreen();
         QVERIFY(QTest::qWaitForWindowExposed(m_screen));

@@ -34,16 +34,10 @@ const QStringList AmountColumns{"material",   "plastic_bag", "hanger",     "prin
 
 void insertExpenditure(const QString& date, const QVariantMap& amounts = {})
 {
-    QStringList columns{QStringLiteral("\"date\"")};
-    QStringList marks{QStringLiteral("?")};
-    QVariantList binds{date};
-    for (const QString& column : AmountColumns + QStringList{QStringLiteral("tot_monthly_expend")}) {
-        columns << column;
-        marks << QStringLiteral("?");
-        binds << amounts.value(column, QStringLiteral("0"));
-    }
-    TestDatabase::exec(
-        QStringLiteral("insert into monthly_expend (%1) values (%2)").arg(columns.join(','), marks.join(',')), binds);
+    QVariantMap values{{QStringLiteral("date"), date}};
+    for (const QString& column : AmountColumns + QStringList{QStringLiteral("tot_monthly_expend")})
+        values.insert(column, amounts.value(column, QStringLiteral("0")));
+    TestDatabase::insert(QStringLiteral("monthly_expend"), values);
 }
 
 QString expenditureColumns()

@@ -14,20 +14,6 @@
 
 namespace ReportFixture {
 
-inline void insertRow(const QString& table, const QVariantMap& values)
-{
-    QStringList columns;
-    QStringList marks;
-    QVariantList binds;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
-        marks << QStringLiteral("?");
-        binds << it.value();
-    }
-    TestDatabase::exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')),
-                       binds);
-}
-
 inline const char* const GarmentColumns[] = {
     "awami_suit_fan", "awami_suit_con", "awami_suit", "ladies_suit_2pc", "ladies_shirt", "gharara_2pc", "shawl",
     "sari_blouse", "pullovers", "shirt", "pant", "waistcoat", "suit_2pc", "suit_3pc", "coat", "over_coat", "achken",
@@ -48,13 +34,13 @@ inline void insertOrder(int receiptNo, const QString& name, const QVariantMap& e
         values.insert(QLatin1String(column), 0);
     for (auto it = extra.begin(); it != extra.end(); ++it)
         values.insert(it.key(), it.value());
-    insertRow(QStringLiteral("customer"), values);
+    TestDatabase::insert(QStringLiteral("customer"), values);
 }
 
 inline void insertEmployee(const QString& name, const QString& salary, const QVariant& overtime,
                            const QString& isoDate = QStringLiteral("2001-01-15"))
 {
-    insertRow(QStringLiteral("emp"), {{"emp_name", name},  {"address", "Street"}, {"phone", "555"},
+    TestDatabase::insert(QStringLiteral("emp"), {{"emp_name", name},  {"address", "Street"}, {"phone", "555"},
                                       {"salary", salary},  {"attendance", 26},    {"date", isoDate},
                                       {"overtime", overtime}});
 }
@@ -68,7 +54,7 @@ inline void insertExpenditure(const QString& isoDate, int each)
     QVariantMap values{{"date", isoDate}, {"tot_monthly_expend", each * 10}};
     for (const char* column : AmountColumns)
         values.insert(QLatin1String(column), each);
-    insertRow(QStringLiteral("monthly_expend"), values);
+    TestDatabase::insert(QStringLiteral("monthly_expend"), values);
 }
 
 // What the report window showed, once it has been shown.

@@ -33,16 +33,7 @@ inline void insertOrder(const QString& name, const QVariantMap& extra = {})
         values.insert(QLatin1String(kind.column), 0);
     for (auto it = extra.begin(); it != extra.end(); ++it)
         values.insert(it.key(), it.value());
-    QStringList columns;
-    QStringList marks;
-    QVariantList binds;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        columns << it.key();
-        marks << QStringLiteral("?");
-        binds << it.value();
-    }
-    TestDatabase::exec(QStringLiteral("insert into customer (%1) values (%2)").arg(columns.join(','), marks.join(',')),
-                       binds);
+    TestDatabase::insert(QStringLiteral("customer"), values);
 }
 
 // The stored orders as "name:charges", in receipt order, blank-separated.
