@@ -391,6 +391,13 @@ int widenPassword(const QString& dataSourceOption, bool withoutAsking)
     return Success;
 }
 
+// The line on the terminal that a long run keeps rewriting.
+void showProgress(const QString& doing, qint64 done, qint64 total)
+{
+    err() << "\r" << doing << ": " << done << " of " << total << " rows (" << (total > 0 ? done * 100 / total : 100)
+          << "%)" << Qt::flush;
+}
+
 // Fills the shop's database with a demo shop, showing a progress line.
 int fillDemoShop(const QCommandLineParser& options)
 {
@@ -421,8 +428,7 @@ int fillDemoShop(const QCommandLineParser& options)
         return fail(QStringLiteral("the shop's database cannot be opened: %1").arg(opened.error().description));
     const DemoShop shop(demo);
     const auto progress = [](qint64 written, qint64 total) {
-        err() << "\rWriting the demo shop: " << written << " of " << total << " rows ("
-              << (total > 0 ? written * 100 / total : 100) << "%)" << Qt::flush;
+        showProgress(QStringLiteral("Writing the demo shop"), written, total);
     };
     const Outcome filled = shop.fill(connection, progress);
     err() << Qt::endl;
@@ -523,8 +529,7 @@ int exportTable(const QString& table, const QString& file, bool overwrite)
         if (!onTerminal || total < RowsWorthAProgressLine)
             return;
         progressShown = true;
-        err() << "\rExporting " << table << ": " << written << " of " << total << " rows ("
-              << (total > 0 ? written * 100 / total : 100) << "%)" << Qt::flush;
+        showProgress(QStringLiteral("Exporting ") + table, written, total);
     };
     const auto exported = [&](QIODevice& device) {
         const Result<qint64> written = CsvExport::write(connection, table, device, progress);
