@@ -8,11 +8,13 @@
 // paise (or whole rupees), ten employees and one expenditure row for every
 // month; the sums cover the whole ten years.
 
+#include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "dialect.h"
 #include "embeddeddatabase.h"
 #include "performancefigures.h"
 #include "settings.h"
+#include "shopsetup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -174,7 +176,7 @@ int main(int argc, char** argv)
     QFile::remove(folder + QStringLiteral("/kelmora.ini"));
 
     const QString driver = QLatin1String(KELMORA_SQLITE_ODBC_DRIVER);
-    if (const Outcome created = EmbeddedDatabase::create(file, driver); !created.ok())
+    if (const Outcome created = ShopSetup::createEmbeddedFile(file, driver); !created.ok())
         fail(created.error().description);
     QElapsedTimer filling;
     filling.start();
@@ -182,7 +184,7 @@ int main(int argc, char** argv)
     std::printf("Database: %s\n  %lld orders from %s to %s, %d employee rows, %d expenditure rows (made in %.1f s)\n",
                 qPrintable(file), orders, FirstDay, LastDay, Employees * Months, Months,
                 double(filling.elapsed()) / 1000);
-    if (const Outcome registered = DataSourceRegistry::registerSqlite(QStringLiteral("kelmora"), file, driver);
+    if (const Outcome registered = DataSourceRegistration::registerSqlite(QStringLiteral("kelmora"), file, driver);
         !registered.ok())
         fail(registered.error().description);
 

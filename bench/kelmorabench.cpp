@@ -9,6 +9,7 @@
 // figure is the median of several runs; the ratios are to the client.
 
 #include "connection.h"
+#include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "demoshop.h"
 #include "dialect.h"
@@ -17,6 +18,7 @@
 #include "recordset.h"
 #include "schema.h"
 #include "settings.h"
+#include "shopsetup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -132,9 +134,9 @@ Shop sqliteShop(qint64 orders, const QString& folder)
 {
     const QString file = QStringLiteral("%1/shop-%2.db").arg(folder).arg(orders);
     const QString source = QStringLiteral("bench%1").arg(orders);
-    if (const Outcome made = EmbeddedDatabase::create(file); !made.ok())
+    if (const Outcome made = ShopSetup::createEmbeddedFile(file); !made.ok())
         fail(QStringLiteral("database"), made.error());
-    if (const Outcome registered = DataSourceRegistry::registerSqlite(source, file); !registered.ok())
+    if (const Outcome registered = DataSourceRegistration::registerSqlite(source, file); !registered.ok())
         fail(QStringLiteral("data source"), registered.error());
     Shop shop{QStringLiteral("SQLite"), {}, {QStringLiteral("sqlite3"), {file}}, QStringLiteral("select * from customer"),
               QStringLiteral("select count(*) from customer where cust_name like '%ali%'"),
@@ -185,7 +187,7 @@ Shop postgresShop(const PgServer& server, qint64 orders)
     runPsql(server, QStringLiteral("drop database if exists %1").arg(database));
     runPsql(server, QStringLiteral("create database %1").arg(database));
     const QString source = QStringLiteral("benchpg%1").arg(orders);
-    if (const Outcome registered = DataSourceRegistry::registerPostgreSQL(source, server.host, server.port, database);
+    if (const Outcome registered = DataSourceRegistration::registerPostgreSQL(source, server.host, server.port, database);
         !registered.ok())
         fail(QStringLiteral("data source"), registered.error());
     Shop shop{QStringLiteral("PostgreSQL"), {}, server.psql(database),
@@ -199,7 +201,7 @@ Shop postgresShop(const PgServer& server, qint64 orders)
         Connection connection;
         if (const Outcome opened = connection.open(shop.settings); !opened.ok())
             fail(QStringLiteral("connection"), opened.error());
-        if (const Outcome installed = Schema::install(connection.database(), Engine::PostgreSQL); !installed.ok())
+        if (const Outcome installed = ShopSetup::installTables(connection.database(), Engine::PostgreSQL); !installed.ok())
             fail(QStringLiteral("schema"), installed.error());
     }
     fillShop(shop, orders);

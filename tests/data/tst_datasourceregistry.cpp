@@ -1,6 +1,8 @@
+#include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "embeddeddatabase.h"
 #include "schema.h"
+#include "shopsetup.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -55,8 +57,8 @@ enum class Kind { Sqlite, PostgreSQL };
 Outcome registerKind(Kind kind, const QString& name, const QString& databaseFile)
 {
     if (kind == Kind::Sqlite)
-        return DataSourceRegistry::registerSqlite(name, databaseFile);
-    return DataSourceRegistry::registerPostgreSQL(name, QStringLiteral("counter-1.shop.lan"), 5433,
+        return DataSourceRegistration::registerSqlite(name, databaseFile);
+    return DataSourceRegistration::registerPostgreSQL(name, QStringLiteral("counter-1.shop.lan"), 5433,
                                                   QStringLiteral("kelmora"));
 }
 
@@ -209,7 +211,7 @@ void TestDataSourceRegistry::systemDataSourceIsNotShadowed()
 
     QVERIFY(DataSourceRegistry::exists(QLatin1String(Name)));
     QCOMPARE(DataSourceRegistry::definingFile(QLatin1String(Name)), systemFile());
-    QVERIFY(!DataSourceRegistry::registerSqlite(QLatin1String(Name), databaseFile()).ok());
+    QVERIFY(!DataSourceRegistration::registerSqlite(QLatin1String(Name), databaseFile()).ok());
     QVERIFY(!QFile::exists(userFile()));
     QCOMPARE(contentOf(systemFile()), system);
 }
@@ -291,7 +293,7 @@ void TestDataSourceRegistry::unwritableNamesAndValuesAreRefused()
     QFETCH(QString, name);
     QFETCH(QString, databaseFile);
 
-    QVERIFY(!DataSourceRegistry::registerSqlite(name, databaseFile).ok());
+    QVERIFY(!DataSourceRegistration::registerSqlite(name, databaseFile).ok());
     QVERIFY(!QFile::exists(userFile()));
 }
 
@@ -299,9 +301,9 @@ void TestDataSourceRegistry::unwritableNamesAndValuesAreRefused()
 // relies on: plain column names and numbers that come back as numbers.
 void TestDataSourceRegistry::registeredSqliteSourceServesTheShopTables()
 {
-    const Outcome created = EmbeddedDatabase::create(databaseFile());
+    const Outcome created = ShopSetup::createEmbeddedFile(databaseFile());
     QVERIFY2(created.ok(), qPrintable(created.error().description));
-    const Outcome registered = DataSourceRegistry::registerSqlite(QStringLiteral("shop"), databaseFile());
+    const Outcome registered = DataSourceRegistration::registerSqlite(QStringLiteral("shop"), databaseFile());
     QVERIFY2(registered.ok(), qPrintable(registered.error().description));
 
     ProbeConnectionScope connection(QStringLiteral("shop"));
@@ -343,7 +345,7 @@ void TestDataSourceRegistry::registeredSqliteSourceServesTheShopTables()
 
 void TestDataSourceRegistry::registeredSqliteSourceFailsWhenTheFileIsGone()
 {
-    const Outcome registered = DataSourceRegistry::registerSqlite(QStringLiteral("shop"), databaseFile());
+    const Outcome registered = DataSourceRegistration::registerSqlite(QStringLiteral("shop"), databaseFile());
     QVERIFY2(registered.ok(), qPrintable(registered.error().description));
 
     ProbeConnectionScope connection(QStringLiteral("shop"));

@@ -1,8 +1,10 @@
 #include "testdatabase.h"
 
+#include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "embeddeddatabase.h"
 #include "settings.h"
+#include "shopsetup.h"
 #include "sqlfailure.h"
 
 #include <QDir>
@@ -93,9 +95,9 @@ void writeOdbcFiles()
     writeFile(pathIn(QStringLiteral("odbc.ini")), QString());
     const TestServer server;
     const Outcome registered =
-        onServer() ? DataSourceRegistry::registerPostgreSQL(QLatin1String(DataSourceName), server.host, server.port,
+        onServer() ? DataSourceRegistration::registerPostgreSQL(QLatin1String(DataSourceName), server.host, server.port,
                                                             serverDatabaseName())
-                   : DataSourceRegistry::registerSqlite(QLatin1String(DataSourceName), databaseFile());
+                   : DataSourceRegistration::registerSqlite(QLatin1String(DataSourceName), databaseFile());
     if (!registered.ok())
         qFatal("test data source not registered: %s", qPrintable(registered.error().description));
 }
@@ -182,7 +184,7 @@ void recreateFile()
 {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(databaseFile() + suffix);
-    const Outcome created = EmbeddedDatabase::create(databaseFile());
+    const Outcome created = ShopSetup::createEmbeddedFile(databaseFile());
     if (!created.ok())
         qFatal("test database not created: %s", qPrintable(created.error().description));
 }
@@ -220,7 +222,7 @@ void recreateOnServer()
     QSqlDatabase database = fixtureDatabase();
     runOn(database, QStringLiteral("DROP SCHEMA public CASCADE"));
     runOn(database, QStringLiteral("CREATE SCHEMA public"));
-    const Outcome installed = Schema::install(database, Engine::PostgreSQL);
+    const Outcome installed = ShopSetup::installTables(database, Engine::PostgreSQL);
     if (!installed.ok())
         qFatal("test schema not installed: %s", qPrintable(installed.error().description));
 }

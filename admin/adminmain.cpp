@@ -29,6 +29,7 @@
 
 #include "connection.h"
 #include "csvexport.h"
+#include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "demoshop.h"
 #include "embeddeddatabase.h"
@@ -199,7 +200,7 @@ int setupEmbedded(const QString& databaseOption, const QString& driver)
     }
 
     const Outcome source = ensureDataSource(name, [&] {
-        return DataSourceRegistry::registerSqlite(name, databaseFile, driver);
+        return DataSourceRegistration::registerSqlite(name, databaseFile, driver);
     });
     if (!source.ok())
         return fail(source.error());
@@ -218,7 +219,7 @@ Outcome installOnServer(QSqlDatabase& database, const FirstPassword& password)
     if (ShopSetup::hasShopTables(database)) {
         out() << "The database holds the shop's tables already; they are left as they are." << Qt::endl;
     } else {
-        if (const Outcome installed = Schema::install(database, Engine::PostgreSQL); !installed.ok())
+        if (const Outcome installed = ShopSetup::installTables(database, Engine::PostgreSQL); !installed.ok())
             return installed;
         out() << "Created the shop's tables." << Qt::endl;
     }
@@ -289,7 +290,7 @@ int setupPostgreSQL(const QCommandLineParser& options, const QString& driverOpti
     }
     const QString name = AppSettings::connection().dataSourceName;
     const Outcome source = ensureDataSource(name, [&] {
-        return DataSourceRegistry::registerPostgreSQL(name, host, port, databaseName, driver);
+        return DataSourceRegistration::registerPostgreSQL(name, host, port, databaseName, driver);
     });
     if (!source.ok())
         return fail(source.error());

@@ -2,6 +2,7 @@
 
 #include "embeddeddatabase.h"
 #include "passwordhash.h"
+#include "privatefiles.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
@@ -16,12 +17,22 @@
 
 namespace {
 constexpr const char* PasswordConnectionName = "kelmora-setup-first-password";
+constexpr const char* TablesConnectionName = "kelmora-embedded-setup";
 constexpr QStringView PasswordAlphabet = u"ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
 
 void removeDatabaseFiles(const QString& filePath)
 {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(filePath + suffix);
+}
+
+Outcome createEmbeddedTables(QSqlDatabase& database)
+{
+    QSqlQuery journal(database);
+    if (!journal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return sqlFailure(journal.lastError());
+    journal.finish();
+    return ShopSetup::installTables(database, Engine::SQLite);
 }
 
 // A connection straight to the file, which must exist: the driver would
@@ -48,6 +59,49 @@ Outcome storeIntoFile(const QString& filePath, const QString& password, const QS
     return outcome;
 }
 }  // namespace
+
+Outcome ShopSetup::installTables(QSqlDatabase& database, Engine engine)
+{
+    const QStringList statements = Schema::statements(engine);
+    if (statements.isEmpty())
+        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The schema script is missing.")};
+    TransactionGuard transaction(database);
+    if (!transaction.begun())
+        return transaction.error();
+    for (const QString& statement : statements) {
+        QSqlQuery query(database);
+        if (!query.exec(statement))
+            return DataError{ErrorNumber::DatabaseFailure, query.lastError().text()};
+    }
+    return transaction.commit();
+}
+
+Outcome ShopSetup::createEmbeddedFile(const QString& filePath, const QString& driver)
+{
+    const QFileInfo file(filePath);
+    if (file.exists())
+        return DataError{ErrorNumber::InvalidArgument,
+                         QStringLiteral("The database file %1 exists already; it is left as it is.").arg(filePath)};
+    // The file exists, empty and private, before the driver opens it: SQLite
+    // keeps the file's mode and gives its journal files the same.
+    if (const Outcome made = PrivateFiles::createFile(file.absoluteFilePath()); !made.ok())
+        return made;
+    Outcome outcome;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(TablesConnectionName));
+        database.setDatabaseName(EmbeddedDatabase::connectionText(file.absoluteFilePath(), driver,
+                                                                  EmbeddedDatabase::FileUse::MustExist));
+        if (!database.open())
+            outcome = sqlFailure(database.lastError());
+        else
+            outcome = createEmbeddedTables(database);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(TablesConnectionName));
+    if (!outcome.ok())
+        QFile::remove(file.absoluteFilePath());
+    return outcome;
+}
 
 QString ShopSetup::generatePassword()
 {
@@ -109,7 +163,7 @@ Result<bool> ShopSetup::storeFirstPassword(QSqlDatabase& database, const QString
 Outcome ShopSetup::createEmbeddedDatabase(const QString& filePath, const QString& password, const QString& driver)
 {
     const QString absolute = QFileInfo(filePath).absoluteFilePath();
-    if (const Outcome created = EmbeddedDatabase::create(absolute, driver); !created.ok())
+    if (const Outcome created = createEmbeddedFile(absolute, driver); !created.ok())
         return created;
     const Outcome stored = storeIntoFile(absolute, password, driver);
     if (!stored.ok())

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dataerror.h"
-
 #include <QString>
 
 // The single-file SQLite database of a one-counter shop.
@@ -19,10 +17,4 @@ QString connectionText(const QString& filePath, const QString& driver = DriverNa
 
 // The default file: kelmora/kelmora.db in the user's XDG data folder.
 QString defaultFilePath();
-
-// Creates the file with the shop's tables in WAL journal mode through the
-// SQLite ODBC driver (its name in the driver list, or a library path),
-// readable by its owner only (0600), in a folder made 0700 when missing.
-// Refuses to touch a file that already exists.
-Outcome create(const QString& filePath, const QString& driver = DriverName);
 }  // namespace EmbeddedDatabase

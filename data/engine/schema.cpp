@@ -1,11 +1,7 @@
 #include "schema.h"
 
-#include "transactionguard.h"
-
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QStringList>
 
 #include <array>
 
@@ -61,21 +57,6 @@ const std::array shopTables{
     TableSpec{"security", securityColumns},
 };
 
-// The script's statements, split at the semicolons that end them.
-QStringList statementsOf(const QString& script)
-{
-    QStringList lines;
-    for (const QString& line : script.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            lines << line;
-    }
-    QStringList statements;
-    for (const QString& statement : lines.join(QLatin1Char('\n')).split(QLatin1Char(';'))) {
-        if (!statement.trimmed().isEmpty())
-            statements << statement.trimmed();
-    }
-    return statements;
-}
 }  // namespace
 
 const ColumnSpec* TableSpec::column(QStringView columnName) const
@@ -118,18 +99,17 @@ QString Schema::script(Engine engine)
     return QString::fromUtf8(file.readAll());
 }
 
-Outcome Schema::install(QSqlDatabase& database, Engine engine)
+QStringList Schema::statements(Engine engine)
 {
-    const QStringList statements = statementsOf(script(engine));
-    if (statements.isEmpty())
-        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The schema script is missing.")};
-    TransactionGuard transaction(database);
-    if (!transaction.begun())
-        return transaction.error();
-    for (const QString& statement : statements) {
-        QSqlQuery query(database);
-        if (!query.exec(statement))
-            return DataError{ErrorNumber::DatabaseFailure, query.lastError().text()};
+    QStringList lines;
+    for (const QString& line : script(engine).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().startsWith(QLatin1String("--")))
+            lines << line;
     }
-    return transaction.commit();
+    QStringList statements;
+    for (const QString& statement : lines.join(QLatin1Char('\n')).split(QLatin1Char(';'))) {
+        if (!statement.trimmed().isEmpty())
+            statements << statement.trimmed();
+    }
+    return statements;
 }

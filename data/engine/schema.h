@@ -1,16 +1,12 @@
 #pragma once
 
+#include "columnkind.h"
 #include "dataerror.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <span>
-
-class QSqlDatabase;
-
-// What the data layer converts a column's values to and from.
-enum class ColumnKind { Text, Integer, Amount, Date, Real };
 
 struct ColumnSpec {
     const char* name;
@@ -37,7 +33,6 @@ const TableSpec* table(QStringView tableName);
 
 // The CREATE statements of an engine, as kept in the schema file beside this.
 QString script(Engine engine);
-
-// Creates the four tables on an open database, in one transaction.
-Outcome install(QSqlDatabase& database, Engine engine);
+// The script's statements, split at the semicolons that end them.
+QStringList statements(Engine engine);
 }  // namespace Schema

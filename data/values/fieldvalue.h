@@ -1,7 +1,7 @@
 #pragma once
 
 #include "amount.h"
-#include "schema.h"
+#include "columnkind.h"
 
 #include <QDate>
 #include <QString>

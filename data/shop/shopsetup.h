@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dataerror.h"
+#include "embeddeddatabase.h"
+#include "schema.h"
 
 #include <QString>
 
@@ -12,6 +14,17 @@ class QSqlDatabase;
 namespace ShopSetup {
 // The log-on box takes at most this many characters.
 constexpr qsizetype MaxPasswordLength = 12;
+
+// Creates the four tables on an open database, in one transaction.
+Outcome installTables(QSqlDatabase& database, Engine engine);
+
+// Creates the embedded database file with the shop's tables and no password,
+// in WAL journal mode through the SQLite ODBC driver (its name in the driver
+// list, or a library path), readable by its owner only (0600), in a folder
+// made 0700 when missing. Refuses to touch a file that already exists; a
+// failure leaves no file behind.
+Outcome createEmbeddedFile(const QString& filePath,
+                           const QString& driver = QLatin1String(EmbeddedDatabase::DriverName));
 
 // A new shop password of MaxPasswordLength letters and digits from the
 // system's random source, without the look-alikes 0, O, o, 1, l and I, since

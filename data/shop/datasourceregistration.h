@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dataerror.h"
+#include "datasourceregistry.h"
+#include "embeddeddatabase.h"
+
+#include <QString>
+
+// A new data source for the user, appended to the user's file as a section of
+// its own: nothing already in the file is rewritten, and a name that is
+// registered anywhere is never registered again.
+namespace DataSourceRegistration {
+// Registers the embedded database file through the SQLite3 ODBC driver (its
+// name in the driver list, or the driver library's path).
+Outcome registerSqlite(const QString& name, const QString& databaseFile,
+                       const QString& driver = QLatin1String(EmbeddedDatabase::DriverName));
+
+// Registers a database on a PostgreSQL server through psqlODBC. The user and
+// password are not part of the data source: the program passes them from its
+// settings on every connection.
+Outcome registerPostgreSQL(const QString& name, const QString& host, int port, const QString& database,
+                           const QString& driver = QLatin1String(DataSourceRegistry::PostgreSQLDriverName));
+}  // namespace DataSourceRegistration
