@@ -7,6 +7,7 @@
 #include "reportlayout.h"
 #include "reportwindow.h"
 #include "selectionformula.h"
+#include "selectionmatch.h"
 
 #include <QDate>
 
@@ -14,6 +15,27 @@ namespace {
 constexpr QLatin1StringView UserKey("UID=");
 constexpr QLatin1StringView PasswordKey(";PWD=");
 constexpr QLatin1StringView SourceKey(";DSN=");
+
+// The rows of the query that the selection keeps: the database narrows
+// them as far as it decides exactly as the program does, the program
+// decides the rest. The whole selection is checked against the table first,
+// so that a field it does not have is refused alike wherever it stands.
+Result<ReportRows> readRows(Connection& connection, const QString& query, const std::optional<SelectionNode>& selection)
+{
+    if (!selection)
+        return ReportQuery::read(connection, query, nullptr);
+    const SelectionMatch::Split split = SelectionMatch::split(*selection);
+    if (!split.program.empty()) {
+        if (const Result<BoundStatement> checked = ReportQuery::build(connection, query, &*selection); !checked.ok())
+            return checked.error();
+    }
+    Result<ReportRows> rows = ReportQuery::read(connection, query, split.database ? &*split.database : nullptr);
+    if (!rows.ok())
+        return rows;
+    if (const Outcome kept = SelectionMatch::keep(rows.value(), split.program); !kept.ok())
+        return kept.error();
+    return rows;
+}
 
 // Never quotes the text: it holds the password.
 DataError refusedConnectText(const QString& problem)
@@ -92,8 +114,7 @@ Outcome ReportEngine::run()
     if (const Outcome opened = connection.open(settings.value()); !opened.ok())
         return opened;
     const QString query = m_sqlQuery.isEmpty() ? definition.value().query : m_sqlQuery;
-    const SelectionNode* node = selection.value() ? &*selection.value() : nullptr;
-    const Result<ReportRows> rows = ReportQuery::read(connection, query, node);
+    Result<ReportRows> rows = readRows(connection, query, selection.value());
     connection.close();
     if (!rows.ok())
         return rows.error();
@@ -101,7 +122,7 @@ Outcome ReportEngine::run()
     m_lastRowCount = qsizetype(rows.value().rows.size());
 
     const Result<ReportDocument> document =
-        ReportLayout::lay(definition.value(), rows.value(), m_windowTitle, QDate::currentDate());
+        ReportLayout::lay(definition.value(), rows.value(), {m_windowTitle, QDate::currentDate(), m_coverage});
     if (!document.ok())
         return document.error();
     ReportWindow window(document.value(), m_windowParent);

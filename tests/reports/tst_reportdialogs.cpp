@@ -284,7 +284,7 @@ void ReportDialogsTest::expenditureReportForEachChoice()
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB              -Tandrel"));
     QStringList dates;
     for (const QString& line : shown->text.split(u'\n')) {
-        if (line.size() > 10 && line[2] == u'/' && line[5] == u'/')
+        if (line.size() > 10 && line[2] == u'/' && line[5] == u'/' && line.contains(QLatin1String(" | ")))
             dates << line.left(10);
     }
     dates.sort();
