@@ -118,6 +118,7 @@ private:
     double m_y = 0;
     double m_bodyBottom = 0;
     bool m_pageFresh = false;  // nothing placed yet below the page's continued lines
+    std::vector<const ReportHeaderLine*> m_header;  // the lines that say something
     std::vector<double> m_headerHeights;
     double m_headerHeight = 0;
     double m_footerHeight = 0;
@@ -137,14 +138,18 @@ void Layouter::start(QPageLayout::Orientation orientation)
     m_document = ReportDocument(m_run.title, pageLayoutOf(m_definition, orientation));
     m_width = m_document.printableSize().width();
     m_height = m_document.printableSize().height();
-    // The header and footer take the same room on every page: measured once,
-    // with the widest page numbers.
+    // The header and footer take the same room on every page: they are
+    // measured once, with the widest page numbers. A line that says nothing
+    // (what the report covers, when nobody said) takes no room.
     for (const ReportHeaderLine& header : m_definition.header) {
         const QString text = filled(header.text, WidestPageNumber, WidestPageNumber);
+        if (text.trimmed().isEmpty())
+            continue;
+        m_header.push_back(&header);
         m_headerHeights.push_back(ReportDocument::heightOf(text, styleOf(header.style), m_width));
         m_headerHeight += m_headerHeights.back() + LineGap;
     }
-    if (!m_definition.header.empty())
+    if (!m_header.empty())
         m_headerHeight += RuleGap * 1.5;
     if (!m_definition.footer.isEmpty()) {
         const QString footer = filled(m_definition.footer, WidestPageNumber, WidestPageNumber);
@@ -215,11 +220,15 @@ void Layouter::line(std::vector<Cell> cells)
             place(cells, height);
             return;
         }
-        if (!m_pageFresh) {
+        // A line that no page holds starts where it stands, when a line of
+        // it fits there.
+        const double lineHeight = ReportDocument::lineHeight(Style::Body, m_scale);
+        const bool tallerThanAPage = height > m_bodyBottom - m_headerHeight;
+        if (!m_pageFresh && !(tallerThanAPage && fits(lineHeight))) {
             newPage();
             continue;
         }
-        const double room = std::max(m_bodyBottom - m_y, ReportDocument::lineHeight(Style::Body, m_scale));
+        const double room = std::max(m_bodyBottom - m_y, lineHeight);
         std::vector<Cell> rest = cells;
         double placed = 0;
         for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -471,15 +480,15 @@ void Layouter::addHeadersAndFooters()
     for (int page = 0; page < pages; ++page) {
         std::vector<Item>& items = m_document.pages()[std::size_t(page)].items;
         double y = 0;
-        for (std::size_t i = 0; i < m_definition.header.size(); ++i) {
-            const ReportHeaderLine& header = m_definition.header[i];
+        for (std::size_t i = 0; i < m_header.size(); ++i) {
+            const ReportHeaderLine& header = *m_header[i];
             const Style style = styleOf(header.style);
             const QString text = filled(header.text, page + 1, pages);
             items.push_back(Item{Item::Kind::Text, QRectF(0, y, m_width, m_headerHeights[i]), text, style,
                                  Qt::AlignHCenter | Qt::AlignTop, ReportDocument::wrappingFor(text, style, m_width)});
             y += m_headerHeights[i] + LineGap;
         }
-        if (!m_definition.header.empty())
+        if (!m_header.empty())
             items.push_back(Item{Item::Kind::Rule, QRectF(0, y + RuleGap / 2, m_width, 0), {}, Style::Body, {}});
         if (m_definition.footer.isEmpty())
             continue;

@@ -34,30 +34,29 @@ double widestWord(const QString& text, const QFontMetricsF& metrics)
     return widest(text.split(u' ', Qt::SkipEmptyParts), metrics);
 }
 
-// What each column must have (numbers whole, caption words whole), and what
-// shows every one of its texts on one line.
-struct Needs {
-    std::vector<double> least;
-    std::vector<double> whole;
-};
+// How much a column may be narrowed: not below its widest number, date
+// and total; then also not below its caption on one line and every text
+// on one line, or only not below its caption's widest word and a few
+// characters of text.
+enum class Give { Nothing, Texts, TextsAndCaptions };
 
-Needs needsAt(const std::vector<TableColumns::Column>& columns, double scale, double padding)
+std::vector<double> leastAt(const std::vector<TableColumns::Column>& columns, double scale, double padding, Give give)
 {
     const QFontMetricsF caption(ReportDocument::font(Style::ColumnCaption, scale));
     const QFontMetricsF body(ReportDocument::font(Style::Body, scale));
     const QFontMetricsF strong(ReportDocument::font(Style::Strong, scale));
     const double pad = 2 * padding * scale;
-    Needs needs;
+    std::vector<double> least;
     for (const TableColumns::Column& column : columns) {
         const double content = std::max(widest(column.values, body), strong.horizontalAdvance(column.total));
-        const double captionWord = widestWord(column.caption, caption);
-        const double least = column.oneLine ? std::max(captionWord, content)
-                                            : std::max(captionWord, std::min(content, body.averageCharWidth() * TextLeastCharacters));
-        const double whole = std::max({least, content, caption.horizontalAdvance(column.caption)});
-        needs.least.push_back(least * MeasureSlack + pad);
-        needs.whole.push_back(whole * MeasureSlack + pad);
+        const double text = column.oneLine || give == Give::Nothing
+                                ? content
+                                : std::min(content, body.averageCharWidth() * TextLeastCharacters);
+        const double captionLeast = give == Give::TextsAndCaptions ? widestWord(column.caption, caption)
+                                                                    : caption.horizontalAdvance(column.caption);
+        least.push_back(std::max(text, captionLeast) * MeasureSlack + pad);
     }
-    return needs;
+    return least;
 }
 
 // The line divided by the shares, no column below its least: a column whose
@@ -111,12 +110,9 @@ TableColumns::Fit TableColumns::fit(const std::vector<Column>& columns, QPageLay
                                     const std::function<double(QPageLayout::Orientation)>& pageWidth, double padding)
 {
     const std::vector<double> shares = sharesOf(columns);
-    // Every text on one line is best; texts wrapped at their blanks next;
-    // a smaller size or a turned page only when the numbers need it.
-    const auto tryAt = [&](QPageLayout::Orientation orientation, double scale, bool wrapTexts) -> std::optional<Fit> {
-        const Needs needs = needsAt(columns, scale, padding);
+    const auto tryAt = [&](QPageLayout::Orientation orientation, double scale, Give give) -> std::optional<Fit> {
         const std::optional<std::vector<double>> widths =
-            divide(wrapTexts ? needs.least : needs.whole, shares, pageWidth(orientation));
+            divide(leastAt(columns, scale, padding, give), shares, pageWidth(orientation));
         if (!widths)
             return std::nullopt;
         return Fit{scale, orientation, *widths};
@@ -124,26 +120,28 @@ TableColumns::Fit TableColumns::fit(const std::vector<Column>& columns, QPageLay
     std::vector<QPageLayout::Orientation> orientations{designed};
     if (designed == QPageLayout::Portrait)
         orientations.push_back(QPageLayout::Landscape);
-    for (const QPageLayout::Orientation orientation : orientations) {
-        for (double scale = FullScale; scale >= LeastDesignedScale - 1e-9; scale -= ScaleStep) {
-            for (const bool wrapTexts : {false, true}) {
-                if (const std::optional<Fit> found = tryAt(orientation, scale, wrapTexts))
+    // Everything on one line at a size near the designed one is best, on
+    // the designed page and then on a turned one; then names wrapped at
+    // their blanks; then captions too; only then a smaller size still.
+    for (const Give give : {Give::Nothing, Give::Texts, Give::TextsAndCaptions}) {
+        for (const QPageLayout::Orientation orientation : orientations) {
+            for (double scale = FullScale; scale >= LeastDesignedScale - 1e-9; scale -= ScaleStep) {
+                if (const std::optional<Fit> found = tryAt(orientation, scale, give))
                     return *found;
             }
         }
     }
     const QPageLayout::Orientation widest = orientations.back();
-    double scale = LeastDesignedScale - ScaleStep;
-    for (; scale > SmallestScale; scale -= ScaleStep) {
-        if (const std::optional<Fit> found = tryAt(widest, scale, true))
+    for (double scale = LeastDesignedScale - ScaleStep; scale > SmallestScale; scale -= ScaleStep) {
+        if (const std::optional<Fit> found = tryAt(widest, scale, Give::TextsAndCaptions))
             return *found;
     }
     // Columns beyond counting: their least, each narrowed alike.
-    const Needs needs = needsAt(columns, SmallestScale, padding);
-    const double total = std::accumulate(needs.least.begin(), needs.least.end(), 0.0);
+    const std::vector<double> least = leastAt(columns, SmallestScale, padding, Give::TextsAndCaptions);
+    const double total = std::accumulate(least.begin(), least.end(), 0.0);
     Fit fit{SmallestScale, widest, {}};
-    for (const double least : needs.least)
-        fit.widths.push_back(least * pageWidth(widest) / total);
+    for (const double width : least)
+        fit.widths.push_back(width * pageWidth(widest) / total);
     return fit;
 }
 

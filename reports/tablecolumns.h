@@ -9,13 +9,12 @@
 
 // How wide each column of a table report is, and at what size its texts are
 // set. A number or a date stays on one line, and no word of a caption is
-// broken, so each column is at least as wide as its widest value, its total
-// and its caption's widest word, measured with the fonts they print in;
-// texts such as names wrap at their blanks when they must. The file's
-// shares divide what the line has beyond that. When the columns cannot all
-// have their least on the page, the table is set smaller (down to four
-// fifths), then on a landscape page (a portrait page's file), then smaller
-// still until it fits.
+// ever broken, so each column is at least as wide as its widest value, its
+// total and its caption's widest word, measured with the fonts they print
+// in; the file's shares divide what the line has beyond that. Best is every
+// text on one line at the designed size or down to four fifths of it, on
+// the designed page and then on a landscape one; next names wrapped at
+// their blanks, then captions too; only then is the table set smaller still.
 namespace TableColumns {
 struct Column {
     QString caption;
