@@ -478,6 +478,10 @@ void ReportEngineTest::picturesOfEachReport()
                    {"expend.rpt", "", "report-expenditures.png"}};
     for (const auto& report : reports) {
         ReportEngine engine(QLatin1String(report.file), QStringLiteral("Kelmora DB"));
+        if (QLatin1String(report.file) == QLatin1String(EmployeeReportRun::ReportFile))
+            engine.setCoverage(EmployeeReportRun::Coverage(QLatin1String(report.formula)));
+        else if (QLatin1String(report.file) == QLatin1String(ExpenditureReportRun::ReportFile))
+            engine.setCoverage(ExpenditureReportRun::Coverage(QLatin1String(report.formula)));
         const auto shown = run(engine, QLatin1String(report.formula));
         QVERIFY(shown->shown);
         QVERIFY(shown->document->pageImage(0, 110).save(QDir(folder).filePath(QLatin1String(report.picture))));

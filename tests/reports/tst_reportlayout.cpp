@@ -157,6 +157,8 @@ private slots:
 
     void demoShopReportsNeitherSplitNorOverprint_data();
     void demoShopReportsNeitherSplitNorOverprint();
+    void totalCountsEntries_data();
+    void totalCountsEntries();
     void moneyColumnHasOneFormat_data();
     void moneyColumnHasOneFormat();
     void receiptLinesAddUpToTotalPieces_data();
@@ -208,6 +210,28 @@ void ReportLayoutTest::demoShopReportsNeitherSplitNorOverprint()
         QVERIFY2(shown->text.contains(totalLine), qPrintable(shown->text.right(400)));
     if (!huge.isEmpty())
         QVERIFY2(shown->text.contains(QLatin1String("100015309242.75")), qPrintable(shown->text.right(2000)));
+}
+
+void ReportLayoutTest::totalCountsEntries_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("none") << 0 << "Total (0 entries)";
+    QTest::newRow("one") << 1 << "Total (1 entry)";
+    QTest::newRow("two") << 2 << "Total (2 entries)";
+}
+
+void ReportLayoutTest::totalCountsEntries()
+{
+    QFETCH(int, entries);
+    QFETCH(QString, caption);
+    // Two entries of one employee are two entries.
+    for (int i = 0; i < entries; ++i)
+        insertEmployee(QStringLiteral("Ali Raza"), QStringLiteral("100"), QStringLiteral("5"),
+                       QStringLiteral("2001-0%1-28").arg(i + 1));
+    const auto shown = run(QStringLiteral("emp.rpt"), QString());
+    QVERIFY2(shown->text.split(u'\n').contains(caption) || shown->text.contains(caption + QLatin1String(" | ")),
+             qPrintable(shown->text));
 }
 
 void ReportLayoutTest::moneyColumnHasOneFormat_data()
