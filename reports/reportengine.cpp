@@ -16,27 +16,6 @@ constexpr QLatin1StringView UserKey("UID=");
 constexpr QLatin1StringView PasswordKey(";PWD=");
 constexpr QLatin1StringView SourceKey(";DSN=");
 
-// The rows of the query that the selection keeps: the database narrows
-// them as far as it decides exactly as the program does, the program
-// decides the rest. The whole selection is checked against the table first,
-// so that a field it does not have is refused alike wherever it stands.
-Result<ReportRows> readRows(Connection& connection, const QString& query, const std::optional<SelectionNode>& selection)
-{
-    if (!selection)
-        return ReportQuery::read(connection, query, nullptr);
-    const SelectionMatch::Split split = SelectionMatch::split(*selection);
-    if (!split.program.empty()) {
-        if (const Result<BoundStatement> checked = ReportQuery::build(connection, query, &*selection); !checked.ok())
-            return checked.error();
-    }
-    Result<ReportRows> rows = ReportQuery::read(connection, query, split.database ? &*split.database : nullptr);
-    if (!rows.ok())
-        return rows;
-    if (const Outcome kept = SelectionMatch::keep(rows.value(), split.program); !kept.ok())
-        return kept.error();
-    return rows;
-}
-
 // Never quotes the text: it holds the password.
 DataError refusedConnectText(const QString& problem)
 {
@@ -93,6 +72,29 @@ Outcome ReportEngine::setAction(qint16 action)
         return {};
     return run();
 }
+
+namespace {
+// The rows of the query that the selection keeps: the database narrows
+// them as far as it decides exactly as the program does, the program
+// decides the rest. The whole selection is checked against the table first,
+// so that a field it does not have is refused alike wherever it stands.
+Result<ReportRows> readRows(Connection& connection, const QString& query, const std::optional<SelectionNode>& selection)
+{
+    if (!selection)
+        return ReportQuery::read(connection, query, nullptr);
+    const SelectionMatch::Split split = SelectionMatch::split(*selection);
+    if (!split.program.empty()) {
+        if (const Result<BoundStatement> checked = ReportQuery::build(connection, query, &*selection); !checked.ok())
+            return checked.error();
+    }
+    Result<ReportRows> rows = ReportQuery::read(connection, query, split.database ? &*split.database : nullptr);
+    if (!rows.ok())
+        return rows;
+    if (const Outcome kept = SelectionMatch::keep(rows.value(), split.program); !kept.ok())
+        return kept.error();
+    return rows;
+}
+}  // namespace
 
 Outcome ReportEngine::run()
 {
