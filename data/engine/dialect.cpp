@@ -145,10 +145,13 @@ public:
     QString streamingOptions() const override { return QStringLiteral("StepAPI=1"); }
     bool textsAsUtf8() const override { return true; }
 
-    // A rowid table is stored, and scanned, in rowid order.
+    // A rowid table is stored, and scanned, in rowid order. Each end is a
+    // statement of its own: SQLite finds min or max at the end of the rowid
+    // tree only when it is the query's one aggregate, and scans the whole
+    // table for the two together.
     QString rowRangeStatement(const QString& table) const override
     {
-        return QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(quoted(table));
+        return QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(quoted(table));
     }
 
     QString rowRangeCondition(std::optional<qint64> first, std::optional<qint64> last) const override
