@@ -152,5 +152,9 @@ Outcome DataSourceRegistration::registerPostgreSQL(const QString& name, const QS
         {QStringLiteral("Port"), QString::number(port)},
         {QStringLiteral("Database"), database},
         {QStringLiteral("ReadOnly"), QStringLiteral("No")},
+        // Debian's driver entry turns the communication log on, which leaves
+        // a /tmp/psqlodbc_*.log of every session readable by every user.
+        {QStringLiteral("CommLog"), QStringLiteral("0")},
+        {QStringLiteral("Debug"), QStringLiteral("0")},
     });
 }

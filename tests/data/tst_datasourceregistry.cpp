@@ -270,6 +270,10 @@ void TestDataSourceRegistry::newSectionIsAppendedAfterEverythingElse()
         QCOMPARE(value("Servername"), QStringLiteral("counter-1.shop.lan"));
         QCOMPARE(value("Port"), QStringLiteral("5433"));
         QCOMPARE(value("Database"), QStringLiteral("kelmora"));
+        // The driver's own logs stay off whatever its system entry says:
+        // they would hold the session in files every user can read.
+        QCOMPARE(value("CommLog"), QStringLiteral("0"));
+        QCOMPARE(value("Debug"), QStringLiteral("0"));
     }
 }
 
