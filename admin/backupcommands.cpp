@@ -1,6 +1,6 @@
 #include "backupcommands.h"
 
-#include "admincommands.h"
+#include "admincommand.h"
 #include "adminoutput.h"
 #include "settings.h"
 #include "shopbackup.h"

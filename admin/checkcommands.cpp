@@ -1,7 +1,7 @@
 #include "checkcommands.h"
 
 #include "adminconnection.h"
-#include "admincommands.h"
+#include "admincommand.h"
 #include "adminoutput.h"
 #include "connection.h"
 #include "datasourceregistry.h"

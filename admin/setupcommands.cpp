@@ -1,6 +1,6 @@
 #include "setupcommands.h"
 
-#include "admincommands.h"
+#include "admincommand.h"
 #include "adminoutput.h"
 #include "connection.h"
 #include "datasourceregistration.h"
