@@ -175,6 +175,8 @@ public:
     // An INTEGER PRIMARY KEY takes the highest stored value plus one, and an
     // AUTOINCREMENT one keeps its counter up with every key stored.
     QString advanceSequenceStatement(const QString&, const QString&) const override { return {}; }
+
+    QString encryptionStatement() const override { return {}; }
 };
 
 class PostgresDialect final : public Dialect {
@@ -297,6 +299,11 @@ public:
     // second time.
     qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
     QString changeCounterStatement() const override { return {}; }
+
+    QString encryptionStatement() const override
+    {
+        return QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+    }
 
     QString advanceSequenceStatement(const QString& table, const QString& column) const override
     {

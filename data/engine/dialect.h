@@ -90,4 +90,8 @@ public:
     // stored value, so that the next row the database numbers itself gets a
     // number of its own; empty when the engine numbers from the stored rows.
     virtual QString advanceSequenceStatement(const QString& table, const QString& column) const = 0;
+
+    // One row of one truth value: whether this connection's traffic is
+    // encrypted; empty for an engine reached without a network.
+    virtual QString encryptionStatement() const = 0;
 };
