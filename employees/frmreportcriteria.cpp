@@ -2,11 +2,11 @@
 
 #include "blanks.h"
 #include "commandbutton.h"
-#include "filterparser.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "messageseam.h"
 #include "programwindow.h"
+#include "quotedtext.h"
 #include "twipsrect.h"
 
 #include <QLineEdit>
@@ -88,7 +88,7 @@ QString frmReportCriteria::SelectionFormula(Choice choice, const QString& curren
     case Choice::NameLike:
         if (trimmedName.isEmpty())
             return {};
-        return NameField + FilterTextLiteral(u'*' + trimmedName + u'*');
+        return NameField + QuotedText::textLiteral(u'*' + trimmedName + u'*');
     case Choice::AllEmployees:
     case Choice::None:
         break;

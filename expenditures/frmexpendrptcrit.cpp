@@ -2,11 +2,11 @@
 
 #include "blanks.h"
 #include "commandbutton.h"
-#include "filterparser.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "messageseam.h"
 #include "programwindow.h"
+#include "quotedtext.h"
 #include "twipsrect.h"
 #include "valuerules.h"
 
@@ -114,13 +114,13 @@ std::optional<QDate> frmExpendRptCrit::CurrentDate(const QString& dateBoxText)
 
 QString frmExpendRptCrit::DateQuery(const QDate& date)
 {
-    return Select + QStringLiteral("= ") + FilterDateLiteral(date);
+    return Select + QStringLiteral("= ") + QuotedText::dateLiteral(date);
 }
 
 QString frmExpendRptCrit::BetweenQuery(const QDate& first, const QDate& last)
 {
-    return Select + QStringLiteral("between ") + FilterDateLiteral(first) + QStringLiteral(" and ")
-           + FilterDateLiteral(last);
+    return Select + QStringLiteral("between ") + QuotedText::dateLiteral(first) + QStringLiteral(" and ")
+           + QuotedText::dateLiteral(last);
 }
 
 void frmExpendRptCrit::OK()

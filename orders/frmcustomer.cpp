@@ -1,6 +1,7 @@
 #include "frmcustomer.h"
 
 #include "blanks.h"
+#include "connectiontext.h"
 #include "formcontrols.h"
 #include "frmcriteria.h"
 #include "garmentcatalogue.h"
@@ -293,7 +294,7 @@ void frmCustomer::Report()
 {
     // The receipt of the order shown, by its receipt number; the first
     // failing step ends it with the error box.
-    Outcome step = CReportCust.setConnect(AppSettings::connection().reportConnectionText());
+    Outcome step = CReportCust.setConnect(ConnectionText::reportText(AppSettings::connection()));
     if (step.ok())
         step = CReportCust.setSelectionFormula(QStringLiteral("{customer.receipt_no} =") + TrimBlanks(txtReceiptNo->text()));
     if (step.ok())

@@ -1,10 +1,11 @@
 #include "connection.h"
+#include "connectiontext.h"
 #include "employeereportrun.h"
+#include "errornumbers.h"
 #include "expenditurereportrun.h"
 #include "frmexpendrptcrit.h"
 #include "messagerecorder.h"
 #include "reportengine.h"
-#include "reporterror.h"
 #include "reportfixture.h"
 #include "settings.h"
 #include "testdatabase.h"
@@ -24,7 +25,7 @@ constexpr const char* ReceiptTitle = "Kelmora DB         -Tandrel ";
 
 QString connectText()
 {
-    return AppSettings::connection().reportConnectionText();
+    return ConnectionText::reportText(AppSettings::connection());
 }
 
 QStringList employeeNames(const QString& text)
@@ -410,6 +411,12 @@ void ReportEngineTest::connectTextParts_data()
     QTest::newRow("password with ; and =") << "UID=a;PWD=x;y=z;DSN=shop" << true << "a" << "x;y=z" << "shop";
     QTest::newRow("password holding ;DSN=") << "UID=a;PWD=p;DSN=q;DSN=shop" << true << "a" << "p;DSN=q" << "shop";
     QTest::newRow("empty password") << "UID=a;PWD=;DSN=shop" << true << "a" << "" << "shop";
+    QTest::newRow("password in braces") << "UID=a;PWD={x=y};DSN=shop" << true << "a" << "x=y" << "shop";
+    QTest::newRow("doubled brace in braces") << "UID=a;PWD={a}}b;DSN=q};DSN=shop" << true << "a" << "a}b;DSN=q"
+                                             << "shop";
+    QTest::newRow("user in braces") << "UID={a;PWD=b};PWD=c;DSN=shop" << true << "a;PWD=b" << "c" << "shop";
+    QTest::newRow("braces not closed") << "UID=a;PWD={x;DSN=shop" << true << "a" << "{x" << "shop";
+    QTest::newRow("more after the braces") << "UID=a;PWD={x}y;DSN=shop" << true << "a" << "{x}y" << "shop";
     QTest::newRow("no data source") << "UID=a;PWD=b;DSN=" << false << "" << "" << "";
     QTest::newRow("order changed") << "DSN=shop;UID=a;PWD=b" << false << "" << "" << "";
     QTest::newRow("empty") << "" << false << "" << "" << "";
@@ -419,7 +426,7 @@ void ReportEngineTest::connectTextParts()
 {
     QFETCH(QString, text);
     QFETCH(bool, readable);
-    const auto settings = ReportEngine::readConnectText(text);
+    const auto settings = ConnectionText::readReportText(text);
     QCOMPARE(settings.ok(), readable);
     if (!readable) {
         QCOMPARE(settings.error().number, ReportError::ConnectionTextRefused);
