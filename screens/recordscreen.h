@@ -2,9 +2,9 @@
 
 #include "connection.h"
 #include "dataerror.h"
+#include "recordscreenlayout.h"
 #include "recordset.h"
 
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,35 +13,14 @@
 #include <memory>
 #include <optional>
 
-class LabelButton;
-class LabelButtonGroup;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class ShapeWidget;
 class WindowDragHandler;
-
-// What differs between the record screens besides their boxes: the form's
-// name, size and place, the statement it opens, where its button rows stand
-// and the band across its top.
-struct RecordScreenDesign {
-    const char* formName;
-    const char* caption;
-    int width;         // twips
-    int height;        // twips
-    QPoint position;   // twips
-    const char* statement;
-    int buttonsTop;    // twips: the upper row of label buttons
-    const char* bandName;
-    int bandHeight;    // twips
-};
 
 // The behaviour the order, employee and expenditure screens share: one
 // connection and one record set over the whole table from Load to Unload,
 // walking the rows, adding, storing and deleting one, narrowing them with a
-// search, and the common controls (ten label buttons, the search frame, the
-// status and record-number boxes). A screen supplies only its hooks.
+// search, through the common controls that RecordScreenLayout places (ten
+// label buttons, the search frame, the status and record-number boxes). A
+// screen supplies only its hooks.
 class RecordScreen : public QWidget {
     Q_OBJECT
 
@@ -91,11 +70,11 @@ protected:
 
     RecordSet& recordSet() { return m_recordSet; }
     Connection& connection() { return m_connection; }
-    LabelButton* labelButton(const char* labelName) const;
+    LabelButton* labelButton(const char* labelName) const { return m_controls.labelButton(labelName); }
     // The common controls that take the focus, for the screen's tab order.
-    QPushButton* criteriaButton() const { return cmdCriteria; }
-    QPushButton* normalizeButton() const { return cmdNormalize; }
-    QLineEdit* recordNumberBox() const { return txtRecordNo; }
+    QPushButton* criteriaButton() const { return m_controls.cmdCriteria; }
+    QPushButton* normalizeButton() const { return m_controls.cmdNormalize; }
+    QLineEdit* recordNumberBox() const { return m_controls.txtRecordNo; }
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -107,7 +86,6 @@ protected:
     bool InvalidInput = false;
 
 private:
-    void buildCommonControls(const RecordScreenDesign& design);
     void connectLabelButtons();
 
     void First();
@@ -152,10 +130,5 @@ private:
     bool m_countPending = false;
     qint32 m_countedRecord = 0;
     QPointer<QWidget> m_openingFocus;
-    LabelButtonGroup* m_buttons;
-    QGroupBox* framSearch = nullptr;
-    QPushButton* cmdCriteria = nullptr;
-    QPushButton* cmdNormalize = nullptr;
-    QLabel* lblSearchStatus = nullptr;
-    QLineEdit* txtRecordNo = nullptr;
+    RecordScreenControls m_controls;
 };
