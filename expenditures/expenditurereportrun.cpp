@@ -2,7 +2,7 @@
 
 #include "reportengine.h"
 
-void ExpenditureReportRun::Run(ReportEngine& rptExpend, const ConnectionSettings& settings, const QString& query,
+void ExpenditureReportRun::run(ReportEngine& rptExpend, const ConnectionSettings& settings, const QString& query,
                                bool& ReportMode)
 {
     // Each step's failure is ignored on purpose: the report mode reports none.

@@ -66,7 +66,7 @@ void RecordScreen::connectLabelButtons()
 
 bool RecordScreen::Load()
 {
-    ClearStateOnLoad();
+    clearStateOnLoad();
     InvalidInput = false;
     AddMode = false;
     Filtered = false;
@@ -91,7 +91,7 @@ bool RecordScreen::Load()
         return false;
     }
     if (m_recordSet.loading())
-        m_recordSet.whenLoaded(this, [this] { RowsLoaded(); });
+        m_recordSet.whenLoaded(this, [this] { rowsLoaded(); });
     First();
     setStatus(NormalStatus);
     return true;
@@ -99,7 +99,7 @@ bool RecordScreen::Load()
 
 // The rest of the rows are in: the row shown gets its count. A read that
 // failed ends the program, as a failing Load does.
-void RecordScreen::RowsLoaded()
+void RecordScreen::rowsLoaded()
 {
     if (const Outcome loaded = m_recordSet.waitForLoad(); !loaded.ok()) {
         MessageSeam::showError(this, loaded.error());
@@ -153,7 +153,7 @@ Outcome RecordScreen::setCurrentRecord(qint64 number)
     return {};
 }
 
-QWidget* RecordScreen::FirstBox()
+QWidget* RecordScreen::firstBox()
 {
     return m_openingFocus;
 }
@@ -165,7 +165,7 @@ Outcome RecordScreen::ShowRecord()
     // Once the boxes show a stored row, an add not yet begun is over: the
     // next Update stores that row's changes and begins no new one.
     AddMode = false;
-    if (const Outcome shown = ShowRecordFields(); !shown.ok())
+    if (const Outcome shown = showRecordFields(); !shown.ok())
         return shown;
     // While the rows are still read the count is not known: the row is
     // shown at once, its number once every row is in.
@@ -302,9 +302,9 @@ void RecordScreen::Add()
     if (Filtered)
         Normalize();
     Last();
-    SetAddDefaults();
+    setAddDefaults();
     AddMode = true;
-    if (QWidget* first = FirstBox())
+    if (QWidget* first = firstBox())
         first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -339,12 +339,12 @@ Outcome RecordScreen::doUpdate()
 
 bool RecordScreen::SaveRecord()
 {
-    if (const std::optional<QString> rejection = FirstRejectedEntry()) {
+    if (const std::optional<QString> rejection = firstRejectedEntry()) {
         MessageSeam::show(this, *rejection);
         InvalidInput = true;
         return false;
     }
-    Outcome stored = WriteRecordFields();
+    Outcome stored = writeRecordFields();
     if (stored.ok())
         stored = m_recordSet.update();
     if (!stored.ok()) {
@@ -413,12 +413,12 @@ void RecordScreen::Criteria()
         MessageSeam::show(this, QLatin1String(NormalizeFirstMessage));
         return;
     }
-    OpenSearchDialog();
+    openSearchDialog();
 }
 
 void RecordScreen::FilterRecordSet(const QString& filterText)
 {
-    if (HandFilterToReport(filterText))
+    if (handFilterToReport(filterText))
         return;
     if (Filtered) {
         Normalize();

@@ -52,21 +52,21 @@ protected:
     RecordScreen(const RecordScreenDesign& design, std::function<void()> showFreshMenu, QWidget* parent);
 
     // Hooks of each screen.
-    virtual void ClearStateOnLoad() {}
+    virtual void clearStateOnLoad() {}
     // Copies the current row into the boxes.
-    virtual Outcome ShowRecordFields() = 0;
+    virtual Outcome showRecordFields() = 0;
     // The message of the first entry the save refuses, in the screen's order.
-    virtual std::optional<QString> FirstRejectedEntry() = 0;
+    virtual std::optional<QString> firstRejectedEntry() = 0;
     // Writes every box into the current row, in the screen's order.
-    virtual Outcome WriteRecordFields() = 0;
-    virtual void SetAddDefaults() = 0;
-    virtual void OpenSearchDialog() = 0;
+    virtual Outcome writeRecordFields() = 0;
+    virtual void setAddDefaults() = 0;
+    virtual void openSearchDialog() = 0;
     virtual void Report() = 0;
     // True when the text went to a report dialog rather than to the rows.
-    virtual bool HandFilterToReport(const QString&) { return false; }
+    virtual bool handFilterToReport(const QString&) { return false; }
     // The box Add puts the focus in: by default the one the screen opened
     // with the focus in.
-    virtual QWidget* FirstBox();
+    virtual QWidget* firstBox();
 
     RecordSet& recordSet() { return m_recordSet; }
     Connection& connection() { return m_connection; }
@@ -108,7 +108,7 @@ private:
     Outcome settleAtEnds();
     Outcome finishMove(bool leftBegunRow);
     Outcome ShowRecord();
-    void RowsLoaded();
+    void rowsLoaded();
     Outcome CountRecords();
     void CheckEmpty();
     // True when the row was stored.

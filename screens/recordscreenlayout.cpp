@@ -40,7 +40,7 @@ QFont captionFont()
 
 void shapeForm(QWidget* form, const RecordScreenDesign& design)
 {
-    form->setFixedSize(TwipsSize(design.width, design.height));
+    form->setFixedSize(twipsSize(design.width, design.height));
     form->move(Twips::toPixels(design.position.x()), Twips::toPixels(design.position.y()));
     form->setAutoFillBackground(true);
     QPalette palette = form->palette();
@@ -72,17 +72,17 @@ void placeSearchFrame(QWidget* form, int top, RecordScreenControls& controls)
     controls.framSearch = new QGroupBox(QStringLiteral("Search"), form);
     controls.framSearch->setObjectName(QStringLiteral("framSearch"));
     controls.framSearch->setFont(captionFont());
-    controls.framSearch->setGeometry(TwipsRect(EdgeMargin, top, BottomBoxWidth, BottomBoxHeight));
+    controls.framSearch->setGeometry(twipsRect(EdgeMargin, top, BottomBoxWidth, BottomBoxHeight));
     controls.cmdCriteria = new QPushButton(QStringLiteral("&Criteria"), controls.framSearch);
     controls.cmdCriteria->setObjectName(QStringLiteral("cmdCriteria"));
-    controls.cmdCriteria->setGeometry(TwipsRect(180, 330, CommandWidth, CommandHeight));
+    controls.cmdCriteria->setGeometry(twipsRect(180, 330, CommandWidth, CommandHeight));
     controls.cmdNormalize = new QPushButton(QStringLiteral("&Normalize"), controls.framSearch);
     controls.cmdNormalize->setObjectName(QStringLiteral("cmdNormalize"));
-    controls.cmdNormalize->setGeometry(TwipsRect(1845, 330, CommandWidth, CommandHeight));
+    controls.cmdNormalize->setGeometry(twipsRect(1845, 330, CommandWidth, CommandHeight));
     for (QPushButton* button : {controls.cmdCriteria, controls.cmdNormalize}) {
         button->setFont(captionFont());
         button->setAutoDefault(false);
-        PressOnEnter(button);
+        pressOnEnter(button);
     }
 }
 
@@ -93,21 +93,21 @@ void placeStatusBox(QWidget* form, const RecordScreenDesign& design, int top, Re
     statusBox->setObjectName(QStringLiteral("Shape12"));
     statusBox->setBorderColor(Theme::Outline);
     statusBox->setBorderWidth(Theme::StatusBoxBorderWidth);
-    statusBox->setGeometry(TwipsRect(statusLeft, top + 60, BottomBoxWidth, BottomBoxHeight - 60));
+    statusBox->setGeometry(twipsRect(statusLeft, top + 60, BottomBoxWidth, BottomBoxHeight - 60));
 
     auto* statusCaption = new QLabel(QStringLiteral("Status:"), form);
     statusCaption->setObjectName(QStringLiteral("Label2"));
-    statusCaption->setGeometry(TwipsRect(statusLeft + 120, top + 120, 1500, 255));
+    statusCaption->setGeometry(twipsRect(statusLeft + 120, top + 120, 1500, 255));
     controls.lblSearchStatus = new QLabel(form);
     controls.lblSearchStatus->setObjectName(QStringLiteral("lblSearchStatus"));
-    controls.lblSearchStatus->setGeometry(TwipsRect(statusLeft + 120, top + 420, 1500, 255));
+    controls.lblSearchStatus->setGeometry(twipsRect(statusLeft + 120, top + 420, 1500, 255));
     auto* recordCaption = new QLabel(QStringLiteral("Record No."), form);
     recordCaption->setObjectName(QStringLiteral("lblStatus"));
-    recordCaption->setGeometry(TwipsRect(statusLeft + 1860, top + 120, 1455, 255));
+    recordCaption->setGeometry(twipsRect(statusLeft + 1860, top + 120, 1455, 255));
     controls.txtRecordNo = new QLineEdit(form);
     controls.txtRecordNo->setObjectName(QStringLiteral("txtRecordNo"));
     controls.txtRecordNo->setReadOnly(true);
-    controls.txtRecordNo->setGeometry(TwipsRect(statusLeft + 1860, top + 400, 1455, 315));
+    controls.txtRecordNo->setGeometry(twipsRect(statusLeft + 1860, top + 400, 1455, 315));
     for (QLabel* label : {statusCaption, controls.lblSearchStatus, recordCaption}) {
         label->setFont(captionFont());
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -134,7 +134,7 @@ RecordScreenControls RecordScreenLayout::build(QWidget* form, const RecordScreen
     band->setObjectName(QLatin1String(design.bandName));
     band->setFillColor(Theme::Band);
     band->setBorderWidth(0);
-    band->setGeometry(TwipsRect(0, 0, design.width, design.bandHeight));
+    band->setGeometry(twipsRect(0, 0, design.width, design.bandHeight));
     band->lower();
 
     ShapeWidget* border = ShapeWidget::addWindowFrame(form, "shpBorder");

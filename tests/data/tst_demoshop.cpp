@@ -67,7 +67,7 @@ QString orderFailure(const RecordSet& set)
             return QStringLiteral("%1 quantity").arg(other);
         if (*LocaleNumber(quantity) > 0 && OrderRecord::GetOtherName(stored).isEmpty())
             return QStringLiteral("%1 name").arg(other);
-        if (OrderRecord::JoinOtherItem(OrderRecord::GetOtherName(stored), *OrderRecord::FlooredCount(quantity))
+        if (OrderRecord::joinOtherItem(OrderRecord::GetOtherName(stored), *OrderRecord::flooredCount(quantity))
             != stored)
             return QStringLiteral("%1 stored form").arg(other);
         quantities << quantity;
