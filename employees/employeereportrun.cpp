@@ -3,7 +3,7 @@
 #include "connectiontext.h"
 #include "reportengine.h"
 
-void EmployeeReportRun::Run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula,
+void EmployeeReportRun::run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula,
                             bool& ReportMode)
 {
     // Each step's failure is ignored on purpose: the report mode reports none.

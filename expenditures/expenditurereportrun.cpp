@@ -3,7 +3,7 @@
 #include "connectiontext.h"
 #include "reportengine.h"
 
-void ExpenditureReportRun::Run(ReportEngine& rptExpend, const ConnectionSettings& settings, const QString& query,
+void ExpenditureReportRun::run(ReportEngine& rptExpend, const ConnectionSettings& settings, const QString& query,
                                bool& ReportMode)
 {
     // Each step's failure is ignored on purpose: the report mode reports none.

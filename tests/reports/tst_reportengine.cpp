@@ -191,13 +191,13 @@ void ReportEngineTest::everyEmployeeAfterARunForOne()
     bool ReportMode = true;
 
     auto shown = catchReport(*m_recorder);
-    EmployeeReportRun::Run(engine, AppSettings::connection(), QStringLiteral("{emp.emp_id} = %1").arg(sameer), ReportMode);
+    EmployeeReportRun::run(engine, AppSettings::connection(), QStringLiteral("{emp.emp_id} = %1").arg(sameer), ReportMode);
     QVERIFY(!ReportMode);
     QCOMPARE(employeeNames(shown->text), QStringList{QStringLiteral("Sameer")});
 
     ReportMode = true;
     shown = catchReport(*m_recorder);
-    EmployeeReportRun::Run(engine, AppSettings::connection(), QString(), ReportMode);
+    EmployeeReportRun::run(engine, AppSettings::connection(), QString(), ReportMode);
     QVERIFY(!ReportMode);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB"));
     QStringList names = employeeNames(shown->text);
@@ -217,7 +217,7 @@ void ReportEngineTest::nameLikeAliFindsTheNamesHoldingIt()
     ReportEngine engine(QLatin1String(EmployeeReportRun::ReportFile), QLatin1String(EmployeeReportRun::WindowTitle));
     bool ReportMode = true;
     auto shown = catchReport(*m_recorder);
-    EmployeeReportRun::Run(engine, AppSettings::connection(), QStringLiteral("{emp.emp_name} like '*ali*'"), ReportMode);
+    EmployeeReportRun::run(engine, AppSettings::connection(), QStringLiteral("{emp.emp_name} like '*ali*'"), ReportMode);
     QStringList names = employeeNames(shown->text);
     names.sort();
     QCOMPARE(names, (QStringList{"ALIYA", "Ali Raza", "Khalid", "Natalia"}));
@@ -231,8 +231,8 @@ void ReportEngineTest::januaryExpendituresIncludeBothEndDays()
     ReportEngine engine(QLatin1String(ExpenditureReportRun::ReportFile), QLatin1String(ExpenditureReportRun::WindowTitle));
     bool ReportMode = true;
     auto shown = catchReport(*m_recorder);
-    const QString query = frmExpendRptCrit::BetweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31));
-    ExpenditureReportRun::Run(engine, AppSettings::connection(), query, ReportMode);
+    const QString query = frmExpendRptCrit::betweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31));
+    ExpenditureReportRun::run(engine, AppSettings::connection(), query, ReportMode);
     QVERIFY(!ReportMode);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB              -Tandrel"));
     QStringList dates = expenditureDates(shown->text);
@@ -252,8 +252,8 @@ void ReportEngineTest::currentDateReportShowsThatDaysRows()
     ReportEngine engine(QLatin1String(ExpenditureReportRun::ReportFile), QLatin1String(ExpenditureReportRun::WindowTitle));
     bool ReportMode = true;
     auto shown = catchReport(*m_recorder);
-    ExpenditureReportRun::Run(engine, AppSettings::connection(),
-                              frmExpendRptCrit::DateQuery(*frmExpendRptCrit::CurrentDate(QStringLiteral("12/05/2001"))),
+    ExpenditureReportRun::run(engine, AppSettings::connection(),
+                              frmExpendRptCrit::dateQuery(*frmExpendRptCrit::currentDate(QStringLiteral("12/05/2001"))),
                               ReportMode);
     QCOMPARE(expenditureDates(shown->text), (QStringList{"12/05/2001", "12/05/2001"}));
     QVERIFY(shown->text.contains(QLatin1String("Grand Total | 14.00")));
@@ -261,7 +261,7 @@ void ReportEngineTest::currentDateReportShowsThatDaysRows()
     // Then all expenditures: the query of all rows replaces the date's.
     ReportMode = true;
     shown = catchReport(*m_recorder);
-    ExpenditureReportRun::Run(engine, AppSettings::connection(), QString(), ReportMode);
+    ExpenditureReportRun::run(engine, AppSettings::connection(), QString(), ReportMode);
     QCOMPARE(expenditureDates(shown->text).size(), 4);
 }
 
