@@ -1,5 +1,6 @@
 #include "employeereportrun.h"
 
+#include "connectiontext.h"
 #include "messageseam.h"
 #include "reportengine.h"
 #include "selectionformula.h"
@@ -30,12 +31,12 @@ std::optional<QString> containedText(const QString& pattern)
 }
 }  // namespace
 
-void EmployeeReportRun::Run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula,
+void EmployeeReportRun::run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula,
                             bool& ReportMode)
 {
     // Each step is tried whatever became of the one before; the run's own
     // outcome tells whether anything was printed.
-    (void)CReportEmp.setConnect(settings.reportConnectionText());
+    (void)CReportEmp.setConnect(ConnectionText::reportText(settings));
     if (!formula.isEmpty()) {
         (void)CReportEmp.setSqlQuery(QString());
         (void)CReportEmp.setSelectionFormula(formula);
@@ -43,14 +44,14 @@ void EmployeeReportRun::Run(ReportEngine& CReportEmp, const ConnectionSettings& 
         (void)CReportEmp.setSqlQuery(QLatin1String(AllEmployeesQuery));
         (void)CReportEmp.setSelectionFormula(QString());
     }
-    CReportEmp.setCoverage(Coverage(formula));
+    CReportEmp.setCoverage(coverage(formula));
     const Outcome ran = CReportEmp.setAction(1);
     ReportMode = false;
     if (!ran.ok() && formula != QLatin1String(NoEmployeeFormula))
         MessageSeam::showError(CReportEmp.windowParent(), ran.error());
 }
 
-QString EmployeeReportRun::Coverage(const QString& formula)
+QString EmployeeReportRun::coverage(const QString& formula)
 {
     const Result<std::optional<SelectionNode>> read = SelectionFormula::parse(formula);
     if (read.ok() && !read.value())

@@ -22,10 +22,10 @@ constexpr const char* NoEmployeeFormula = "{emp.emp_id} =";
 // formula, runs the report and clears ReportMode. Every step is tried
 // whatever became of the one before; a run that fails shows the error box,
 // except for the formula of no employee, which prints nothing silently.
-void Run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula, bool& ReportMode);
+void run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula, bool& ReportMode);
 
 // What a formula of the criteria dialog covers, for the report's pages:
 // "All employees", "Employee 17", "Names containing 'ali'"; another
 // formula is shown as it is written.
-QString Coverage(const QString& formula);
+QString coverage(const QString& formula);
 }  // namespace EmployeeReportRun

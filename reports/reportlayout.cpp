@@ -1,6 +1,6 @@
 #include "reportlayout.h"
 
-#include "reporterror.h"
+#include "errornumbers.h"
 #include "reportvalues.h"
 #include "tablecolumns.h"
 #include "valuerules.h"

@@ -5,7 +5,7 @@
 #include "frmreportcriteria.h"
 #include "messagerecorder.h"
 #include "reportengine.h"
-#include "reporterror.h"
+#include "errornumbers.h"
 #include "reportfile.h"
 #include "reportfixture.h"
 #include "recordset.h"
@@ -61,9 +61,9 @@ struct ScreenStandIn {
         }
         handed << text;
         if (expenditures)
-            ExpenditureReportRun::Run(engine, AppSettings::connection(), text, ReportMode);
+            ExpenditureReportRun::run(engine, AppSettings::connection(), text, ReportMode);
         else
-            EmployeeReportRun::Run(engine, AppSettings::connection(), text, ReportMode);
+            EmployeeReportRun::run(engine, AppSettings::connection(), text, ReportMode);
     }
     std::function<void(const QString&)> callback()
     {
@@ -157,7 +157,7 @@ void ReportDialogsTest::employeeFormulaForEachChoice()
     QFETCH(frmReportCriteria::Choice, choice);
     QFETCH(QString, empId);
     QFETCH(QString, name);
-    QTEST(frmReportCriteria::SelectionFormula(choice, empId, name), "formula");
+    QTEST(frmReportCriteria::selectionFormula(choice, empId, name), "formula");
 }
 
 void ReportDialogsTest::employeeDialogLooksAsDesigned()
@@ -195,7 +195,7 @@ void ReportDialogsTest::employeeReportForEachChoice()
     ScreenStandIn screen(false);
     m_recorder->driveNextDialog(pressOk(option, {{"txtName", name}}));
     const auto shown = catchReport(*m_recorder);
-    frmReportCriteria::Open(nullptr, screen.ReportMode, khalid, screen.callback());
+    frmReportCriteria::openForReport(nullptr, screen.ReportMode, khalid, screen.callback());
     QVERIFY(shown->shown);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB"));
     QTEST(namesIn(shown->text), "printed");
@@ -210,7 +210,7 @@ void ReportDialogsTest::currentEmployeeWithoutIdPrintsNothing()
     insertEmployee(QStringLiteral("Ali"), QStringLiteral("100"), QStringLiteral("5"));
     ScreenStandIn screen(false);
     m_recorder->driveNextDialog(pressOk(QStringLiteral("optCurntEmp")));
-    frmReportCriteria::Open(nullptr, screen.ReportMode, QString(), screen.callback());
+    frmReportCriteria::openForReport(nullptr, screen.ReportMode, QString(), screen.callback());
     QCOMPARE(screen.handed, QStringList{QStringLiteral("{emp.emp_id} =")});
     QCOMPARE(m_recorder->dialogs, QStringList{QStringLiteral("frmReportCriteria")});
     QVERIFY(m_recorder->messages.isEmpty());
@@ -228,7 +228,7 @@ void ReportDialogsTest::employeeCloseBoxRunsNoReport()
         dialog.close();  // the close box
         return dialog.result();
     });
-    frmReportCriteria::Open(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
+    frmReportCriteria::openForReport(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
     QVERIFY(modeWhileOpen);
     QVERIFY(!screen.ReportMode);
     QVERIFY(screen.handed.isEmpty());
@@ -259,7 +259,7 @@ void ReportDialogsTest::currentDateReading()
 {
     QFETCH(QString, text);
     QFETCH(QDate, date);
-    QCOMPARE(frmExpendRptCrit::CurrentDate(text).value_or(QDate()), date);
+    QCOMPARE(frmExpendRptCrit::currentDate(text).value_or(QDate()), date);
 }
 
 void ReportDialogsTest::expenditureDialogLooksAsDesigned()
@@ -272,9 +272,9 @@ void ReportDialogsTest::expenditureDialogLooksAsDesigned()
     QTRY_COMPARE(QApplication::focusWidget(), dialog.findChild<QRadioButton*>(QStringLiteral("OptCurrent")));
     QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("optBetween")), Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), dialog.findChild<QLineEdit*>(QStringLiteral("txtDate1")));
-    QCOMPARE(frmExpendRptCrit::DateQuery(QDate(2001, 12, 5)),
+    QCOMPARE(frmExpendRptCrit::dateQuery(QDate(2001, 12, 5)),
              QStringLiteral("select * from monthly_expend where monthly_expend.date = #12/05/2001#"));
-    QCOMPARE(frmExpendRptCrit::BetweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31)),
+    QCOMPARE(frmExpendRptCrit::betweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31)),
              QStringLiteral("select * from monthly_expend where monthly_expend.date between #01/01/2001# and #01/31/2001#"));
 }
 
@@ -303,7 +303,7 @@ void ReportDialogsTest::expenditureReportForEachChoice()
     ScreenStandIn screen(true);
     m_recorder->driveNextDialog(pressOk(option, {{"txtDate1", first}, {"txtDate2", second}}));
     const auto shown = catchReport(*m_recorder);
-    frmExpendRptCrit::Open(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+    frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
     QVERIFY(shown->shown);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB              -Tandrel"));
     QTEST(expenditureDatesIn(shown->text), "printed");
@@ -331,7 +331,7 @@ void ReportDialogsTest::unusableCurrentDateShowsTheMessage()
         modeAfterMessage = screen.ReportMode;
         return result;
     });
-    frmExpendRptCrit::Open(nullptr, screen.ReportMode, dateBox, screen.callback());
+    frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, dateBox, screen.callback());
     QCOMPARE(m_recorder->texts(), QStringList{QStringLiteral("Date Entered is not in valid Format !( MM/DD/YYYY)")});
     QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::Information);
     QCOMPARE(m_recorder->messages[0].title, QStringLiteral("Kelmora DB"));
@@ -348,7 +348,7 @@ void ReportDialogsTest::expenditureCloseBoxRunsNoReport()
         dialog.close();
         return dialog.result();
     });
-    frmExpendRptCrit::Open(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+    frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
     QVERIFY(!screen.ReportMode);
     QVERIFY(screen.handed.isEmpty());
     screen.FilterRecordSet(QStringLiteral("date = #12/05/2001#"));
@@ -393,7 +393,7 @@ void ReportDialogsTest::betweenDateThatDoesNotReadIsRefused()
         return dialog.result();
     });
     const auto shown = catchReport(*m_recorder);
-    frmExpendRptCrit::Open(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+    frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
     QCOMPARE(m_recorder->texts(), QStringList{QStringLiteral("Date Entered is not in valid Format !( MM/DD/YYYY)")});
     QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::Information);
     QCOMPARE(m_recorder->messages[0].title, QStringLiteral("Kelmora DB"));
@@ -452,9 +452,9 @@ void ReportDialogsTest::failedReportShowsTheErrorBox()
     ScreenStandIn screen(expenditures);
     m_recorder->driveNextDialog(pressOk(QLatin1String(expenditures ? "optAll" : "optAllEmps")));
     if (expenditures)
-        frmExpendRptCrit::Open(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+        frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
     else
-        frmReportCriteria::Open(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
+        frmReportCriteria::openForReport(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
     qunsetenv(ReportFiles::FolderVariable);
 
     QCOMPARE(screen.handed, QStringList{QString()});
@@ -515,7 +515,7 @@ void ReportDialogsTest::nameLikeSelectsWhatTheSearchSelects()
     ScreenStandIn screen(false);
     m_recorder->driveNextDialog(pressOk(QStringLiteral("optName"), {{"txtName", typed}}));
     const auto shown = catchReport(*m_recorder);
-    frmReportCriteria::Open(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
+    frmReportCriteria::openForReport(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
     QVERIFY(shown->shown);
     QCOMPARE(namesIn(shown->text), searched);
     QVERIFY(m_recorder->messages.isEmpty());
@@ -561,9 +561,9 @@ void ReportDialogsTest::everyPageSaysWhatTheReportCovers()
     m_recorder->driveNextDialog(pressOk(option, boxes));
     const auto shown = catchReport(*m_recorder);
     if (expenditures)
-        frmExpendRptCrit::Open(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+        frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
     else
-        frmReportCriteria::Open(nullptr, screen.ReportMode, firstId, screen.callback());
+        frmReportCriteria::openForReport(nullptr, screen.ReportMode, firstId, screen.callback());
     QVERIFY(shown->shown);
     const QStringList pages = shown->text.split(u'\f');
     QVERIFY(pages.size() >= 2 || option == QLatin1String("optCurntEmp"));

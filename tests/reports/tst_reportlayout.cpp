@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "connectiontext.h"
 #include "demoshop.h"
 #include "messagerecorder.h"
 #include "reportengine.h"
@@ -138,7 +139,7 @@ private:
     {
         ReportEngine engine(file, QStringLiteral("Kelmora DB"));
         auto shown = catchReport(*m_recorder);
-        const Outcome steps[] = {engine.setConnect(AppSettings::connection().reportConnectionText()),
+        const Outcome steps[] = {engine.setConnect(ConnectionText::reportText(AppSettings::connection())),
                                  engine.setSelectionFormula(formula), engine.setAction(1)};
         for (const Outcome& step : steps) {
             if (!step.ok())

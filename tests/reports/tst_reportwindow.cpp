@@ -1,3 +1,4 @@
+#include "connectiontext.h"
 #include "messagerecorder.h"
 #include "reportengine.h"
 #include "reportfixture.h"
@@ -51,7 +52,7 @@ private:
             return int(QDialog::Accepted);
         });
         ReportEngine engine(file, QStringLiteral("Kelmora DB         -Tandrel "));
-        KELMORA_VERIFY_OK(engine.setConnect(AppSettings::connection().reportConnectionText()));
+        KELMORA_VERIFY_OK(engine.setConnect(ConnectionText::reportText(AppSettings::connection())));
         KELMORA_VERIFY_OK(engine.setSelectionFormula(formula));
         KELMORA_VERIFY_OK(engine.setAction(1));
     }

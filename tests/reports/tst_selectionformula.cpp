@@ -1,5 +1,5 @@
-#include "filterparser.h"
-#include "reporterror.h"
+#include "errornumbers.h"
+#include "quotedtext.h"
 #include "selectionformula.h"
 #include "selectionmatch.h"
 #include "testdatabase.h"
@@ -198,7 +198,7 @@ void SelectionFormulaTest::literalPatternMatchesItsTextOnly()
     QVERIFY(!SelectionMatch::likeMatches(text + u'x', pattern));
     QVERIFY(!SelectionMatch::likeMatches(QStringLiteral("x") + text.mid(1), pattern));
     // And a formula holding it reads back the same pattern.
-    const auto parsed = SelectionFormula::parse(QStringLiteral("{emp.emp_name} like ") + FilterTextLiteral(pattern));
+    const auto parsed = SelectionFormula::parse(QStringLiteral("{emp.emp_name} like ") + QuotedText::textLiteral(pattern));
     KELMORA_VERIFY_OK(parsed);
     QCOMPARE(parsed.value()->text, pattern);
 }
