@@ -36,6 +36,7 @@
 #include "kelmoraversion.h"
 #include "passwordcolumn.h"
 #include "privatefiles.h"
+#include "processtuning.h"
 #include "schema.h"
 #include "settings.h"
 #include "shopbackup.h"
@@ -575,6 +576,7 @@ int exportTable(const QString& table, const QString& file, bool overwrite)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));
     QCoreApplication::setApplicationVersion(QLatin1String(KelmoraVersion::Text));
