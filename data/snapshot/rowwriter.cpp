@@ -33,6 +33,12 @@ DataError RowWriter::notDistinct(Write write)
                                                      : QStringLiteral("Nothing was deleted."))};
 }
 
+DataError RowWriter::nothingFindsRows() const
+{
+    return DataError{ErrorNumber::NotUpdatable,
+                     QStringLiteral("The rows of %1 cannot be told apart, so none of them is changed.").arg(m_table)};
+}
+
 RowWriter::RowWriter(Connection& connection, QString table, const TableShape& shape, std::vector<Column> columns,
                      const TableSpec& known)
     : m_connection(connection),
@@ -233,7 +239,7 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
     if (values.value().empty())
         return asRead;
     if (!findsRows())
-        return notDistinct(Write::Update);
+        return nothingFindsRows();
     const Dialect& dialect = m_connection.dialect();
     const Condition where = located(asRead);
 
@@ -295,7 +301,7 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
 Outcome RowWriter::remove(const Row& asRead) const
 {
     if (!findsRows())
-        return notDistinct(Write::Delete);
+        return nothingFindsRows();
     const Condition where = located(asRead);
     TransactionGuard transaction(m_connection);
     if (!transaction.begun())

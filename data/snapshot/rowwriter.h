@@ -48,7 +48,7 @@ public:
               const TableSpec& known);
 
     // Whether the rows can be told apart at all; a writer that cannot
-    // updates and deletes nothing.
+    // refuses to update or delete any (NotUpdatable).
     bool findsRows() const { return !m_identityColumns.empty(); }
     // The columns whose values find a row again.
     const std::vector<int>& identityColumns() const { return m_identityColumns; }
@@ -70,6 +70,7 @@ private:
         QVariantList binds;
     };
 
+    DataError nothingFindsRows() const;
     QString columnExpression(int column) const;
     QString selectAll() const;
     Condition located(const Row& row) const;

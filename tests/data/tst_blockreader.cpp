@@ -17,6 +17,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <dlfcn.h>
+
 namespace {
 // A cell as a text that tells every difference: kind, Null, exact value.
 QString described(const FieldValue& value)
@@ -498,6 +500,25 @@ private slots:
         QTRY_VERIFY(noticed);
         QVERIFY(!set.loading());
         QCOMPARE(set.recordCount(), qint64(3000));
+    }
+
+    // Each program's start switches SQLite's count of allocated memory off
+    // before its first connection, in the one copy of the library the
+    // driver uses: with connections open and read, nothing was counted.
+    void sqliteCountsNoAllocationsInATunedProcess()
+    {
+        if (TestDatabase::engine() != Engine::SQLite)
+            QSKIP("SQLite's own count");
+        insertAwkwardOrders();
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        QVERIFY(readInBlocks(m_connection, "select * from customer", "customer", 8, 1024).ok());
+        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY2(library, "the driver's SQLite library is not loaded");
+        using MemoryUsed = long long (*)();
+        const auto memoryUsed = reinterpret_cast<MemoryUsed>(dlsym(library, "sqlite3_memory_used"));
+        QVERIFY(memoryUsed);
+        QCOMPARE(memoryUsed(), 0LL);
+        dlclose(library);
     }
 
     void failingStatementIsAnError()
