@@ -17,7 +17,8 @@ class QObject;
 
 // A static snapshot of a select statement's rows, copied into memory, with a
 // cursor that may also stand before the first row (BOF) or after the last
-// (EOF). Writes go to the database at once, one transaction each:
+// (EOF). Writes go to the database at once, one transaction each, through
+// the table's row writer (RowWriter):
 // - field writes collect on the current row until update();
 // - update() stores a begun new row (read back as the database stored it,
 //   its key included) or the changed columns of an existing one;

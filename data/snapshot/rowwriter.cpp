@@ -228,7 +228,7 @@ Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
 
 // Inside one transaction: the row is read again, locked where the engine
 // needs it, and must be the one row that the identity finds, its changed
-// columns still as this set read them (compared as read, so that a value the
+// columns still as they were read (compared as read, so that a value the
 // driver hands back rounded never looks changed); then the UPDATE must
 // change exactly that row.
 Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) const
@@ -296,7 +296,7 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
 
 // Inside one transaction, like a store: the row is read again, locked where
 // the engine needs it, and must still be the one row the identity finds with
-// every column as this set read it, so that a row another counter changed
+// every column as it was read, so that a row another counter changed
 // meanwhile is never deleted unseen; then the DELETE must remove exactly it.
 Outcome RowWriter::remove(const Row& asRead) const
 {
@@ -325,7 +325,7 @@ Outcome RowWriter::remove(const Row& asRead) const
 
 // Inside a write transaction: the row the condition finds, read again and
 // locked where the engine needs it, is one row whose compared columns are as
-// this set read them (compared as read, so that a value the driver hands
+// they were read (compared as read, so that a value the driver hands
 // back rounded never looks changed).
 Outcome RowWriter::stillAsRead(const Condition& where, const Row& asRead, const std::vector<int>& compared,
                                Write write) const
