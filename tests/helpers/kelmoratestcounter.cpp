@@ -128,7 +128,7 @@ int main(int argc, char** argv)
 {
     ProcessTuning::apply();
     QApplication app(argc, argv);
-    EnableAccessKeys();
+    enableAccessKeys();
     const QStringList arguments = app.arguments().mid(1);
     const QString command = arguments.value(0);
     if (command == QLatin1String("add") && arguments.size() == 3)
