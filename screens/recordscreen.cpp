@@ -1,5 +1,6 @@
 #include "recordscreen.h"
 
+#include "fittingtext.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "messageseam.h"
@@ -112,7 +113,7 @@ void RecordScreen::rowsLoaded()
         reportFailure(counted);
         return;
     }
-    m_controls.txtRecordNo->setText(QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
+    FittingText::show(m_controls.txtRecordNo, QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
 }
 
 void RecordScreen::closeEvent(QCloseEvent* event)
@@ -175,7 +176,7 @@ Outcome RecordScreen::ShowRecord()
         return {};
     if (const Outcome counted = CountRecords(); !counted.ok())
         return counted;
-    m_controls.txtRecordNo->setText(QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
+    FittingText::show(m_controls.txtRecordNo, QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
     return {};
 }
 
