@@ -21,6 +21,7 @@
 #include <QStackedBarSeries>
 #include <QTimer>
 #include <QValueAxis>
+#include <QWindow>
 
 #include <memory>
 
@@ -62,8 +63,8 @@ void addLosingJanuary()
 QStringList amountTexts(const PerformanceChart::Drawn& drawn)
 {
     QStringList texts;
-    for (const Amount& value : drawn.values)
-        texts << value.toText();
+    for (const std::optional<Amount>& value : drawn.values)
+        texts << (value ? value->toText() : QStringLiteral("none"));
     return texts;
 }
 }  // namespace
@@ -310,7 +311,9 @@ private slots:
             QCOMPARE(message.icon, MessageSeam::Icon::Information);
             QVERIFY2(message.text.contains(QLatin1String(":\r\n")), qPrintable(message.text));
         }
-        QCOMPARE(amountTexts(drawn()), QStringList({"0", "0", "0", "0"}));
+        // No figure could be worked out: none is drawn as an amount.
+        QCOMPARE(amountTexts(drawn()), QStringList({"none", "none", "none", "none"}));
+        QCOMPARE(drawn().legends, QStringList({"Not available", "Not available", "Not available", "Not available"}));
         QCOMPARE(drawn().title, QStringLiteral("Kelmora Performance\n(01/01/2001 - 01/31/2001)"));
     }
 
@@ -337,6 +340,40 @@ private slots:
         addLosingJanuary();
         QTimer::singleShot(0, m_screen, [this] { click("lblBack"); });
         update(QStringLiteral("01/01/2001"), QStringLiteral("01/31/2001"));
+        QCOMPARE(m_menuShown, 1);
+        QVERIFY(!m_screen->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen);
+    }
+
+    // The window system's close (its close box, Alt+F4, the task bar)
+    // reaches the screen while the sums let events run: the screen outlives
+    // the sums and then closes as Back closes it, back to the menu.
+    void closedByTheWindowSystemWhileSummingClosesWhenDone()
+    {
+        addLosingJanuary();
+        bool summing = false;
+        bool stillOpen = false;
+        QTimer::singleShot(0, m_screen, [this, &summing, &stillOpen] {
+            summing = m_screen->isUpdating();
+            m_screen->windowHandle()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            stillOpen = m_screen && m_screen->isVisible() && m_menuShown == 0;
+        });
+        update(QStringLiteral("01/01/2001"), QStringLiteral("01/31/2001"));
+        QVERIFY(summing);
+        QVERIFY(stillOpen);
+        QVERIFY(m_screen);
+        QVERIFY(m_recorder->texts().isEmpty());
+        QCOMPARE(m_menuShown, 1);
+        QVERIFY(!m_screen->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen);
+    }
+
+    void closedByTheWindowSystemShowsTheMenu()
+    {
+        m_screen->windowHandle()->close();
         QCOMPARE(m_menuShown, 1);
         QVERIFY(!m_screen->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
