@@ -63,6 +63,11 @@ int decimalsOf(double step)
 void dress(QChart* chart)
 {
     chart->setBackgroundBrush(Theme::White);
+    chart->setBackgroundRoundness(0);
+    // The legend stands right under the chart.
+    QMargins margins = chart->margins();
+    margins.setBottom(0);
+    chart->setMargins(margins);
     // The chart's own legend shortens texts that do not fit; ChartLegend
     // takes its place.
     chart->legend()->hide();
@@ -76,8 +81,11 @@ void dress(QChart* chart)
 void populate(QChart* target, const PerformanceChart::Drawn& drawn)
 {
     target->removeAllSeries();
-    for (QAbstractAxis* axis : target->axes())
+    // A removed axis is the caller's to delete.
+    for (QAbstractAxis* axis : target->axes()) {
         target->removeAxis(axis);
+        delete axis;
+    }
     target->setTitle(richText(drawn.title));
 
     // Each point is a set of its own with a value in its own column only,
@@ -139,10 +147,6 @@ public:
     LegendStrip(const ChartLegend& legend, QWidget* parent) : QWidget(parent), m_legend(legend)
     {
         setObjectName(QStringLiteral("legend"));
-        QPalette white = palette();
-        white.setColor(QPalette::Window, Theme::White);
-        setPalette(white);
-        setAutoFillBackground(true);
     }
 
 protected:
@@ -168,7 +172,13 @@ PerformanceChart::PerformanceChart(QWidget* parent) : QWidget(parent), m_view(ne
     layout->setSpacing(0);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_legendStrip);
+    // One white panel: the chart over its legend.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Theme::White);
+    setPalette(white);
+    setAutoFillBackground(true);
     m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setBackgroundBrush(Theme::White);
     m_view->setRenderHint(QPainter::Antialiasing);
     dress(chart());
     draw();

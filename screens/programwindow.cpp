@@ -25,7 +25,7 @@ void ProgramWindow::centre(QWidget* window, const QScreen* screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect placed = window->geometry();
+    QRect placed = window->frameGeometry();
     placed.moveCenter(screen->availableGeometry().center());
     window->move(placed.topLeft());
 }
