@@ -177,6 +177,21 @@ public:
     QString advanceSequenceStatement(const QString&, const QString&) const override { return {}; }
 
     QString encryptionStatement() const override { return {}; }
+
+    // LIKE folds ASCII letters and so leaves the index unused; GLOB compares
+    // as the index sorts, and a literal beginning serves as its range.
+    QString beginsWith(const QString& quotedColumn) const override { return quotedColumn + QStringLiteral(" GLOB ?"); }
+    QString beginsWithParameter(const QString& beginning) const override
+    {
+        QString pattern;
+        for (const QChar c : beginning) {
+            if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+                pattern += QLatin1Char('[') + c + QLatin1Char(']');
+            else
+                pattern += c;
+        }
+        return pattern + QLatin1Char('*');
+    }
 };
 
 class PostgresDialect final : public Dialect {
@@ -299,6 +314,23 @@ public:
     // second time.
     qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
     QString changeCounterStatement() const override { return {}; }
+
+    // An index with text_pattern_ops serves LIKE with a literal beginning
+    // whatever the database's collation.
+    QString beginsWith(const QString& quotedColumn) const override
+    {
+        return quotedColumn + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    }
+    QString beginsWithParameter(const QString& beginning) const override
+    {
+        QString pattern;
+        for (const QChar c : beginning) {
+            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+                pattern += QLatin1Char('\\');
+            pattern += c;
+        }
+        return pattern + QLatin1Char('%');
+    }
 
     QString encryptionStatement() const override
     {

@@ -94,4 +94,10 @@ public:
     // One row of one truth value: whether this connection's traffic is
     // encrypted; empty for an engine reached without a network.
     virtual QString encryptionStatement() const = 0;
+
+    // A text column beginning with a text, letter case counting, as a
+    // condition that an index on the column serves, with one parameter;
+    // and the value to bind to it for the beginning.
+    virtual QString beginsWith(const QString& quotedColumn) const = 0;
+    virtual QString beginsWithParameter(const QString& beginning) const = 0;
 };

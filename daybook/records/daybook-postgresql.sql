@@ -22,3 +22,4 @@ CREATE INDEX IF NOT EXISTS payment_receipt_no ON payment (receipt_no);
 
 CREATE INDEX IF NOT EXISTS customer_order_date ON customer (order_date);
 CREATE INDEX IF NOT EXISTS customer_deliv_date ON customer (deliv_date);
+CREATE INDEX IF NOT EXISTS customer_phone ON customer (phone text_pattern_ops);

@@ -259,7 +259,7 @@ int main(int argc, char** argv)
     startOwnServer();
     TestDatabase::prepareProcess();
     QApplication app(argc, argv);
-    EnableAccessKeys();
+    enableAccessKeys();
     StoppedServerTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     const int result = QTest::qExec(&test, argc, argv);

@@ -2,6 +2,7 @@
 // and takings of a day, and two counters acting on one order at once.
 
 #include "connection.h"
+#include "customerlookup.h"
 #include "daybook.h"
 #include "daybookschema.h"
 #include "settings.h"
@@ -223,6 +224,44 @@ private slots:
         QCOMPARE(stale.error().number, ErrorNumber::RowChangedByOtherUser);
         QVERIFY(!book().markCollected(1, at(Today, 10), true, Amount()).ok());
         QCOMPARE(TestDatabase::count(QStringLiteral("payment")), 1);
+    }
+
+    void returningCustomerIsFoundByTheBeginningOfThePhone_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("nothing typed") << "" << QStringList();
+        QTest::newRow("the start of two phones") << "0300" << QStringList{"Ali|0300 111", "Sara|0300 222"};
+        QTest::newRow("one phone") << "0300 2" << QStringList{"Sara|0300 222"};
+        QTest::newRow("the middle of a phone") << "111" << QStringList();
+        QTest::newRow("pattern characters taken literally") << "+92*" << QStringList{"Zoë|+92*5"};
+        QTest::newRow("underscore taken literally") << "4_" << QStringList{"Öz|4_1"};
+        QTest::newRow("percent taken literally") << "%" << QStringList();
+    }
+
+    void returningCustomerIsFoundByTheBeginningOfThePhone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        int receipt = 0;
+        for (const auto& [name, phone, day] : QList<std::tuple<QString, QString, int>>{
+                 {"Ali", "0300 111", 3}, {"Ali", "0300 111", 9}, {"Sara", "0300 222", 1}, {"Zoë", "+92*5", 2},
+                 {"Öz", "4_1", 4}, {"Nobody", "4x1", 4}}) {
+            TestDatabase::insert(QStringLiteral("customer"), {{"receipt_no", ++receipt}, {"cust_name", name},
+                                                              {"address", name + QStringLiteral(" Street")},
+                                                              {"phone", phone},
+                                                              {"order_date", Today.addDays(-day).toString(Qt::ISODate)}});
+        }
+        const Result<QList<KnownCustomer>> found = CustomerLookup::byPhoneBeginning(m_connection, typed);
+        KELMORA_VERIFY_OK(found);
+        QStringList seen;
+        for (const KnownCustomer& customer : found.value())
+            seen << customer.name + QLatin1Char('|') + customer.phone;
+        QCOMPARE(seen, offered);
+        if (!found.value().isEmpty() && found.value().first().name == QLatin1String("Ali")) {
+            QCOMPARE(found.value().first().lastOrderDate, Today.addDays(-3));
+            QCOMPARE(found.value().first().address, QStringLiteral("Ali Street"));
+        }
     }
 
     void twoCountersPayingTheSameOrderAtOnceStoreOnePayment()

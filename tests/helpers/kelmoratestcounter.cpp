@@ -126,7 +126,7 @@ int holdRows(const QString& table, int milliseconds)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    EnableAccessKeys();
+    enableAccessKeys();
     const QStringList arguments = app.arguments().mid(1);
     const QString command = arguments.value(0);
     if (command == QLatin1String("add") && arguments.size() == 3)

@@ -83,7 +83,7 @@ public:
     {                                                 \
         TestDatabase::prepareProcess();               \
         QApplication app(argc, argv);                 \
-        EnableAccessKeys();                           \
+        enableAccessKeys();                           \
         app.setAttribute(Qt::AA_Use96Dpi, true);      \
         TestClass test;                               \
         QTEST_SET_MAIN_SOURCE_PATH                    \
