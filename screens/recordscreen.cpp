@@ -1,6 +1,7 @@
 #include "recordscreen.h"
 
 #include "activelabel.h"
+#include "boxtext.h"
 #include "commandbutton.h"
 #include "fonts.h"
 #include "labelbutton.h"
@@ -227,7 +228,7 @@ void RecordScreen::RowsLoaded()
         reportFailure(counted);
         return;
     }
-    txtRecordNo->setText(QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
+    BoxText::show(txtRecordNo, QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
 }
 
 void RecordScreen::closeEvent(QCloseEvent* event)
@@ -290,7 +291,7 @@ Outcome RecordScreen::ShowRecord()
         return {};
     if (const Outcome counted = CountRecords(); !counted.ok())
         return counted;
-    txtRecordNo->setText(QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
+    BoxText::show(txtRecordNo, QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
     return {};
 }
 

@@ -280,10 +280,7 @@ Result<Row> RecordSet::Snapshot::readRow(const QSqlQuery& query) const
     Row row;
     row.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        Result<FieldValue> value = ValueConversion::fromDriver(query.value(int(i)), columns[i].kind());
-        if (!value.ok())
-            return value.error();
-        row.push_back(std::move(value.value()));
+        row.push_back(ValueConversion::fromStored(query.value(int(i)), columns[i].kind()));
     }
     return row;
 }
@@ -479,19 +476,32 @@ Result<std::vector<Row>> RecordSet::Snapshot::readRows(QSqlQuery& query) const
     return rows;
 }
 
+// Read as the snapshot is, so that a row read again equals its reading in
+// the snapshot, a stored value that does not read as its kind included.
 Result<std::vector<Row>> RecordSet::Snapshot::readWhere(const RowCondition& condition,
                                                                             const QString& lock) const
 {
-    QSqlQuery query(connection->database());
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!query.prepare(selectAll() + QStringLiteral(" WHERE ") + condition.sql + lock))
-        return sqlFailure(query.lastError());
-    for (const QVariant& bind : condition.binds)
-        query.addBindValue(bind);
-    if (!query.exec())
-        return sqlFailure(query.lastError());
-    return readRows(query);
+    const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+        if (!query.prepare(selectAll() + QStringLiteral(" WHERE ") + condition.sql + lock))
+            return Outcome(sqlFailure(query.lastError()));
+        for (const QVariant& bind : condition.binds)
+            query.addBindValue(bind);
+        return query.exec() ? Outcome() : Outcome(sqlFailure(query.lastError()));
+    };
+    OdbcBlockReader reader(*connection);
+    reader.setBlockRows(16);
+    const Result<OdbcBlockReader::Stores> stores = reader.read(execute, kindOf());
+    if (!stores.ok())
+        return stores.error();
+    std::vector<Row> rows;
+    const std::size_t found = stores.value().empty() ? 0 : stores.value().front().size();
+    for (std::size_t r = 0; r < std::min<std::size_t>(found, 2); ++r) {
+        Row row;
+        for (const ColumnStore& column : stores.value())
+            row.push_back(column.value(r));
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 // Converted to their columns' kinds and checked to be kept exactly.
