@@ -91,6 +91,9 @@ DataError stopped()
 // A text column's first buffer; a longer value makes the read start again
 // with a wider one.
 constexpr SQLLEN MaxTextCharacters = 1 << 22;
+// A whole number or a date bound as text: room for any 64-bit number and for
+// a date with a time of day; a longer stored text widens it like any other.
+constexpr SQLLEN NumberOrDateTextBytes = 32;
 constexpr int MaxRestarts = 8;
 
 SQLLEN textWidth(Binding binding, SQLLEN characters)
@@ -295,7 +298,9 @@ private:
                 column.direct = column.kind == ColumnKind::Text || column.kind == ColumnKind::Amount;
                 const auto known = m_widths.find(i);
                 column.width = known != m_widths.end() ? known->second
-                                                       : textWidth(text, field.length() > 0 ? field.length() : 255);
+                               : column.kind == ColumnKind::Integer || column.kind == ColumnKind::Date
+                                   ? NumberOrDateTextBytes
+                                   : textWidth(text, field.length() > 0 ? field.length() : 255);
             }
             rowBytes += column.width + SQLLEN(sizeof(SQLLEN));
         }
@@ -346,9 +351,10 @@ private:
             // Whole numbers and dates bound as text, in the forms the engine
             // writes them; any other text is read by the full conversion.
             if (!column.direct && column.binding == Binding::Utf8Text) {
-                const std::optional<qint64> number = column.kind == ColumnKind::Integer ? plainWholeNumber(cell, indicator)
-                                                     : column.kind == ColumnKind::Date  ? isoDateDay(cell, indicator)
-                                                                                        : std::nullopt;
+                const std::optional<qint64> number =
+                    column.kind == ColumnKind::Integer ? plainWholeNumber(cell, indicator)
+                    : column.kind == ColumnKind::Date  ? isoDateDay(cell, indicator)
+                                                       : std::nullopt;
                 if (number) {
                     target.appendNumber(*number);
                     continue;

@@ -36,6 +36,13 @@ private slots:
         QTest::newRow("tidy shop") << true << tidy << QStringList{"Every stored value reads as its column's kind."};
         QTest::newRow("not a number") << true << (tidy + StoredRows{{"customer", {{"price", "NaN"}}}})
                                       << QStringList{"customer.price: 1 stored value does not read as an amount"};
+        QTest::newRow("a note longer than any number")
+            << false
+            << (tidy
+                + StoredRows{{"emp",
+                              {{"date", QString(u'ö').repeated(300)}, {"attendance", QString(u'x').repeated(5000)}}}})
+            << QStringList{"emp.attendance: 1 stored value does not read as a whole number",
+                           "emp.date: 1 stored value does not read as a date"};
         QTest::newRow("texts in numeric and date columns")
             << false
             << (tidy

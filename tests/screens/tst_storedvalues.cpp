@@ -230,14 +230,17 @@ private slots:
         QTest::newRow("order charges grouped") << "order" << "price" << "1,500" << "txtPrice" << "" << "" << "1500";
         QTest::newRow("order count") << "order" << "shirt" << "abc" << "txtShirt"
                                      << "Enter a Valid Shirt Value! (Either 0 or Any Integer)" << "2" << "2";
+        QTest::newRow("order count holding a note")
+            << "order" << "shirt" << "two shirts, one with a torn collar (ask Ali)" << "txtShirt"
+            << "Enter a Valid Shirt Value! (Either 0 or Any Integer)" << "2" << "2";
         QTest::newRow("order count grouped") << "order" << "shirt" << "1,500" << "txtShirt" << "" << "" << "1500";
         QTest::newRow("order date") << "order" << "order_date" << "N/A" << "txtOrderDate" << orderDate
                                     << "12/31/2003" << "2003-12-31";
         QTest::newRow("employee salary") << "employee" << "salary" << "abc" << "txtSalary"
                                          << QString::fromLatin1(frmEmp::SalaryMessage) << "900" << "900";
         QTest::newRow("employee attendance grouped")
-            << "employee" << "attendance" << "1,500" << "txtAttendance" << QString::fromLatin1(frmEmp::AttendanceMessage)
-            << "20" << "20";
+            << "employee" << "attendance" << "1,500" << "txtAttendance"
+            << QString::fromLatin1(frmEmp::AttendanceMessage) << "20" << "20";
         QTest::newRow("employee date") << "employee" << "date" << "N/A" << "txtDate"
                                        << QString::fromLatin1(frmEmp::DateMessage) << "01/31/2001" << "2001-01-31";
         QTest::newRow("expenditure amount") << "expenditure" << "gas_bill" << "abc" << "txtGas"
