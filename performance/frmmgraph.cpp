@@ -58,7 +58,7 @@ frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFixedSize(twipsSize(FormWidth, FormHeight));
     QPalette background = palette();
     background.setColor(QPalette::Window, Theme::WindowBackground);
     setPalette(background);
@@ -66,7 +66,7 @@ frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
 
     Graph1 = new PerformanceChart(this);
     Graph1->setObjectName(QStringLiteral("Graph1"));
-    Graph1->setGeometry(TwipsRect(ChartPlace.x(), ChartPlace.y(), ChartPlace.width(), ChartPlace.height()));
+    Graph1->setGeometry(twipsRect(ChartPlace.x(), ChartPlace.y(), ChartPlace.width(), ChartPlace.height()));
     // The chart as the screen was designed: titles only.
     Graph1->setTitle(QStringLiteral("Kelmora DB "));
     Graph1->setAxisTitle(QStringLiteral("Amount"));
@@ -87,13 +87,13 @@ void frmMGraph::buildDateLine()
         caption->setObjectName(QLatin1String(name));
         caption->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, bold));
         caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-        caption->setGeometry(TwipsRect(place.x(), place.y(), place.width(), place.height()));
+        caption->setGeometry(twipsRect(place.x(), place.y(), place.width(), place.height()));
         return caption;
     };
     const auto box = [this](const char* name, const QRect& place) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        edit->setGeometry(TwipsRect(place.x(), place.y(), place.width(), place.height()));
+        edit->setGeometry(twipsRect(place.x(), place.y(), place.width(), place.height()));
         return edit;
     };
     lblBetween = label("lblBetween", "Between Date:", BetweenPlace, true);

@@ -1,6 +1,5 @@
 #include "settings.h"
 
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -15,27 +14,6 @@ QSettings openSettings()
     return QSettings(AppSettings::filePath(), QSettings::IniFormat);
 }
 }  // namespace
-
-QString ConnectionSettings::connectionText() const
-{
-    return QStringLiteral("DSN=") + dataSourceName;
-}
-
-QString ConnectionSettings::reportConnectionText() const
-{
-    return QStringLiteral("UID=") + user + QStringLiteral(";PWD=") + attributeValue(password)
-           + QStringLiteral(";DSN=") + dataSourceName;
-}
-
-QString ConnectionSettings::attributeValue(const QString& value)
-{
-    static const QRegularExpression needsBraces(QStringLiteral("[;{}=]|^\\s|\\s$"));
-    if (!value.contains(needsBraces))
-        return value;
-    QString inner = value;
-    inner.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + inner + QLatin1Char('}');
-}
 
 QString AppSettings::filePath()
 {
@@ -75,4 +53,18 @@ void AppSettings::storeWebAddress(const QString& address)
     QSettings settings = openSettings();
     settings.setValue(WebAddressKey, address);
     settings.sync();
+}
+
+Outcome AppSettings::write(const ConnectionSettings& connectionSettings, const QString& webAddress)
+{
+    QSettings settings = openSettings();
+    settings.setValue(DataSourceKey, connectionSettings.dataSourceName);
+    settings.setValue(UserKey, connectionSettings.user);
+    settings.setValue(PasswordKey, connectionSettings.password);
+    settings.setValue(WebAddressKey, webAddress);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return DataError{ErrorNumber::InvalidArgument,
+                         QStringLiteral("The settings file %1 cannot be written.").arg(settings.fileName())};
+    return {};
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "dataerror.h"
+
 #include <QString>
 
-// The three values every connection is opened with.
+// The three values every connection is opened with; the connection texts
+// made from them are written and read by connectiontext.h.
 struct ConnectionSettings {
     static constexpr const char* DefaultDataSourceName = "kelmora";
     static constexpr const char* DefaultUser = "admin";
@@ -11,16 +14,6 @@ struct ConnectionSettings {
     QString dataSourceName = DefaultDataSourceName;
     QString user = DefaultUser;
     QString password = DefaultPassword;
-
-    // "DSN=" and the data source name, nothing else.
-    QString connectionText() const;
-    // The report engine's form: "UID=user;PWD=password;DSN=name", the
-    // password written as a value (see attributeValue).
-    QString reportConnectionText() const;
-
-    // A value as an ODBC connection text holds it: as it is when it cannot
-    // be mistaken for more attributes, else in braces with each "}" doubled.
-    static QString attributeValue(const QString& value);
 };
 
 // The program's only settings, in one INI file: the connection settings and
@@ -39,4 +32,7 @@ public:
     // Writes the values into the settings file (the admin tool and the tests).
     static void store(const ConnectionSettings& settings);
     static void storeWebAddress(const QString& address);
+    // Writes all of them in one go, and fails when the file did not take
+    // them (a full file system, a file that cannot be replaced).
+    static Outcome write(const ConnectionSettings& settings, const QString& webAddress);
 };
