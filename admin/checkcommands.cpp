@@ -40,6 +40,8 @@ int check(const CommandLine& line)
     }
     if (report.password && !report.password->tooNarrow())
         out() << report.password->description() << Qt::endl;
+    for (const QString& line : report.unreadableValueLines())
+        out() << line << Qt::endl;
     const QStringList problems = report.problems();
     for (const QString& problem : problems)
         out() << problem << Qt::endl;

@@ -144,6 +144,9 @@ public:
     // come back as text do no harm.
     QString streamingOptions() const override { return QStringLiteral("StepAPI=1"); }
     bool textsAsUtf8() const override { return true; }
+    // A value of another type keeps its own (type affinity), and the driver
+    // turns one it cannot convert into a Null or the number it begins with.
+    bool columnsHoldAnyValue() const override { return true; }
 
     // A rowid table is stored, and scanned, in rowid order. Each end is a
     // statement of its own: SQLite finds min or max at the end of the rowid
@@ -288,6 +291,7 @@ public:
     // A cursor on the server, fetched a block at a time.
     QString streamingOptions() const override { return QStringLiteral("UseDeclareFetch=1;Fetch=2048"); }
     bool textsAsUtf8() const override { return false; }
+    bool columnsHoldAnyValue() const override { return false; }
 
     // A sequential scan returns the rows in the order of their pages, and a
     // scan of a range of pages (by ctid) returns that range in the same order.

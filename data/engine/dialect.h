@@ -72,6 +72,10 @@ public:
     // Whether the driver hands texts over as UTF-8 (SQL_C_CHAR) unchanged;
     // otherwise they are read as UTF-16.
     virtual bool textsAsUtf8() const = 0;
+    // Whether a column may hold a value of any type whatever it is declared
+    // as ("1,500" or "N/A" in a numeric or date column), so that its values
+    // are best read as the text the engine keeps.
+    virtual bool columnsHoldAnyValue() const = 0;
     // One row of two whole numbers, the range of the table's row positions,
     // read cheaply; the rows of "select * from table" come in that order.
     virtual QString rowRangeStatement(const QString& table) const = 0;
