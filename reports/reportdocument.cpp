@@ -120,10 +120,29 @@ QSizeF ReportDocument::printableSize() const
     return inches.size() * UnitsPerInch;
 }
 
+void ReportDocument::setPageSource(std::shared_ptr<const PageSource> source)
+{
+    m_source = std::move(source);
+}
+
+int ReportDocument::pageCount() const
+{
+    return (m_source ? m_source->pageCount() : 0) + int(m_pages.size());
+}
+
+ReportDocument::Page ReportDocument::page(int index) const
+{
+    const int fromSource = m_source ? m_source->pageCount() : 0;
+    if (index < fromSource)
+        return m_source->page(index);
+    return m_pages.at(std::size_t(index - fromSource));
+}
+
 QString ReportDocument::pageText(int page) const
 {
     std::map<long long, std::vector<const Item*>> lines;
-    for (const Item& item : m_pages.at(std::size_t(page)).items) {
+    const Page laidOut = this->page(page);
+    for (const Item& item : laidOut.items) {
         if (item.kind == Item::Kind::Text)
             lines[llround(item.place.top())].push_back(&item);
     }
@@ -149,11 +168,16 @@ QString ReportDocument::text() const
 
 void ReportDocument::paintPage(QPainter& painter, int page) const
 {
+    paintPage(painter, this->page(page));
+}
+
+void ReportDocument::paintPage(QPainter& painter, const Page& page)
+{
     painter.save();
     const double scale = painter.device()->logicalDpiX() / UnitsPerInch;
     painter.scale(scale, painter.device()->logicalDpiY() / UnitsPerInch);
     painter.setLayoutDirection(Qt::LayoutDirectionAuto);
-    for (const Item& item : m_pages.at(std::size_t(page)).items) {
+    for (const Item& item : page.items) {
         if (item.kind == Item::Kind::Rule) {
             painter.setPen(QPen(Qt::black, 6));
             painter.drawLine(item.place.topLeft(), item.place.topRight());
@@ -166,10 +190,11 @@ void ReportDocument::paintPage(QPainter& painter, int page) const
     painter.restore();
 }
 
-void ReportDocument::paintAll(QPainter& painter, const std::function<bool()>& newPage) const
+void ReportDocument::paintAll(QPainter& painter, const std::function<bool()>& newPage, int first, int last) const
 {
-    for (int page = 0; page < pageCount(); ++page) {
-        if (page > 0 && !newPage())
+    const int end = last < 0 ? pageCount() - 1 : std::min(last, pageCount() - 1);
+    for (int page = std::max(first, 0); page <= end; ++page) {
+        if (page > std::max(first, 0) && !newPage())
             return;
         paintPage(painter, page);
     }

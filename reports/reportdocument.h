@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -16,6 +17,9 @@ class QPainter;
 // A laid-out report: its pages, each a list of plain texts and rules at
 // fixed places. Texts are drawn as plain text, never read as markup, so
 // every character stored in the database prints as it is.
+// A report's pages are laid out when they are asked for, by its page
+// source, and only a few are kept: a report of any length takes the memory
+// of its rows and of a few pages. A document may also hold pages of its own.
 class ReportDocument {
 public:
     // Places are in tenths of a point, from the top left corner of the
@@ -43,8 +47,21 @@ public:
         std::vector<Item> items;
     };
 
+    // Lays out the pages of a report, each when it is asked for. Its pages
+    // are counted when it is made.
+    class PageSource {
+    public:
+        virtual ~PageSource() = default;
+        virtual int pageCount() const = 0;
+        virtual Page page(int index) const = 0;
+    };
+
     ReportDocument() = default;
     ReportDocument(QString title, QPageLayout pageLayout) : m_title(std::move(title)), m_pageLayout(pageLayout) {}
+    // A report's pages from its source; copies of the document share it.
+    void setPageSource(std::shared_ptr<const PageSource> source);
+    // A page of the document's own, after the others.
+    void addPage(Page page) { m_pages.push_back(std::move(page)); }
 
     // The window's title, as the screen stores it.
     const QString& title() const { return m_title; }
@@ -56,9 +73,10 @@ public:
     const QString& fileName() const { return m_fileName; }
     void setFileName(const QString& fileName) { m_fileName = fileName; }
     const QPageLayout& pageLayout() const { return m_pageLayout; }
-    std::vector<Page>& pages() { return m_pages; }
-    const std::vector<Page>& pages() const { return m_pages; }
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const;
+    // One page (0-based), laid out now unless it was one of the last few
+    // asked for.
+    Page page(int index) const;
 
     // The printable area's size in units.
     QSizeF printableSize() const;
@@ -84,8 +102,10 @@ public:
     // Paints one page; the painter's origin is the printable area's top left
     // corner and its device gives the resolution.
     void paintPage(QPainter& painter, int page) const;
-    // Paints every page on a printer or PDF writer, one page each.
-    void paintAll(QPainter& painter, const std::function<bool()>& newPage) const;
+    static void paintPage(QPainter& painter, const Page& page);
+    // Paints the pages from first to last (0-based, every page unless told)
+    // on a printer or PDF writer, one page each, each laid out in its turn.
+    void paintAll(QPainter& painter, const std::function<bool()>& newPage, int first = 0, int last = -1) const;
 
     // Writes the pages as a PDF file readable by its owner only; an
     // existing file of that name is replaced once the new one is complete.
@@ -98,5 +118,6 @@ private:
     QString m_name;
     QString m_fileName;
     QPageLayout m_pageLayout;
-    std::vector<Page> m_pages;
+    std::shared_ptr<const PageSource> m_source;
+    std::vector<Page> m_pages;  // the document's own, after the source's
 };

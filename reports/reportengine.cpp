@@ -87,10 +87,10 @@ Outcome ReportEngine::run()
     if (!rows.ok())
         return rows.error();
     m_lastStatement = rows.value().statement;
-    m_lastRowCount = qsizetype(rows.value().rows.size());
+    m_lastRowCount = qsizetype(rows.value().size());
 
-    const Result<ReportDocument> document =
-        ReportLayout::lay(definition.value(), rows.value(), {m_windowTitle, QDate::currentDate(), m_coverage});
+    const Result<ReportDocument> document = ReportLayout::lay(definition.value(), std::move(rows.value()),
+                                                              {m_windowTitle, QDate::currentDate(), m_coverage});
     if (!document.ok())
         return document.error();
     ReportWindow window(document.value(), m_windowParent);

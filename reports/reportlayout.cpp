@@ -2,7 +2,8 @@
 
 #include "errornumbers.h"
 #include "reportvalues.h"
-#include "tablecolumns.h"
+#include "reporttable.h"
+#include "textmeasure.h"
 #include "valuerules.h"
 
 #include <QFileInfo>
@@ -10,11 +11,15 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <list>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace {
 using Item = ReportDocument::Item;
 using Style = ReportDocument::Style;
+using Page = ReportDocument::Page;
 
 constexpr double MarginMillimetres = 15;
 constexpr double CellPadding = 20;   // units on either side of a cell's text
@@ -42,6 +47,9 @@ bool isOneLineFormat(ReportFormat format)
     return format != ReportFormat::Text;
 }
 
+// Pages laid out lately, kept for the preview's repaints.
+constexpr std::size_t KeptPages = 8;
+
 QPageLayout pageLayoutOf(const ReportDefinition& definition, QPageLayout::Orientation orientation)
 {
     return QPageLayout(QPageSize(definition.pageSize), orientation,
@@ -64,80 +72,167 @@ QString fileNameOf(QString name)
     return name.trimmed() + QStringLiteral(".pdf");
 }
 
-class Layouter {
+struct Cell {
+    QString text;
+    double left;
+    double width;
+    Style style;
+    Qt::Alignment alignment;
+    bool oneLine = false;
+};
+
+// Where the walk stood when a unit (a table's row, a form's row) began:
+// the page being filled (-1 before the first) and the place on it.
+struct Checkpoint {
+    std::size_t unit = 0;
+    int page = -1;
+    double y = 0;
+    bool fresh = false;
+    // A page that begins with a line of the unit: a form's line, or the
+    // rest of a line cut at the foot of the page before (a long text). The
+    // page is laid out from that line, not from the unit's beginning.
+    struct Line {
+        std::size_t formLine = 0;
+        std::vector<Cell> cells;
+        std::optional<double> height;
+        std::vector<std::pair<QString, QString>> repeated;
+    };
+    std::optional<Line> line;
+};
+
+// A report laid out page by page: what every page shares is worked out
+// once (the page, its header and footer, a table's columns), and one walk
+// over the rows counts the pages, noting where the unit in progress at the
+// top of each page began. A page is then laid out by walking again from
+// there and keeping that page's items only; a few are kept.
+class ReportPages final : public ReportDocument::PageSource {
 public:
-    Layouter(const ReportDefinition& definition, const ReportRows& rows, const ReportLayout::Run& run)
-        : m_definition(definition), m_rows(rows), m_run(run)
+    ReportPages(ReportDefinition definition, ReportRows rows, ReportLayout::Run run)
+        : m_definition(std::move(definition)), m_rows(std::move(rows)), m_run(std::move(run))
     {
     }
 
-    Result<ReportDocument> run();
+    Outcome prepare();
+    int pageCount() const override { return int(m_starts.size()); }
+    Page page(int index) const override;
+    const QPageLayout& pageLayout() const { return m_pageLayout; }
+    QString name() const;
+    QString fileName() const;
 
 private:
-    struct Cell {
-        QString text;
-        double left;
-        double width;
-        Style style;
-        Qt::Alignment alignment;
-        bool oneLine = false;
-    };
+    friend class Walk;
 
     QString filled(const QString& text, int page, int pages) const
     {
-        return ReportLayout::filled(text, page, pages, m_run.today, m_rows.rows.size(), m_run.covers);
+        return ReportLayout::filled(text, page, pages, m_run.today, m_rows.size(), m_run.covers);
     }
     void start(QPageLayout::Orientation orientation);
-    void nameDocument();
-    void newPage();
-    bool fits(double height) const { return m_y + height <= m_bodyBottom; }
-    void rule();
-    double padding() const { return CellPadding * m_scale; }
-    double gap() const { return LineGap * m_scale; }
-    double heightOf(const Cell& cell) const;
-    void place(const std::vector<Cell>& cells, double height);
-    void line(std::vector<Cell> cells);
+    void addHeaderAndFooter(std::vector<Item>& items, int page) const;
+    bool isTable() const { return m_definition.layout == ReportDefinition::Layout::Table; }
+    const TextMeasure& measure(Style style) const;
+    double lineHeight(Style style) const;
 
-    Outcome prepareTable();
-    void tableLine(const std::vector<QString>& texts, Style style);
-    void tableCaptions();
-    void totalLine();
-    Outcome table();
-
-    Result<std::vector<Cell>> valueLine(const ReportFormLine& formLine, const std::vector<FieldValue>& row) const;
-    void repeatedLines();
-    Outcome form();
-    void addHeadersAndFooters();
-
-    const ReportDefinition& m_definition;
-    const ReportRows& m_rows;
-    const ReportLayout::Run& m_run;
-    ReportDocument m_document;
+    ReportDefinition m_definition;
+    ReportRows m_rows;
+    ReportLayout::Run m_run;
+    QPageLayout m_pageLayout;
     double m_width = 0;
     double m_height = 0;
-    double m_y = 0;
     double m_bodyBottom = 0;
-    bool m_pageFresh = false;  // nothing placed yet below the page's continued lines
     std::vector<const ReportHeaderLine*> m_header;  // the lines that say something
     std::vector<double> m_headerHeights;
     double m_headerHeight = 0;
     double m_footerHeight = 0;
     double m_scale = 1;
+    TablePlan m_table;
+    std::vector<Checkpoint> m_starts;  // by page
 
-    // Table: the texts of every row, the totals and the columns' widths.
-    std::vector<std::vector<QString>> m_tableTexts;
-    std::vector<QString> m_totals;
-    std::vector<double> m_widths;
+    mutable std::map<Style, std::unique_ptr<TextMeasure>> m_measures;
+    mutable std::map<Style, double> m_lineHeights;
+    mutable std::list<std::pair<int, Page>> m_kept;  // the latest first
+};
 
+// One walk over the units, from a checkpoint on. Counting, it notes where
+// each page begins; keeping a page, it keeps that page's items and stops
+// at the next.
+class Walk {
+public:
+    Walk(const ReportPages& pages, std::vector<Checkpoint>* starts, int keep)
+        : m_pages(pages), m_starts(starts), m_keep(keep)
+    {
+    }
+
+    Outcome from(const Checkpoint& checkpoint);
+    std::vector<Item> takeItems() { return std::move(m_items); }
+
+private:
+    bool stopped() const { return m_keep >= 0 && m_page > m_keep; }
+    bool keeping() const { return m_page == m_keep; }
+    double padding() const { return CellPadding * m_pages.m_scale; }
+    double gap() const { return LineGap * m_pages.m_scale; }
+    bool fits(double height) const { return m_y + height <= m_pages.m_bodyBottom; }
+    void add(Item item)
+    {
+        if (keeping())
+            m_items.push_back(std::move(item));
+    }
+    void newPage();
+    void rule();
+    double heightOf(const Cell& cell) const;
+    void place(const std::vector<Cell>& cells, double height);
+    void line(std::vector<Cell> cells, std::optional<double> knownHeight = std::nullopt);
+    void moveToNewPage(const std::vector<Cell>& cells, std::optional<double> height, bool cut);
+
+    Outcome tableRow(std::size_t row, const Checkpoint::Line* resumed);
+    std::vector<Cell> tableCells(const std::vector<QString>& texts, Style style) const;
+    void tableCaptions();
+    void totalLine();
+
+    Result<std::vector<Cell>> valueLine(const ReportFormLine& formLine, std::size_t row) const;
+    void repeatedLines();
+    Outcome formRow(std::size_t row, const Checkpoint::Line* resumed);
+
+    const ReportPages& m_pages;
+    std::vector<Checkpoint>* m_starts;  // counting: where each page begins
+    int m_keep;
+    Checkpoint m_unit;  // where the unit in progress began
+    // The line that moves to a new page, while it does; with the form's
+    // line it belongs to.
+    const std::vector<Cell>* m_moving = nullptr;
+    std::optional<double> m_movingHeight;
+    bool m_movingCut = false;
+    std::optional<std::size_t> m_formLine;  // while a form row's line is laid
+    int m_page = -1;
+    double m_y = 0;
+    bool m_fresh = false;  // nothing placed yet below the page's continued lines
+    std::vector<Item> m_items;
+    std::optional<double> m_captionsHeight;
     // Form: the lines repeated at the top of a row's further pages.
     std::vector<std::pair<QString, QString>> m_repeated;
 };
 
-void Layouter::start(QPageLayout::Orientation orientation)
+const TextMeasure& ReportPages::measure(Style style) const
 {
-    m_document = ReportDocument(m_run.title, pageLayoutOf(m_definition, orientation));
-    m_width = m_document.printableSize().width();
-    m_height = m_document.printableSize().height();
+    std::unique_ptr<TextMeasure>& measure = m_measures[style];
+    if (!measure)
+        measure = std::make_unique<TextMeasure>(style, m_scale);
+    return *measure;
+}
+
+double ReportPages::lineHeight(Style style) const
+{
+    const auto found = m_lineHeights.find(style);
+    if (found != m_lineHeights.end())
+        return found->second;
+    return m_lineHeights[style] = ReportDocument::lineHeight(style, m_scale);
+}
+
+void ReportPages::start(QPageLayout::Orientation orientation)
+{
+    m_pageLayout = pageLayoutOf(m_definition, orientation);
+    const QSizeF printable = m_pageLayout.paintRect(QPageLayout::Inch).size() * ReportDocument::UnitsPerInch;
+    m_width = printable.width();
+    m_height = printable.height();
     // The header and footer take the same room on every page: they are
     // measured once, with the widest page numbers. A line that says nothing
     // (what the report covers, when nobody said) takes no room.
@@ -158,84 +253,217 @@ void Layouter::start(QPageLayout::Orientation orientation)
     m_bodyBottom = m_height - (m_definition.footer.isEmpty() ? 0 : m_footerHeight + RuleGap * 1.5);
 }
 
-void Layouter::nameDocument()
+QString ReportPages::name() const
 {
     QString name = m_definition.name.isEmpty() ? QFileInfo(m_definition.fileName).completeBaseName() : m_definition.name;
-    const bool oneRowNamed = !m_definition.nameColumn.isEmpty() && m_rows.rows.size() == 1;
-    if (oneRowNamed)
-        name += u' ' + m_rows.rows[0][std::size_t(m_rows.columnIndex(m_definition.nameColumn))].toTextOrEmpty();
-    m_document.setName(name.trimmed());
-    m_document.setFileName(
-        fileNameOf(oneRowNamed ? name : name + u' ' + m_run.today.toString(Qt::ISODate)));
+    if (!m_definition.nameColumn.isEmpty() && m_rows.size() == 1)
+        name += u' ' + m_rows.value(0, m_rows.columnIndex(m_definition.nameColumn)).toTextOrEmpty();
+    return name.trimmed();
 }
 
-void Layouter::newPage()
+QString ReportPages::fileName() const
 {
-    m_document.pages().emplace_back();
-    m_y = m_headerHeight;
-    if (m_definition.layout == ReportDefinition::Layout::Table)
+    const bool oneRowNamed = !m_definition.nameColumn.isEmpty() && m_rows.size() == 1;
+    return fileNameOf(oneRowNamed ? name() : name() + u' ' + m_run.today.toString(Qt::ISODate));
+}
+
+Outcome ReportPages::prepare()
+{
+    for (const QString& column : m_definition.namedColumns()) {
+        if (m_rows.columnIndex(column) < 0)
+            return DataError{ReportError::FileRefused,
+                             QStringLiteral("The report file %1 prints the column %2, which the report's rows do not have.")
+                                 .arg(m_definition.fileName, column)};
+    }
+    if (isTable()) {
+        Result<TablePlan> planned = ReportTable::plan(
+            m_definition, m_rows,
+            [this](QPageLayout::Orientation orientation) { return printableWidth(m_definition, orientation); },
+            CellPadding);
+        if (!planned.ok())
+            return planned.error();
+        m_table = std::move(planned.value());
+        m_scale = m_table.scale;
+        start(m_table.orientation);
+    } else {
+        start(m_definition.orientation);
+    }
+    return Walk(*this, &m_starts, -1).from(Checkpoint{});
+}
+
+ReportDocument::Page ReportPages::page(int index) const
+{
+    for (auto kept = m_kept.begin(); kept != m_kept.end(); ++kept) {
+        if (kept->first != index)
+            continue;
+        if (kept != m_kept.begin())
+            m_kept.splice(m_kept.begin(), m_kept, kept);
+        return m_kept.front().second;
+    }
+    Page laidOut;
+    if (index >= 0 && index < pageCount()) {
+        Walk walk(*this, nullptr, index);
+        // Every unit laid out here was laid out as the pages were counted.
+        if (walk.from(m_starts[std::size_t(index)]).ok())
+            laidOut.items = walk.takeItems();
+        addHeaderAndFooter(laidOut.items, index);
+    }
+    m_kept.emplace_front(index, laidOut);
+    if (m_kept.size() > KeptPages)
+        m_kept.pop_back();
+    return laidOut;
+}
+
+void ReportPages::addHeaderAndFooter(std::vector<Item>& items, int page) const
+{
+    const int pages = pageCount();
+    double y = 0;
+    for (std::size_t i = 0; i < m_header.size(); ++i) {
+        const ReportHeaderLine& header = *m_header[i];
+        const Style style = styleOf(header.style);
+        const QString text = filled(header.text, page + 1, pages);
+        items.push_back(Item{Item::Kind::Text, QRectF(0, y, m_width, m_headerHeights[i]), text, style,
+                             Qt::AlignHCenter | Qt::AlignTop, ReportDocument::wrappingFor(text, style, m_width)});
+        y += m_headerHeights[i] + LineGap;
+    }
+    if (!m_header.empty())
+        items.push_back(Item{Item::Kind::Rule, QRectF(0, y + RuleGap / 2, m_width, 0), {}, Style::Body, {}});
+    if (m_definition.footer.isEmpty())
+        return;
+    const QString footer = filled(m_definition.footer, page + 1, pages);
+    items.push_back(
+        Item{Item::Kind::Rule, QRectF(0, m_height - m_footerHeight - RuleGap / 2, m_width, 0), {}, Style::Body, {}});
+    items.push_back(Item{Item::Kind::Text, QRectF(0, m_height - m_footerHeight, m_width, m_footerHeight), footer,
+                         Style::Footer, Qt::AlignHCenter | Qt::AlignTop,
+                         ReportDocument::wrappingFor(footer, Style::Footer, m_width)});
+}
+
+Outcome Walk::from(const Checkpoint& checkpoint)
+{
+    m_page = checkpoint.page;
+    m_y = checkpoint.y;
+    m_fresh = checkpoint.fresh;
+    const std::size_t rows = m_pages.m_rows.size();
+    const bool table = m_pages.isTable();
+    // A table's last unit is its end (the total line); an empty form's one
+    // unit says there are no rows.
+    const std::size_t units = table || rows == 0 ? rows + 1 : rows;
+    for (std::size_t unit = checkpoint.unit; unit < units && !stopped(); ++unit) {
+        const Checkpoint::Line* resumed = unit == checkpoint.unit && checkpoint.line ? &*checkpoint.line : nullptr;
+        m_unit = Checkpoint{unit, m_page, m_y, m_fresh, std::nullopt};
+        Outcome laid;
+        if (table && m_page < 0)
+            newPage();
+        if (table && unit < rows) {
+            laid = tableRow(unit, resumed);
+        } else if (table) {
+            if (rows == 0)
+                line({Cell{NoRows, 0, m_pages.m_width, Style::Body, Qt::AlignLeft}});
+            if (!m_pages.m_definition.totalCaption.isEmpty() && !stopped())
+                totalLine();
+        } else if (rows == 0) {
+            newPage();
+            line({Cell{NoRows, 0, m_pages.m_width, Style::Body, Qt::AlignLeft}});
+        } else {
+            laid = formRow(unit, resumed);
+        }
+        if (!laid.ok())
+            return laid;
+    }
+    return {};
+}
+
+// A page that a form's line opens, or that the rest of a cut line opens,
+// is laid out from that line on; any other from the unit's beginning,
+// which costs a line or two at most.
+void Walk::newPage()
+{
+    ++m_page;
+    if (m_starts) {
+        Checkpoint start = m_unit;
+        if (m_moving && (m_formLine || m_movingCut)) {
+            start.page = m_page - 1;
+            start.line = Checkpoint::Line{m_formLine.value_or(0), *m_moving, m_movingHeight, m_repeated};
+        }
+        m_starts->push_back(std::move(start));
+    }
+    if (stopped())
+        return;
+    m_y = m_pages.m_headerHeight;
+    if (m_pages.isTable())
         tableCaptions();
     else
         repeatedLines();
-    m_pageFresh = true;
+    m_fresh = true;
 }
 
-void Layouter::rule()
+void Walk::rule()
 {
     m_y += RuleGap / 2;
-    m_document.pages().back().items.push_back(Item{Item::Kind::Rule, QRectF(0, m_y, m_width, 0), {}, Style::Body, {}});
+    add(Item{Item::Kind::Rule, QRectF(0, m_y, m_pages.m_width, 0), {}, Style::Body, {}});
     m_y += RuleGap / 2;
 }
 
-double Layouter::heightOf(const Cell& cell) const
+// A text's height where it is placed: one line of its font when it is a
+// number or a date, or a plain text that fits on one line; otherwise as
+// the text is drawn.
+double Walk::heightOf(const Cell& cell) const
 {
-    if (cell.oneLine)
-        return ReportDocument::lineHeight(cell.style, m_scale);
-    return ReportDocument::heightOf(cell.text, cell.style, cell.width - 2 * padding(), m_scale);
+    const double room = cell.width - 2 * padding();
+    if (cell.oneLine || cell.text.isEmpty() || m_pages.measure(cell.style).fitsOneLine(cell.text, room))
+        return m_pages.lineHeight(cell.style);
+    return ReportDocument::heightOf(cell.text, cell.style, room, m_pages.m_scale);
 }
 
-void Layouter::place(const std::vector<Cell>& cells, double height)
+void Walk::place(const std::vector<Cell>& cells, double height)
 {
-    for (const Cell& cell : cells) {
-        const QRectF place(cell.left + padding(), m_y, cell.width - 2 * padding(), height);
-        const int wrapping = cell.oneLine ? int(Qt::TextSingleLine)
-                                          : ReportDocument::wrappingFor(cell.text, cell.style, place.width(), m_scale);
-        m_document.pages().back().items.push_back(
-            Item{Item::Kind::Text, place, cell.text, cell.style, cell.alignment | Qt::AlignTop, wrapping, m_scale});
+    if (keeping()) {
+        for (const Cell& cell : cells) {
+            const QRectF place(cell.left + padding(), m_y, cell.width - 2 * padding(), height);
+            const int wrapping = cell.oneLine ? int(Qt::TextSingleLine)
+                                              : ReportDocument::wrappingFor(cell.text, cell.style, place.width(),
+                                                                            m_pages.m_scale);
+            add(Item{Item::Kind::Text, place, cell.text, cell.style, cell.alignment | Qt::AlignTop, wrapping,
+                     m_pages.m_scale});
+        }
     }
     m_y += height + gap();
-    m_pageFresh = false;
+    m_fresh = false;
 }
 
 // One line of cells, on the next page when it does not fit below the last;
 // a line taller than a whole page goes on over as many as it needs, its
 // wrapped texts cut between their lines.
-void Layouter::line(std::vector<Cell> cells)
+void Walk::line(std::vector<Cell> cells, std::optional<double> knownHeight)
 {
-    while (true) {
+    while (!stopped()) {
         double height = 0;
-        for (const Cell& cell : cells)
-            height = std::max(height, heightOf(cell));
+        if (knownHeight) {
+            height = *knownHeight;
+        } else {
+            for (const Cell& cell : cells)
+                height = std::max(height, heightOf(cell));
+        }
         if (fits(height)) {
             place(cells, height);
             return;
         }
         // A line that no page holds starts where it stands, when a line of
         // it fits there.
-        const double lineHeight = ReportDocument::lineHeight(Style::Body, m_scale);
-        const bool tallerThanAPage = height > m_bodyBottom - m_headerHeight;
-        if (!m_pageFresh && !(tallerThanAPage && fits(lineHeight))) {
-            newPage();
+        const double lineHeight = m_pages.lineHeight(Style::Body);
+        const bool tallerThanAPage = height > m_pages.m_bodyBottom - m_pages.m_headerHeight;
+        if (!m_fresh && !(tallerThanAPage && fits(lineHeight))) {
+            moveToNewPage(cells, knownHeight, false);
             continue;
         }
-        const double room = std::max(m_bodyBottom - m_y, lineHeight);
+        const double room = std::max(m_pages.m_bodyBottom - m_y, lineHeight);
         std::vector<Cell> rest = cells;
         double placed = 0;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const qsizetype length =
                 cells[i].oneLine ? cells[i].text.size()
                                  : ReportDocument::fittingLength(cells[i].text, cells[i].style,
-                                                                 cells[i].width - 2 * padding(), room, m_scale);
+                                                                 cells[i].width - 2 * padding(), room, m_pages.m_scale);
             cells[i].text.truncate(length);
             rest[i].text.remove(0, length);
             placed = std::max(placed, heightOf(cells[i]));
@@ -244,150 +472,118 @@ void Layouter::line(std::vector<Cell> cells)
         if (std::all_of(rest.begin(), rest.end(), [](const Cell& cell) { return cell.text.isEmpty(); }))
             return;
         cells = std::move(rest);
-        newPage();
+        knownHeight.reset();
+        moveToNewPage(cells, knownHeight, true);
     }
 }
 
-Outcome Layouter::prepareTable()
+void Walk::moveToNewPage(const std::vector<Cell>& cells, std::optional<double> height, bool cut)
 {
-    const std::size_t count = m_definition.columns.size();
-    std::vector<std::optional<Amount>> totals(count);
-    std::vector<int> decimals(count, 2);
-    std::vector<std::vector<ReportValues::Cell>> cells;
-    cells.reserve(m_rows.rows.size());
-    for (const std::vector<FieldValue>& row : m_rows.rows) {
-        std::vector<ReportValues::Cell> line;
-        for (std::size_t i = 0; i < count; ++i) {
-            const ReportColumn& column = m_definition.columns[i];
-            Result<ReportValues::Cell> cell = ReportValues::read(column.value, row, m_rows);
-            if (!cell.ok())
-                return cell.error();
-            if (column.total) {
-                for (const QString& name : column.value.columns) {
-                    const Result<std::optional<Amount>> part =
-                        ReportValues::countOf(row[std::size_t(m_rows.columnIndex(name))]);
-                    if (!part.ok())
-                        return part.error();
-                    if (!part.value())
-                        continue;
-                    const Result<Amount> grown = totals[i].value_or(Amount()).plus(*part.value());
-                    if (!grown.ok())
-                        return grown.error();
-                    totals[i] = grown.value();
-                }
-            }
-            if (cell.value().amount)
-                decimals[i] = std::max(decimals[i], ReportValues::decimalsFor(*cell.value().amount));
-            line.push_back(std::move(cell.value()));
-        }
-        cells.push_back(std::move(line));
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (totals[i])
-            decimals[i] = std::max(decimals[i], ReportValues::decimalsFor(*totals[i]));
-    }
-    std::vector<QStringList> columnTexts(count);
-    for (const std::vector<ReportValues::Cell>& line : cells) {
-        std::vector<QString> texts;
-        for (std::size_t i = 0; i < count; ++i) {
-            texts.push_back(ReportValues::text(line[i], m_definition.columns[i].value.format, decimals[i]));
-            columnTexts[i] << texts.back();
-        }
-        m_tableTexts.push_back(std::move(texts));
-    }
-    std::vector<TableColumns::Column> fitted;
-    for (std::size_t i = 0; i < count; ++i) {
-        const ReportColumn& column = m_definition.columns[i];
-        m_totals.push_back(totals[i] ? ReportValues::amountText(*totals[i], column.value.format, decimals[i]) : QString());
-        fitted.push_back(TableColumns::Column{column.caption, TableColumns::candidates(columnTexts[i]), m_totals.back(),
-                                              isOneLineFormat(column.value.format), column.width});
-    }
-    const TableColumns::Fit fit = TableColumns::fit(
-        fitted, m_definition.orientation,
-        [this](QPageLayout::Orientation orientation) { return printableWidth(m_definition, orientation); }, CellPadding);
-    start(fit.orientation);
-    m_scale = fit.scale;
-    m_widths = fit.widths;
-    return {};
+    m_moving = &cells;
+    m_movingHeight = height;
+    m_movingCut = cut;
+    newPage();
+    m_moving = nullptr;
 }
 
-void Layouter::tableLine(const std::vector<QString>& texts, Style style)
+std::vector<Cell> Walk::tableCells(const std::vector<QString>& texts, Style style) const
 {
     std::vector<Cell> cells;
     double left = 0;
-    for (std::size_t i = 0; i < m_widths.size(); ++i) {
-        const ReportFormat format = m_definition.columns[i].value.format;
+    const std::vector<double>& widths = m_pages.m_table.widths;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const ReportFormat format = m_pages.m_definition.columns[i].value.format;
         const bool number = format == ReportFormat::Whole || format == ReportFormat::Money;
-        cells.push_back(Cell{texts[i], left, m_widths[i], style, number ? Qt::AlignRight : Qt::AlignLeft,
+        cells.push_back(Cell{texts[i], left, widths[i], style, number ? Qt::AlignRight : Qt::AlignLeft,
                              style != Style::ColumnCaption && isOneLineFormat(format)});
-        left += m_widths[i];
+        left += widths[i];
     }
-    line(std::move(cells));
+    return cells;
 }
 
-void Layouter::tableCaptions()
+// A row whose line fits where it stands is only counted, unless its page
+// is the one kept; its height is the plan's.
+Outcome Walk::tableRow(std::size_t row, const Checkpoint::Line* resumed)
+{
+    if (resumed) {
+        newPage();
+        line(resumed->cells, resumed->height);
+        return {};
+    }
+    const double height = m_pages.m_table.rowHeights[row];
+    if (!keeping() && fits(height)) {
+        m_y += height + gap();
+        m_fresh = false;
+        return {};
+    }
+    const Result<std::vector<QString>> texts =
+        ReportTable::rowTexts(m_pages.m_definition, m_pages.m_rows, m_pages.m_table, row);
+    if (!texts.ok())
+        return texts.error();
+    line(tableCells(texts.value(), Style::Body), height);
+    return {};
+}
+
+void Walk::tableCaptions()
 {
     std::vector<QString> captions;
-    for (const ReportColumn& column : m_definition.columns)
+    for (const ReportColumn& column : m_pages.m_definition.columns)
         captions.push_back(column.caption);
-    tableLine(captions, Style::ColumnCaption);
+    std::vector<Cell> cells = tableCells(captions, Style::ColumnCaption);
+    if (!m_captionsHeight) {
+        double height = 0;
+        for (const Cell& cell : cells)
+            height = std::max(height, heightOf(cell));
+        m_captionsHeight = height;
+    }
+    line(std::move(cells), m_captionsHeight);
     rule();
 }
 
 // The totals under their columns; the caption before the first of them when
 // it fits there on one line, else on a line of its own above them.
-void Layouter::totalLine()
+void Walk::totalLine()
 {
     rule();
-    const QString caption = filled(m_definition.totalCaption, 0, 0);
+    const QString caption = m_pages.filled(m_pages.m_definition.totalCaption, 0, 0);
+    const std::vector<double>& widths = m_pages.m_table.widths;
     std::vector<Cell> totals;
     double left = 0;
     double before = -1;
-    for (std::size_t i = 0; i < m_widths.size(); ++i) {
-        if (m_definition.columns[i].total) {
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (m_pages.m_definition.columns[i].total) {
             if (before < 0)
                 before = left;
-            totals.push_back(Cell{m_totals[i], left, m_widths[i], Style::Strong, Qt::AlignRight, true});
+            totals.push_back(Cell{m_pages.m_table.totals[i], left, widths[i], Style::Strong, Qt::AlignRight, true});
         }
-        left += m_widths[i];
+        left += widths[i];
     }
     const double captionWidth =
-        QFontMetricsF(ReportDocument::font(Style::Strong, m_scale)).horizontalAdvance(caption) + 2 * padding();
+        QFontMetricsF(ReportDocument::font(Style::Strong, m_pages.m_scale)).horizontalAdvance(caption) + 2 * padding();
     if (before > 0 && captionWidth <= before) {
         totals.insert(totals.begin(), Cell{caption, 0, before, Style::Strong, Qt::AlignLeft, true});
     } else {
-        line({Cell{caption, 0, m_width, Style::Strong, Qt::AlignLeft}});
+        line({Cell{caption, 0, m_pages.m_width, Style::Strong, Qt::AlignLeft}});
     }
     if (before >= 0)
         line(std::move(totals));
 }
 
-Outcome Layouter::table()
-{
-    newPage();
-    for (const std::vector<QString>& texts : m_tableTexts)
-        tableLine(texts, Style::Body);
-    if (m_rows.rows.empty())
-        line({Cell{NoRows, 0, m_width, Style::Body, Qt::AlignLeft}});
-    if (!m_definition.totalCaption.isEmpty())
-        totalLine();
-    return {};
-}
-
 // A caption and its value; a count of garments and an other item only when
 // it is not 0, so that the lines add up to the order's pieces.
-Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& formLine,
-                                                        const std::vector<FieldValue>& row) const
+Result<std::vector<Cell>> Walk::valueLine(const ReportFormLine& formLine, std::size_t row) const
 {
-    const double captionWidth = m_width * FormCaptionShare;
+    const ReportRows& rows = m_pages.m_rows;
+    const double width = m_pages.m_width;
+    const double captionWidth = width * FormCaptionShare;
     const auto pair = [&](const QString& caption, Style captionStyle, const QString& value, Style valueStyle,
                           Qt::Alignment valueAlignment, bool oneLine) {
         return std::vector<Cell>{Cell{caption, 0, captionWidth, captionStyle, Qt::AlignLeft},
-                                 Cell{value, captionWidth, m_width - captionWidth, valueStyle, valueAlignment, oneLine}};
+                                 Cell{value, captionWidth, width - captionWidth, valueStyle, valueAlignment, oneLine}};
     };
     switch (formLine.kind) {
     case ReportFormLine::Kind::Value: {
-        const Result<ReportValues::Cell> cell = ReportValues::read(formLine.value, row, m_rows);
+        const Result<ReportValues::Cell> cell = ReportValues::read(formLine.value, rows, row);
         if (!cell.ok())
             return cell.error();
         const int decimals = cell.value().amount ? ReportValues::decimalsFor(*cell.value().amount) : 2;
@@ -399,7 +595,7 @@ Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& fo
         return pair(formLine.caption, Style::Caption, formLine.secondCaption, Style::Caption, Qt::AlignRight, false);
     case ReportFormLine::Kind::Item: {
         const Result<std::optional<Amount>> count =
-            ReportValues::countOf(row[std::size_t(m_rows.columnIndex(formLine.value.columns[0]))]);
+            ReportValues::countOf(rows.value(row, rows.columnIndex(formLine.value.columns[0])));
         if (!count.ok())
             return count.error();
         if (!count.value() || *count.value() == Amount())
@@ -408,8 +604,7 @@ Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& fo
     }
     case ReportFormLine::Kind::Other: {
         // name:quantity, split at the last colon so that a name may hold one.
-        const FieldValue& stored = row[std::size_t(m_rows.columnIndex(formLine.value.columns[0]))];
-        const QString text = stored.toTextOrEmpty();
+        const QString text = rows.value(row, rows.columnIndex(formLine.value.columns[0])).toTextOrEmpty();
         const qsizetype colon = text.lastIndexOf(u':');
         const double count = LeadingNumber(colon < 0 ? text : text.mid(colon + 1));
         if (count == 0)
@@ -426,103 +621,63 @@ Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& fo
 
 // A row's further pages begin with its repeated values, each on one line
 // (a long one shortened with "…": the whole of it is on the row's first page).
-void Layouter::repeatedLines()
+void Walk::repeatedLines()
 {
-    const double captionWidth = m_width * FormCaptionShare;
+    const double width = m_pages.m_width;
+    const double captionWidth = width * FormCaptionShare;
     const QFontMetricsF metrics(ReportDocument::font(Style::Body));
     for (const auto& [caption, value] : m_repeated) {
-        const QString shown = metrics.elidedText(value, Qt::ElideRight, m_width - captionWidth - 2 * padding());
+        const QString shown = metrics.elidedText(value, Qt::ElideRight, width - captionWidth - 2 * padding());
         place({Cell{caption, 0, captionWidth, Style::Caption, Qt::AlignLeft, true},
-               Cell{shown, captionWidth, m_width - captionWidth, Style::Body, Qt::AlignLeft, true}},
-              ReportDocument::lineHeight(Style::Body));
+               Cell{shown, captionWidth, width - captionWidth, Style::Body, Qt::AlignLeft, true}},
+              m_pages.lineHeight(Style::Body));
     }
     if (!m_repeated.empty())
         rule();
 }
 
-Outcome Layouter::form()
+Outcome Walk::formRow(std::size_t row, const Checkpoint::Line* resumed)
 {
-    start(m_definition.orientation);
-    for (const std::vector<FieldValue>& row : m_rows.rows) {
+    const std::vector<ReportFormLine>& lines = m_pages.m_definition.lines;
+    if (resumed) {
+        m_repeated = resumed->repeated;
+    } else {
         m_repeated.clear();
         newPage();
-        for (const ReportFormLine& formLine : m_definition.lines) {
-            if (formLine.kind == ReportFormLine::Kind::Rule) {
-                rule();
-                continue;
-            }
-            if (formLine.kind == ReportFormLine::Kind::Space) {
-                m_y += LineGap * 3;
-                continue;
-            }
-            const Result<std::vector<Cell>> cells = valueLine(formLine, row);
-            if (!cells.ok())
-                return cells.error();
-            if (cells.value().empty())
-                continue;
-            line(cells.value());
-            if (formLine.kind == ReportFormLine::Kind::Heading)
-                rule();
-            if (formLine.repeat)
-                m_repeated.emplace_back(cells.value()[0].text, cells.value()[1].text);
-        }
     }
-    if (m_rows.rows.empty()) {
-        newPage();
-        line({Cell{NoRows, 0, m_width, Style::Body, Qt::AlignLeft}});
+    for (std::size_t at = resumed ? resumed->formLine : 0; at < lines.size(); ++at) {
+        const ReportFormLine& formLine = lines[at];
+        if (stopped())
+            return {};
+        if (formLine.kind == ReportFormLine::Kind::Rule) {
+            rule();
+            continue;
+        }
+        if (formLine.kind == ReportFormLine::Kind::Space) {
+            m_y += LineGap * 3;
+            continue;
+        }
+        const Result<std::vector<Cell>> cells = valueLine(formLine, row);
+        if (!cells.ok())
+            return cells.error();
+        if (cells.value().empty())
+            continue;
+        m_formLine = at;
+        if (resumed && at == resumed->formLine) {
+            newPage();
+            line(resumed->cells, resumed->height);
+        } else {
+            line(cells.value());
+        }
+        m_formLine.reset();
+        if (formLine.kind == ReportFormLine::Kind::Heading)
+            rule();
+        if (formLine.repeat)
+            m_repeated.emplace_back(cells.value()[0].text, cells.value()[1].text);
     }
     return {};
 }
-
-void Layouter::addHeadersAndFooters()
-{
-    const int pages = m_document.pageCount();
-    for (int page = 0; page < pages; ++page) {
-        std::vector<Item>& items = m_document.pages()[std::size_t(page)].items;
-        double y = 0;
-        for (std::size_t i = 0; i < m_header.size(); ++i) {
-            const ReportHeaderLine& header = *m_header[i];
-            const Style style = styleOf(header.style);
-            const QString text = filled(header.text, page + 1, pages);
-            items.push_back(Item{Item::Kind::Text, QRectF(0, y, m_width, m_headerHeights[i]), text, style,
-                                 Qt::AlignHCenter | Qt::AlignTop, ReportDocument::wrappingFor(text, style, m_width)});
-            y += m_headerHeights[i] + LineGap;
-        }
-        if (!m_header.empty())
-            items.push_back(Item{Item::Kind::Rule, QRectF(0, y + RuleGap / 2, m_width, 0), {}, Style::Body, {}});
-        if (m_definition.footer.isEmpty())
-            continue;
-        const QString footer = filled(m_definition.footer, page + 1, pages);
-        items.push_back(
-            Item{Item::Kind::Rule, QRectF(0, m_height - m_footerHeight - RuleGap / 2, m_width, 0), {}, Style::Body, {}});
-        items.push_back(Item{Item::Kind::Text, QRectF(0, m_height - m_footerHeight, m_width, m_footerHeight), footer,
-                             Style::Footer, Qt::AlignHCenter | Qt::AlignTop,
-                             ReportDocument::wrappingFor(footer, Style::Footer, m_width)});
-    }
-}
-
-Result<ReportDocument> Layouter::run()
-{
-    for (const QString& column : m_definition.namedColumns()) {
-        if (m_rows.columnIndex(column) < 0)
-            return DataError{ReportError::FileRefused,
-                             QStringLiteral("The report file %1 prints the column %2, which the report's rows do not have.")
-                                 .arg(m_definition.fileName, column)};
-    }
-    const bool table = m_definition.layout == ReportDefinition::Layout::Table;
-    if (table) {
-        if (const Outcome prepared = prepareTable(); !prepared.ok())
-            return prepared.error();
-    }
-    const Outcome laid = table ? this->table() : form();
-    if (!laid.ok())
-        return laid.error();
-    addHeadersAndFooters();
-    nameDocument();
-    return m_document;
-}
 }  // namespace
-
 QString ReportLayout::filled(QString text, int page, int pages, const QDate& today, std::size_t count,
                              const QString& covers)
 {
@@ -538,7 +693,14 @@ QString ReportLayout::filled(QString text, int page, int pages, const QDate& tod
     return text;
 }
 
-Result<ReportDocument> ReportLayout::lay(const ReportDefinition& definition, const ReportRows& rows, const Run& run)
+Result<ReportDocument> ReportLayout::lay(const ReportDefinition& definition, ReportRows rows, const Run& run)
 {
-    return Layouter(definition, rows, run).run();
+    auto pages = std::make_shared<ReportPages>(definition, std::move(rows), run);
+    if (const Outcome prepared = pages->prepare(); !prepared.ok())
+        return prepared.error();
+    ReportDocument document(run.title, pages->pageLayout());
+    document.setName(pages->name());
+    document.setFileName(pages->fileName());
+    document.setPageSource(std::move(pages));
+    return document;
 }

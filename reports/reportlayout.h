@@ -22,7 +22,10 @@ struct Run {
     QString covers;  // "All employees", "01/01/2001 – 01/31/2001"
 };
 
-Result<ReportDocument> lay(const ReportDefinition& definition, const ReportRows& rows, const Run& run);
+// The document's pages are laid out as they are looked at or printed; the
+// rows go with it. Every row is read and the pages are counted here, so
+// that a failure shows now.
+Result<ReportDocument> lay(const ReportDefinition& definition, ReportRows rows, const Run& run);
 
 // A file's own text with its placeholders filled in.
 QString filled(QString text, int page, int pages, const QDate& today, std::size_t count, const QString& covers);

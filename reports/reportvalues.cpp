@@ -32,10 +32,6 @@ bool isNumberKind(ColumnKind kind)
     return kind == ColumnKind::Integer || kind == ColumnKind::Amount || kind == ColumnKind::Real;
 }
 
-const FieldValue& fieldOf(const QString& column, const std::vector<FieldValue>& row, const ReportRows& rows)
-{
-    return row[std::size_t(rows.columnIndex(column))];
-}
 }  // namespace
 
 Result<std::optional<Amount>> ReportValues::countOf(const FieldValue& value)
@@ -48,14 +44,29 @@ Result<std::optional<Amount>> ReportValues::countOf(const FieldValue& value)
     return std::optional<Amount>(amount.value());
 }
 
-Result<ReportValues::Cell> ReportValues::read(const ReportValue& value, const std::vector<FieldValue>& row,
-                                              const ReportRows& rows)
+Result<ReportValues::Cell> ReportValues::read(const ReportValue& value, const ReportRows& rows, std::size_t row)
 {
-    if (value.columns.size() == 1) {
-        const FieldValue& field = fieldOf(value.columns[0], row, rows);
-        if (field.isNull())
+    return Reader(value, rows).read(row);
+}
+
+ReportValues::Reader::Reader(const ReportValue& value, const ReportRows& rows) : m_value(value), m_rows(rows)
+{
+    for (const QString& column : value.columns)
+        m_columns.push_back(rows.columnIndex(column));
+}
+
+Result<ReportValues::Cell> ReportValues::Reader::read(std::size_t row) const
+{
+    if (m_columns.size() == 1) {
+        const ColumnStore& store = m_rows.store(m_columns[0]);
+        const std::size_t stored = m_rows.storedRow(row);
+        // Nulls and unreadable values print as nothing, as below.
+        if (store.isNull(stored))
             return Cell{};
-        if (isNumberFormat(value.format) && isNumberKind(field.kind())) {
+        if (isNumberFormat(m_value.format) && store.kind() == ColumnKind::Amount)
+            return Cell{Amount::fromUnits(store.number(stored)), {}};
+        const FieldValue field = store.value(stored);
+        if (isNumberFormat(m_value.format) && isNumberKind(field.kind())) {
             const Result<Amount> amount = amountOfNumber(field);
             if (amount.ok())
                 return Cell{amount.value(), {}};
@@ -63,8 +74,8 @@ Result<ReportValues::Cell> ReportValues::read(const ReportValue& value, const st
         return Cell{std::nullopt, field.toTextOrEmpty()};
     }
     std::optional<Amount> sum;
-    for (const QString& column : value.columns) {
-        const Result<std::optional<Amount>> part = countOf(fieldOf(column, row, rows));
+    for (const int column : m_columns) {
+        const Result<std::optional<Amount>> part = countOf(m_rows.value(row, column));
         if (!part.ok())
             return part.error();
         if (!part.value())

@@ -22,7 +22,20 @@ struct Cell {
     QString text;
 };
 
-Result<Cell> read(const ReportValue& value, const std::vector<FieldValue>& row, const ReportRows& rows);
+Result<Cell> read(const ReportValue& value, const ReportRows& rows, std::size_t row);
+
+// One value read over many rows: its columns are found once, and an amount
+// or a whole number of one column is taken straight from its store.
+class Reader {
+public:
+    Reader(const ReportValue& value, const ReportRows& rows);
+    Result<Cell> read(std::size_t row) const;
+
+private:
+    const ReportValue& m_value;
+    const ReportRows& m_rows;
+    std::vector<int> m_columns;
+};
 
 // A cell's amount as a count or a sum takes it: a text counts by its leading
 // number, a missing value as nothing.

@@ -2,6 +2,7 @@
 
 #include "commandbutton.h"
 #include "messageseam.h"
+#include "pagepreview.h"
 #include "programwindow.h"
 
 #include <QBoxLayout>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -31,9 +31,8 @@ ReportWindow::ReportWindow(ReportDocument document, QWidget* parent)
     m_printer.setDocName(m_document.name());
     m_printer.setCreator(QStringLiteral("Kelmora DB"));
 
-    m_preview = new QPrintPreviewWidget(&m_printer, this);
+    m_preview = new PagePreview(m_document, this);
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
 
     struct Button {
         const char* name;
@@ -71,10 +70,10 @@ ReportWindow::ReportWindow(ReportDocument document, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(m_preview, 1);
 
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportWindow::paintPages);
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &ReportWindow::showPageNumber);
+    connect(m_preview, &PagePreview::currentPageChanged, this, &ReportWindow::showPageNumber);
     resize(StartSize);
     showPageNumber();
+    m_preview->setFocus();
 }
 
 int ReportWindow::currentPage() const
@@ -82,16 +81,20 @@ int ReportWindow::currentPage() const
     return std::max(1, m_preview->currentPage());
 }
 
+// The pages the print dialog chose, each laid out in its turn.
 void ReportWindow::paintPages(QPrinter* printer)
 {
     QPainter painter(printer);
-    m_document.paintAll(painter, [printer] { return printer->newPage(); });
+    const bool range = printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0;
+    m_document.paintAll(painter, [printer] { return printer->newPage(); }, range ? printer->fromPage() - 1 : 0,
+                        range ? printer->toPage() - 1 : -1);
 }
 
 void ReportWindow::print()
 {
     QPrintDialog dialog(&m_printer, this);
     dialog.setWindowTitle(m_document.title());
+    dialog.setMinMax(1, std::max(1, m_document.pageCount()));
     if (MessageSeam::execDialog(dialog) == QDialog::Accepted)
         paintPages(&m_printer);
 }
@@ -134,6 +137,6 @@ void ReportWindow::showPageNumber()
 
 void ReportWindow::turnTo(int page)
 {
-    m_preview->setCurrentPage(std::clamp(page, 1, std::max(1, m_document.pageCount())));
+    m_preview->setCurrentPage(page);
     showPageNumber();
 }

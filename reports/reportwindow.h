@@ -5,14 +5,15 @@
 #include <QDialog>
 #include <QPrinter>
 
+class PagePreview;
 class QLabel;
-class QPrintPreviewWidget;
 class QPushButton;
 
 // The report window: the pages of a report as a print preview, under the
 // report's window title, with page turning, zoom, Print (to the system's
 // printers) and Save as PDF, which proposes a file named after the report
-// ("Receipt 12.pdf") in a folder that exists.
+// ("Receipt 12.pdf") in a folder that exists. It shows the first page at
+// once; each other page is laid out when it is turned to or printed.
 class ReportWindow : public QDialog {
     Q_OBJECT
 
@@ -21,6 +22,7 @@ public:
 
     const ReportDocument& document() const { return m_document; }
     int currentPage() const;  // 1-based
+    void turnTo(int page);
 
     // Writes the report as a PDF file; a failure shows the error box.
     bool saveAsPdf(const QString& path);
@@ -34,10 +36,9 @@ private:
     void print();
     void choosePdfFile();
     void showPageNumber();
-    void turnTo(int page);
 
     ReportDocument m_document;
     QPrinter m_printer;
-    QPrintPreviewWidget* m_preview = nullptr;
+    PagePreview* m_preview = nullptr;
     QLabel* m_pageNumber = nullptr;
 };

@@ -146,7 +146,7 @@ public:
     explicit Evaluator(const ReportRows& rows) : m_rows(rows) {}
 
     Outcome check(const SelectionNode& node) const;
-    Truth truth(const SelectionNode& node, const std::vector<FieldValue>& row) const;
+    Truth truth(const SelectionNode& node, std::size_t row) const;
 
 private:
     Truth comparison(const SelectionNode& node, const FieldValue& value) const;
@@ -187,12 +187,12 @@ Truth Evaluator::comparison(const SelectionNode& node, const FieldValue& value) 
     return order ? compared(*order, node.op) : Truth::Unknown;
 }
 
-Truth Evaluator::truth(const SelectionNode& node, const std::vector<FieldValue>& row) const
+Truth Evaluator::truth(const SelectionNode& node, std::size_t row) const
 {
     switch (node.type) {
     case SelectionNode::Type::Compare:
     case SelectionNode::Type::Like: {
-        const FieldValue& value = row[std::size_t(m_rows.columnIndex(node.column))];
+        const FieldValue value = m_rows.value(row, m_rows.columnIndex(node.column));
         if (value.isNull())
             return Truth::Unknown;
         if (node.type == SelectionNode::Type::Compare)
@@ -245,11 +245,10 @@ Outcome SelectionMatch::keep(ReportRows& rows, const std::vector<SelectionNode>&
         if (const Outcome checked = evaluator.check(condition); !checked.ok())
             return checked;
     }
-    const auto fails = [&](const std::vector<FieldValue>& row) {
-        return std::any_of(conditions.begin(), conditions.end(),
-                           [&](const SelectionNode& condition) { return evaluator.truth(condition, row) != Truth::True; });
-    };
-    rows.rows.erase(std::remove_if(rows.rows.begin(), rows.rows.end(), fails), rows.rows.end());
+    rows.keepOnly([&](std::size_t row) {
+        return std::all_of(conditions.begin(), conditions.end(),
+                           [&](const SelectionNode& condition) { return evaluator.truth(condition, row) == Truth::True; });
+    });
     return {};
 }
 

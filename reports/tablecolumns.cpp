@@ -1,6 +1,7 @@
 #include "tablecolumns.h"
 
 #include "reportdocument.h"
+#include "textmeasure.h"
 
 #include <QFontMetricsF>
 
@@ -145,19 +146,53 @@ TableColumns::Fit TableColumns::fit(const std::vector<Column>& columns, QPageLay
     return fit;
 }
 
-QStringList TableColumns::candidates(const QStringList& texts)
+void TableColumns::WidestTexts::add(const QString& text)
 {
-    // Few enough are all measured; of many, the longest by characters.
-    constexpr qsizetype MeasuredAll = 4096;
-    constexpr qsizetype MeasuredOfMany = 64;
-    QStringList sorted = texts;
-    sorted.removeDuplicates();
-    if (sorted.size() <= MeasuredAll)
-        return sorted;
-    const qsizetype count = MeasuredOfMany;
-    const qsizetype kept = std::min<qsizetype>(count, sorted.size());
-    std::partial_sort(sorted.begin(), sorted.begin() + kept, sorted.end(),
-                      [](const QString& left, const QString& right) { return left.size() > right.size(); });
-    sorted.resize(kept);
-    return sorted;
+    double least = 0;
+    double most = 0;
+    bool measured = false;
+    if (const std::optional<double> estimate = m_measure.estimate(text)) {
+        least = *estimate * (1 - TextMeasure::EstimateSlack);
+        most = *estimate * (1 + TextMeasure::EstimateSlack);
+    } else {
+        auto found = m_measured.constFind(text);
+        if (found == m_measured.constEnd())
+            found = m_measured.insert(text, m_measure.exact(text));
+        least = most = *found;
+        measured = true;
+    }
+    if (most < m_least)
+        return;
+    m_least = std::max(m_least, least);
+    m_candidates.try_emplace(most, Candidate{text, measured});
+    if (m_candidates.size() >= m_pruneAt) {
+        m_candidates.erase(m_candidates.begin(), m_candidates.lower_bound(m_least));
+        m_pruneAt = std::max<std::size_t>(256, m_candidates.size() * 2);
+    }
+}
+
+QStringList TableColumns::WidestTexts::widest() const
+{
+    // Sizes scale widths alike to within a ten-thousandth: what lies this
+    // close to the widest may be the widest at another size.
+    constexpr double Closeness = 1e-3;
+    constexpr qsizetype AtMost = 16;
+    std::vector<std::pair<double, QString>> exact;
+    double best = 0;
+    for (auto candidate = m_candidates.rbegin(); candidate != m_candidates.rend(); ++candidate) {
+        if (candidate->first < m_least || candidate->first < best * (1 - Closeness))
+            break;
+        const double width =
+            candidate->second.measured ? candidate->first : m_measure.exact(candidate->second.text);
+        best = std::max(best, width);
+        exact.emplace_back(width, candidate->second.text);
+    }
+    std::sort(exact.begin(), exact.end(), [](const auto& left, const auto& right) { return left.first > right.first; });
+    QStringList widest;
+    for (const auto& [width, text] : exact) {
+        if (widest.size() == AtMost || width < best * (1 - Closeness))
+            break;
+        widest << text;
+    }
+    return widest;
 }

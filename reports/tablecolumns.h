@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <vector>
+
+class TextMeasure;
 
 // How wide each column of a table report is, and at what size its texts are
 // set. A number or a date stays on one line, and no word of a caption is
@@ -35,7 +39,30 @@ struct Fit {
 Fit fit(const std::vector<Column>& columns, QPageLayout::Orientation designed,
         const std::function<double(QPageLayout::Orientation)>& pageWidth, double padding);
 
-// The texts of a column worth measuring: all of them but their repeats, or
-// of very many the longest by characters.
-QStringList candidates(const QStringList& texts);
+// The widest of a column's texts, found in one pass over all of them: each
+// is estimated (TextMeasure) or, when it is not plain, measured, and only
+// those that may be the widest are measured exactly at the end. A table's
+// sizes scale its widths alike, so these few are the widest at every size.
+class WidestTexts {
+public:
+    explicit WidestTexts(const TextMeasure& measure) : m_measure(measure) {}
+    void add(const QString& text);
+    // The widest, by their exact widths at the measure's size; a few.
+    QStringList widest() const;
+
+private:
+    struct Candidate {
+        QString text;
+        bool measured = false;  // its key is its exact width
+    };
+
+    const TextMeasure& m_measure;
+    // By the most each may measure. Texts of one estimate measure alike
+    // (the same advances and kerning: digits of one width, say), so one
+    // of them stands for all.
+    std::map<double, Candidate> m_candidates;
+    QHash<QString, double> m_measured;  // texts that are not plain, each measured once
+    double m_least = 0;                  // the widest text measures at least this
+    std::size_t m_pruneAt = 256;
+};
 }  // namespace TableColumns

@@ -2,17 +2,21 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "odbcblockreader.h"
 #include "quotedtext.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "valueconversion.h"
 #include "valuerules.h"
 
+#include <QAtomicInteger>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace {
 
@@ -373,6 +377,40 @@ Result<QString> SelectionWriter::write(const SelectionNode& node)
 
 }  // namespace
 
+ReportRows::ReportRows(QStringList names, std::vector<ColumnKind> columnKinds, std::vector<ColumnStore> stores)
+    : columns(std::move(names)), kinds(std::move(columnKinds)), m_stores(std::move(stores))
+{
+    const std::size_t rows = m_stores.empty() ? 0 : m_stores.front().size();
+    m_kept.resize(rows);
+    for (std::size_t row = 0; row < rows; ++row)
+        m_kept[row] = quint32(row);
+}
+
+std::vector<FieldValue> ReportRows::row(std::size_t row) const
+{
+    std::vector<FieldValue> values;
+    values.reserve(m_stores.size());
+    for (const ColumnStore& store : m_stores)
+        values.push_back(store.value(m_kept[row]));
+    return values;
+}
+
+void ReportRows::appendRow(const std::vector<FieldValue>& values)
+{
+    if (m_stores.size() < std::size_t(columns.size())) {
+        // Columns named since the last row: empty for the rows before it.
+        const std::size_t rows = m_stores.empty() ? 0 : m_stores.front().size();
+        for (std::size_t c = m_stores.size(); c < std::size_t(columns.size()); ++c) {
+            m_stores.emplace_back(columns[qsizetype(c)], kinds[c]);
+            for (std::size_t row = 0; row < rows; ++row)
+                m_stores.back().appendNull();
+        }
+    }
+    for (std::size_t c = 0; c < m_stores.size(); ++c)
+        m_stores[c].append(c < values.size() ? values[c] : FieldValue::null(kinds[c]));
+    m_kept.push_back(quint32(m_stores.front().size() - 1));
+}
+
 int ReportRows::columnIndex(const QString& name) const
 {
     for (int i = 0; i < columns.size(); ++i) {
@@ -400,41 +438,66 @@ Result<BoundStatement> ReportQuery::build(Connection& connection, const QString&
     return statement;
 }
 
+namespace {
+// The rows read on a connection of their own that streams them (the
+// dialect's streaming options), so that the driver never holds them all.
+Result<OdbcBlockReader::Stores> readStreaming(Connection& connection, const OdbcBlockReader::Execute& execute,
+                                              const OdbcBlockReader::Options& options)
+{
+    static QAtomicInteger<quint64> streams;
+    const QString name = QStringLiteral("kelmora-report-%1").arg(++streams);
+    std::optional<Result<OdbcBlockReader::Stores>> read;
+    {
+        QSqlDatabase database = QSqlDatabase::cloneDatabase(connection.database(), name);
+        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + connection.dialect().streamingOptions());
+        if (!database.open())
+            read.emplace(sqlFailure(database.lastError()));
+        else
+            read.emplace(OdbcBlockReader::readAll(database, execute, options));
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return std::move(*read);
+}
+}  // namespace
+
+// The rows come in blocks straight through ODBC into column stores, as a
+// record set reads its table: a report of every row costs what showing the
+// table costs. A value that does not read as its column's kind fails the
+// report, as it always has.
 Result<ReportRows> ReportQuery::read(Connection& connection, const QString& query, const SelectionNode* selection)
 {
     Result<BoundStatement> statement = build(connection, query, selection);
     if (!statement.ok())
         return statement.error();
-    QSqlQuery sql(connection.database());
-    sql.setForwardOnly(true);
-    sql.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!sql.prepare(statement.value().sql))
-        return sqlFailure(sql.lastError());
-    for (const QVariant& bind : statement.value().binds)
-        sql.addBindValue(bind);
-    if (!sql.exec())
-        return sqlFailure(sql.lastError());
-
-    ReportRows rows;
-    rows.statement = statement.value();
-    const TableSpec* spec = Schema::table(rows.statement.table);
-    const QSqlRecord record = sql.record();
-    for (int i = 0; i < record.count(); ++i) {
-        rows.columns << record.fieldName(i);
-        rows.kinds.push_back(kindOf(spec, record.field(i)));
+    const BoundStatement& bound = statement.value();
+    const OdbcBlockReader::Execute execute = [&](QSqlQuery& sql) -> Outcome {
+        if (!sql.prepare(bound.sql))
+            return sqlFailure(sql.lastError());
+        for (const QVariant& bind : bound.binds)
+            sql.addBindValue(bind);
+        if (!sql.exec())
+            return sqlFailure(sql.lastError());
+        return {};
+    };
+    const TableSpec* spec = Schema::table(bound.table);
+    OdbcBlockReader::Options options;
+    options.kindOf = [spec](const QString& name, ColumnKind driverKind) {
+        const ColumnSpec* column = spec ? spec->column(name) : nullptr;
+        return column ? column->kind : driverKind;
+    };
+    options.utf8 = connection.dialect().textsAsUtf8();
+    options.numbersAndDatesAsText = connection.dialect().columnsHoldAnyValue();
+    Result<OdbcBlockReader::Stores> stores = readStreaming(connection, execute, options);
+    if (!stores.ok())
+        return stores.error();
+    QStringList names;
+    std::vector<ColumnKind> kinds;
+    for (const ColumnStore& store : stores.value()) {
+        names << store.name();
+        kinds.push_back(store.kind());
     }
-    while (sql.next()) {
-        std::vector<FieldValue> row;
-        row.reserve(rows.kinds.size());
-        for (std::size_t i = 0; i < rows.kinds.size(); ++i) {
-            Result<FieldValue> value = ValueConversion::fromDriver(sql.value(int(i)), rows.kinds[i]);
-            if (!value.ok())
-                return value.error();
-            row.push_back(std::move(value.value()));
-        }
-        rows.rows.push_back(std::move(row));
-    }
-    if (sql.lastError().isValid())
-        return sqlFailure(sql.lastError());
+    ReportRows rows(std::move(names), std::move(kinds), std::move(stores.value()));
+    rows.statement = bound;
     return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "columnstore.h"
 #include "dataerror.h"
 #include "fieldvalue.h"
 
@@ -40,14 +41,46 @@ struct BoundStatement {
     QString table;  // the table the statement reads from
 };
 
-// The rows a report covers, converted to the data layer's values.
+// The rows a report covers, converted to the data layer's values and held
+// by column, as compactly as a record set holds its table; a selection the
+// program decides keeps some of them.
 struct ReportRows {
     QStringList columns;
     std::vector<ColumnKind> kinds;
-    std::vector<std::vector<FieldValue>> rows;
     BoundStatement statement;  // what was sent, for people and tests
 
+    ReportRows() = default;
+    // Rows read by column (one store per column, in order), all of them kept.
+    ReportRows(QStringList names, std::vector<ColumnKind> columnKinds, std::vector<ColumnStore> stores);
+
+    std::size_t size() const { return m_kept.size(); }
+    bool empty() const { return m_kept.empty(); }
+    FieldValue value(std::size_t row, int column) const { return m_stores[std::size_t(column)].value(m_kept[row]); }
+    std::vector<FieldValue> row(std::size_t row) const;
+    // A column's values and where a kept row stands among them, for readers
+    // that go through every row.
+    const ColumnStore& store(int column) const { return m_stores[std::size_t(column)]; }
+    std::size_t storedRow(std::size_t row) const { return m_kept[row]; }
+
+    // A row the program adds, its values in the order of the columns.
+    void appendRow(const std::vector<FieldValue>& values);
+    // Keeps the rows for which keep(row) holds, in their order.
+    template <typename Keep>
+    void keepOnly(Keep keep)
+    {
+        std::vector<quint32> kept;
+        for (std::size_t row = 0; row < m_kept.size(); ++row) {
+            if (keep(row))
+                kept.push_back(m_kept[row]);
+        }
+        m_kept = std::move(kept);
+    }
+
     int columnIndex(const QString& name) const;  // -1 when absent; letter case ignored
+
+private:
+    std::vector<ColumnStore> m_stores;
+    std::vector<quint32> m_kept;  // the stored rows the report covers, in order
 };
 
 namespace ReportQuery {

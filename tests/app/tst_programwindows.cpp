@@ -72,7 +72,7 @@ OpenWindow reportWindow()
 {
     ReportDocument document(QStringLiteral("Kelmora DB              -Tandrel"),
                             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
-    document.pages().emplace_back();
+    document.addPage({});
     return alone(new ReportWindow(std::move(document)));
 }
 

@@ -80,7 +80,8 @@ void verifyLaidOut(const ReportDocument& document, bool oneLine)
     const QRectF printable(QPointF(0, 0), document.printableSize());
     for (int page = 0; page < document.pageCount(); ++page) {
         std::vector<const Item*> texts;
-        for (const Item& item : document.pages()[std::size_t(page)].items) {
+        const ReportDocument::Page laidOut = document.page(page);
+        for (const Item& item : laidOut.items) {
             if (item.kind == Item::Kind::Text)
                 texts.push_back(&item);
         }
@@ -337,8 +338,8 @@ void ReportLayoutTest::longReceiptRepeatsItsNumberAndCustomer()
     }
     // The whole address is printed, over as many pages as it takes.
     QString printedAddress;
-    for (const ReportDocument::Page& page : shown->document->pages()) {
-        for (const Item& item : page.items) {
+    for (int page = 0; page < shown->document->pageCount(); ++page) {
+        for (const Item& item : shown->document->page(page).items) {
             const bool valueColumn = item.kind == Item::Kind::Text && item.place.left() > 0;
             if (valueColumn && !item.text.isEmpty() && address.startsWith(printedAddress + item.text))
                 printedAddress += item.text;
