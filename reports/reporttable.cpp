@@ -8,7 +8,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace {
 using Style = ReportDocument::Style;
@@ -63,6 +65,88 @@ Result<int> moneyDecimals(const ReportColumn& column, const ReportRows& rows)
 }
 }  // namespace
 
+// Feeds one column's printed texts to its widest, the cheapest way its
+// values allow: a stored text as its bytes; an amount, a number or a date
+// by its shape alone where the font's figures are all alike (TextMeasure),
+// one amount of each shape standing for all; anything else as its text.
+class ColumnTexts {
+public:
+    ColumnTexts(const ReportColumn& column, const ReportRows& rows, int decimals, const TextMeasure& measure)
+        : m_column(column), m_rows(rows), m_decimals(decimals), m_reader(column.value, rows), m_widest(measure)
+    {
+        const int single = column.value.columns.size() == 1 ? rows.columnIndex(column.value.columns[0]) : -1;
+        const ColumnKind kind = single >= 0 ? rows.store(single).kind() : ColumnKind::Real;
+        if (column.value.format == ReportFormat::Text && kind == ColumnKind::Text) {
+            m_stored = &rows.store(single);
+        } else if (measure.uniformFigures() && column.value.format == ReportFormat::Date && kind == ColumnKind::Date) {
+            m_dates = &rows.store(single);
+        } else if (measure.uniformFigures()) {
+            m_byShape = column.value.format == ReportFormat::Money || column.value.format == ReportFormat::Whole;
+        }
+    }
+
+    Outcome add(std::size_t row)
+    {
+        if (m_stored) {
+            m_widest.addUtf8(m_stored->utf8(m_rows.storedRow(row)));
+            return {};
+        }
+        if (m_dates) {
+            // Every date prints as MM/DD/YYYY: one stands for all.
+            if (m_dateSeen || m_dates->isNull(m_rows.storedRow(row)))
+                return {};
+            m_dateSeen = true;
+        }
+        const Result<ReportValues::Cell> cell = m_reader.read(row);
+        if (!cell.ok())
+            return cell.error();
+        if (m_byShape && cell.value().amount) {
+            m_shapes.try_emplace(shapeOf(*cell.value().amount), *cell.value().amount);
+            return {};
+        }
+        m_widest.add(ReportValues::text(cell.value(), m_column.value.format, m_decimals));
+        return {};
+    }
+
+    QStringList widest()
+    {
+        for (const auto& [shape, amount] : m_shapes)
+            m_widest.add(ReportValues::amountText(amount, m_column.value.format, m_decimals));
+        m_shapes.clear();
+        return m_widest.widest();
+    }
+
+private:
+    // An amount's digits before and after its point, and its sign: what its
+    // text looks like, digits aside.
+    static std::tuple<int, int, bool> shapeOf(Amount amount)
+    {
+        const qint64 units = amount.units();
+        quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+        quint64 fraction = magnitude % quint64(Amount::UnitsPerWhole);
+        int decimals = fraction == 0 ? 0 : Amount::Decimals;
+        while (fraction != 0 && fraction % 10 == 0) {
+            fraction /= 10;
+            --decimals;
+        }
+        int whole = 1;
+        for (quint64 part = magnitude / quint64(Amount::UnitsPerWhole); part >= 10; part /= 10)
+            ++whole;
+        return {whole, decimals, units < 0};
+    }
+
+    const ReportColumn& m_column;
+    const ReportRows& m_rows;
+    int m_decimals;
+    ReportValues::Reader m_reader;
+    TableColumns::WidestTexts m_widest;
+    const ColumnStore* m_stored = nullptr;
+    const ColumnStore* m_dates = nullptr;
+    bool m_byShape = false;
+    bool m_dateSeen = false;
+    std::map<std::tuple<int, int, bool>, Amount> m_shapes;
+};
+
 bool ReportTable::isOneLine(const ReportColumn& column)
 {
     return column.value.format != ReportFormat::Text;
@@ -99,20 +183,16 @@ Result<TablePlan> ReportTable::plan(const ReportDefinition& definition, const Re
 
     // Every value as it prints, in one pass; only the widest are kept.
     const TextMeasure body(Style::Body, 1.0);
-    std::vector<TableColumns::WidestTexts> widest(count, TableColumns::WidestTexts(body));
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const Result<ReportValues::Cell> cell = readers[i].read(row);
-            if (!cell.ok())
-                return cell.error();
-            widest[i].add(ReportValues::text(cell.value(), definition.columns[i].value.format, plan.decimals[i]));
-        }
-    }
     std::vector<TableColumns::Column> fitted;
     for (std::size_t i = 0; i < count; ++i) {
         const ReportColumn& column = definition.columns[i];
-        fitted.push_back(TableColumns::Column{column.caption, widest[i].widest(), plan.totals[i], isOneLine(column),
-                                              column.width});
+        ColumnTexts texts(column, rows, plan.decimals[i], body);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (const Outcome added = texts.add(row); !added.ok())
+                return added.error();
+        }
+        fitted.push_back(
+            TableColumns::Column{column.caption, texts.widest(), plan.totals[i], isOneLine(column), column.width});
     }
     const TableColumns::Fit fit = TableColumns::fit(fitted, definition.orientation, pageWidth, padding);
     plan.orientation = fit.orientation;
@@ -125,13 +205,23 @@ Result<TablePlan> ReportTable::plan(const ReportDefinition& definition, const Re
     plan.rowHeights.assign(rows.size(), float(oneLine));
     const TextMeasure scaled(Style::Body, plan.scale);
     for (std::size_t i = 0; i < count; ++i) {
-        if (isOneLine(definition.columns[i]))
+        const ReportColumn& column = definition.columns[i];
+        if (isOneLine(column))
             continue;
         const double room = plan.widths[i] - 2 * padding * plan.scale;
+        const int single = column.value.columns.size() == 1 ? rows.columnIndex(column.value.columns[0]) : -1;
+        const ColumnStore* stored = single >= 0 && rows.store(single).kind() == ColumnKind::Text ? &rows.store(single)
+                                                                                                 : nullptr;
         QHash<QString, float> heights;
         for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (stored) {
+                // A plain ASCII text well inside its room needs no string.
+                const std::optional<double> estimate = scaled.estimateAscii(stored->utf8(rows.storedRow(row)));
+                if (estimate && *estimate * (1 + TextMeasure::EstimateSlack) < room)
+                    continue;
+            }
             const Result<ReportValues::Cell> cell = readers[i].read(row);
-            const QString text = ReportValues::text(cell.value(), definition.columns[i].value.format, plan.decimals[i]);
+            const QString text = ReportValues::text(cell.value(), column.value.format, plan.decimals[i]);
             if (text.isEmpty() || scaled.fitsOneLine(text, room))
                 continue;
             auto found = heights.constFind(text);

@@ -2,6 +2,9 @@
 
 #include "valuerules.h"
 
+#include <cstdlib>
+#include <limits>
+
 namespace {
 constexpr qint64 UnitsPerCent = Amount::UnitsPerWhole / 100;
 
@@ -65,6 +68,13 @@ Result<ReportValues::Cell> ReportValues::Reader::read(std::size_t row) const
             return Cell{};
         if (isNumberFormat(m_value.format) && store.kind() == ColumnKind::Amount)
             return Cell{Amount::fromUnits(store.number(stored)), {}};
+        // A whole number that an amount holds is that many whole units.
+        constexpr qint64 LargestWhole = std::numeric_limits<qint64>::max() / Amount::UnitsPerWhole;
+        if (isNumberFormat(m_value.format) && store.kind() == ColumnKind::Integer
+            && std::abs(store.number(stored)) <= LargestWhole)
+            return Cell{Amount::fromUnits(store.number(stored) * Amount::UnitsPerWhole), {}};
+        if (store.kind() == ColumnKind::Text)
+            return Cell{std::nullopt, store.text(stored)};
         const FieldValue field = store.value(stored);
         if (isNumberFormat(m_value.format) && isNumberKind(field.kind())) {
             const Result<Amount> amount = amountOfNumber(field);

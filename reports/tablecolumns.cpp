@@ -148,23 +148,37 @@ TableColumns::Fit TableColumns::fit(const std::vector<Column>& columns, QPageLay
 
 void TableColumns::WidestTexts::add(const QString& text)
 {
-    double least = 0;
-    double most = 0;
-    bool measured = false;
     if (const std::optional<double> estimate = m_measure.estimate(text)) {
-        least = *estimate * (1 - TextMeasure::EstimateSlack);
-        most = *estimate * (1 + TextMeasure::EstimateSlack);
-    } else {
-        auto found = m_measured.constFind(text);
-        if (found == m_measured.constEnd())
-            found = m_measured.insert(text, m_measure.exact(text));
-        least = most = *found;
-        measured = true;
+        addEstimated(*estimate, [&text] { return text; });
+        return;
     }
+    auto found = m_measured.constFind(text);
+    if (found == m_measured.constEnd())
+        found = m_measured.insert(text, m_measure.exact(text));
+    keep(*found, *found, [&text] { return text; }, true);
+}
+
+void TableColumns::WidestTexts::addUtf8(QByteArrayView bytes)
+{
+    if (const std::optional<double> estimate = m_measure.estimateAscii(bytes)) {
+        addEstimated(*estimate, [bytes] { return QString::fromLatin1(bytes); });
+        return;
+    }
+    add(QString::fromUtf8(bytes));
+}
+
+void TableColumns::WidestTexts::addEstimated(double estimate, const std::function<QString()>& text)
+{
+    keep(estimate * (1 - TextMeasure::EstimateSlack), estimate * (1 + TextMeasure::EstimateSlack), text, false);
+}
+
+void TableColumns::WidestTexts::keep(double least, double most, const std::function<QString()>& text, bool measured)
+{
     if (most < m_least)
         return;
     m_least = std::max(m_least, least);
-    m_candidates.try_emplace(most, Candidate{text, measured});
+    if (m_candidates.find(most) == m_candidates.end())
+        m_candidates.emplace(most, Candidate{text(), measured});
     if (m_candidates.size() >= m_pruneAt) {
         m_candidates.erase(m_candidates.begin(), m_candidates.lower_bound(m_least));
         m_pruneAt = std::max<std::size_t>(256, m_candidates.size() * 2);

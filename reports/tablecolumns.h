@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QPageLayout>
 #include <QString>
@@ -47,6 +48,8 @@ class WidestTexts {
 public:
     explicit WidestTexts(const TextMeasure& measure) : m_measure(measure) {}
     void add(const QString& text);
+    // A text as its UTF-8 bytes: made a string only when it may be the widest.
+    void addUtf8(QByteArrayView bytes);
     // The widest, by their exact widths at the measure's size; a few.
     QStringList widest() const;
 
@@ -55,6 +58,8 @@ private:
         QString text;
         bool measured = false;  // its key is its exact width
     };
+    void addEstimated(double estimate, const std::function<QString()>& text);
+    void keep(double least, double most, const std::function<QString()>& text, bool measured);
 
     const TextMeasure& m_measure;
     // By the most each may measure. Texts of one estimate measure alike

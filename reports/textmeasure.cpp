@@ -87,6 +87,43 @@ std::optional<double> TextMeasure::estimate(QStringView text) const
     return width;
 }
 
+std::optional<double> TextMeasure::estimateAscii(QByteArrayView bytes) const
+{
+    double width = 0;
+    char32_t previous = 0;
+    for (const char byte : bytes) {
+        const char32_t character = uchar(byte);
+        if (character >= 0x80)
+            return std::nullopt;
+        const double own = advance(character);
+        if (own < 0)
+            return std::nullopt;
+        width += own;
+        if (previous)
+            width += kerning(previous, character);
+        previous = character;
+    }
+    return width;
+}
+
+bool TextMeasure::uniformFigures() const
+{
+    if (m_uniformFigures)
+        return *m_uniformFigures;
+    constexpr double Tolerance = 1e-3;  // units: far below a printer's dot
+    static const char Figures[] = "0123456789.-/";
+    bool uniform = advance(U'0') > 0;
+    for (const char digit : QByteArrayView("123456789"))
+        uniform = uniform && std::abs(advance(char32_t(digit)) - advance(U'0')) < Tolerance;
+    for (const char left : QByteArrayView(Figures)) {
+        for (const char right : QByteArrayView(Figures))
+            uniform = uniform && advance(char32_t(left)) > 0
+                      && std::abs(kerning(char32_t(left), char32_t(right))) < Tolerance;
+    }
+    m_uniformFigures = uniform;
+    return uniform;
+}
+
 bool TextMeasure::fitsOneLine(const QString& text, double width) const
 {
     const std::optional<double> estimated = estimate(text);

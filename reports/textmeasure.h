@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QRawFont>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -30,6 +31,12 @@ public:
     const QFontMetricsF& metrics() const { return m_metrics; }
     // The estimated width of a plain text; nothing for any other text.
     std::optional<double> estimate(QStringView text) const;
+    // The same for a text's UTF-8 bytes; nothing too for one that is not ASCII.
+    std::optional<double> estimateAscii(QByteArrayView bytes) const;
+    // Whether every digit is as wide as every other and no kerning applies
+    // between digits, points, minus signs and slashes, so that numbers and
+    // dates of one shape (digits where digits are) are all equally wide.
+    bool uniformFigures() const;
     // The width the text takes when drawn on one line.
     double exact(const QString& text) const { return m_metrics.horizontalAdvance(text); }
     // Whether the text is drawn in the style's own font on one line of at
@@ -45,4 +52,5 @@ private:
     mutable std::vector<float> m_advances;     // by character, below PlainEnd; NaN until measured
     mutable std::vector<float> m_asciiKerning; // by pair of ASCII characters; NaN until measured
     mutable QHash<quint32, float> m_kerning;   // the other pairs
+    mutable std::optional<bool> m_uniformFigures;
 };

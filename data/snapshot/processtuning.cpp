@@ -6,23 +6,32 @@
 #endif
 
 namespace {
-// SQLite counts every allocation under one process-wide mutex unless told
-// otherwise before its first connection, and its ODBC driver allocates for
-// every row it steps to: ranges read at once on several connections then
-// queue on that mutex and read slower than one stream. The driver uses the
-// process's one copy of the library, so switching the count off before any
-// connection reaches the driver. Nothing reads the count. Without the
-// library (a PostgreSQL-only computer) nothing happens; after the library
-// has started, SQLite refuses the change and keeps counting.
-void stopSqliteAllocationCount()
+// SQLite's settings for the whole process, made before its first
+// connection; after the library has started it refuses them and keeps its
+// defaults. The ODBC driver uses the process's one copy of the library, so
+// they reach every connection it opens. Without the library (a
+// PostgreSQL-only computer) nothing happens.
+// - The count of allocated memory off: SQLite counts every allocation
+//   under one process-wide mutex, and its driver allocates for every row it
+//   steps to, so that ranges read at once queue on that mutex. Nothing
+//   reads the count.
+// - Multi-thread mode: SQLite then takes no mutex of a connection's own on
+//   each call, which the reader's threads paid for every row and column.
+//   It requires what the program does anyway: each connection (and its
+//   statements) is used by one thread at a time, the thread that opened it
+//   (the screens' on the GUI thread, each reading range's on its own).
+void tuneSqlite()
 {
-    constexpr int SqliteConfigMemStatus = 9;  // SQLITE_CONFIG_MEMSTATUS
+    constexpr int SqliteConfigMultiThread = 2;  // SQLITE_CONFIG_MULTITHREAD
+    constexpr int SqliteConfigMemStatus = 9;    // SQLITE_CONFIG_MEMSTATUS
     void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return;
     using Config = int (*)(int, ...);
-    if (const auto config = reinterpret_cast<Config>(dlsym(library, "sqlite3_config")))
+    if (const auto config = reinterpret_cast<Config>(dlsym(library, "sqlite3_config"))) {
+        config(SqliteConfigMultiThread);
         config(SqliteConfigMemStatus, 0);
+    }
     // The library stays loaded, as the driver will load it anyway.
 }
 
@@ -42,6 +51,6 @@ void keepLargeBuffersMapped()
 
 void ProcessTuning::apply()
 {
-    stopSqliteAllocationCount();
+    tuneSqlite();
     keepLargeBuffersMapped();
 }

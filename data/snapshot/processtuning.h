@@ -6,7 +6,9 @@
 // slower on ranges read at once and keeping more memory after a snapshot
 // is closed.
 namespace ProcessTuning {
-// SQLite's count of allocated memory switched off, and large buffers kept
-// mapped each on its own. Calling it again changes nothing.
+// SQLite's count of allocated memory switched off and SQLite in its
+// multi-thread mode (each connection used by one thread at a time), and
+// large buffers kept mapped each on its own. Calling it again changes
+// nothing.
 void apply();
 }  // namespace ProcessTuning

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "odbcblockreader.h"
+#include "tablereader.h"
 #include "quotedtext.h"
 #include "schema.h"
 #include "sqlfailure.h"
@@ -10,6 +11,7 @@
 #include "valuerules.h"
 
 #include <QAtomicInteger>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -488,7 +490,21 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
     };
     options.utf8 = connection.dialect().textsAsUtf8();
     options.numbersAndDatesAsText = connection.dialect().columnsHoldAnyValue();
-    Result<OdbcBlockReader::Stores> stores = readStreaming(connection, execute, options);
+    // Every row of a table is read as a record set reads it: in ranges at
+    // once, as of one moment.
+    static const QRegularExpression wholeTable(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch whole = wholeTable.match(bound.sql);
+    Result<OdbcBlockReader::Stores> stores = OdbcBlockReader::Stores();
+    if (bound.binds.isEmpty() && whole.hasMatch()) {
+        Result<TableReader::Plan> plan = TableReader(connection).plan(whole.captured(1), QString(), options.kindOf);
+        if (!plan.ok())
+            return plan.error();
+        plan.value().options.keepUnreadable = false;
+        stores = TableReader::read(plan.value());
+    } else {
+        stores = readStreaming(connection, execute, options);
+    }
     if (!stores.ok())
         return stores.error();
     QStringList names;
