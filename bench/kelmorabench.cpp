@@ -1,12 +1,18 @@
-// kelmora-bench [--sizes 10000,100000,1000000] [--pg-sizes LIST] [--runs 3] [--out bench/results.md]
+// kelmora-bench [--sizes 10000,100000,1000000] [--with-5m] [--pg-sizes LIST]
+//               [--report-sizes 10000,100000] [--runs 3] [--out bench/results.md]
 //
 // Times the program's start to its log-on dialog, then builds demo shops of
 // each size in a temporary folder (and, when a test server is named by the
 // KELMORA_TEST_PG_* variables, on that server) and measures the program's
 // data layer side by side with the engine's own client on the same data:
 // the whole order snapshot, its memory, the record set's moves, a store and
-// an Add, the name search and the three performance sums. Each
-// figure is the median of several runs; the ratios are to the client.
+// an Add (the first after opening and the median), the name search and the
+// three performance sums. On SQLite the snapshot is also set against a
+// plain C loop of sqlite3_step over the same table on 8 threads, the
+// physical reference. The employee report is run over employee tables of
+// the report sizes, each in a process of its own (kelmora-bench-report):
+// its first page shown, a page turned to, and the PDF. Each figure is the
+// median of several runs; the ratios are to the client or the reference.
 
 #include "connection.h"
 #include "datasourceregistration.h"
@@ -34,9 +40,16 @@
 
 #include <malloc.h>
 
+#ifdef KELMORA_BENCH_SQLITE_STEP
+#include <sqlite3.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -92,6 +105,7 @@ struct Shop {
     QString fullRead;  // every order, to /dev/null
     QString nameCount;
     QString sums;  // the three figures; %1 and %2 the first and last day
+    QString file;  // SQLite: the database file
 };
 
 qint64 residentKiB(const char* field)
@@ -111,7 +125,20 @@ struct Figure {
     double ours = 0;
     double client = 0;  // 0: no client figure
     QString unit = QStringLiteral("ms");
+    QString reference;  // what client is, when it is not the engine's client
 };
+
+// Every figure measured, by engine, size and name, for the targets' table.
+std::map<QString, double>& measured()
+{
+    static std::map<QString, double> figures;
+    return figures;
+}
+
+QString key(const QString& engine, qint64 size, const QString& name)
+{
+    return QStringLiteral("%1/%2/%3").arg(engine).arg(size).arg(name);
+}
 
 void fail(const QString& what, const DataError& error)
 {
@@ -145,6 +172,7 @@ Shop sqliteShop(qint64 orders, const QString& folder)
                              "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
                              "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
     shop.settings.dataSourceName = source;
+    shop.file = file;
     fillShop(shop, orders);
     return shop;
 }
@@ -209,6 +237,70 @@ Shop postgresShop(const PgServer& server, qint64 orders)
     return shop;
 }
 
+#ifdef KELMORA_BENCH_SQLITE_STEP
+// The physical reference for the whole snapshot: every row of the table read
+// by a plain C loop of sqlite3_step, on threads of their own, each over a
+// rowid range on a connection of its own, every value taken in the type it
+// is stored in.
+double sqliteStepMs(const QString& file, int threads)
+{
+    const QByteArray path = QFile::encodeName(file);
+    sqlite3* db = nullptr;
+    sqlite3_stmt* range = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_prepare_v2(db, "SELECT (SELECT min(rowid) FROM customer), (SELECT max(rowid) FROM customer)", -1, &range,
+                       nullptr);
+    sqlite3_step(range);
+    const qint64 first = sqlite3_column_int64(range, 0);
+    const qint64 last = sqlite3_column_int64(range, 1);
+    sqlite3_finalize(range);
+    sqlite3_close(db);
+
+    std::atomic<qint64> checksum{0};
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> readers;
+    for (int i = 0; i < threads; ++i) {
+        const qint64 from = first + (last - first + 1) * i / threads;
+        const qint64 to = first + (last - first + 1) * (i + 1) / threads - 1;
+        readers.emplace_back([&, from, to] {
+            sqlite3* connection = nullptr;
+            sqlite3_stmt* rows = nullptr;
+            sqlite3_open_v2(path.constData(), &connection, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            sqlite3_prepare_v2(connection, "SELECT * FROM customer WHERE rowid BETWEEN ? AND ?", -1, &rows, nullptr);
+            sqlite3_bind_int64(rows, 1, from);
+            sqlite3_bind_int64(rows, 2, to);
+            qint64 sum = 0;
+            const int columns = sqlite3_column_count(rows);
+            while (sqlite3_step(rows) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(rows, c)) {
+                    case SQLITE_INTEGER:
+                        sum += sqlite3_column_int64(rows, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += qint64(sqlite3_column_double(rows, c));
+                        break;
+                    case SQLITE_TEXT:
+                        sum += sqlite3_column_bytes(rows, c) + (sqlite3_column_text(rows, c) ? 1 : 0);
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            }
+            sqlite3_finalize(rows);
+            sqlite3_close(connection);
+            checksum += sum;
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    return checksum.load() == 0 ? -ms : ms;
+}
+#endif
+
 std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
 {
     const ConnectionSettings& settings = shop.settings;
@@ -240,6 +332,15 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     const double setBytes = double(residentKiB("VmRSS:") - before) * 1024.0;
     figures.push_back({QStringLiteral("order screen's record set: first rows in"), median(firstTimes), clientRead});
     figures.push_back({QStringLiteral("order screen's record set: whole snapshot"), setLoad, clientRead});
+#ifdef KELMORA_BENCH_SQLITE_STEP
+    if (!shop.file.isEmpty()) {
+        std::vector<double> steps;
+        for (int i = 0; i < runs; ++i)
+            steps.push_back(sqliteStepMs(shop.file, 8));
+        figures.push_back({QStringLiteral("whole snapshot against a C loop of sqlite3_step on 8 threads"), setLoad,
+                           median(steps), QStringLiteral("ms"), QStringLiteral("sqlite3_step")});
+    }
+#endif
     figures.push_back({QStringLiteral("memory per order row, open record set (RSS growth)"),
                        setBytes / double(std::max<qint64>(orders, 1)), 0, QStringLiteral("B")});
 
@@ -254,12 +355,22 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     step(QStringLiteral("MoveNext"), [&] { return set.moveNext(); });
     step(QStringLiteral("MovePrevious"), [&] { return set.movePrevious(); });
     step(QStringLiteral("Bookmark jump"), [&] { return set.setBookmark(orders / 2); });
-    step(QStringLiteral("store (Update)"), [&] {
+    // A write's first call after the set was read is timed on its own: the
+    // one that would have to make room beside the rows read.
+    const auto write = [&](const QString& name, const std::function<Outcome()>& work) {
+        const auto once = [&] {
+            if (const Outcome written = work(); !written.ok())
+                fail(name, written.error());
+        };
+        figures.push_back({name + QStringLiteral(", first after opening"), timed(1, once)});
+        figures.push_back({name + QStringLiteral(", median after it"), timed(std::max(runs, 5), once)});
+    };
+    write(QStringLiteral("store (Update)"), [&] {
         if (const Outcome written = set.setField(QStringLiteral("phone"), QStringLiteral("0300-7654321")); !written.ok())
             return written;
         return set.update();
     });
-    step(QStringLiteral("Add and store"), [&] {
+    write(QStringLiteral("Add and store"), [&] {
         if (const Outcome added = set.addNew(); !added.ok())
             return added;
         if (const Outcome written = set.setField(QStringLiteral("cust_name"), QStringLiteral("Bench")); !written.ok())

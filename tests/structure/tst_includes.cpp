@@ -41,6 +41,7 @@ const QHash<QString, QStringList>& allowedRooms()
         {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
+        {"bench/reports", subsystem},
     };
     return rooms;
 }
