@@ -6,6 +6,7 @@
 #include "admincommands.h"
 #include "adminoutput.h"
 #include "kelmoraversion.h"
+#include "processtuning.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ int run(const AdminCommand& command, const QCommandLineParser& parser, const QSt
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));
     QCoreApplication::setApplicationVersion(QLatin1String(KelmoraVersion::Text));

@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "kelmoraversion.h"
 #include "openconnections.h"
+#include "processtuning.h"
 #include "programexit.h"
 #include "programwindow.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         return NoDisplay;
     }
 
+    ProcessTuning::apply();
     // Only the program's name reaches Qt, which would otherwise take options
     // such as -platform from the command line.
     int qtArgc = 1;

@@ -116,14 +116,15 @@ void RecordScreen::rowsLoaded()
     FittingText::show(m_controls.txtRecordNo, QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
 }
 
+// Closed by the window system (the close box, Alt+F4, the task bar), the
+// screen goes where Back goes: a fresh menu first, then the screen closes.
 void RecordScreen::closeEvent(QCloseEvent* event)
 {
+    if (!m_closingForMenu && m_showFreshMenu)
+        m_showFreshMenu();
     m_recordSet.close();
     m_connection.close();
     QWidget::closeEvent(event);
-    // Closed other than by Back, nothing is left to return to.
-    if (!m_closingForMenu)
-        ProgramExit::now();
 }
 
 void RecordScreen::reportFailure(const Outcome& outcome)
