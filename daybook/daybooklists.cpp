@@ -27,7 +27,7 @@ constexpr PageDesign Pages[] = {
     {DayBookList::Taken, "Taken today", "lstTaken", "lblTakenSummary"},
     {DayBookList::Collected, "Collected today", "lstCollected", "lblCollectedSummary"},
     {DayBookList::Takings, "Takings", "lstTakings", "lblTakingsSummary"},
-    {DayBookList::Customer, "A customer's orders", "lstCustomer", "lblCustomerSummary"},
+    {DayBookList::Customer, "Customer's orders", "lstCustomer", "lblCustomerSummary"},
 };
 
 QString orders(qsizetype count)
@@ -89,7 +89,7 @@ void DayBookLists::buildPage(DayBookList list)
                                          QPoint(4260, 15));
         auto* hint = new QLabel(QStringLiteral("(a phone by its beginning, a name by any part)"), search);
         hint->setObjectName(QStringLiteral("lblCustomerHint"));
-        hint->setGeometry(twipsRect(5340, 90, 2900, 285));
+        hint->setGeometry(twipsRect(5340, 90, 4400, 285));
         connect(txtCustomer, &QLineEdit::returnPressed, this, &DayBookLists::customerSearchAsked);
         connect(m_findCustomer, &LabelButton::clicked, this, &DayBookLists::customerSearchAsked);
         layout->addWidget(search);
@@ -119,6 +119,11 @@ void DayBookLists::buildPage(DayBookList list)
     made.view->setSortingEnabled(true);
     made.view->header()->setStretchLastSection(false);
     made.view->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // The names take the room the other columns leave.
+    for (int column = 0; column < made.model->columnCount(); ++column) {
+        if (made.model->headerData(column, Qt::Horizontal).toString() == QLatin1String("Customer"))
+            made.view->header()->setSectionResizeMode(column, QHeaderView::Stretch);
+    }
     layout->addWidget(made.view, 1);
 
     const auto pick = [this](const QModelIndex& index) {
@@ -167,7 +172,6 @@ void DayBookLists::showDay(const DayLists& lists, const QDate& today)
     for (const auto& [list, orders] : orderLists)
         setRows(list, DayBookListRows::orderRows(list, *orders, today));
     setRows(DayBookList::Takings, DayBookListRows::paymentRows(lists.takings.payments));
-    setTabText(int(DayBookList::Takings), QStringLiteral("Takings (%1)").arg(rupees(lists.takings.total)));
 
     qsizetype readyDue = 0;
     for (const OrderBalance& order : lists.due)

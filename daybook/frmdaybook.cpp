@@ -37,8 +37,9 @@ constexpr qreal ButtonPointSize = 9.75;
 // Places, in twips.
 constexpr int DayTop = 270;
 constexpr int BoxHeight = 285;
-constexpr QRect ListsPlace(240, 900, 8760, 6600);
-constexpr QRect PanelPlace(9120, 840, 3540, 5640);
+constexpr QRect ListsPlace(240, 900, 10080, 6600);
+constexpr QRect PanelPlace(10560, 840, 3600, 5640);
+constexpr QRect DayTakingsPlace(4320, 7770, 6000, 375);
 constexpr int ButtonHeight = 435;
 constexpr int BottomTop = 7740;
 
@@ -109,6 +110,10 @@ frmDayBook::frmDayBook(std::function<void()> showMenu, QWidget* parent)
     connect(m_panel, &DayBookOrderPanel::openAsked, this, &frmDayBook::lblOpenOrder_Click);
 
     buildButtons();
+    // What the cash drawer must hold, whichever list is shown.
+    lblDayTakings = FormControls::caption(this, QString(), "lblDayTakings", pixels(DayTakingsPlace));
+    lblDayTakings->setFont(Fonts::sansSerif(ButtonPointSize, true));
+    lblDayTakings->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ShapeWidget::addWindowFrame(this, "Shape1");
     setTabOrder(txtDay, m_lists);
     setTabOrder(m_lists, m_panel);
@@ -169,6 +174,7 @@ void frmDayBook::setInstalled(bool installed)
     lblNoDayBook->setVisible(!installed);
     m_lists->setVisible(installed);
     m_panel->setEnabled(installed);
+    lblDayTakings->clear();
     if (!installed) {
         m_shown.reset();
         m_chosen.reset();
@@ -200,6 +206,7 @@ void frmDayBook::ShowDay(const QDate& day)
     }
     m_shown = lists.value();
     m_lists->showDay(*m_shown, now().date());
+    lblDayTakings->setText(QStringLiteral("Takings of %1: %2").arg(DateToText(day), rupees(m_shown->takings.total)));
     if (!m_chosen)
         return;
     // The chosen order as it stands now; one deleted meanwhile is let go.

@@ -31,7 +31,7 @@ class frmDayBook : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int FormWidth = 12900;
+    static constexpr int FormWidth = 14400;
     static constexpr int FormHeight = 8640;
 
     static constexpr const char* DayMessage = "Type the day as MM/DD/YYYY, month first (12/24/2026).";
@@ -92,6 +92,7 @@ private:
     QLineEdit* txtDay = nullptr;
     QLabel* lblDayName = nullptr;
     QLabel* lblNoDayBook = nullptr;
+    QLabel* lblDayTakings = nullptr;
     DayBookLists* m_lists = nullptr;
     DayBookOrderPanel* m_panel = nullptr;
     LabelButtonGroup* m_buttons = nullptr;

@@ -16,6 +16,8 @@
 // keeps what it was last set to. Every failure is a DataError; the engine
 // shows none itself, and never shows or keeps the connection text's
 // password anywhere but in the setting.
+struct ReportDefinition;
+
 class ReportEngine {
 public:
     ReportEngine(QString reportFileName, QString windowTitle, QWidget* windowParent = nullptr);
@@ -40,6 +42,9 @@ public:
     const QString& sqlQuery() const { return m_sqlQuery; }
     // 1 runs the report; other values do nothing.
     Outcome setAction(qint16 action);
+    // Lays out rows the program supplies (for a file of "rows supplied")
+    // and shows them, reading nothing from the database.
+    Outcome showRows(const ReportRows& rows);
 
     // What the last run sent and how many rows it read (tests, people).
     const BoundStatement& lastStatement() const { return m_lastStatement; }
@@ -47,6 +52,7 @@ public:
 
 private:
     Outcome run();
+    Outcome show(const ReportDefinition& definition, const ReportRows& rows);
 
     QString m_reportFileName;
     QString m_windowTitle;

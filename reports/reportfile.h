@@ -40,6 +40,7 @@ struct ReportFormLine {
     QString caption;
     QString secondCaption;  // Heading: the right-hand caption
     ReportValue value;      // Value, Item; Other: its one column
+    bool optional = false;  // Value: printed only when the row holds a value there
 };
 
 struct ReportDefinition {
@@ -47,6 +48,9 @@ struct ReportDefinition {
 
     QString fileName;
     QString query;
+    // The program hands the report its rows (the day book's figures, say):
+    // the file has no query of its own.
+    bool rowsSupplied = false;
     QPageSize::PageSizeId pageSize = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     Layout layout = Layout::Table;

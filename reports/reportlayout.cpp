@@ -282,6 +282,9 @@ Outcome Layouter::form()
         for (const ReportFormLine& formLine : m_definition.lines) {
             switch (formLine.kind) {
             case ReportFormLine::Kind::Value: {
+                if (formLine.optional && formLine.value.columns.size() == 1
+                    && row[std::size_t(m_rows.columnIndex(formLine.value.columns[0]))].isNull())
+                    break;
                 const Result<QString> text = valueText(formLine.value, row);
                 if (!text.ok())
                     return text.error();

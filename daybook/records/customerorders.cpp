@@ -44,8 +44,9 @@ Result<FoundOrders> CustomerOrders::byPhoneBeginning(Connection& connection, con
     const Dialect& dialect = connection.dialect();
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    // In the index's order, one more than is listed, to know there are more.
-    if (!query.prepare(QStringLiteral("select receipt_no from customer where %1 order by phone limit %2")
+    // The newest, one more than is listed to know there are more; the
+    // phone's index finds the matches.
+    if (!query.prepare(QStringLiteral("select receipt_no from customer where %1 order by receipt_no desc limit %2")
                            .arg(dialect.beginsWith(QStringLiteral("phone")))
                            .arg(MostListed + 1)))
         return sqlFailure(query.lastError());
