@@ -37,6 +37,7 @@
 #include "passwordcolumn.h"
 #include "privatefiles.h"
 #include "schema.h"
+#include "secretmemory.h"
 #include "settings.h"
 #include "shopbackup.h"
 #include "shopcheck.h"
@@ -575,6 +576,8 @@ int exportTable(const QString& table, const QString& file, bool overwrite)
 
 int main(int argc, char** argv)
 {
+    // The process holds the connection password and a first shop password.
+    (void)SecretMemory::forbidCoreDumps();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));
     QCoreApplication::setApplicationVersion(QLatin1String(KelmoraVersion::Text));

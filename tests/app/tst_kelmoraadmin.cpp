@@ -20,7 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+
+#include <sys/resource.h>
 
 // The two programs as people and scripts start them. kelmora-admin setup runs
 // on a machine of its own (a home with empty XDG folders and ODBC files in a
@@ -52,6 +55,7 @@ private slots:
     void programsAnswerHelpAndVersion();
     void programWithoutDisplayEndsWithStatus_data();
     void programWithoutDisplayEndsWithStatus();
+    void programsRunWithoutCoreDumps();
 
 private:
     struct Run {
@@ -579,6 +583,71 @@ void TestKelmoraAdmin::programWithoutDisplayEndsWithStatus()
 
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.lines().contains(message), qPrintable(run.output));
+}
+
+namespace {
+// The running process's core size limits from /proc ("0 0" when off).
+QString coreLimitsOf(qint64 pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return QString::fromLatin1(line.mid(26)).simplified().section(QLatin1Char(' '), 0, 1);
+    }
+    return QStringLiteral("missing");
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    for (int step = 0; step < 600 && !condition(); ++step)
+        QTest::qWait(50);
+    return condition();
+}
+}  // namespace
+
+// Started from a shell that allows core dumps, the counter program and the
+// admin tool turn them off for themselves while they hold the passwords.
+void TestKelmoraAdmin::programsRunWithoutCoreDumps()
+{
+    const auto allowCoreDumps = [] {
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &unlimited);
+    };
+    {
+        const QString shown = m_folder->filePath(QStringLiteral("shown"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KELMORA_REPORT_SHOWN"), shown);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier(allowCoreDumps);
+        program.start(m_program, {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(waitUntil([&] { return QFile::exists(shown); }), "the log-on dialog was not shown");
+        QCOMPARE(coreLimitsOf(program.processId()), QStringLiteral("0 0"));
+        program.kill();
+        program.waitForFinished();
+    }
+    if (TestDatabase::engine() == Engine::SQLite)
+        return;  // the admin tool waits for an answer only where the column is too narrow
+    makeSecurityTable(QStringLiteral("varchar(12)"), QStringLiteral("Counter7"));
+    QProcess admin;
+    admin.setChildProcessModifier(allowCoreDumps);
+    admin.start(m_admin, {QStringLiteral("widen-password")});
+    QVERIFY(admin.waitForStarted());
+    QByteArray asked;
+    QVERIFY2(waitUntil([&] {
+                 asked += admin.readAllStandardOutput();
+                 return asked.contains("[y/N]");
+             }),
+             asked.constData());
+    QCOMPARE(coreLimitsOf(admin.processId()), QStringLiteral("0 0"));
+    admin.write("n\n");
+    admin.closeWriteChannel();
+    QVERIFY(admin.waitForFinished());
+    QCOMPARE(admin.exitCode(), 1);
 }
 
 KELMORA_TEST_MAIN_EVERY_ENGINE(TestKelmoraAdmin)
