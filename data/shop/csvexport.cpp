@@ -27,24 +27,77 @@ QString uniqueExportName()
     return QStringLiteral("kelmora-export-%1").arg(++counter);
 }
 
-bool runsAsFormula(const QString& text)
+// Spreadsheets take a cell that begins with one of these for a formula, in
+// their full-width and small forms as well (which normalize to them).
+bool isFormulaSign(QChar character)
 {
-    static const QString starts = QStringLiteral("=+-@\t\r");
-    return !text.isEmpty() && starts.contains(text.front());
+    static const QString signs = QStringLiteral("=+-@");
+    if (signs.contains(character))
+        return true;
+    if (character.unicode() < 0x80)
+        return false;
+    const QString normalized = QString(character).normalized(QString::NormalizationForm_KC);
+    return normalized.size() == 1 && signs.contains(normalized.front());
+}
+
+// What a spreadsheet may pass over before it looks for a formula: blanks of
+// every width and the invisible format characters (zero-width space and
+// joiners, the byte order mark, direction marks).
+bool isPassedOver(QChar character)
+{
+    return character.isSpace() || character.category() == QChar::Other_Format;
+}
+
+// Whether a cell that begins here would run as a formula: a tab or a
+// carriage return first, or a formula sign after blanks and invisible
+// characters.
+bool runsAsFormula(QStringView cell)
+{
+    if (cell.isEmpty())
+        return false;
+    if (cell.front() == u'\t' || cell.front() == u'\r')
+        return true;
+    const auto sign = std::find_if_not(cell.begin(), cell.end(), isPassedOver);
+    return sign != cell.end() && isFormulaSign(*sign);
+}
+
+// A "'" where a cell that would run as a formula begins: at the start of the
+// text, and after each ";" in it, where a spreadsheet that splits lines on
+// ";" begins a cell.
+QString guarded(const QString& text)
+{
+    if (!text.contains(u';'))
+        return runsAsFormula(text) ? QLatin1Char('\'') + text : text;
+    QString result;
+    result.reserve(text.size() + 1);
+    qsizetype cellStart = 0;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text.at(at) != u';')
+            continue;
+        const QStringView cell = QStringView(text).sliced(cellStart, at - cellStart);
+        if (runsAsFormula(cell))
+            result += QLatin1Char('\'');
+        result += cell;
+        if (at < text.size())
+            result += QLatin1Char(';');
+        cellStart = at + 1;
+    }
+    return result;
 }
 
 QString quotedWhenNeeded(QString text)
 {
-    static const QString special = QStringLiteral(",\"\r\n");
+    // A ";" as well: some spreadsheets split on it.
+    static const QString special = QStringLiteral(",;\"\r\n");
     if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return special.contains(c); }))
         return text;
     text.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString textField(const QString& text)
+QString textField(const QString& text, CsvExport::FormulaGuard guard)
 {
-    return quotedWhenNeeded(runsAsFormula(text) ? QLatin1Char('\'') + text : text);
+    return quotedWhenNeeded(guard == CsvExport::FormulaGuard::On ? guarded(text) : text);
 }
 
 bool writeLine(QIODevice& device, const QStringList& fields)
@@ -68,7 +121,7 @@ DataError unwritable(const QIODevice& device)
 }
 
 Result<qint64> writeRows(QSqlDatabase& database, const QString& table, qint64 total, QIODevice& device,
-                         const CsvExport::Progress& progress)
+                         const CsvExport::Progress& progress, CsvExport::FormulaGuard guard)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
@@ -86,7 +139,7 @@ Result<qint64> writeRows(QSqlDatabase& database, const QString& table, qint64 to
     }
     QStringList header;
     for (const QString& name : names)
-        header << textField(name);
+        header << textField(name, guard);
     if (!writeLine(device, header))
         return unwritable(device);
 
@@ -100,7 +153,7 @@ Result<qint64> writeRows(QSqlDatabase& database, const QString& table, qint64 to
                 return DataError{value.error().number, QStringLiteral("Row %1, column %2: %3")
                                                            .arg(written + 1)
                                                            .arg(names[i], value.error().description)};
-            fields << CsvExport::field(value.value());
+            fields << CsvExport::field(value.value(), guard);
         }
         if (!writeLine(device, fields))
             return unwritable(device);
@@ -136,16 +189,17 @@ Outcome CsvExport::checkTable(const QString& table)
     return {};
 }
 
-QString CsvExport::field(const FieldValue& value)
+QString CsvExport::field(const FieldValue& value, FormulaGuard guard)
 {
     if (value.isNull())
         return {};
     if (value.kind() == ColumnKind::Text)
-        return textField(value.textValue());
+        return textField(value.textValue(), guard);
     return quotedWhenNeeded(value.toTextOrEmpty());
 }
 
-Result<qint64> CsvExport::write(Connection& connection, const QString& table, QIODevice& device, const Progress& progress)
+Result<qint64> CsvExport::write(Connection& connection, const QString& table, QIODevice& device, const Progress& progress,
+                                FormulaGuard guard)
 {
     if (const Outcome checked = checkTable(table); !checked.ok())
         return checked.error();
@@ -162,7 +216,7 @@ Result<qint64> CsvExport::write(Connection& connection, const QString& table, QI
         if (!streaming.open())
             written = sqlFailure(streaming.lastError());
         else
-            written = writeRows(streaming, table, total.value(), device, progress);
+            written = writeRows(streaming, table, total.value(), device, progress, guard);
         streaming.close();
     }
     QSqlDatabase::removeDatabase(name);

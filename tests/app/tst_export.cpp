@@ -1,3 +1,4 @@
+#include "csvexport.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ private slots:
 
     void awkwardTextsReadBackAsStoredWithFormulasDisarmed();
     void numbersAmountsAndDatesArePlainAndNeverPrefixed();
+    void everyLeadOfAFormulaIsGuarded_data();
+    void everyLeadOfAFormulaIsGuarded();
     void tablesThatAreNotExportedAreRefused_data();
     void tablesThatAreNotExportedAreRefused();
     void anExistingFileIsKeptUnlessOverwriteIsGiven();
@@ -177,6 +180,45 @@ void TestExport::numbersAmountsAndDatesArePlainAndNeverPrefixed()
         QVERIFY2(index >= 0, qPrintable(column));
         QCOMPARE(rows.at(1).at(index), pair.section(QLatin1Char('='), 1));
     }
+}
+
+void TestExport::everyLeadOfAFormulaIsGuarded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("guarded");
+    QTest::addColumn<QString>("unguarded");
+
+    QTest::newRow("a formula") << "=1+1" << "'=1+1" << "=1+1";
+    QTest::newRow("after a semicolon") << ";=1+1" << "\";'=1+1\"" << "\";=1+1\"";
+    QTest::newRow("after a semicolon inside")
+        << "Shop;@SUM(A1);fine" << "\"Shop;'@SUM(A1);fine\"" << "\"Shop;@SUM(A1);fine\"";
+    QTest::newRow("a semicolon alone is quoted") << "Block 4; Gulberg" << "\"Block 4; Gulberg\"" << "\"Block 4; Gulberg\"";
+    QTest::newRow("after a blank") << " =1+1" << "' =1+1" << " =1+1";
+    QTest::newRow("after blanks of other widths") << "\u00A0\u3000+1" << "'\u00A0\u3000+1" << "\u00A0\u3000+1";
+    QTest::newRow("full-width equals") << "\uFF1D1+1" << "'\uFF1D1+1" << "\uFF1D1+1";
+    QTest::newRow("full-width plus") << "\uFF0B1" << "'\uFF0B1" << "\uFF0B1";
+    QTest::newRow("full-width minus") << "\uFF0D1" << "'\uFF0D1" << "\uFF0D1";
+    QTest::newRow("full-width at") << "\uFF20SUM(A1)" << "'\uFF20SUM(A1)" << "\uFF20SUM(A1)";
+    QTest::newRow("small equals") << "\uFE661+1" << "'\uFE661+1" << "\uFE661+1";
+    QTest::newRow("zero-width space") << "\u200B=1+1" << "'\u200B=1+1" << "\u200B=1+1";
+    QTest::newRow("zero-width joiner and byte order mark") << "\u200D\uFEFF-2" << "'\u200D\uFEFF-2" << "\u200D\uFEFF-2";
+    QTest::newRow("a phone number") << "+92 300 1234567" << "'+92 300 1234567" << "+92 300 1234567";
+    QTest::newRow("a tab first") << "\tx" << "'\tx" << "\tx";
+    QTest::newRow("blanks before a letter") << "  Asma" << "  Asma" << "  Asma";
+    QTest::newRow("a sign later in the text") << "Asma -2" << "Asma -2" << "Asma -2";
+    QTest::newRow("full-width letters") << "\uFF21sma" << "\uFF21sma" << "\uFF21sma";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestExport::everyLeadOfAFormulaIsGuarded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, guarded);
+    QFETCH(QString, unguarded);
+
+    const FieldValue value = FieldValue::text(text);
+    QCOMPARE(CsvExport::field(value), guarded);
+    QCOMPARE(CsvExport::field(value, CsvExport::FormulaGuard::Off), unguarded);
 }
 
 void TestExport::tablesThatAreNotExportedAreRefused_data()
