@@ -2,6 +2,7 @@
 #include "frmlogin.h"
 #include "frmmain.h"
 #include "kelmoraversion.h"
+#include "openconnections.h"
 #include "programexit.h"
 #include "programwindow.h"
 #include "secretmemory.h"
@@ -106,5 +107,8 @@ int main(int argc, char** argv)
     frmLogin login([] { frmMain::showFresh(); });
     login.show();
     ReportShownWhenAsked();
-    return application.exec();
+    const int status = application.exec();
+    // Exit leaves the screens hidden, not closed, with their connections open.
+    OpenConnections::closeAll();
+    return status;
 }

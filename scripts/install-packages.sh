@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Kelmora DB
-# need, and only those that are missing: nothing happens when all are there.
-# Runs as root, or asks sudo for the installation.
+# Installs the Debian packages that building and running Kelmora DB need,
+# and with --tests also those its tests need, only those that are missing:
+# nothing happens when all are there. Runs as root, or asks sudo for the
+# installation.
+#
+# A counter gets no database server from here: the tests' server comes only
+# with --tests (Debian's postgresql package makes and starts a cluster of its
+# own at every boot), and a shop's server is set up on the server's machine.
 set -euo pipefail
 
 # Every package is named here: the installation takes no recommended ones, so
@@ -12,11 +17,20 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev
   # run: Qt's ODBC plugin, the driver manager and the two ODBC drivers
   libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
-  # test: a throw-away PostgreSQL server, a virtual display and fonts
-  postgresql xvfb xauth fonts-dejavu-core imagemagick
-  # fonts with the widths of the screens' faces, and a pointer driven on the virtual display
-  fonts-liberation xdotool
+  # fonts with the widths of the screens' faces
+  fonts-dejavu-core fonts-liberation
 )
+test_packages=(
+  # a throw-away PostgreSQL server, a virtual display, pictures compared, a
+  # pointer driven on the virtual display, the desktop entry's validator
+  postgresql xvfb xauth imagemagick xdotool desktop-file-utils
+)
+
+case "${1:-}" in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: install-packages.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

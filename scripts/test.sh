@@ -8,14 +8,16 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-bash scripts/install-packages.sh
-bash scripts/build.sh
+source scripts/invoking-user.sh
+bash scripts/install-packages.sh --tests
+check_build_folder test
+"${as_user[@]}" bash scripts/build.sh
 
 # The set-up and its check run against private folders, data sources and
 # settings in a temporary folder, with a first password made up for the run:
 # the user's own database, ~/.odbc.ini and settings are never read or touched,
 # and no shop password reaches the output.
-private=$(mktemp -d "${TMPDIR:-/tmp}/kelmora-test-setup.XXXXXX")
+private=$("${as_user[@]}" mktemp -d "${TMPDIR:-/tmp}/kelmora-test-setup.XXXXXX")
 server_dir=
 cleanup() {
   [[ -n $server_dir ]] && bash scripts/stop-test-postgres.sh "$server_dir"
@@ -24,12 +26,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-mkdir -p "$private/home" "$private/odbc"
+"${as_user[@]}" mkdir -p "$private/home" "$private/odbc"
 if [[ -f /etc/odbcinst.ini ]]; then
-  cp /etc/odbcinst.ini "$private/odbc/odbcinst.ini"
+  "${as_user[@]}" cp /etc/odbcinst.ini "$private/odbc/odbcinst.ini"
 fi
 private_env=(
-  env HOME="$private/home"
+  "${as_user[@]}" env HOME="$private/home"
   XDG_DATA_HOME="$private/home/.local/share"
   XDG_CONFIG_HOME="$private/home/.config"
   ODBCSYSINI="$private/odbc" ODBCINSTINI=odbcinst.ini ODBCINI="$private/home/.odbc.ini"
@@ -56,7 +58,12 @@ else
 fi
 
 status=0
-(cd build && ctest --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}") </dev/null || status=$?
+server_env=()
+for name in ${!KELMORA_TEST_PG_*}; do
+  server_env+=("$name=${!name}")
+done
+"${as_user[@]}" env "${server_env[@]}" bash -c 'cd build && exec ctest --output-on-failure -j"$1"' ctest \
+  "${CTEST_PARALLEL_LEVEL:-$(nproc)}" </dev/null || status=$?
 if ((status == 0 && (setup_failed || server_failed))); then
   status=1
 fi

@@ -145,10 +145,13 @@ public:
     QString streamingOptions() const override { return QStringLiteral("StepAPI=1"); }
     bool textsAsUtf8() const override { return true; }
 
-    // A rowid table is stored, and scanned, in rowid order.
+    // A rowid table is stored, and scanned, in rowid order. Each end is a
+    // statement of its own: SQLite finds min or max at the end of the rowid
+    // tree only when it is the query's one aggregate, and scans the whole
+    // table for the two together.
     QString rowRangeStatement(const QString& table) const override
     {
-        return QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(quoted(table));
+        return QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(quoted(table));
     }
 
     QString rowRangeCondition(std::optional<qint64> first, std::optional<qint64> last) const override
@@ -168,6 +171,27 @@ public:
     // Each range is a read transaction of its own, begun when its statement
     // starts; data_version tells whether anyone committed between them.
     QString changeCounterStatement() const override { return QStringLiteral("PRAGMA data_version"); }
+
+    // An INTEGER PRIMARY KEY takes the highest stored value plus one, and an
+    // AUTOINCREMENT one keeps its counter up with every key stored.
+    QString advanceSequenceStatement(const QString&, const QString&) const override { return {}; }
+
+    QString encryptionStatement() const override { return {}; }
+
+    // LIKE folds ASCII letters and so leaves the index unused; GLOB compares
+    // as the index sorts, and a literal beginning serves as its range.
+    QString beginsWith(const QString& quotedColumn) const override { return quotedColumn + QStringLiteral(" GLOB ?"); }
+    QString beginsWithParameter(const QString& beginning) const override
+    {
+        QString pattern;
+        for (const QChar c : beginning) {
+            if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+                pattern += QLatin1Char('[') + c + QLatin1Char(']');
+            else
+                pattern += c;
+        }
+        return pattern + QLatin1Char('*');
+    }
 };
 
 class PostgresDialect final : public Dialect {
@@ -290,6 +314,40 @@ public:
     // second time.
     qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
     QString changeCounterStatement() const override { return {}; }
+
+    // An index with text_pattern_ops serves LIKE with a literal beginning
+    // whatever the database's collation.
+    QString beginsWith(const QString& quotedColumn) const override
+    {
+        return quotedColumn + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    }
+    QString beginsWithParameter(const QString& beginning) const override
+    {
+        QString pattern;
+        for (const QChar c : beginning) {
+            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+                pattern += QLatin1Char('\\');
+            pattern += c;
+        }
+        return pattern + QLatin1Char('%');
+    }
+
+    QString encryptionStatement() const override
+    {
+        return QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+    }
+
+    QString advanceSequenceStatement(const QString& table, const QString& column) const override
+    {
+        // pg_get_serial_sequence reads its first argument as a (quoted) table
+        // name and its second literally; no row when the column has none.
+        const QString quotedTable = quoted(table);
+        const QString tableText = QString(quotedTable).replace(QLatin1Char('\''), QLatin1String("''"));
+        const QString columnText = QString(column).replace(QLatin1Char('\''), QLatin1String("''"));
+        return QStringLiteral("SELECT setval(s, (SELECT coalesce(max(%1), 0) FROM %2) + 1, false) "
+                              "FROM (SELECT pg_get_serial_sequence('%3', '%4') AS s) AS q WHERE s IS NOT NULL")
+            .arg(quoted(column), quotedTable, tableText, columnText);
+    }
 };
 }  // namespace
 

@@ -84,4 +84,20 @@ public:
     // read by statements of their own can be told to have seen one moment;
     // empty when the engine reads a table in one stream anyway.
     virtual QString changeCounterStatement() const = 0;
+
+    // After rows were stored with their keys given: the statement that sets
+    // the number sequence behind the column, if it has one, past the highest
+    // stored value, so that the next row the database numbers itself gets a
+    // number of its own; empty when the engine numbers from the stored rows.
+    virtual QString advanceSequenceStatement(const QString& table, const QString& column) const = 0;
+
+    // One row of one truth value: whether this connection's traffic is
+    // encrypted; empty for an engine reached without a network.
+    virtual QString encryptionStatement() const = 0;
+
+    // A text column beginning with a text, letter case counting, as a
+    // condition that an index on the column serves, with one parameter;
+    // and the value to bind to it for the beginning.
+    virtual QString beginsWith(const QString& quotedColumn) const = 0;
+    virtual QString beginsWithParameter(const QString& beginning) const = 0;
 };

@@ -76,3 +76,17 @@ void AppSettings::storeWebAddress(const QString& address)
     settings.setValue(WebAddressKey, address);
     settings.sync();
 }
+
+Outcome AppSettings::write(const ConnectionSettings& connectionSettings, const QString& webAddress)
+{
+    QSettings settings = openSettings();
+    settings.setValue(DataSourceKey, connectionSettings.dataSourceName);
+    settings.setValue(UserKey, connectionSettings.user);
+    settings.setValue(PasswordKey, connectionSettings.password);
+    settings.setValue(WebAddressKey, webAddress);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return DataError{ErrorNumber::InvalidArgument,
+                         QStringLiteral("The settings file %1 cannot be written.").arg(settings.fileName())};
+    return {};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataerror.h"
+
 #include <QString>
 
 // The three values every connection is opened with.
@@ -39,4 +41,7 @@ public:
     // Writes the values into the settings file (the admin tool and the tests).
     static void store(const ConnectionSettings& settings);
     static void storeWebAddress(const QString& address);
+    // Writes all of them in one go, and fails when the file did not take
+    // them (a full file system, a file that cannot be replaced).
+    static Outcome write(const ConnectionSettings& settings, const QString& webAddress);
 };

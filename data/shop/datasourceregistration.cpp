@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
+#include <QStringList>
 
 namespace {
 using Entries = QList<QPair<QString, QString>>;
@@ -140,11 +141,27 @@ Outcome DataSourceRegistration::registerSqlite(const QString& name, const QStrin
     });
 }
 
+QString DataSourceRegistration::defaultSslMode(const QString& host)
+{
+    const bool local = host.isEmpty() || host.startsWith(QLatin1Char('/'))
+                       || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                       || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
+    return local ? QStringLiteral("prefer") : QStringLiteral("require");
+}
+
 Outcome DataSourceRegistration::registerPostgreSQL(const QString& name, const QString& host, int port,
-                                               const QString& database, const QString& driver)
+                                               const QString& database, const QString& driver,
+                                               const QString& sslMode)
 {
     if (port < 1 || port > 65535)
         return refusal(QStringLiteral("%1 is not a port number.").arg(port));
+    static const QStringList sslModes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                      QStringLiteral("require"), QStringLiteral("verify-ca"),
+                                      QStringLiteral("verify-full")};
+    const QString encryption = sslMode.isEmpty() ? defaultSslMode(host) : sslMode;
+    if (!sslModes.contains(encryption))
+        return refusal(QStringLiteral("\"%1\" is not an SSL mode; it is one of %2.")
+                           .arg(encryption, sslModes.join(QLatin1String(", "))));
     return appendSection(name, {
         {QStringLiteral("Description"), QLatin1String(Description)},
         {QStringLiteral("Driver"), driver},
@@ -152,5 +169,12 @@ Outcome DataSourceRegistration::registerPostgreSQL(const QString& name, const QS
         {QStringLiteral("Port"), QString::number(port)},
         {QStringLiteral("Database"), database},
         {QStringLiteral("ReadOnly"), QStringLiteral("No")},
+        // Debian's driver entry turns the communication log on, which leaves
+        // a /tmp/psqlodbc_*.log of every session readable by every user.
+        {QStringLiteral("CommLog"), QStringLiteral("0")},
+        {QStringLiteral("Debug"), QStringLiteral("0")},
+        // Names, phones and the password's hash cross the network: encrypted
+        // whenever the server offers it, and always once it is another host.
+        {QStringLiteral("SSLmode"), encryption},
     });
 }

@@ -17,7 +17,12 @@ Outcome registerSqlite(const QString& name, const QString& databaseFile,
 
 // Registers a database on a PostgreSQL server through psqlODBC. The user and
 // password are not part of the data source: the program passes them from its
-// settings on every connection.
+// settings on every connection. The connection is encrypted as sslMode says
+// (libpq's modes); by default "prefer" for this computer and "require" for
+// any other host.
 Outcome registerPostgreSQL(const QString& name, const QString& host, int port, const QString& database,
-                           const QString& driver = QLatin1String(DataSourceRegistry::PostgreSQLDriverName));
+                           const QString& driver = QLatin1String(DataSourceRegistry::PostgreSQLDriverName),
+                           const QString& sslMode = {});
+// The encryption a server on that host gets when none is chosen.
+QString defaultSslMode(const QString& host);
 }  // namespace DataSourceRegistration

@@ -23,7 +23,15 @@
 #include <functional>
 #include <memory>
 
+#include <csignal>
 #include <sys/resource.h>
+
+// How a program is started: standard error in the output or apart, and what
+// the started process does to itself before the program runs.
+struct Launch {
+    QProcess::ProcessChannelMode channels = QProcess::MergedChannels;
+    std::function<void()> inChild;
+};
 
 // The two programs as people and scripts start them. kelmora-admin setup runs
 // on a machine of its own (a home with empty XDG folders and ODBC files in a
@@ -53,6 +61,12 @@ private slots:
 
     void programsAnswerHelpAndVersion_data();
     void programsAnswerHelpAndVersion();
+    void commandRefusesAnOptionItDoesNotTake_data();
+    void commandRefusesAnOptionItDoesNotTake();
+    void optionOfAnotherCommandDoesNothingToTheShop_data();
+    void optionOfAnotherCommandDoesNothingToTheShop();
+    void settingsFileNotTakenIsAFailureAndLeftForTheNextSetup();
+    void serverSetupConnectsWithAPasswordOfConnectionTextSigns();
     void programWithoutDisplayEndsWithStatus_data();
     void programWithoutDisplayEndsWithStatus();
     void programsRunWithoutCoreDumps();
@@ -61,12 +75,14 @@ private:
     struct Run {
         int exitCode = -1;
         QString output;
+        QString errors;  // standard error, when kept apart from the output
         QStringList lines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+        QStringList errorLines() const { return errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     };
     // The private machine's environment for the set-up.
     QProcessEnvironment privateMachine(const QString& initialPassword = QString()) const;
     static Run start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                     const QByteArray& input = {});
+                     const QByteArray& input = {}, const Launch& launch = {});
     Run setup(const QStringList& arguments = {}, const QString& initialPassword = QString());
     // kelmora-admin on the test's own data source and settings.
     Run admin(const QStringList& arguments, const QByteArray& input = {}) const;
@@ -156,18 +172,22 @@ QProcessEnvironment TestKelmoraAdmin::privateMachine(const QString& initialPassw
 }
 
 TestKelmoraAdmin::Run TestKelmoraAdmin::start(const QString& program, const QStringList& arguments,
-                                              const QProcessEnvironment& environment, const QByteArray& input)
+                                              const QProcessEnvironment& environment, const QByteArray& input,
+                                              const Launch& launch)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(launch.channels);
+    if (launch.inChild)
+        process.setChildProcessModifier(launch.inChild);
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000))
         qWarning("%s did not finish", qPrintable(program));
     return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-               QString::fromUtf8(process.readAll())};
+               QString::fromUtf8(process.readAllStandardOutput()),
+               launch.channels == QProcess::MergedChannels ? QString() : QString::fromUtf8(process.readAllStandardError())};
 }
 
 TestKelmoraAdmin::Run TestKelmoraAdmin::setup(const QStringList& arguments, const QString& initialPassword)
@@ -554,6 +574,218 @@ void TestKelmoraAdmin::programsAnswerHelpAndVersion()
     QVERIFY2(run.lines().value(0).endsWith(firstLineEnd), qPrintable(run.output));
     QVERIFY(!QFile::exists(settingsFile()));
     QVERIFY(!QFile::exists(databaseFile()));
+}
+
+namespace {
+// Each command of kelmora-admin with the arguments it needs, the options it
+// takes and its usage.
+struct CommandUse {
+    const char* name;
+    QStringList arguments;
+    QStringList options;
+    QString usage;
+};
+
+QList<CommandUse> commandUses()
+{
+    return {
+        {"setup", {}, {"database", "driver"}, "kelmora-admin setup [--database FILE] [--driver NAME]"},
+        {"setup-postgresql",
+         {},
+         {"host", "port", "database", "user", "driver"},
+         "kelmora-admin setup-postgresql --host HOST [--port PORT] --database NAME [--user USER] [--driver NAME]"},
+        {"check", {}, {"dsn"}, "kelmora-admin check [--dsn NAME]"},
+        {"widen-password", {}, {"dsn", "yes"}, "kelmora-admin widen-password [--dsn NAME] [--yes]"},
+        {"demo", {}, {"orders", "years", "seed"}, "kelmora-admin demo --orders N [--years Y] [--seed S]"},
+        {"backup", {"FOLDER/copy.db"}, {"overwrite"}, "kelmora-admin backup FILE [--overwrite]"},
+        {"restore", {"FOLDER/copy.db"}, {}, "kelmora-admin restore FILE"},
+        {"export", {"customer", "FOLDER/customer.csv"}, {"overwrite"}, "kelmora-admin export TABLE [FILE] [--overwrite]"},
+    };
+}
+
+QString usageOf(const char* command)
+{
+    for (const CommandUse& use : commandUses()) {
+        if (qstrcmp(use.name, command) == 0)
+            return use.usage;
+    }
+    return {};
+}
+
+// The names of what the folder holds besides the copied driver list.
+QStringList madeIn(const QString& folder)
+{
+    QStringList made = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    made.removeAll(QStringLiteral("system"));
+    return made;
+}
+}  // namespace
+
+void TestKelmoraAdmin::commandRefusesAnOptionItDoesNotTake_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("usage");
+
+    const QStringList everyOption = {"database", "driver", "host", "port", "user", "dsn",
+                                     "yes", "orders", "years", "seed", "overwrite", "frob"};
+    const QStringList withoutValue = {"yes", "overwrite", "frob"};
+    for (const CommandUse& command : commandUses()) {
+        for (const QString& option : everyOption) {
+            if (command.options.contains(option))
+                continue;
+            QStringList given = {QStringLiteral("--") + option};
+            if (!withoutValue.contains(option))
+                given << QStringLiteral("3");
+            QTest::addRow("%s --%s", command.name, qPrintable(option))
+                << QStringList{QLatin1String(command.name)} + command.arguments + given << option << command.usage;
+        }
+    }
+    // Wherever the option stands, and for the command taken by default.
+    QTest::newRow("--orders before backup") << QStringList{"--orders", "3", "backup", "FOLDER/copy.db"}
+                                            << QStringLiteral("orders") << usageOf("backup");
+    QTest::newRow("no command --dsn") << QStringList{"--dsn", "kelmora"} << QStringLiteral("dsn") << usageOf("setup");
+    QTest::newRow("no command --frob") << QStringList{"--frob"} << QStringLiteral("frob") << usageOf("setup");
+    QTest::newRow("--dsn without its value") << QStringList{"check", "--dsn"} << QStringLiteral("dsn")
+                                             << usageOf("check");
+}
+
+// On a machine not set up yet, so that a command that ran would leave its
+// files behind.
+void TestKelmoraAdmin::commandRefusesAnOptionItDoesNotTake()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, option);
+    QFETCH(QString, usage);
+    arguments.replaceInStrings(QStringLiteral("FOLDER"), m_folder->path());
+
+    const Run run = start(m_admin, arguments, privateMachine(QStringLiteral("Counter7")), {},
+                          Launch{QProcess::SeparateChannels, {}});
+
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.output, QString());
+    QCOMPARE(run.errorLines().size(), 2);
+    QVERIFY2(run.errorLines().first().startsWith(QLatin1String("kelmora-admin: "))
+                 && run.errorLines().first().contains(option),
+             qPrintable(run.errors));
+    QCOMPARE(run.errorLines().last(), QStringLiteral("kelmora-admin: usage: ") + usage);
+    QCOMPARE(madeIn(m_folder->path()), QStringList());
+}
+
+void TestKelmoraAdmin::optionOfAnotherCommandDoesNothingToTheShop_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("usage");
+
+    QTest::newRow("check --database") << QStringList{"check", "--database", "FOLDER/x.db"}
+                                      << "kelmora-admin: check does not take --database; setup and setup-postgresql do."
+                                      << usageOf("check");
+    QTest::newRow("check --host") << QStringList{"check", "--host", "h"}
+                                  << "kelmora-admin: check does not take --host; setup-postgresql does."
+                                  << usageOf("check");
+    QTest::newRow("backup --orders") << QStringList{"backup", "--orders", "3", "FOLDER/copy.db"}
+                                     << "kelmora-admin: backup does not take --orders; demo does." << usageOf("backup");
+    QTest::newRow("export --dsn") << QStringList{"export", "customer", "FOLDER/customer.csv", "--dsn", "kelmora"}
+                                  << "kelmora-admin: export does not take --dsn; check and widen-password do."
+                                  << usageOf("export");
+    QTest::newRow("widen-password --overwrite")
+        << QStringList{"widen-password", "--yes", "--overwrite"}
+        << "kelmora-admin: widen-password does not take --overwrite; backup and export do." << usageOf("widen-password");
+    QTest::newRow("demo --frob") << QStringList{"demo", "--orders", "3", "--frob"}
+                                 << "kelmora-admin: Unknown option 'frob'." << usageOf("demo");
+}
+
+// On the test's own shop, where each command would run and succeed.
+void TestKelmoraAdmin::optionOfAnotherCommandDoesNothingToTheShop()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    QFETCH(QString, usage);
+    arguments.replaceInStrings(QStringLiteral("FOLDER"), m_folder->path());
+    makeSecurityTable(QStringLiteral("varchar(12)"), QStringLiteral("Counter7"));
+
+    const Run run = start(m_admin, arguments, QProcessEnvironment::systemEnvironment(), {},
+                          Launch{QProcess::SeparateChannels, {}});
+
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.output, QString());
+    QCOMPARE(run.errorLines(), (QStringList{refusal, QStringLiteral("kelmora-admin: usage: ") + usage}));
+    QCOMPARE(madeIn(m_folder->path()), QStringList());
+    QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 0);
+    QCOMPARE(storedPassword(), QStringLiteral("Counter7"));
+    if (TestDatabase::engine() == Engine::PostgreSQL) {
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select character_maximum_length from information_schema.columns "
+                                                     "where table_name = 'security' and column_name = 'password'"))
+                     .toInt(),
+                 12);
+    }
+}
+
+void TestKelmoraAdmin::settingsFileNotTakenIsAFailureAndLeftForTheNextSetup()
+{
+    SKIP_UNLESS_EMBEDDED();
+    const Run first = setup({}, QStringLiteral("Counter7"));
+    QVERIFY2(first.exitCode == 0, qPrintable(first.output));
+    QVERIFY(QFile::remove(settingsFile()));
+
+    // As on a full file system: every write to a file fails, and the process
+    // is told so instead of being ended.
+    Launch full;
+    full.inChild = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit nothingMore{0, 0};
+        setrlimit(RLIMIT_FSIZE, &nothingMore);
+    };
+    const Run refused = start(m_admin, {QStringLiteral("setup")}, privateMachine(QStringLiteral("Counter7")), {}, full);
+
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(!refused.output.contains(QStringLiteral("Wrote")), qPrintable(refused.output));
+    QVERIFY2(refused.lines().contains(
+                 QStringLiteral("kelmora-admin: The settings file %1 cannot be written.").arg(settingsFile())),
+             qPrintable(refused.output));
+    QVERIFY(!QFile::exists(settingsFile()));
+
+    const Run again = setup({}, QStringLiteral("Counter7"));
+    QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+    QVERIFY2(again.lines().contains(QStringLiteral("Wrote the settings file %1.").arg(settingsFile())),
+             qPrintable(again.output));
+    const QSettings settings(settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("connection/password")).toString(), QLatin1String(ConnectionPassword));
+}
+
+void TestKelmoraAdmin::serverSetupConnectsWithAPasswordOfConnectionTextSigns()
+{
+    if (TestDatabase::engine() != Engine::PostgreSQL)
+        QSKIP("a server's log-on: run with the PostgreSQL test server");
+    const QString role = QStringLiteral("kelmora_setup_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("p;w=}d{x;Database=postgres");
+    TestDatabase::createServerRole(role, password);
+    for (const char* grant : {"GRANT USAGE ON SCHEMA public TO %1",
+                              "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1",
+                              "GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1"})
+        TestDatabase::exec(QString::fromLatin1(grant).arg(role));
+    QProcessEnvironment machine = privateMachine(QStringLiteral("Counter7"));
+    machine.insert(QStringLiteral("KELMORA_DB_PASSWORD"), password);
+    const QString name = QStringLiteral("kelmora");
+
+    const Run run = start(m_admin,
+                          {QStringLiteral("setup-postgresql"), QStringLiteral("--host"),
+                           DataSourceRegistry::value(name, QStringLiteral("Servername")), QStringLiteral("--port"),
+                           DataSourceRegistry::value(name, QStringLiteral("Port")), QStringLiteral("--database"),
+                           DataSourceRegistry::value(name, QStringLiteral("Database")), QStringLiteral("--user"), role},
+                          machine);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(!run.output.contains(password), qPrintable(run.output));
+    QVERIFY2(run.lines().contains(QStringLiteral("The first shop password is the one given in KELMORA_INITIAL_PASSWORD.")),
+             qPrintable(run.output));
+    QVERIFY(PasswordHash::matches(storedPassword(), QStringLiteral("Counter7")));
+    // The program connects as the set-up did, through what it wrote.
+    const Run check = start(m_admin, {QStringLiteral("check")}, machine);
+    QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+    QCOMPARE(check.lines().last(), QStringLiteral("The database serves Kelmora DB."));
 }
 
 void TestKelmoraAdmin::programWithoutDisplayEndsWithStatus_data()

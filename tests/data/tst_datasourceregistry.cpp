@@ -35,6 +35,9 @@ private slots:
     void systemDataSourceIsNotShadowed();
     void newSectionIsAppendedAfterEverythingElse_data();
     void newSectionIsAppendedAfterEverythingElse();
+    void serverConnectionsAreEncryptedByDefault_data();
+    void serverConnectionsAreEncryptedByDefault();
+    void unknownSslModeIsRefused();
     void unwritableNamesAndValuesAreRefused_data();
     void unwritableNamesAndValuesAreRefused();
     void registeredSqliteSourceServesTheShopTables();
@@ -270,7 +273,48 @@ void TestDataSourceRegistry::newSectionIsAppendedAfterEverythingElse()
         QCOMPARE(value("Servername"), QStringLiteral("counter-1.shop.lan"));
         QCOMPARE(value("Port"), QStringLiteral("5433"));
         QCOMPARE(value("Database"), QStringLiteral("kelmora"));
+        // The driver's own logs stay off whatever its system entry says:
+        // they would hold the session in files every user can read.
+        QCOMPARE(value("CommLog"), QStringLiteral("0"));
+        QCOMPARE(value("Debug"), QStringLiteral("0"));
+        QCOMPARE(value("SSLmode"), QStringLiteral("require"));
     }
+}
+
+void TestDataSourceRegistry::serverConnectionsAreEncryptedByDefault_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("this computer by name") << "localhost" << "" << "prefer";
+    QTest::newRow("this computer by address") << "127.0.0.1" << "" << "prefer";
+    QTest::newRow("this computer by IPv6") << "::1" << "" << "prefer";
+    QTest::newRow("a local socket") << "/var/run/postgresql" << "" << "prefer";
+    QTest::newRow("the shop's server") << "shop-server" << "" << "require";
+    QTest::newRow("an address elsewhere") << "192.168.1.20" << "" << "require";
+    QTest::newRow("chosen: verified") << "shop-server" << "verify-full" << "verify-full";
+    QTest::newRow("chosen: off") << "localhost" << "disable" << "disable";
+}
+
+void TestDataSourceRegistry::serverConnectionsAreEncryptedByDefault()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    KELMORA_VERIFY_OK(DataSourceRegistration::registerPostgreSQL(
+        QLatin1String(Name), host, 5432, QStringLiteral("kelmora"),
+        QLatin1String(DataSourceRegistry::PostgreSQLDriverName), chosen));
+    QCOMPARE(DataSourceRegistry::value(QLatin1String(Name), QStringLiteral("SSLmode")), written);
+}
+
+void TestDataSourceRegistry::unknownSslModeIsRefused()
+{
+    QVERIFY(!DataSourceRegistration::registerPostgreSQL(QLatin1String(Name), QStringLiteral("shop-server"), 5432,
+                                                        QStringLiteral("kelmora"),
+                                                        QLatin1String(DataSourceRegistry::PostgreSQLDriverName),
+                                                        QStringLiteral("sometimes"))
+                 .ok());
+    QVERIFY(!DataSourceRegistry::exists(QLatin1String(Name)));
 }
 
 void TestDataSourceRegistry::unwritableNamesAndValuesAreRefused_data()

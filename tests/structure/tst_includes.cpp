@@ -18,7 +18,8 @@ const QString SourceRoot = QStringLiteral(KELMORA_SOURCE_DIR);
 const QHash<QString, QStringList>& allowedRooms()
 {
     static const QStringList data{"data/values", "data/engine", "data/snapshot", "data/shop"};
-    static const QStringList widgetFree = data + QStringList{"reports/query", "performance/figures"};
+    static const QStringList widgetFree = data + QStringList{"reports/query", "performance/figures", "daybook/records",
+                                                             "pricelist/records"};
     static const QStringList screens = widgetFree + QStringList{"screens/kit", "screens"};
     static const QStringList subsystem = screens + QStringList{"reports"};
     static const QHash<QString, QStringList> rooms{
@@ -28,6 +29,8 @@ const QHash<QString, QStringList>& allowedRooms()
         {"data/shop", {"data/values", "data/engine", "data/snapshot"}},
         {"reports/query", {"data/values", "data/engine", "data/snapshot"}},
         {"performance/figures", {"data/values", "data/engine", "data/snapshot"}},
+        {"daybook/records", {"data/values", "data/engine", "data/snapshot"}},
+        {"pricelist/records", {"data/values", "data/engine", "data/snapshot"}},
         {"screens/kit", {}},
         {"screens", widgetFree + QStringList{"screens/kit"}},
         {"reports", screens},

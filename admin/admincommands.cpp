@@ -1,0 +1,113 @@
+#include "admincommands.h"
+
+#include "backupcommands.h"
+#include "checkcommands.h"
+#include "datasourceregistry.h"
+#include "democommand.h"
+#include "embeddeddatabase.h"
+#include "exportcommand.h"
+#include "setupcommands.h"
+#include "settings.h"
+
+#include <algorithm>
+
+namespace Admin {
+const QList<AdminCommand>& adminCommands()
+{
+    static const QList<AdminCommand> commands = {
+        {"setup", "", 0, 0, {{"database", "FILE"}, {"driver", "NAME"}}, &setupEmbedded},
+        {"setup-postgresql",
+         "",
+         0,
+         0,
+         {{"host", "HOST", true}, {"port", "PORT"}, {"database", "NAME", true}, {"user", "USER"}, {"driver", "NAME"}},
+         &setupPostgreSQL},
+        {"check", "", 0, 0, {{"dsn", "NAME"}}, &check},
+        {"widen-password", "", 0, 0, {{"dsn", "NAME"}, {"yes"}}, &widenPassword},
+        {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}}, &fillDemoShop},
+        {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
+        {"restore", "FILE", 1, 1, {}, &restoreDatabase},
+        {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}}, &exportTable},
+    };
+    return commands;
+}
+
+const AdminCommand* findCommand(const QString& name)
+{
+    const QList<AdminCommand>& commands = adminCommands();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const AdminCommand& command) { return name == QLatin1String(command.name); });
+    return found == commands.end() ? nullptr : &*found;
+}
+
+QString commandsTaking(const QString& option)
+{
+    QStringList names;
+    for (const AdminCommand& command : adminCommands()) {
+        if (command.takes(option))
+            names << QLatin1String(command.name);
+    }
+    if (names.size() < 2)
+        return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+void describeCommands(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Prepares this computer for Kelmora DB; nothing that exists is overwritten.\n\n"
+                       "setup (the default): the embedded database with its first password, the data source "
+                       "and the settings file.\n"
+                       "setup-postgresql: the shop's tables on a PostgreSQL server, its data source and the "
+                       "settings file.\n"
+                       "check: whether the data source's database has every table and column the program uses; "
+                       "exits with 0 when it does.\n"
+                       "widen-password: widens a password column too narrow for the stored hash, after asking.\n"
+                       "demo: fills a database that holds no order yet with a demo shop.\n"
+                       "backup FILE: a checked copy of the embedded database, made while the program may be open; "
+                       "for a PostgreSQL server, the pg_dump command.\n"
+                       "restore FILE: a checked backup in place of the embedded database, which no program may "
+                       "hold open; the replaced database is kept beside it under a dated name.\n"
+                       "export TABLE [FILE]: customer, emp or monthly_expend as CSV, to standard output without "
+                       "FILE; security is never exported.\n\n"
+                       "The first shop password is taken from %1 when set, otherwise generated and printed "
+                       "once. setup-postgresql connects with the user and password of the settings, or with "
+                       "--user and the password in %2.")
+            .arg(QLatin1String(InitialPasswordVariable), QLatin1String(ConnectionPasswordVariable)));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("setup (default), setup-postgresql, check, widen-password, demo, backup FILE, "
+                                                "restore FILE or export TABLE [FILE]"),
+                                 QStringLiteral("[command]"));
+    parser.addOptions({
+        {QStringLiteral("database"),
+         QStringLiteral("setup: the database file (default %1). setup-postgresql: the database on the server.")
+             .arg(EmbeddedDatabase::defaultFilePath()),
+         QStringLiteral("name")},
+        {QStringLiteral("driver"),
+         QStringLiteral("The ODBC driver's name in the driver list or its library (default %1, or %2 for "
+                        "setup-postgresql).")
+             .arg(QLatin1String(EmbeddedDatabase::DriverName), QLatin1String(DataSourceRegistry::PostgreSQLDriverName)),
+         QStringLiteral("driver")},
+        {QStringLiteral("host"), QStringLiteral("setup-postgresql: the server's host name or address."),
+         QStringLiteral("host")},
+        {QStringLiteral("port"),
+         QStringLiteral("setup-postgresql: the server's port (default %1).").arg(DataSourceRegistry::PostgreSQLDefaultPort),
+         QStringLiteral("port")},
+        {QStringLiteral("user"), QStringLiteral("setup-postgresql: the user to connect as (default: the settings')."),
+         QStringLiteral("user")},
+        {QStringLiteral("dsn"),
+         QStringLiteral("check, widen-password: the data source (default: the settings', %1).")
+             .arg(AppSettings::connection().dataSourceName),
+         QStringLiteral("name")},
+        {QStringLiteral("yes"), QStringLiteral("widen-password: widen without asking.")},
+        {QStringLiteral("orders"), QStringLiteral("demo: the number of orders."), QStringLiteral("N")},
+        {QStringLiteral("years"), QStringLiteral("demo: the years they cover (default 10)."), QStringLiteral("Y")},
+        {QStringLiteral("seed"), QStringLiteral("demo: the seed; the same seed gives the same shop (default 1)."),
+         QStringLiteral("S")},
+        {QStringLiteral("overwrite"), QStringLiteral("backup, export: replace FILE when it exists.")},
+    });
+}
+}  // namespace Admin

@@ -1,0 +1,29 @@
+#include "adminconnection.h"
+
+#include "adminoutput.h"
+#include "connection.h"
+#include "datasourceregistry.h"
+
+namespace Admin {
+ConnectionSettings settingsFor(const QString& dataSourceOption)
+{
+    ConnectionSettings settings = AppSettings::connection();
+    if (!dataSourceOption.isEmpty())
+        settings.dataSourceName = dataSourceOption;
+    return settings;
+}
+
+bool connectTo(Connection& connection, const ConnectionSettings& settings)
+{
+    const QString name = settings.dataSourceName;
+    if (!DataSourceRegistry::exists(name)) {
+        fail(QStringLiteral("there is no data source %1 on this computer; kelmora-admin setup registers it.").arg(name));
+        return false;
+    }
+    if (const Outcome opened = connection.open(settings); !opened.ok()) {
+        fail(QStringLiteral("the data source %1 does not connect: %2").arg(name, opened.error().description));
+        return false;
+    }
+    return true;
+}
+}  // namespace Admin

@@ -1,0 +1,76 @@
+#include "backupcommands.h"
+
+#include "admincommand.h"
+#include "adminoutput.h"
+#include "settings.h"
+#include "shopbackup.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace Admin {
+namespace {
+// The embedded database's file, or the advice for a server's database, whose
+// own tools copy and restore it.
+using ServerCommand = QString (ShopStore::*)(const QString& file) const;
+
+std::optional<ShopStore> embeddedStore(const char* tool, ServerCommand command, const QString& file)
+{
+    const Result<ShopStore> store = ShopBackup::locate(AppSettings::connection());
+    if (!store.ok()) {
+        fail(store.error());
+        return std::nullopt;
+    }
+    if (store.value().kind == ShopStore::Kind::EmbeddedFile)
+        return store.value();
+    const ShopStore& server = store.value();
+    fail(QStringLiteral("the data source %1 uses the database %2 on the PostgreSQL server %3:%4, which kelmora-admin "
+                        "does not copy or replace; the server's own %5 does, as the README's \"Keeping the shop's "
+                        "data safe\" tells:\n  %6")
+             .arg(server.dataSourceName, server.database, server.host, server.port, QLatin1String(tool),
+                  (server.*command)(file)));
+    return std::nullopt;
+}
+}  // namespace
+
+int backupDatabase(const CommandLine& line)
+{
+    const QString file = line.argument(0);
+    const bool overwrite = line.isSet("overwrite");
+    const std::optional<ShopStore> store = embeddedStore("pg_dump", &ShopStore::serverBackupCommand, file);
+    if (!store)
+        return Failure;
+    if (!overwrite && QFileInfo::exists(file))
+        return fail(refusedExisting(file));
+    const Result<FileCheck> copied = ShopBackup::backup(*store, AppSettings::connection(), file,
+                                                        overwrite ? ShopBackup::Existing::Replace : ShopBackup::Existing::Keep);
+    if (!copied.ok())
+        return fail(QStringLiteral("no backup was made: %1").arg(copied.error().description));
+    out() << "Copied the database " << store->file << " to " << QFileInfo(file).absoluteFilePath()
+          << " (readable by its owner only)." << Qt::endl
+          << "Checked the copy: integrity ok, every table and column the program uses; "
+          << copied.value().rowCountText() << "." << Qt::endl;
+    return Success;
+}
+
+int restoreDatabase(const CommandLine& line)
+{
+    const QString file = line.argument(0);
+    const std::optional<ShopStore> store = embeddedStore("pg_restore", &ShopStore::serverRestoreCommand, file);
+    if (!store)
+        return Failure;
+    const Result<ShopBackup::Restored> restored = ShopBackup::restore(*store, file);
+    if (!restored.ok())
+        return fail(QStringLiteral("nothing was changed: %1").arg(restored.error().description));
+    out() << "Checked " << QFileInfo(file).absoluteFilePath()
+          << ": integrity ok, every table and column the program uses; " << restored.value().check.rowCountText() << "."
+          << Qt::endl;
+    if (restored.value().keptAs.isEmpty())
+        out() << "There was no database " << store->file << " to keep." << Qt::endl;
+    else
+        out() << "Kept the database it replaces as " << restored.value().keptAs << "." << Qt::endl;
+    out() << "Restored it as the database " << store->file << "." << Qt::endl;
+    return Success;
+}
+}  // namespace Admin

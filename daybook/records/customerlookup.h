@@ -1,0 +1,28 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class Connection;
+
+// A customer of earlier orders, as the order screen offers them while a
+// phone number is typed.
+struct KnownCustomer {
+    QString name;
+    QString address;
+    QString phone;
+    QDate lastOrderDate;
+
+    friend bool operator==(const KnownCustomer&, const KnownCustomer&) = default;
+};
+
+namespace CustomerLookup {
+constexpr int MostOffered = 12;
+// The customers whose phone begins with the typed text, each name, address
+// and phone once, in phone order, at most MostOffered. The phone column's
+// index serves it, so it stays quick on a million orders.
+Result<QList<KnownCustomer>> byPhoneBeginning(Connection& connection, const QString& typed);
+}  // namespace CustomerLookup

@@ -1,0 +1,430 @@
+#include "daybook.h"
+
+#include "connection.h"
+#include "dialect.h"
+#include "fieldvalue.h"
+#include "sqlfailure.h"
+#include "transactionguard.h"
+#include "valueconversion.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+// The columns every order list reads, customer first, then its status.
+const QString OrderColumns = QStringLiteral(
+    "c.receipt_no, c.cust_name, c.phone, c.order_date, c.deliv_date, c.price, s.receipt_no, s.ready_on, "
+    "s.collected_at");
+
+DataError refused(const QString& why)
+{
+    return DataError{ErrorNumber::InvalidArgument, why};
+}
+
+// A query with its values bound as the dialect marks their kinds.
+class Statement {
+public:
+    Statement(Connection& connection, QString sql) : m_connection(connection), m_query(connection.database()), m_sql(std::move(sql))
+    {
+        m_query.setForwardOnly(true);
+        m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+
+    // The marker for a value of the kind, written where the value goes.
+    Statement& bind(const FieldValue& value)
+    {
+        m_values << ValueConversion::toParameter(value);
+        const qsizetype at = m_sql.indexOf(QLatin1Char('@'));
+        m_sql.replace(at, 1, m_connection.dialect().parameter(value.kind()));
+        return *this;
+    }
+
+    Outcome run()
+    {
+        if (!m_query.prepare(m_sql))
+            return sqlFailure(m_query.lastError());
+        for (qsizetype i = 0; i < m_values.size(); ++i)
+            m_query.bindValue(int(i), m_values[i]);
+        if (!m_query.exec())
+            return sqlFailure(m_query.lastError());
+        return {};
+    }
+
+    QSqlQuery& query() { return m_query; }
+
+private:
+    Connection& m_connection;
+    QSqlQuery m_query;
+    QString m_sql;
+    QVariantList m_values;
+};
+
+FieldValue whole(qint64 value)
+{
+    return FieldValue::integer(value);
+}
+
+FieldValue text(const QString& value)
+{
+    return FieldValue::text(value);
+}
+
+template <typename T>
+Result<std::optional<T>> optionalOf(const QVariant& driverValue, ColumnKind kind, T (FieldValue::*get)() const)
+{
+    const Result<FieldValue> value = ValueConversion::fromDriver(driverValue, kind);
+    if (!value.ok())
+        return value.error();
+    if (value.value().isNull())
+        return std::optional<T>();
+    return std::optional<T>((value.value().*get)());
+}
+
+Result<DayBookOrder> orderFrom(const QSqlQuery& query)
+{
+    DayBookOrder order;
+    order.deleted = query.value(0).isNull();
+    order.receiptNo = (order.deleted ? query.value(6) : query.value(0)).toLongLong();
+    order.name = query.value(1).toString();
+    order.phone = query.value(2).toString();
+    const auto orderDate = optionalOf(query.value(3), ColumnKind::Date, &FieldValue::dateValue);
+    const auto delivDate = optionalOf(query.value(4), ColumnKind::Date, &FieldValue::dateValue);
+    const auto charges = optionalOf(query.value(5), ColumnKind::Amount, &FieldValue::amountValue);
+    const auto readyOn = optionalOf(query.value(7), ColumnKind::Date, &FieldValue::dateValue);
+    for (const Outcome& read : {orderDate.outcome(), delivDate.outcome(), charges.outcome(), readyOn.outcome()}) {
+        if (!read.ok())
+            return DataError{read.error().number, QStringLiteral("Receipt %1: %2").arg(order.receiptNo).arg(read.error().description)};
+    }
+    order.orderDate = orderDate.value().value_or(QDate());
+    order.delivDate = delivDate.value().value_or(QDate());
+    order.charges = charges.value();
+    order.readyOn = readyOn.value();
+    if (!query.value(8).isNull())
+        order.collectedAt = DayBook::timeFromText(query.value(8).toString());
+    return order;
+}
+
+Result<QList<DayBookOrder>> ordersOf(Statement& statement)
+{
+    if (const Outcome ran = statement.run(); !ran.ok())
+        return ran.error();
+    QList<DayBookOrder> orders;
+    while (statement.query().next()) {
+        const Result<DayBookOrder> order = orderFrom(statement.query());
+        if (!order.ok())
+            return order.error();
+        orders << order.value();
+    }
+    if (statement.query().lastError().isValid())
+        return sqlFailure(statement.query().lastError());
+    return orders;
+}
+
+// The UTC times that bound the counter's local day.
+std::pair<QString, QString> dayBounds(const QDate& day)
+{
+    return {DayBook::timeText(day.startOfDay().toUTC()), DayBook::timeText(day.addDays(1).startOfDay().toUTC())};
+}
+
+std::optional<PaymentKind> kindFromName(const QString& name)
+{
+    for (PaymentKind kind : {PaymentKind::Advance, PaymentKind::Balance, PaymentKind::Refund}) {
+        if (name.trimmed() == DayBook::kindName(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name.
+Result<QList<Payment>> paymentsOf(Statement& statement)
+{
+    if (const Outcome ran = statement.run(); !ran.ok())
+        return ran.error();
+    QList<Payment> payments;
+    QSqlQuery& query = statement.query();
+    while (query.next()) {
+        Payment payment;
+        payment.id = query.value(0).toLongLong();
+        payment.receiptNo = query.value(1).toLongLong();
+        payment.paidAt = DayBook::timeFromText(query.value(2).toString()).value_or(QDateTime());
+        const Result<FieldValue> amount = ValueConversion::fromDriver(query.value(3), ColumnKind::Amount);
+        const std::optional<PaymentKind> kind = kindFromName(query.value(4).toString());
+        if (!amount.ok() || amount.value().isNull() || !kind)
+            return DataError{ErrorNumber::TypeMismatch,
+                             QStringLiteral("The payment %1 holds an amount or kind the day book cannot read.").arg(payment.id)};
+        payment.amount = amount.value().amountValue();
+        payment.kind = *kind;
+        payment.orderDeleted = query.value(5).isNull();
+        payment.customerName = query.value(6).toString();
+        payments << payment;
+    }
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    return payments;
+}
+
+const QString PaymentColumns = QStringLiteral("p.payment_id, p.receipt_no, p.paid_at, p.amount, p.kind, c.receipt_no, c.cust_name");
+
+Result<Amount> paidBy(const QList<Payment>& payments)
+{
+    Amount paid;
+    for (const Payment& payment : payments) {
+        const Result<Amount> next = payment.kind == PaymentKind::Refund ? paid.minus(payment.amount) : paid.plus(payment.amount);
+        if (!next.ok())
+            return next.error();
+        paid = next.value();
+    }
+    return paid;
+}
+
+Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo)
+{
+    Statement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+                                                   "where p.receipt_no = @ order by p.paid_at, p.payment_id")
+                                        .arg(PaymentColumns));
+    statement.bind(whole(receiptNo));
+    return paymentsOf(statement);
+}
+
+// Inside a write transaction: the order's row held against other counters
+// until the transaction ends, and what it owes as committed now.
+Result<OrderAccount> heldAccount(Connection& connection, qint64 receiptNo)
+{
+    Statement hold(connection, QStringLiteral("select receipt_no from customer where receipt_no = @")
+                                   + connection.dialect().lockForUpdate());
+    hold.bind(whole(receiptNo));
+    if (const Outcome ran = hold.run(); !ran.ok())
+        return ran.error();
+    if (!hold.query().next())
+        return refused(QStringLiteral("There is no order with the receipt number %1.").arg(receiptNo));
+    hold.query().finish();
+    return DayBook(connection).account(receiptNo);
+}
+
+Outcome refuseChangedMeanwhile(const OrderAccount& account, Amount paidSeen)
+{
+    if (account.paid == paidSeen)
+        return {};
+    return DataError{ErrorNumber::RowChangedByOtherUser,
+                     QStringLiteral("Another counter recorded a payment for receipt %1 meanwhile: Rs.%2 is paid now, "
+                                    "not Rs.%3. Nothing was stored; look at the order again.")
+                         .arg(account.order.receiptNo)
+                         .arg(account.paid.toText(), paidSeen.toText())};
+}
+
+Outcome refuseCollected(const OrderAccount& account)
+{
+    if (!account.order.collectedAt)
+        return {};
+    return refused(QStringLiteral("Receipt %1 was collected already, on %2.")
+                       .arg(account.order.receiptNo)
+                       .arg(account.order.collectedAt->toLocalTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))));
+}
+
+Outcome storePayment(Connection& connection, qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at)
+{
+    const FieldValue value = FieldValue::amount(amount);
+    if (const Outcome exact = connection.dialect().keepsExactly(value); !exact.ok())
+        return exact;
+    Statement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind) values (@, @, @, @)"));
+    insert.bind(whole(receiptNo)).bind(text(DayBook::timeText(at))).bind(value).bind(text(DayBook::kindName(kind)));
+    return insert.run();
+}
+
+Outcome storeStatus(Connection& connection, const OrderAccount& account, const QString& column, const FieldValue& value)
+{
+    Statement find(connection, QStringLiteral("select count(*) from order_status where receipt_no = @"));
+    find.bind(whole(account.order.receiptNo));
+    if (const Outcome ran = find.run(); !ran.ok())
+        return ran;
+    const bool exists = find.query().next() && find.query().value(0).toLongLong() > 0;
+    find.query().finish();
+    Statement store(connection, exists ? QStringLiteral("update order_status set %1 = @ where receipt_no = @").arg(column)
+                                       : QStringLiteral("insert into order_status (%1, receipt_no) values (@, @)").arg(column));
+    store.bind(value).bind(whole(account.order.receiptNo));
+    return store.run();
+}
+}  // namespace
+
+QString DayBook::kindName(PaymentKind kind)
+{
+    switch (kind) {
+    case PaymentKind::Advance:
+        return QStringLiteral("advance");
+    case PaymentKind::Balance:
+        return QStringLiteral("balance");
+    case PaymentKind::Refund:
+        return QStringLiteral("refund");
+    }
+    return {};
+}
+
+QString DayBook::timeText(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+std::optional<QDateTime> DayBook::timeFromText(const QString& text)
+{
+    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toUTC();
+}
+
+Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
+{
+    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+                                                     "where c.deliv_date = @ and s.collected_at is null order by c.receipt_no")
+                                          .arg(OrderColumns));
+    statement.bind(FieldValue::date(day));
+    return ordersOf(statement);
+}
+
+Result<QList<DayBookOrder>> DayBook::readyNotCollected() const
+{
+    Statement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+                                                     "where s.ready_on is not null and s.collected_at is null "
+                                                     "order by s.ready_on, s.receipt_no")
+                                          .arg(OrderColumns));
+    return ordersOf(statement);
+}
+
+Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
+{
+    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+                                                     "where c.order_date = @ order by c.receipt_no")
+                                          .arg(OrderColumns));
+    statement.bind(FieldValue::date(day));
+    return ordersOf(statement);
+}
+
+Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
+{
+    const auto [from, to] = dayBounds(day);
+    Statement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+                                                     "where s.collected_at >= @ and s.collected_at < @ "
+                                                     "order by s.collected_at, s.receipt_no")
+                                          .arg(OrderColumns));
+    statement.bind(text(from)).bind(text(to));
+    return ordersOf(statement);
+}
+
+Result<Takings> DayBook::takingsOn(const QDate& day) const
+{
+    const auto [from, to] = dayBounds(day);
+    Statement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+                                                     "where p.paid_at >= @ and p.paid_at < @ order by p.paid_at, p.payment_id")
+                                          .arg(PaymentColumns));
+    statement.bind(text(from)).bind(text(to));
+    const Result<QList<Payment>> payments = paymentsOf(statement);
+    if (!payments.ok())
+        return payments.error();
+    Takings takings;
+    takings.payments = payments.value();
+    for (const Payment& payment : takings.payments) {
+        Amount& sum = payment.kind == PaymentKind::Advance ? takings.advance
+                      : payment.kind == PaymentKind::Balance ? takings.balance
+                                                              : takings.refund;
+        const Result<Amount> added = sum.plus(payment.amount);
+        if (!added.ok())
+            return added.error();
+        sum = added.value();
+    }
+    const Result<Amount> total = paidBy(takings.payments);
+    if (!total.ok())
+        return total.error();
+    takings.total = total.value();
+    return takings;
+}
+
+Result<OrderAccount> DayBook::account(qint64 receiptNo) const
+{
+    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+                                                     "where c.receipt_no = @")
+                                          .arg(OrderColumns));
+    statement.bind(whole(receiptNo));
+    const Result<QList<DayBookOrder>> orders = ordersOf(statement);
+    if (!orders.ok())
+        return orders.error();
+    if (orders.value().isEmpty())
+        return refused(QStringLiteral("There is no order with the receipt number %1.").arg(receiptNo));
+    OrderAccount account{orders.value().first(), {}, {}, {}};
+    const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo);
+    if (!payments.ok())
+        return payments.error();
+    account.payments = payments.value();
+    const Result<Amount> paid = paidBy(account.payments);
+    if (!paid.ok())
+        return paid.error();
+    account.paid = paid.value();
+    if (account.order.charges) {
+        const Result<Amount> due = account.order.charges->minus(account.paid);
+        if (!due.ok())
+            return due.error();
+        account.balanceDue = due.value();
+    }
+    return account;
+}
+
+Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
+{
+    TransactionGuard transaction(m_connection);
+    if (!transaction.begun())
+        return transaction.error();
+    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
+    if (!account.ok())
+        return account.error();
+    if (const Outcome collected = refuseCollected(account.value()); !collected.ok())
+        return collected;
+    if (const Outcome stored = storeStatus(m_connection, account.value(), QStringLiteral("ready_on"), FieldValue::date(day));
+        !stored.ok())
+        return stored;
+    return transaction.commit();
+}
+
+Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const
+{
+    if (amount <= Amount())
+        return refused(QStringLiteral("A payment is an amount above 0; a refund is taken as a payment of the kind refund."));
+    TransactionGuard transaction(m_connection);
+    if (!transaction.begun())
+        return transaction.error();
+    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
+    if (!account.ok())
+        return account.error();
+    if (const Outcome changed = refuseChangedMeanwhile(account.value(), paidSeen); !changed.ok())
+        return changed;
+    if (kind == PaymentKind::Refund && amount > account.value().paid)
+        return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
+                           .arg(amount.toText(), account.value().paid.toText())
+                           .arg(receiptNo));
+    if (const Outcome stored = storePayment(m_connection, receiptNo, amount, kind, at); !stored.ok())
+        return stored;
+    return transaction.commit();
+}
+
+Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const
+{
+    TransactionGuard transaction(m_connection);
+    if (!transaction.begun())
+        return transaction.error();
+    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
+    if (!account.ok())
+        return account.error();
+    if (const Outcome collected = refuseCollected(account.value()); !collected.ok())
+        return collected;
+    if (const Outcome changed = refuseChangedMeanwhile(account.value(), paidSeen); !changed.ok())
+        return changed;
+    const std::optional<Amount> due = account.value().balanceDue;
+    if (takeBalance && due && *due > Amount()) {
+        if (const Outcome paid = storePayment(m_connection, receiptNo, *due, PaymentKind::Balance, at); !paid.ok())
+            return paid;
+    }
+    if (const Outcome stored = storeStatus(m_connection, account.value(), QStringLiteral("collected_at"),
+                                           FieldValue::text(timeText(at)));
+        !stored.ok())
+        return stored;
+    return transaction.commit();
+}

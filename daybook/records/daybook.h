@@ -1,0 +1,90 @@
+#pragma once
+
+#include "amount.h"
+#include "dataerror.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Connection;
+
+enum class PaymentKind { Advance, Balance, Refund };
+
+// An order as the day book lists it: the order's own columns and its status.
+struct DayBookOrder {
+    qint64 receiptNo = 0;
+    QString name;
+    QString phone;
+    QDate orderDate;
+    QDate delivDate;
+    std::optional<Amount> charges;        // none when the order's price is Null
+    std::optional<QDate> readyOn;
+    std::optional<QDateTime> collectedAt;  // UTC
+    bool deleted = false;                  // the status outlived its order
+};
+
+struct Payment {
+    qint64 id = 0;
+    qint64 receiptNo = 0;
+    QDateTime paidAt;  // UTC
+    Amount amount;     // never negative: a refund says so by its kind
+    PaymentKind kind = PaymentKind::Advance;
+    bool orderDeleted = false;
+    QString customerName;
+};
+
+// The payments of one day by kind: what the cash drawer must hold.
+struct Takings {
+    Amount advance;
+    Amount balance;
+    Amount refund;
+    Amount total;  // advances and balances less refunds
+    QList<Payment> payments;
+};
+
+// What an order owes: its charges less what was paid for it.
+struct OrderAccount {
+    DayBookOrder order;
+    Amount paid;                        // advances and balances less refunds
+    std::optional<Amount> balanceDue;   // none when the charges are Null
+    QList<Payment> payments;
+};
+
+// The day book's records on an open connection: the lists of a day, the
+// takings, and the actions on one order. A day is the counter's local day;
+// times are stored in UTC. Every action is one write transaction that holds
+// the order's row, and refuses when what the operator saw (the amount paid)
+// has changed meanwhile at another counter, so that no payment is doubled
+// and no status lost.
+class DayBook {
+public:
+    explicit DayBook(Connection& connection) : m_connection(connection) {}
+
+    static QString kindName(PaymentKind kind);
+    static QString timeText(const QDateTime& time);
+    static std::optional<QDateTime> timeFromText(const QString& text);
+
+    // Orders to be delivered on the day that are not collected.
+    Result<QList<DayBookOrder>> dueOn(const QDate& day) const;
+    // Every ready order not collected, the longest waiting first.
+    Result<QList<DayBookOrder>> readyNotCollected() const;
+    // Orders taken on the day, in receipt order.
+    Result<QList<DayBookOrder>> takenOn(const QDate& day) const;
+    // Orders collected on the day, in the order they were collected.
+    Result<QList<DayBookOrder>> collectedOn(const QDate& day) const;
+    Result<Takings> takingsOn(const QDate& day) const;
+    Result<OrderAccount> account(qint64 receiptNo) const;
+    Outcome markReady(qint64 receiptNo, const QDate& day) const;
+    // paidSeen: what the operator was shown as paid when deciding.
+    Outcome takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const;
+    // Marks the order collected; with takeBalance, the balance due is taken
+    // as a payment first, in the same transaction.
+    Outcome markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const;
+
+private:
+    Connection& m_connection;
+};

@@ -1,0 +1,127 @@
+// A shop moved from one database to another: every row as stored, keys kept,
+// the next number past the highest, the copy verified; a target that holds
+// rows is refused and left as it was.
+
+#include "connection.h"
+#include "demoshop.h"
+#include "embeddeddatabase.h"
+#include "settings.h"
+#include "shopcopy.h"
+#include "shopsetup.h"
+#include "testdatabase.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+class ShopCopyTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A fresh embedded database file of the test's own, opened.
+    static void openFreshFile(Connection& connection, const QString& name)
+    {
+        const QString path = TestDatabase::directory() + QLatin1Char('/') + name;
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+        KELMORA_VERIFY_OK(ShopSetup::createEmbeddedFile(path));
+        KELMORA_VERIFY_OK(connection.openDriverText(EmbeddedDatabase::connectionText(path)));
+    }
+
+    static QVariant value(Connection& connection, const QString& sql)
+    {
+        QSqlQuery query(connection.database());
+        if (!query.exec(sql) || !query.next())
+            return {};
+        return query.value(0);
+    }
+
+    static void storeOrder(Connection& connection, const QString& name)
+    {
+        QSqlQuery insert(connection.database());
+        QVERIFY(insert.prepare(QStringLiteral("insert into customer (cust_name, price) values (?, 10)")));
+        insert.addBindValue(name);
+        QVERIFY(insert.exec());
+    }
+
+private slots:
+    void init() { TestDatabase::recreate(); }
+
+    // The demo shop from a file into the test's database (the server, on
+    // the PostgreSQL run) and from there into another file: equal at each step.
+    void demoShopThereAndBack()
+    {
+        Connection source;
+        openFreshFile(source, QStringLiteral("source.db"));
+        KELMORA_VERIFY_OK(DemoShop({300, 2, 7}).fill(source));
+        QVERIFY(QSqlQuery(source.database()).exec(QStringLiteral("insert into security (password) values ('hash')")));
+        QSqlQuery(source.database()).exec(QStringLiteral("delete from customer where receipt_no in (5, 300)"));
+
+        Connection shop;
+        KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
+        const Result<QList<ShopCopy::TableSummary>> copied = ShopCopy::copy(source, shop);
+        KELMORA_VERIFY_OK(copied);
+        QCOMPARE(copied.value().at(0).rows, 298);
+        KELMORA_VERIFY_OK(ShopCopy::verify(source, shop));
+        QCOMPARE(value(shop, QStringLiteral("select max(receipt_no) from customer")).toLongLong(), 299);
+        QCOMPARE(value(shop, QStringLiteral("select password from security")).toString(), QStringLiteral("hash"));
+
+        // The next order stored without a number gets the next one.
+        storeOrder(shop, QStringLiteral("After the move"));
+        QCOMPARE(value(shop, QStringLiteral("select receipt_no from customer where cust_name = 'After the move'"))
+                     .toLongLong(),
+                 300);
+
+        Connection back;
+        openFreshFile(back, QStringLiteral("back.db"));
+        KELMORA_VERIFY_OK(ShopCopy::copy(shop, back));
+        KELMORA_VERIFY_OK(ShopCopy::verify(shop, back));
+        storeOrder(back, QStringLiteral("Back home"));
+        QCOMPARE(value(back, QStringLiteral("select receipt_no from customer where cust_name = 'Back home'")).toLongLong(),
+                 301);
+    }
+
+    void targetHoldingRowsIsRefusedAndLeftAsItWas_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("an order") << "customer" << "insert into customer (cust_name) values ('Kept')";
+        QTest::newRow("an employee") << "emp" << "insert into emp (emp_name) values ('Kept')";
+        QTest::newRow("an expenditure") << "monthly_expend" << "insert into monthly_expend (material) values (1)";
+    }
+
+    void targetHoldingRowsIsRefusedAndLeftAsItWas()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, insert);
+        Connection source;
+        openFreshFile(source, QStringLiteral("source.db"));
+        KELMORA_VERIFY_OK(DemoShop({20, 1, 3}).fill(source));
+        TestDatabase::exec(insert);
+
+        Connection shop;
+        KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
+        const Result<QList<ShopCopy::TableSummary>> copied = ShopCopy::copy(source, shop);
+        QVERIFY(!copied.ok());
+        QVERIFY2(copied.error().description.contains(table), qPrintable(copied.error().description));
+        for (const QString& other : {QStringLiteral("customer"), QStringLiteral("emp"), QStringLiteral("monthly_expend")})
+            QCOMPARE(TestDatabase::count(other), other == table ? 1 : 0);
+    }
+
+    void verifyFindsAChangedValue()
+    {
+        Connection source;
+        openFreshFile(source, QStringLiteral("source.db"));
+        KELMORA_VERIFY_OK(DemoShop({40, 1, 5}).fill(source));
+        Connection shop;
+        KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
+        KELMORA_VERIFY_OK(ShopCopy::copy(source, shop));
+        TestDatabase::exec(QStringLiteral("update emp set overtime = overtime + 0.0001 where emp_id = 3"));
+        const Outcome verified = ShopCopy::verify(source, shop);
+        QVERIFY(!verified.ok());
+        QVERIFY2(verified.error().description.contains(QLatin1String("emp")), qPrintable(verified.error().description));
+    }
+};
+
+KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(ShopCopyTest)
+#include "tst_shopcopy.moc"
