@@ -27,7 +27,7 @@ const QList<AdminCommand>& adminCommands()
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
         {"restore", "FILE", 1, 1, {}, &restoreDatabase},
-        {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}}, &exportTable},
+        {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}, {"no-formula-guard"}}, &exportTable},
     };
     return commands;
 }
@@ -108,6 +108,9 @@ void describeCommands(QCommandLineParser& parser)
         {QStringLiteral("seed"), QStringLiteral("demo: the seed; the same seed gives the same shop (default 1)."),
          QStringLiteral("S")},
         {QStringLiteral("overwrite"), QStringLiteral("backup, export: replace FILE when it exists.")},
+        {QStringLiteral("no-formula-guard"),
+         QStringLiteral("export: write every text exactly, for programs that are not spreadsheets (otherwise a text "
+                        "a spreadsheet would run as a formula gets a leading ').")},
     });
 }
 }  // namespace Admin

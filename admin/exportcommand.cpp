@@ -30,6 +30,8 @@ int exportTable(const CommandLine& line)
     const QString table = line.argument(0);
     const QString file = line.argument(1);
     const bool overwrite = line.isSet("overwrite");
+    const CsvExport::FormulaGuard guard =
+        line.isSet("no-formula-guard") ? CsvExport::FormulaGuard::Off : CsvExport::FormulaGuard::On;
     if (const Outcome checked = CsvExport::checkTable(table); !checked.ok())
         return fail(checked.error());
     if (!file.isEmpty() && !overwrite && QFileInfo::exists(file))
@@ -48,7 +50,7 @@ int exportTable(const CommandLine& line)
         showProgress(QStringLiteral("Exporting ") + table, written, total);
     };
     const auto exported = [&](QIODevice& device) {
-        const Result<qint64> written = CsvExport::write(connection, table, device, progress);
+        const Result<qint64> written = CsvExport::write(connection, table, device, progress, guard);
         if (progressShown)
             err() << Qt::endl;
         return written;

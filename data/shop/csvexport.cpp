@@ -7,6 +7,7 @@
 #include "valueconversion.h"
 
 #include <QAtomicInteger>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QSqlError>
 #include <QSqlField>
@@ -14,6 +15,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -100,10 +102,30 @@ QString textField(const QString& text, CsvExport::FormulaGuard guard)
     return quotedWhenNeeded(guard == CsvExport::FormulaGuard::On ? guarded(text) : text);
 }
 
-bool writeLine(QIODevice& device, const QStringList& fields)
+// The system's reason for the last failed write, or 0. A device may take
+// part of a line and fail only on the rest (a disk that fills up midway), so
+// the rest is written again until the device says why it takes no more.
+int writeLine(QIODevice& device, const QStringList& fields)
 {
     const QByteArray line = (fields.join(QLatin1Char(',')) + LineEnd).toUtf8();
-    return device.write(line) == line.size();
+    for (qsizetype done = 0; done < line.size();) {
+        errno = 0;
+        const qint64 written = device.write(line.constData() + done, line.size() - done);
+        if (written <= 0)
+            return errno ? errno : EIO;
+        done += written;
+    }
+    return 0;
+}
+
+// Writes what a file device still holds; the system's reason when it fails.
+int flushed(QIODevice& device)
+{
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    errno = 0;
+    if (!file || file->flush())
+        return 0;
+    return errno ? errno : EIO;
 }
 
 Result<qint64> rowCount(Connection& connection, const QString& table)
@@ -115,8 +137,12 @@ Result<qint64> rowCount(Connection& connection, const QString& table)
     return query.value(0).toLongLong();
 }
 
-DataError unwritable(const QIODevice& device)
+DataError unwritable(const QIODevice& device, int reason)
 {
+    if (reason == ENOSPC || reason == EDQUOT)
+        return DataError{ErrorNumber::InvalidArgument,
+                         QStringLiteral("The file cannot be written: the disk is full. Make room on it, or write "
+                                        "the file to another disk.")};
     return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The file cannot be written: %1").arg(device.errorString())};
 }
 
@@ -140,8 +166,8 @@ Result<qint64> writeRows(QSqlDatabase& database, const QString& table, qint64 to
     QStringList header;
     for (const QString& name : names)
         header << textField(name, guard);
-    if (!writeLine(device, header))
-        return unwritable(device);
+    if (const int failed = writeLine(device, header))
+        return unwritable(device, failed);
 
     qint64 written = 0;
     QStringList fields;
@@ -155,13 +181,15 @@ Result<qint64> writeRows(QSqlDatabase& database, const QString& table, qint64 to
                                                            .arg(names[i], value.error().description)};
             fields << CsvExport::field(value.value(), guard);
         }
-        if (!writeLine(device, fields))
-            return unwritable(device);
+        if (const int failed = writeLine(device, fields))
+            return unwritable(device, failed);
         if (++written % RowsPerProgress == 0 && progress)
             progress(written, total);
     }
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
+    if (const int failed = flushed(device))
+        return unwritable(device, failed);
     if (progress)
         progress(written, total);
     return written;

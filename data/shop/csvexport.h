@@ -43,7 +43,8 @@ using Progress = std::function<void(qint64 written, qint64 total)>;
 // Writes the table to the device, reading it row by row on a streaming
 // connection of its own beside the given one; returns the rows written.
 // Nothing is written for a refused table; a value that cannot be read stops
-// the export with its row and column.
+// the export with its row and column. A file device is flushed before the
+// rows count as written; a full disk is said to be one.
 Result<qint64> write(Connection& connection, const QString& table, QIODevice& device, const Progress& progress = {},
                      FormulaGuard guard = FormulaGuard::On);
 }  // namespace CsvExport

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -27,6 +28,9 @@ private slots:
     void tablesThatAreNotExportedAreRefused_data();
     void tablesThatAreNotExportedAreRefused();
     void anExistingFileIsKeptUnlessOverwriteIsGiven();
+    void withoutTheGuardTextsAreWrittenExactly();
+    void aFullDiskIsSaidSo_data();
+    void aFullDiskIsSaidSo();
 
 private:
     struct Run {
@@ -270,6 +274,64 @@ void TestExport::anExistingFileIsKeptUnlessOverwriteIsGiven()
     QVERIFY(lines.at(1).contains(",01/31/2024,"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("staff.csv")});
+}
+
+void TestExport::withoutTheGuardTextsAreWrittenExactly()
+{
+    if (m_python.isEmpty())
+        QSKIP("python3 is not on this computer");
+    const QStringList texts{QStringLiteral("+92 300 1234567"), QStringLiteral(";=1+1"), QStringLiteral("\u200B=2+2"),
+                            QStringLiteral("Block 4; Gulberg")};
+    const QStringList guardedTexts{QStringLiteral("'+92 300 1234567"), QStringLiteral(";'=1+1"),
+                                   QStringLiteral("'\u200B=2+2"), QStringLiteral("Block 4; Gulberg")};
+    for (const QString& text : texts)
+        TestDatabase::insert(QStringLiteral("customer"), {{"cust_name", text}, {"phone", text}, {"tot_qty", 1},
+                                                          {"price", "10"}, {"order_date", "2024-03-01"}});
+    for (const bool guarded : {true, false}) {
+        const QString file = folderFile(guarded ? QStringLiteral("guarded.csv") : QStringLiteral("exact.csv"));
+        QStringList arguments{QStringLiteral("export"), QStringLiteral("customer"), file};
+        if (!guarded)
+            arguments << QStringLiteral("--no-formula-guard");
+        const Run run = admin(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QByteArray content = contentOf(file);
+        // Every field holding a ";" is quoted, guarded or not.
+        QVERIFY2(!content.contains(",;") && !content.contains(",';") && !content.contains(",Block"), content.constData());
+        const QList<QStringList> rows = readByPython(content);
+        QCOMPARE(rows.size(), texts.size() + 1);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString& expected = guarded ? guardedTexts.at(i) : texts.at(i);
+            QCOMPARE(rows.at(i + 1).at(columnOf(rows, "cust_name")), expected);
+            QCOMPARE(rows.at(i + 1).at(columnOf(rows, "phone")), expected);
+        }
+    }
+}
+
+void TestExport::aFullDiskIsSaidSo_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a line or two") << 1;
+    QTest::newRow("many lines") << 3000;
+}
+
+// /dev/full answers every write as a disk without room would.
+void TestExport::aFullDiskIsSaidSo()
+{
+    QFETCH(int, rows);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("this computer has no /dev/full");
+    for (int row = 0; row < rows; ++row)
+        TestDatabase::insert(QStringLiteral("emp"), {{"emp_name", QStringLiteral("Asma %1").arg(row)}, {"salary", "18000"},
+                                                     {"date", "2024-01-31"}});
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(m_admin, {QStringLiteral("export"), QStringLiteral("emp")});
+    QVERIFY(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(errors.startsWith(QStringLiteral("kelmora-admin: the export stopped: ")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("the disk is full")), qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("Exported")), qPrintable(errors));
 }
 
 KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(TestExport)
