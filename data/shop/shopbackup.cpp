@@ -43,12 +43,11 @@ QString shellWord(const QString& word)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// The SQLite driver cuts a connection text's values at the first ";".
 std::optional<DataError> unreachableByDriver(const QString& path)
 {
-    if (!path.contains(QLatin1Char(';')))
-        return std::nullopt;
-    return refusal(QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": %1").arg(path));
+    if (const Outcome reachable = EmbeddedDatabase::checkReachable(path); !reachable.ok())
+        return reachable.error();
+    return std::nullopt;
 }
 
 // Why the file is no database before any driver opens it: missing, not a

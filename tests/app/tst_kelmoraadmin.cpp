@@ -50,6 +50,7 @@ private slots:
     void dataSourceOfAnotherDatabaseIsKeptAndNoFileMade();
     void refusedPasswordWritesNothing_data();
     void refusedPasswordWritesNothing();
+    void databasePathTheDriverCannotOpenWritesNothing();
     void setupMakesTheDatabaseItsOwnersAloneAndCheckWarnsOtherwise();
 
     void checkNamesWhatTheProgramMisses_data();
@@ -349,6 +350,21 @@ void TestKelmoraAdmin::refusedPasswordWritesNothing()
     QVERIFY(!QFile::exists(userIni()));
 }
 
+void TestKelmoraAdmin::databasePathTheDriverCannotOpenWritesNothing()
+{
+    SKIP_UNLESS_EMBEDDED();
+    const QString file = m_folder->filePath(QStringLiteral("shop;one/kelmora.db"));
+
+    const Run run = setup({QStringLiteral("--database"), file}, QStringLiteral("Counter7"));
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.lines().contains(
+                 QStringLiteral("kelmora-admin: The SQLite driver cannot open a file whose path holds \";\": %1").arg(file)),
+             qPrintable(run.output));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("system")});
+}
+
 void TestKelmoraAdmin::setupMakesTheDatabaseItsOwnersAloneAndCheckWarnsOtherwise()
 {
     SKIP_UNLESS_EMBEDDED();
@@ -599,7 +615,10 @@ QList<CommandUse> commandUses()
         {"demo", {}, {"orders", "years", "seed"}, "kelmora-admin demo --orders N [--years Y] [--seed S]"},
         {"backup", {"FOLDER/copy.db"}, {"overwrite"}, "kelmora-admin backup FILE [--overwrite]"},
         {"restore", {"FOLDER/copy.db"}, {}, "kelmora-admin restore FILE"},
-        {"export", {"customer", "FOLDER/customer.csv"}, {"overwrite"}, "kelmora-admin export TABLE [FILE] [--overwrite]"},
+        {"export",
+         {"customer", "FOLDER/customer.csv"},
+         {"overwrite", "no-formula-guard"},
+         "kelmora-admin export TABLE [FILE] [--overwrite] [--no-formula-guard]"},
     };
 }
 
@@ -627,9 +646,9 @@ void TestKelmoraAdmin::commandRefusesAnOptionItDoesNotTake_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("usage");
 
-    const QStringList everyOption = {"database", "driver", "host", "port", "user", "dsn",
-                                     "yes", "orders", "years", "seed", "overwrite", "frob"};
-    const QStringList withoutValue = {"yes", "overwrite", "frob"};
+    const QStringList everyOption = {"database", "driver", "host", "port", "user", "dsn", "yes",
+                                     "orders", "years", "seed", "overwrite", "no-formula-guard", "frob"};
+    const QStringList withoutValue = {"yes", "overwrite", "no-formula-guard", "frob"};
     for (const CommandUse& command : commandUses()) {
         for (const QString& option : everyOption) {
             if (command.options.contains(option))
