@@ -41,7 +41,7 @@ int backupDatabase(const CommandLine& line)
     const std::optional<ShopStore> store = embeddedStore("pg_dump", &ShopStore::serverBackupCommand, file);
     if (!store)
         return Failure;
-    if (!overwrite && QFileInfo::exists(file))
+    if (!overwrite && takenWithoutOverwrite(file))
         return fail(refusedExisting(file));
     const Result<FileCheck> copied = ShopBackup::backup(*store, AppSettings::connection(), file,
                                                         overwrite ? ShopBackup::Existing::Replace : ShopBackup::Existing::Keep);

@@ -285,8 +285,10 @@ Result<FileCheck> ShopBackup::backup(const ShopStore& store, const ConnectionSet
         return *refused;
     if (const std::optional<DataError> refused = unreachableByDriver(path))
         return *refused;
-    if (existing == Existing::Keep && QFileInfo::exists(path))
-        return refusal(QStringLiteral("%1 exists already; it is left as it is.").arg(path));
+    if (existing == Existing::Keep) {
+        if (const std::optional<DataError> refused = PrivateFiles::refusalToTake(path))
+            return *refused;
+    }
 
     const Result<QString> partial = siblingFile(path, QStringLiteral("partial"));
     if (!partial.ok())
@@ -316,11 +318,10 @@ Result<FileCheck> ShopBackup::backup(const ShopStore& store, const ConnectionSet
         return failed(check.error());
     if (!check.value().sound())
         return failed(refusal(QStringLiteral("The copy does not check: ") + check.value().problems().join(QLatin1String("; "))));
-    const bool placed = existing == Existing::Replace
-                            ? std::rename(QFile::encodeName(partial.value()).constData(), QFile::encodeName(path).constData()) == 0
-                            : QFile::rename(partial.value(), path);
-    if (!placed)
-        return failed(refusal(QStringLiteral("The copy cannot be renamed to %1.").arg(path)));
+    const PrivateFiles::Placing placing = existing == Existing::Replace ? PrivateFiles::Placing::ReplaceExisting
+                                                                       : PrivateFiles::Placing::KeepExisting;
+    if (const Outcome placed = PrivateFiles::place(partial.value(), path, placing); !placed.ok())
+        return failed(placed.error());
     return check;
 }
 

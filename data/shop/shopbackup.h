@@ -61,7 +61,9 @@ Result<FileCheck> checkFile(const QString& file, const QString& driver);
 // progress on other connections are not in it and do not wait for it. The
 // copy is readable by its owner only, made beside the target under another
 // name and renamed into place only once its check is sound; an existing
-// target is replaced only when asked.
+// target is replaced only when asked. A target that is a symbolic link is
+// refused, or with Replace the link itself is replaced: nothing is ever
+// written where it points.
 enum class Existing { Keep, Replace };
 Result<FileCheck> backup(const ShopStore& store, const ConnectionSettings& settings, const QString& target,
                          Existing existing);

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // kelmora-admin backup and restore on the shop's database, with the program's
 // own connections open beside them as a counter would hold them. The
 // embedded database is copied and replaced; a server's is left to pg_dump and
@@ -32,6 +34,8 @@ private slots:
 
     void backupWhileARecordSetIsOpenAndAStoreIsInProgressHoldsEveryCommittedRow();
     void backupKeepsAnExistingFileUnlessOverwriteIsGiven();
+    void backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink_data();
+    void backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink();
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing_data();
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing();
     void restoreReplacesTheDatabaseAndKeepsTheReplacedOne();
@@ -46,6 +50,9 @@ private:
         QStringList lines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     };
     Run admin(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const;
+    // The same, started with a umask that leaves every new file open to
+    // everyone unless the tool says otherwise.
+    Run adminUnderOpenUmask(const QStringList& arguments) const;
     QString backupFile() const { return m_folder->filePath(QStringLiteral("shop-backup.db")); }
 
     QString m_admin;
@@ -195,6 +202,18 @@ TestBackup::Run TestBackup::admin(const QStringList& arguments, const QProcessEn
                QString::fromUtf8(process.readAll())};
 }
 
+TestBackup::Run TestBackup::adminUnderOpenUmask(const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setChildProcessModifier([] { ::umask(0); });
+    process.start(m_admin, arguments);
+    if (!process.waitForFinished(120000))
+        qWarning("kelmora-admin did not finish");
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAll())};
+}
+
 void TestBackup::backupWhileARecordSetIsOpenAndAStoreIsInProgressHoldsEveryCommittedRow()
 {
     SKIP_UNLESS_EMBEDDED();
@@ -241,6 +260,53 @@ void TestBackup::backupKeepsAnExistingFileUnlessOverwriteIsGiven()
     QCOMPARE(admin({QStringLiteral("backup"), backupFile(), QStringLiteral("--overwrite")}).exitCode, 0);
     QCOMPARE(ordersOfFile(backupFile()), QStringList{QStringLiteral("Asma")});
     QCOMPARE(entriesOf(m_folder->path()), QStringList{QFileInfo(backupFile()).fileName()});
+}
+
+void TestBackup::backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link whose target is missing") << false;
+    QTest::newRow("a link to another file") << true;
+}
+
+void TestBackup::backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(bool, targetExists);
+    addOrders({QStringLiteral("Asma")});
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("elsewhere")));
+    const QString target = m_folder->filePath(QStringLiteral("elsewhere/everyone.db"));
+    if (targetExists)
+        writeFile(target, "another program's file\n");
+    QVERIFY(QFile::link(target, backupFile()));
+    // A link whose target is missing is listed only among the system entries.
+    const auto everyEntry = [this] {
+        return QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = everyEntry();
+
+    const Run refused = adminUnderOpenUmask({QStringLiteral("backup"), backupFile()});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.output.trimmed(),
+             QStringLiteral("kelmora-admin: %1 is a symbolic link to %2; it is left as it is, and nothing is written "
+                            "where it points. Name another file, or add --overwrite to replace the link itself.")
+                 .arg(backupFile(), target));
+    QVERIFY(QFileInfo(backupFile()).isSymLink());
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(contentOf(target), QByteArray("another program's file\n"));
+    QCOMPARE(everyEntry(), before);
+
+    const Run replaced = adminUnderOpenUmask({QStringLiteral("backup"), backupFile(), QStringLiteral("--overwrite")});
+    QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.output));
+    QVERIFY2(replaced.output.contains(QStringLiteral("(readable by its owner only)")), qPrintable(replaced.output));
+    QVERIFY(!QFileInfo(backupFile()).isSymLink());
+    QVERIFY(ownerOnly(backupFile()));
+    QCOMPARE(ordersOfFile(backupFile()), QStringList{QStringLiteral("Asma")});
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(contentOf(target), QByteArray("another program's file\n"));
+    QCOMPARE(everyEntry(), before);
 }
 
 void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing_data()

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // kelmora-admin export as a shop's operator runs it, read back by Python's
 // csv module, the reader most spreadsheet imports behave like.
 class TestExport : public QObject {
@@ -29,6 +31,7 @@ private slots:
     void tablesThatAreNotExportedAreRefused();
     void anExistingFileIsKeptUnlessOverwriteIsGiven();
     void withoutTheGuardTextsAreWrittenExactly();
+    void exportThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink();
     void aFullDiskIsSaidSo_data();
     void aFullDiskIsSaidSo();
 
@@ -305,6 +308,38 @@ void TestExport::withoutTheGuardTextsAreWrittenExactly()
             QCOMPARE(rows.at(i + 1).at(columnOf(rows, "phone")), expected);
         }
     }
+}
+
+void TestExport::exportThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink()
+{
+    TestDatabase::insert(QStringLiteral("emp"), {{"emp_name", "Asma"}, {"salary", "18000"}, {"date", "2024-01-31"}});
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("elsewhere")));
+    const QString target = folderFile(QStringLiteral("elsewhere/everyone.csv"));
+    const QString file = folderFile(QStringLiteral("staff.csv"));
+    QVERIFY(QFile::link(target, file));
+    const auto exportUnderOpenUmask = [&](const QStringList& options) {
+        QProcess process;
+        process.setChildProcessModifier([] { ::umask(0); });
+        process.start(m_admin, QStringList{QStringLiteral("export"), QStringLiteral("emp"), file} + options);
+        process.waitForFinished(120000);
+        return Run{process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    };
+
+    const Run refused = exportUnderOpenUmask({});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.errors.trimmed(),
+             QStringLiteral("kelmora-admin: %1 is a symbolic link to %2; it is left as it is, and nothing is written "
+                            "where it points. Name another file, or add --overwrite to replace the link itself.")
+                 .arg(file, target));
+    QVERIFY(QFileInfo(file).isSymLink());
+    QVERIFY(!QFileInfo::exists(target));
+
+    const Run replaced = exportUnderOpenUmask({QStringLiteral("--overwrite")});
+    QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.errors));
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
+    QVERIFY(contentOf(file).contains(",Asma,"));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestExport::aFullDiskIsSaidSo_data()
