@@ -210,6 +210,11 @@ QStringList FileCheck::problems() const
     return report.problems();
 }
 
+QStringList FileCheck::foreignProblems() const
+{
+    return ShopCheck::problemsOf(foreignObjects);
+}
+
 QString FileCheck::rowCountText() const
 {
     QStringList parts;
@@ -248,7 +253,7 @@ Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
     return store;
 }
 
-Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driver)
+Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driver, const QStringList& acceptedTriggers)
 {
     if (const std::optional<DataError> refused = notADatabaseFile(file))
         return *refused;
@@ -263,6 +268,10 @@ Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driv
     if (!report.ok())
         return report.error();
     check.report = report.value();
+    const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, acceptedTriggers);
+    if (!foreign.ok())
+        return foreign.error();
+    check.foreignObjects = foreign.value();
     for (const TableCheck& table : check.report.tables) {
         if (!table.exists)
             continue;
@@ -325,7 +334,8 @@ Result<FileCheck> ShopBackup::backup(const ShopStore& store, const ConnectionSet
     return check;
 }
 
-Result<ShopBackup::Restored> ShopBackup::restore(const ShopStore& store, const QString& backupFile)
+Result<ShopBackup::Restored> ShopBackup::restore(const ShopStore& store, const QString& backupFile,
+                                                 const QStringList& acceptedTriggers)
 {
     if (store.kind != ShopStore::Kind::EmbeddedFile)
         return refusal(QStringLiteral("The data source %1 keeps its data on a server: %2")
@@ -351,12 +361,15 @@ Result<ShopBackup::Restored> ShopBackup::restore(const ShopStore& store, const Q
     };
     if (!copyInto(path, staged.value()))
         return failed(refusal(QStringLiteral("%1 cannot be copied to %2.").arg(path, staged.value())));
-    const Result<FileCheck> check = checkFile(staged.value(), store.driver);
+    const Result<FileCheck> check = checkFile(staged.value(), store.driver, acceptedTriggers);
     if (!check.ok())
         return failed(refusal(QStringLiteral("%1 cannot be read as a database: %2").arg(path, check.error().description)));
     if (!check.value().sound())
         return failed(refusal(QStringLiteral("%1 is not a sound shop database: %2.")
                                   .arg(path, check.value().problems().join(QLatin1String("; ")))));
+    if (!check.value().foreignObjects.isEmpty())
+        return failed(refusal(QStringLiteral("%1 holds what the shop's tables do not need: %2.")
+                                  .arg(path, check.value().foreignProblems().join(QLatin1String("; ")))));
 
     DatabaseFileLock lock;
     if (const Outcome locked = lock.acquire(store.file); !locked.ok())

@@ -39,6 +39,7 @@ private slots:
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing_data();
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing();
     void restoreReplacesTheDatabaseAndKeepsTheReplacedOne();
+    void shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName();
     void restoreIsRefusedWhileTheDatabaseIsHeldOpen_data();
     void restoreIsRefusedWhileTheDatabaseIsHeldOpen();
     void serverShopIsGivenTheCommandsOfItsOwnTools();
@@ -322,6 +323,21 @@ void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing_data()
         << "narrow" << "%1 is not a sound shop database: missing column customer.price.";
     QTest::newRow("a damaged shop database") << "damaged" << "%1 is not a sound shop database: SQLite's integrity check "
                                                              "finds it damaged: ";
+    // What would run or stand in the tables' place at the counter.
+    QTest::newRow("a trigger that empties emp")
+        << "trigger" << "%1 holds what the shop's tables do not need: trigger wipe on customer: the database runs "
+                        "statements of its own whenever the program changes customer; drop it, or keep it with "
+                        "--allow-trigger wipe if the shop made it.";
+    QTest::newRow("a view in a table's place")
+        << "view" << "%1 holds what the shop's tables do not need: emp is a view, not a table: the program would read "
+                     "and write through it.";
+    QTest::newRow("a virtual table")
+        << "virtual" << "%1 holds what the shop's tables do not need: virtual table notes: a table made by a module of "
+                        "the engine, which the shop's tables do not need; drop it.";
+    QTest::newRow("two triggers, each named")
+        << "triggers" << "%1 holds what the shop's tables do not need: trigger stamp on emp: the database runs statements "
+                         "of its own whenever the program changes emp; drop it, or keep it with --allow-trigger stamp if "
+                         "the shop made it; trigger wipe on customer: ";
 }
 
 void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing()
@@ -339,8 +355,21 @@ void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing()
         run(*connectToFile(file, EmbeddedDatabase::FileUse::MayCreate), QStringLiteral("create table notes (line text)"));
     } else {
         QCOMPARE(admin({QStringLiteral("backup"), file}).exitCode, 0);
+        const auto onCopy = [&](const QString& sql) { run(*connectToFile(file), sql); };
+        const QString wipe = QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON customer BEGIN DELETE FROM emp; "
+                                            "UPDATE customer SET price = 0; END");
         if (kind == QLatin1String("narrow")) {
-            run(*connectToFile(file), QStringLiteral("alter table customer drop column price"));
+            onCopy(QStringLiteral("alter table customer drop column price"));
+        } else if (kind == QLatin1String("trigger")) {
+            onCopy(wipe);
+        } else if (kind == QLatin1String("triggers")) {
+            onCopy(wipe);
+            onCopy(QStringLiteral("CREATE TRIGGER stamp AFTER INSERT ON emp BEGIN SELECT 1; END"));
+        } else if (kind == QLatin1String("view")) {
+            onCopy(QStringLiteral("ALTER TABLE emp RENAME TO staff"));
+            onCopy(QStringLiteral("CREATE VIEW emp AS SELECT * FROM staff"));
+        } else if (kind == QLatin1String("virtual")) {
+            onCopy(QStringLiteral("CREATE VIRTUAL TABLE notes USING fts5(body)"));
         } else {
             // Half a database: its last pages lost, as by a copy cut short.
             QByteArray content = contentOf(file);
@@ -401,6 +430,35 @@ void TestBackup::restoreReplacesTheDatabaseAndKeepsTheReplacedOne()
     KELMORA_VERIFY_OK(orders.setField(QStringLiteral("cust_name"), QStringLiteral("Chen")));
     KELMORA_VERIFY_OK(orders.update());
     QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Chen"}));
+}
+
+void TestBackup::shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    run(*connectToShop(), QStringLiteral("CREATE TRIGGER stamp AFTER INSERT ON emp BEGIN SELECT 1; END"));
+    const QString warning = QStringLiteral("trigger stamp on emp: the database runs statements of its own whenever the "
+                                           "program changes emp; drop it, or keep it with --allow-trigger stamp if the "
+                                           "shop made it");
+
+    // The copy is the database as it is, said so.
+    const Run copied = admin({QStringLiteral("backup"), backupFile()});
+    QVERIFY2(copied.exitCode == 0, qPrintable(copied.output));
+    QVERIFY2(copied.lines().contains(QStringLiteral("warning: ") + warning), qPrintable(copied.output));
+    addOrders({QStringLiteral("Bilal")});
+
+    const Run refused = admin({QStringLiteral("restore"), backupFile()});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.output.trimmed(), QStringLiteral("kelmora-admin: nothing was changed: %1 holds what the shop's tables "
+                                                      "do not need: %2.")
+                                           .arg(backupFile(), warning));
+    QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Bilal"}));
+
+    const Run restored = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--allow-trigger"), QStringLiteral("stamp")});
+    QVERIFY2(restored.exitCode == 0, qPrintable(restored.output));
+    QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
+    QCOMPARE(admin({QStringLiteral("check"), QStringLiteral("--allow-trigger"), QStringLiteral("stamp")}).exitCode, 0);
+    QCOMPARE(admin({QStringLiteral("check")}).exitCode, 1);
 }
 
 void TestBackup::restoreIsRefusedWhileTheDatabaseIsHeldOpen_data()

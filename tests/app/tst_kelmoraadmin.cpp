@@ -55,6 +55,8 @@ private slots:
 
     void checkNamesWhatTheProgramMisses_data();
     void checkNamesWhatTheProgramMisses();
+    void checkNamesWhatActsOnTheTables_data();
+    void checkNamesWhatActsOnTheTables();
     void setupKeepsTheTablesOfAnExistingShopDatabase();
     void narrowPasswordColumnStillLogsOnAndCheckSaysSo();
     void widenPasswordAsksThenThePasswordChanges();
@@ -446,6 +448,87 @@ void TestKelmoraAdmin::checkNamesWhatTheProgramMisses()
              qPrintable(run.output));
 }
 
+void TestKelmoraAdmin::checkNamesWhatActsOnTheTables_data()
+{
+    QTest::addColumn<QString>("onlyOn");
+    QTest::addColumn<QStringList>("sqliteChanges");
+    QTest::addColumn<QStringList>("postgresChanges");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("problems");
+
+    const QString wipe = QStringLiteral("trigger wipe on customer: the database runs statements of its own whenever the "
+                                        "program changes customer; drop it, or keep it with --allow-trigger wipe if the "
+                                        "shop made it");
+    const QStringList sqliteWipe{
+        QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON customer BEGIN DELETE FROM emp; UPDATE customer SET price = 0; END")};
+    const QStringList postgresWipe{
+        QStringLiteral("CREATE FUNCTION wipe_rows() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN DELETE FROM emp; UPDATE customer SET price = 0; RETURN NEW; END $$"),
+        QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON customer FOR EACH ROW EXECUTE FUNCTION wipe_rows()")};
+    const QString both;
+
+    QTest::newRow("a trigger that empties emp") << both << sqliteWipe << postgresWipe << QStringList() << QStringList{wipe};
+    QTest::newRow("the shop's own trigger, named")
+        << both << sqliteWipe << postgresWipe << QStringList{QStringLiteral("--allow-trigger"), QStringLiteral("wipe")}
+        << QStringList();
+    QTest::newRow("another trigger named than the one there")
+        << both << sqliteWipe << postgresWipe << QStringList{QStringLiteral("--allow-trigger"), QStringLiteral("audit")}
+        << QStringList{wipe};
+    const QStringList foreignKey{QStringLiteral("CREATE TABLE branch (branch_id integer primary key)"),
+                                 QStringLiteral("ALTER TABLE customer ADD COLUMN branch_id integer REFERENCES branch (branch_id)")};
+    QTest::newRow("a foreign key's triggers are the engine's own") << both << foreignKey << foreignKey << QStringList()
+                                                                    << QStringList();
+    const QStringList viewForTable{QStringLiteral("ALTER TABLE emp RENAME TO staff"),
+                                   QStringLiteral("CREATE VIEW emp AS SELECT * FROM staff")};
+    QTest::newRow("a view in a table's place")
+        << both << viewForTable << viewForTable << QStringList()
+        << QStringList{QStringLiteral("emp is a view, not a table: the program would read and write through it")};
+    const QStringList otherView{QStringLiteral("CREATE VIEW busy_days AS SELECT order_date FROM customer")};
+    QTest::newRow("a view of another name") << both << otherView << otherView << QStringList() << QStringList();
+    QTest::newRow("a rule") << QStringLiteral("postgresql") << QStringList()
+                            << QStringList{QStringLiteral("CREATE RULE keep AS ON UPDATE TO customer DO ALSO DELETE FROM emp")}
+                            << QStringList()
+                            << QStringList{QStringLiteral("rule keep on customer: the database runs statements of its own "
+                                                          "whenever the program changes customer; drop it, or keep it "
+                                                          "with --allow-trigger keep if the shop made it")};
+    QTest::newRow("a virtual table") << QStringLiteral("sqlite")
+                                     << QStringList{QStringLiteral("CREATE VIRTUAL TABLE notes USING fts5(body)")}
+                                     << QStringList() << QStringList()
+                                     << QStringList{QStringLiteral("virtual table notes: a table made by a module of the "
+                                                                   "engine, which the shop's tables do not need; drop it")};
+}
+
+// What the database would run or read in the tables' place, named as a
+// problem unless the shop names a trigger as its own.
+void TestKelmoraAdmin::checkNamesWhatActsOnTheTables()
+{
+    QFETCH(QString, onlyOn);
+    QFETCH(QStringList, sqliteChanges);
+    QFETCH(QStringList, postgresChanges);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, problems);
+    const bool onSqlite = TestDatabase::engine() == Engine::SQLite;
+    if (!onlyOn.isEmpty() && onlyOn != (onSqlite ? u"sqlite" : u"postgresql"))
+        QSKIP("a case of the other engine");
+    for (const QString& change : onSqlite ? sqliteChanges : postgresChanges)
+        TestDatabase::exec(change);
+
+    const Run run = admin(QStringList{QStringLiteral("check")} + options);
+
+    QCOMPARE(run.exitCode, problems.isEmpty() ? 0 : 1);
+    static const QRegularExpression named(
+        QStringLiteral("^(trigger|rule|virtual table) |^\\w+ is a (view|materialized view|foreign table), "));
+    QStringList found;
+    for (const QString& line : run.lines()) {
+        if (named.match(line).hasMatch())
+            found << line;
+    }
+    QCOMPARE(found, problems);
+    QVERIFY2(run.lines().last().startsWith(problems.isEmpty() ? QStringLiteral("The database serves Kelmora DB.")
+                                                              : QStringLiteral("The database does not serve Kelmora DB")),
+             qPrintable(run.output));
+}
+
 void TestKelmoraAdmin::setupKeepsTheTablesOfAnExistingShopDatabase()
 {
     makeSecurityTable(QStringLiteral("varchar(12)"), QStringLiteral("Counter7"));
@@ -610,11 +693,11 @@ QList<CommandUse> commandUses()
          {},
          {"host", "port", "database", "user", "driver"},
          "kelmora-admin setup-postgresql --host HOST [--port PORT] --database NAME [--user USER] [--driver NAME]"},
-        {"check", {}, {"dsn"}, "kelmora-admin check [--dsn NAME]"},
+        {"check", {}, {"dsn", "allow-trigger"}, "kelmora-admin check [--dsn NAME] [--allow-trigger NAME]"},
         {"widen-password", {}, {"dsn", "yes"}, "kelmora-admin widen-password [--dsn NAME] [--yes]"},
         {"demo", {}, {"orders", "years", "seed"}, "kelmora-admin demo --orders N [--years Y] [--seed S]"},
         {"backup", {"FOLDER/copy.db"}, {"overwrite"}, "kelmora-admin backup FILE [--overwrite]"},
-        {"restore", {"FOLDER/copy.db"}, {}, "kelmora-admin restore FILE"},
+        {"restore", {"FOLDER/copy.db"}, {"allow-trigger"}, "kelmora-admin restore FILE [--allow-trigger NAME]"},
         {"export",
          {"customer", "FOLDER/customer.csv"},
          {"overwrite", "no-formula-guard"},
@@ -646,8 +729,8 @@ void TestKelmoraAdmin::commandRefusesAnOptionItDoesNotTake_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("usage");
 
-    const QStringList everyOption = {"database", "driver", "host", "port", "user", "dsn", "yes",
-                                     "orders", "years", "seed", "overwrite", "no-formula-guard", "frob"};
+    const QStringList everyOption = {"database", "driver", "host", "port", "user", "dsn", "yes", "orders",
+                                     "years", "seed", "overwrite", "no-formula-guard", "allow-trigger", "frob"};
     const QStringList withoutValue = {"yes", "overwrite", "no-formula-guard", "frob"};
     for (const CommandUse& command : commandUses()) {
         for (const QString& option : everyOption) {
