@@ -6,6 +6,7 @@
 #include "admincommands.h"
 #include "adminoutput.h"
 #include "kelmoraversion.h"
+#include "processtuning.h"
 #include "secretmemory.h"
 
 #include <QCommandLineParser>
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
 {
     // The process holds the connection password and a first shop password.
     (void)SecretMemory::forbidCoreDumps();
+    ProcessTuning::apply();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));
     QCoreApplication::setApplicationVersion(QLatin1String(KelmoraVersion::Text));

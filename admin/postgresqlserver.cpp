@@ -1,6 +1,7 @@
 #include "postgresqlserver.h"
 
 #include "connection.h"
+#include "connectiontext.h"
 
 #include <QRegularExpression>
 
@@ -15,7 +16,7 @@ Outcome PostgreSQLServer::open(Connection& connection, const ConnectionSettings&
     if (!credentials.user.isEmpty())
         text += QStringLiteral(";UID=") + credentials.user;
     if (!credentials.password.isEmpty())
-        text += QStringLiteral(";PWD=") + ConnectionSettings::attributeValue(credentials.password);
+        text += QStringLiteral(";PWD=") + ConnectionText::attributeValue(credentials.password);
     // Qt's ODBC driver takes any text that holds ".dsn" for the name of a
     // data source file, whatever else it holds.
     if (text.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))

@@ -24,7 +24,7 @@ constexpr qreal SmallestLinkPointSize = 8;
 
 QRect pixels(const QRect& twips)
 {
-    return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    return twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
 // A long address is shown smaller rather than cut off.
@@ -55,7 +55,7 @@ frmAbout::frmAbout(QWidget* parent)
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
     setToolTip(QStringLiteral("Kelmora DB %1").arg(QLatin1String(KelmoraVersion::Text)));
-    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
     QPalette white = palette();
     white.setColor(QPalette::Window, Theme::White);

@@ -41,24 +41,24 @@ frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
-    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(boldFont());
-    Label1->setGeometry(TwipsRect(120, 180, 975, 255));
+    Label1->setGeometry(twipsRect(120, 180, 975, 255));
 
     txtLoginPass->setObjectName(QStringLiteral("txtLoginPass"));
-    MakePasswordBox(txtLoginPass, PasswordMaxLength);
-    txtLoginPass->setGeometry(TwipsRect(1140, 120, 1815, 315));
+    makePasswordBox(txtLoginPass, PasswordMaxLength);
+    txtLoginPass->setGeometry(twipsRect(1140, 120, 1815, 315));
 
     cmdLogin->setObjectName(QStringLiteral("cmdLogin"));
     cmdLogin->setFont(boldFont());
-    cmdLogin->setGeometry(TwipsRect(1140, 600, 1215, 375));
+    cmdLogin->setGeometry(twipsRect(1140, 600, 1215, 375));
     // Enter in the password box must not log on: no button is the default.
     cmdLogin->setAutoDefault(false);
     cmdLogin->setDefault(false);
-    PressOnEnter(cmdLogin);
+    pressOnEnter(cmdLogin);
 
     setTabOrder(txtLoginPass, cmdLogin);
     txtLoginPass->setFocus();

@@ -18,10 +18,8 @@
 #include "windowdraghandler.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 
 namespace {
 // Sizes of an entry's four controls, in twips.
@@ -48,7 +46,7 @@ constexpr QRect LinkRect(5160, 4545, 3000, 285);
 
 QRect pixels(const QRect& twips)
 {
-    return TwipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    return twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
 QLabel* pictureLabel(const char* name, const QRect& twips, QPixmap (*draw)(QSize), QWidget* parent)
@@ -116,7 +114,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, ProgramWindow::Borderless)
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
 
     QPalette background = palette();
@@ -141,7 +139,7 @@ void frmMain::buildDecorations()
 {
     auto* band = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);
     band->setObjectName(QStringLiteral("Shape1"));
-    band->setGeometry(TwipsRect(0, 0, FormWidth, BandHeight));
+    band->setGeometry(twipsRect(0, 0, FormWidth, BandHeight));
     band->setFillColor(Theme::Band);
     band->setBorderWidth(0);
 
@@ -176,20 +174,20 @@ void frmMain::buildEntries()
 
     for (const Entry& entry : entries()) {
         ShapeWidget* moving = makeShape(entry.movingName, Theme::SlidingShape, Theme::Band);
-        moving->setGeometry(TwipsRect(entry.restLeft, entry.top, MovingWidth, ShapeHeight));
+        moving->setGeometry(twipsRect(entry.restLeft, entry.top, MovingWidth, ShapeHeight));
         m_entries.push_back({&entry, nullptr, nullptr, moving, nullptr});
     }
     for (EntryControls& controls : m_entries) {
         const Entry& entry = *controls.design;
         controls.still = makeShape(entry.stillName, Theme::Band, Theme::Outline);
-        controls.still->setGeometry(TwipsRect(entry.stillLeft, entry.top, StillWidth, ShapeHeight));
+        controls.still->setGeometry(twipsRect(entry.stillLeft, entry.top, StillWidth, ShapeHeight));
     }
     for (EntryControls& controls : m_entries) {
         const Entry& entry = *controls.design;
         auto* description = new QLabel(QString::fromUtf8(entry.description), this);
         description->setObjectName(QString::fromLatin1(entry.descriptionName));
         description->setGeometry(
-            TwipsRect(entry.descriptionLeft, entry.descriptionTop, DescriptionWidth, DescriptionHeight));
+            twipsRect(entry.descriptionLeft, entry.descriptionTop, DescriptionWidth, DescriptionHeight));
         description->setWordWrap(true);
         description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextColor(description, Theme::Black);
@@ -203,7 +201,7 @@ void frmMain::buildEntries()
         const Entry& entry = *controls.design;
         auto* label = new ActiveLabel(QString::fromUtf8(entry.caption), this);
         label->setObjectName(QString::fromLatin1(entry.labelName));
-        label->setGeometry(TwipsRect(entry.stillLeft, entry.top + labelInset, EntryLabelWidth, EntryLabelHeight));
+        label->setGeometry(twipsRect(entry.stillLeft, entry.top + labelInset, EntryLabelWidth, EntryLabelHeight));
         label->setFont(Fonts::sansSerif(EntryPointSize, true));
         label->setAlignment(Qt::AlignCenter);
         label->setTextColor(Theme::Black);
@@ -231,11 +229,7 @@ void frmMain::buildLink()
 frmMain* frmMain::showFresh()
 {
     auto* menu = new frmMain;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect placed = menu->geometry();
-        placed.moveCenter(screen->availableGeometry().center());
-        menu->move(placed.topLeft());
-    }
+    ProgramWindow::centre(menu);
     menu->show();
     return menu;
 }
@@ -305,6 +299,7 @@ void frmMain::lblMreport_Click()
         if (menu)
             menu->show();
     });
+    ProgramWindow::centre(graph, screen());
     graph->show();
     hide();
 }
@@ -318,6 +313,7 @@ void frmMain::lblPassword_Click()
             if (menu)
                 menu->show();
         });
+        ProgramWindow::centre(m_passwordDialog, screen());
     }
     m_passwordDialog->show();
     m_passwordDialog->raise();

@@ -35,7 +35,7 @@ QLabel* rowLabel(const char* name, const char* caption, int row, QWidget* parent
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
     const int top = FirstRowTop + row * RowSpacing + (BoxHeight - LabelHeight) / 2;
-    label->setGeometry(TwipsRect(LabelLeft, top, LabelWidth, LabelHeight));
+    label->setGeometry(twipsRect(LabelLeft, top, LabelWidth, LabelHeight));
     return label;
 }
 
@@ -43,8 +43,8 @@ QLineEdit* rowBox(const char* name, int row, QWidget* parent)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
-    MakePasswordBox(box, frmPassword::PasswordMaxLength);
-    box->setGeometry(TwipsRect(BoxLeft, FirstRowTop + row * RowSpacing, BoxWidth, BoxHeight));
+    makePasswordBox(box, frmPassword::PasswordMaxLength);
+    box->setGeometry(twipsRect(BoxLeft, FirstRowTop + row * RowSpacing, BoxWidth, BoxHeight));
     return box;
 }
 }  // namespace
@@ -57,7 +57,7 @@ frmPassword::frmPassword(std::function<void()> showMenu, QWidget* parent)
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QLatin1String(Caption));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
 
     Label1 = rowLabel("Label1", "Old Password:", 0, this);
@@ -70,8 +70,8 @@ frmPassword::frmPassword(std::function<void()> showMenu, QWidget* parent)
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAutoDefault(false);
-    PressOnEnter(cmdOK);
-    cmdOK->setGeometry(TwipsRect(ButtonRect.x(), ButtonRect.y(), ButtonRect.width(), ButtonRect.height()));
+    pressOnEnter(cmdOK);
+    cmdOK->setGeometry(twipsRect(ButtonRect.x(), ButtonRect.y(), ButtonRect.width(), ButtonRect.height()));
 
     setTabOrder(txtOldPass, txtNewPass);
     setTabOrder(txtNewPass, txtReEnterPass);

@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "kelmoraversion.h"
 #include "openconnections.h"
+#include "processtuning.h"
 #include "programexit.h"
 #include "programwindow.h"
 #include "secretmemory.h"
@@ -51,7 +52,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 // For the benchmark's start-up figure: with KELMORA_REPORT_SHOWN naming a
 // file, one line goes there once the log-on dialog is shown and the event
 // loop runs.
-void ReportShownWhenAsked()
+void reportShownWhenAsked()
 {
     const QString path = qEnvironmentVariable("KELMORA_REPORT_SHOWN");
     if (path.isEmpty())
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
         return NoDisplay;
     }
 
+    ProcessTuning::apply();
     // Only the program's name reaches Qt, which would otherwise take options
     // such as -platform from the command line.
     int qtArgc = 1;
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler(previousHandler);
     application.setApplicationName(QStringLiteral("kelmora"));
     application.setApplicationVersion(QLatin1String(KelmoraVersion::Text));
-    EnableAccessKeys();
+    enableAccessKeys();
     application.setWindowIcon(ProgramWindow::icon());
     // Windows hide and show one another, each showing the next before it
     // hides or closes; once no window is left visible the program ends.
@@ -106,7 +108,7 @@ int main(int argc, char** argv)
 
     frmLogin login([] { frmMain::showFresh(); });
     login.show();
-    ReportShownWhenAsked();
+    reportShownWhenAsked();
     const int status = application.exec();
     // Exit leaves the screens hidden, not closed, with their connections open.
     OpenConnections::closeAll();

@@ -1,12 +1,13 @@
 #include "employeereportrun.h"
 
+#include "connectiontext.h"
 #include "reportengine.h"
 
-void EmployeeReportRun::Run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula,
+void EmployeeReportRun::run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula,
                             bool& ReportMode)
 {
     // Each step's failure is ignored on purpose: the report mode reports none.
-    (void)CReportEmp.setConnect(settings.reportConnectionText());
+    (void)CReportEmp.setConnect(ConnectionText::reportText(settings));
     if (!formula.isEmpty()) {
         (void)CReportEmp.setSqlQuery(QString());
         (void)CReportEmp.setSelectionFormula(formula);

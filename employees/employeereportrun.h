@@ -18,5 +18,5 @@ constexpr const char* AllEmployeesQuery = "select * from emp";
 // formula, for the empty formula the query of all employees and an empty
 // formula, runs the report and clears ReportMode. Every step is tried
 // whatever became of the one before; failures are passed over silently.
-void Run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula, bool& ReportMode);
+void run(ReportEngine& CReportEmp, const ConnectionSettings& settings, const QString& formula, bool& ReportMode);
 }  // namespace EmployeeReportRun

@@ -72,9 +72,9 @@ void frmEmp::buildBoxes()
 {
     for (const EmpField& field : Fields) {
         FormControls::caption(this, QString::fromUtf8(field.caption), field.captionName,
-                              TwipsRect(field.left, field.top, field.captionWidth, BoxHeight), field.colour);
+                              twipsRect(field.left, field.top, field.captionWidth, BoxHeight), field.colour);
         QLineEdit* box = FormControls::box(
-            this, field.boxName, TwipsRect(field.left + field.captionWidth, field.top, field.boxWidth, BoxHeight));
+            this, field.boxName, twipsRect(field.left + field.captionWidth, field.top, field.boxWidth, BoxHeight));
         box->setReadOnly(field.locked);
         m_boxes << box;
     }
@@ -88,9 +88,9 @@ void frmEmp::buildBoxes()
     txtDate = boxOf("txtDate");
     txtNetSalary = boxOf("txtNetSalary");
 
-    FormControls::hint(this, QStringLiteral("(MM/DD/YYYY)"), "Label1", TwipsRect(HintLeft, 600, HintWidth, BoxHeight));
+    FormControls::hint(this, QStringLiteral("(MM/DD/YYYY)"), "Label1", twipsRect(HintLeft, 600, HintWidth, BoxHeight));
     FormControls::bandPicture(this, "Image1",
-                              TwipsRect(Design.width - PictureWidth - 135, 120, PictureWidth, PictureHeight));
+                              twipsRect(Design.width - PictureWidth - 135, 120, PictureWidth, PictureHeight));
 }
 
 QLineEdit* frmEmp::boxOf(const char* boxName) const
@@ -102,7 +102,7 @@ QLineEdit* frmEmp::boxOf(const char* boxName) const
     return nullptr;
 }
 
-Outcome frmEmp::ShowRecordFields()
+Outcome frmEmp::showRecordFields()
 {
     const RecordSet& set = recordSet();
     for (qsizetype i = 0; i < m_boxes.size(); ++i) {
@@ -118,7 +118,7 @@ Outcome frmEmp::ShowRecordFields()
     return {};
 }
 
-std::optional<QString> frmEmp::FirstRejectedEntry()
+std::optional<QString> frmEmp::firstRejectedEntry()
 {
     const auto notNumeric = [](const QLineEdit* box) { return !IsNumericText(box->text()); };
     if (txtEmpName->text().isEmpty() || IsNumericText(txtEmpName->text()))
@@ -134,7 +134,7 @@ std::optional<QString> frmEmp::FirstRejectedEntry()
     return std::nullopt;
 }
 
-Outcome frmEmp::WriteRecordFields()
+Outcome frmEmp::writeRecordFields()
 {
     RecordSet& set = recordSet();
     const std::pair<const char*, QVariant> values[] = {
@@ -153,28 +153,28 @@ Outcome frmEmp::WriteRecordFields()
     return {};
 }
 
-void frmEmp::SetAddDefaults()
+void frmEmp::setAddDefaults()
 {
     for (QLineEdit* box : m_boxes)
         box->clear();
     txtOverTime->setText(QStringLiteral("0"));
 }
 
-void frmEmp::OpenSearchDialog()
+void frmEmp::openSearchDialog()
 {
     frmEmpSearch dialog(*this, this);
     MessageSeam::execDialog(dialog);
 }
 
 // The report criteria dialog opens here; on OK it hands its selection
-// formula to FilterRecordSet, which brings it to RunReport.
-void frmEmp::OpenReportDialog()
+// formula to FilterRecordSet, which brings it to runReport.
+void frmEmp::openReportDialog()
 {
-    frmReportCriteria::Open(this, ReportMode, txtEmpId->text(),
-                            [this](const QString& formula) { FilterRecordSet(formula); });
+    frmReportCriteria::openForReport(this, ReportMode, txtEmpId->text(),
+                                     [this](const QString& formula) { FilterRecordSet(formula); });
 }
 
-void frmEmp::RunReport(const QString& selectionFormula)
+void frmEmp::runReport(const QString& selectionFormula)
 {
-    EmployeeReportRun::Run(CReportEmp, AppSettings::connection(), selectionFormula, ReportMode);
+    EmployeeReportRun::run(CReportEmp, AppSettings::connection(), selectionFormula, ReportMode);
 }

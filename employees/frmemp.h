@@ -25,13 +25,13 @@ public:
     explicit frmEmp(std::function<void()> showFreshMenu, QWidget* parent = nullptr);
 
 protected:
-    Outcome ShowRecordFields() override;
-    std::optional<QString> FirstRejectedEntry() override;
-    Outcome WriteRecordFields() override;
-    void SetAddDefaults() override;
-    void OpenSearchDialog() override;
-    void OpenReportDialog() override;
-    void RunReport(const QString& selectionFormula) override;
+    Outcome showRecordFields() override;
+    std::optional<QString> firstRejectedEntry() override;
+    Outcome writeRecordFields() override;
+    void setAddDefaults() override;
+    void openSearchDialog() override;
+    void openReportDialog() override;
+    void runReport(const QString& selectionFormula) override;
 
 private:
     void buildBoxes();

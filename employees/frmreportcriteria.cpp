@@ -2,11 +2,11 @@
 
 #include "blanks.h"
 #include "commandbutton.h"
-#include "filterparser.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "messageseam.h"
 #include "programwindow.h"
+#include "quotedtext.h"
 #include "twipsrect.h"
 
 #include <QLineEdit>
@@ -35,21 +35,21 @@ frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filte
     setObjectName(QStringLiteral("frmReportCriteria"));
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Report Criteria             -Kelmora DB "));
-    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFixedSize(twipsSize(FormWidth, FormHeight));
     setModal(true);
 
     FormControls::groupOptions(this, {
-                                         {optAllEmps, "optAllEmps", TwipsRect(240, 240, 1935, 375)},
-                                         {optCurntEmp, "optCurntEmp", TwipsRect(2400, 240, 2040, 375)},
-                                         {optName, "optName", TwipsRect(240, 900, 1335, 375)},
+                                         {optAllEmps, "optAllEmps", twipsRect(240, 240, 1935, 375)},
+                                         {optCurntEmp, "optCurntEmp", twipsRect(2400, 240, 2040, 375)},
+                                         {optName, "optName", twipsRect(240, 900, 1335, 375)},
                                      });
     txtName->setObjectName(QStringLiteral("txtName"));
     txtName->setMaxLength(NameMaxLength);
-    txtName->setGeometry(TwipsRect(1620, 930, 2820, 315));
+    txtName->setGeometry(twipsRect(1620, 930, 2820, 315));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAutoDefault(false);
-    PressOnEnter(cmdOK);
-    cmdOK->setGeometry(TwipsRect(3225, 1620, 1215, 375));
+    pressOnEnter(cmdOK);
+    cmdOK->setGeometry(twipsRect(3225, 1620, 1215, 375));
 
     FormControls::chainTabOrder({optAllEmps, txtName, optCurntEmp, cmdOK, optName});
     optAllEmps->setChecked(true);
@@ -58,8 +58,8 @@ frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filte
     connect(cmdOK, &QPushButton::clicked, this, &frmReportCriteria::OK);
 }
 
-void frmReportCriteria::Open(QWidget* screen, bool& ReportMode, const QString& currentEmpId,
-                             FilterRecordSet filterRecordSet)
+void frmReportCriteria::openForReport(QWidget* screen, bool& ReportMode, const QString& currentEmpId,
+                                      FilterRecordSet filterRecordSet)
 {
     ReportMode = true;
     {
@@ -69,7 +69,7 @@ void frmReportCriteria::Open(QWidget* screen, bool& ReportMode, const QString& c
     ReportMode = false;
 }
 
-QString frmReportCriteria::SelectionFormula(Choice choice, const QString& currentEmpId, const QString& name)
+QString frmReportCriteria::selectionFormula(Choice choice, const QString& currentEmpId, const QString& name)
 {
     static const QRegularExpression wholeNumber(QStringLiteral("^\\d+$"));
     QString id = currentEmpId;
@@ -88,7 +88,7 @@ QString frmReportCriteria::SelectionFormula(Choice choice, const QString& curren
     case Choice::NameLike:
         if (trimmedName.isEmpty())
             return {};
-        return NameField + FilterTextLiteral(u'*' + trimmedName + u'*');
+        return NameField + QuotedText::textLiteral(u'*' + trimmedName + u'*');
     case Choice::AllEmployees:
     case Choice::None:
         break;
@@ -109,6 +109,6 @@ frmReportCriteria::Choice frmReportCriteria::chosen() const
 
 void frmReportCriteria::OK()
 {
-    m_filterRecordSet(SelectionFormula(chosen(), m_currentEmpId, txtName->text()));
+    m_filterRecordSet(selectionFormula(chosen(), m_currentEmpId, txtName->text()));
     accept();
 }

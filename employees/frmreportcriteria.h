@@ -25,11 +25,12 @@ public:
     // The employee screen's Report: sets ReportMode, shows the dialog
     // modally, and clears ReportMode when the dialog has closed without the
     // report having cleared it.
-    static void Open(QWidget* screen, bool& ReportMode, const QString& currentEmpId, FilterRecordSet filterRecordSet);
+    static void openForReport(QWidget* screen, bool& ReportMode, const QString& currentEmpId,
+                              FilterRecordSet filterRecordSet);
 
     // The formula for a choice; currentEmpId and name as the boxes hold them.
     enum class Choice { None, AllEmployees, CurrentEmployee, NameLike };
-    static QString SelectionFormula(Choice choice, const QString& currentEmpId, const QString& name);
+    static QString selectionFormula(Choice choice, const QString& currentEmpId, const QString& name);
 
 private:
     void OK();

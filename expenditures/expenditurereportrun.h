@@ -18,5 +18,5 @@ constexpr const char* AllExpendituresQuery = "select * from monthly_expend";
 // the query, for the empty text the query of all expenditures, runs the
 // report and clears ReportMode. Every step is tried whatever became of the
 // one before; failures are passed over silently.
-void Run(ReportEngine& rptExpend, const ConnectionSettings& settings, const QString& query, bool& ReportMode);
+void run(ReportEngine& rptExpend, const ConnectionSettings& settings, const QString& query, bool& ReportMode);
 }  // namespace ExpenditureReportRun

@@ -94,22 +94,22 @@ frmExpenditure::frmExpenditure(std::function<void()> showFreshMenu, QWidget* par
 void frmExpenditure::buildBand()
 {
     constexpr int top = 240;
-    FormControls::caption(this, QStringLiteral("Date:"), "lblDate", TwipsRect(240, top, 600, BoxHeight),
+    FormControls::caption(this, QStringLiteral("Date:"), "lblDate", twipsRect(240, top, 600, BoxHeight),
                           CaptionColour::Red);
-    txtDate = FormControls::box(this, "txtDate", TwipsRect(840, top, BoxWidth, BoxHeight), DateMaxLength);
+    txtDate = FormControls::box(this, "txtDate", twipsRect(840, top, BoxWidth, BoxHeight), DateMaxLength);
     FormControls::hint(this, QStringLiteral("(MM/DD/YYYY)"), "Label1",
-                       TwipsRect(840, top + BoxHeight + 30, 1320, BoxHeight));
+                       twipsRect(840, top + BoxHeight + 30, 1320, BoxHeight));
 
     constexpr int totalLeft = 2280;
     constexpr int totalCaptionWidth = 2700;
     FormControls::caption(this, QStringLiteral("*Total Monthly Expenditure:"), "lblTotExpend",
-                          TwipsRect(totalLeft, top, totalCaptionWidth, BoxHeight));
+                          twipsRect(totalLeft, top, totalCaptionWidth, BoxHeight));
     txtTotMonExpend =
-        FormControls::box(this, "txtTotMonExpend", TwipsRect(totalLeft + totalCaptionWidth, top, BoxWidth, BoxHeight));
+        FormControls::box(this, "txtTotMonExpend", twipsRect(totalLeft + totalCaptionWidth, top, BoxWidth, BoxHeight));
     txtTotMonExpend->setReadOnly(true);
 
     FormControls::bandPicture(this, "Image1",
-                              TwipsRect(Design.width - PictureWidth - 135, 240, PictureWidth, PictureHeight));
+                              twipsRect(Design.width - PictureWidth - 135, 240, PictureWidth, PictureHeight));
 }
 
 void frmExpenditure::buildAmounts()
@@ -119,17 +119,17 @@ void frmExpenditure::buildAmounts()
     utilities->setObjectName(QStringLiteral("Shape1"));
     utilities->setBorderColor(Theme::Outline);
     utilities->setBorderWidth(Theme::ShapeBorderWidth);
-    utilities->setGeometry(TwipsRect(240, UtilityTop, Design.width - 480, UtilityHeight));
+    utilities->setGeometry(twipsRect(240, UtilityTop, Design.width - 480, UtilityHeight));
     utilities->lower();
     FormControls::caption(this, QStringLiteral("Utility Bills:"), "Label3",
-                          TwipsRect(360, UtilityTop + 90, 1800, BoxHeight));
+                          twipsRect(360, UtilityTop + 90, 1800, BoxHeight));
 
     for (const AmountField& field : Amounts) {
         const int left = ColumnLefts[field.side];
         FormControls::caption(this, QString::fromUtf8(field.caption), field.captionName,
-                              TwipsRect(left, field.top, CaptionWidth, BoxHeight));
+                              twipsRect(left, field.top, CaptionWidth, BoxHeight));
         m_amountBoxes << FormControls::box(this, field.boxName,
-                                           TwipsRect(left + CaptionWidth, field.top, BoxWidth, BoxHeight));
+                                           twipsRect(left + CaptionWidth, field.top, BoxWidth, BoxHeight));
     }
 }
 
@@ -146,7 +146,7 @@ Result<Amount> frmExpenditure::CalculateTotExpend() const
     return Amount::fromDouble(LeadingNumberSum(amountTexts()));
 }
 
-Outcome frmExpenditure::ShowRecordFields()
+Outcome frmExpenditure::showRecordFields()
 {
     const RecordSet& set = recordSet();
     if (const Outcome shown = FormControls::showText(txtDate, set, QStringLiteral("date")); !shown.ok())
@@ -160,7 +160,7 @@ Outcome frmExpenditure::ShowRecordFields()
     return FormControls::showText(txtTotMonExpend, set, QStringLiteral("tot_monthly_expend"));
 }
 
-std::optional<QString> frmExpenditure::FirstRejectedEntry()
+std::optional<QString> frmExpenditure::firstRejectedEntry()
 {
     if (!IsDateText(txtDate->text()))
         return QLatin1String(DateMessage);
@@ -171,7 +171,7 @@ std::optional<QString> frmExpenditure::FirstRejectedEntry()
     return std::nullopt;
 }
 
-Outcome frmExpenditure::WriteRecordFields()
+Outcome frmExpenditure::writeRecordFields()
 {
     RecordSet& set = recordSet();
     if (const Outcome written = set.setField(QStringLiteral("date"), txtDate->text()); !written.ok())
@@ -187,7 +187,7 @@ Outcome frmExpenditure::WriteRecordFields()
     return set.setField(QStringLiteral("tot_monthly_expend"), QVariant::fromValue(total.value()));
 }
 
-void frmExpenditure::SetAddDefaults()
+void frmExpenditure::setAddDefaults()
 {
     txtDate->clear();
     txtTotMonExpend->clear();
@@ -195,7 +195,7 @@ void frmExpenditure::SetAddDefaults()
         box->setText(QStringLiteral("0"));
 }
 
-void frmExpenditure::OpenSearchDialog()
+void frmExpenditure::openSearchDialog()
 {
     frmExpendSearch dialog(*this, this);
     MessageSeam::execDialog(dialog);
@@ -203,14 +203,14 @@ void frmExpenditure::OpenSearchDialog()
 
 // The expenditure report dialog opens here; on OK it hands its query (or
 // the empty text for all rows) to FilterRecordSet, which brings it to
-// RunReport.
-void frmExpenditure::OpenReportDialog()
+// runReport.
+void frmExpenditure::openReportDialog()
 {
-    frmExpendRptCrit::Open(this, ReportMode, txtDate->text(),
-                           [this](const QString& query) { FilterRecordSet(query); });
+    frmExpendRptCrit::openForReport(this, ReportMode, txtDate->text(),
+                                    [this](const QString& query) { FilterRecordSet(query); });
 }
 
-void frmExpenditure::RunReport(const QString& query)
+void frmExpenditure::runReport(const QString& query)
 {
-    ExpenditureReportRun::Run(rptExpend, AppSettings::connection(), query, ReportMode);
+    ExpenditureReportRun::run(rptExpend, AppSettings::connection(), query, ReportMode);
 }

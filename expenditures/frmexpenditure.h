@@ -24,13 +24,13 @@ public:
     Result<Amount> CalculateTotExpend() const;
 
 protected:
-    Outcome ShowRecordFields() override;
-    std::optional<QString> FirstRejectedEntry() override;
-    Outcome WriteRecordFields() override;
-    void SetAddDefaults() override;
-    void OpenSearchDialog() override;
-    void OpenReportDialog() override;
-    void RunReport(const QString& query) override;
+    Outcome showRecordFields() override;
+    std::optional<QString> firstRejectedEntry() override;
+    Outcome writeRecordFields() override;
+    void setAddDefaults() override;
+    void openSearchDialog() override;
+    void openReportDialog() override;
+    void runReport(const QString& query) override;
 
 private:
     void buildBand();

@@ -2,11 +2,11 @@
 
 #include "blanks.h"
 #include "commandbutton.h"
-#include "filterparser.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "messageseam.h"
 #include "programwindow.h"
+#include "quotedtext.h"
 #include "twipsrect.h"
 #include "valuerules.h"
 
@@ -41,32 +41,32 @@ frmExpendRptCrit::frmExpendRptCrit(QString currentDate, FilterRecordSet filterRe
     setObjectName(QStringLiteral("frmExpendRptCrit"));
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB               -Tandrel"));
-    setFixedSize(TwipsSize(FormWidth, FormHeight));
+    setFixedSize(twipsSize(FormWidth, FormHeight));
     move(Twips::toPixels(FormPosition.x()), Twips::toPixels(FormPosition.y()));
     setModal(true);
 
     FormControls::groupOptions(this, {
-                                         {optAll, "optAll", TwipsRect(120, 240, 2175, 375)},
-                                         {OptCurrent, "OptCurrent", TwipsRect(2400, 240, 2070, 375)},
-                                         {optBetween, "optBetween", TwipsRect(120, 900, 1455, 375)},
+                                         {optAll, "optAll", twipsRect(120, 240, 2175, 375)},
+                                         {OptCurrent, "OptCurrent", twipsRect(2400, 240, 2070, 375)},
+                                         {optBetween, "optBetween", twipsRect(120, 900, 1455, 375)},
                                      });
     const QFont bold = Fonts::sansSerif(Fonts::DefaultPointSize, true);
     txtDate1->setObjectName(QStringLiteral("txtDate1"));
-    txtDate1->setGeometry(TwipsRect(1620, 945, 975, 285));
+    txtDate1->setGeometry(twipsRect(1620, 945, 975, 285));
     lblAnd->setObjectName(QStringLiteral("lblAnd"));
     lblAnd->setFont(bold);
     lblAnd->setAlignment(Qt::AlignCenter);
-    lblAnd->setGeometry(TwipsRect(2640, 945, 600, 285));
+    lblAnd->setGeometry(twipsRect(2640, 945, 600, 285));
     txtDate2->setObjectName(QStringLiteral("txtDate2"));
-    txtDate2->setGeometry(TwipsRect(3285, 945, 975, 285));
+    txtDate2->setGeometry(twipsRect(3285, 945, 975, 285));
     Label1->setObjectName(QStringLiteral("Label1"));
     // The hint is in the dialogs' default face, the screens' face not bold.
     Label1->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
-    Label1->setGeometry(TwipsRect(1560, 1260, 1260, 255));
+    Label1->setGeometry(twipsRect(1560, 1260, 1260, 255));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAutoDefault(false);
-    PressOnEnter(cmdOK);
-    cmdOK->setGeometry(TwipsRect(3240, 1680, 1215, 375));
+    pressOnEnter(cmdOK);
+    cmdOK->setGeometry(twipsRect(3240, 1680, 1215, 375));
 
     FormControls::chainTabOrder({OptCurrent, optBetween, txtDate1, txtDate2, cmdOK, optAll});
     OptCurrent->setChecked(true);
@@ -81,8 +81,8 @@ void frmExpendRptCrit::showEvent(QShowEvent* event)
     OptCurrent->setFocus();
 }
 
-void frmExpendRptCrit::Open(QWidget* screen, bool& ReportMode, const QString& currentDate,
-                            FilterRecordSet filterRecordSet)
+void frmExpendRptCrit::openForReport(QWidget* screen, bool& ReportMode, const QString& currentDate,
+                                     FilterRecordSet filterRecordSet)
 {
     ReportMode = true;
     {
@@ -92,7 +92,7 @@ void frmExpendRptCrit::Open(QWidget* screen, bool& ReportMode, const QString& cu
     ReportMode = false;
 }
 
-std::optional<QDate> frmExpendRptCrit::CurrentDate(const QString& dateBoxText)
+std::optional<QDate> frmExpendRptCrit::currentDate(const QString& dateBoxText)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d{1,2}$"));
     static const QRegularExpression year(QStringLiteral("^\\d{4}$"));
@@ -112,15 +112,15 @@ std::optional<QDate> frmExpendRptCrit::CurrentDate(const QString& dateBoxText)
     return date;
 }
 
-QString frmExpendRptCrit::DateQuery(const QDate& date)
+QString frmExpendRptCrit::dateQuery(const QDate& date)
 {
-    return Select + QStringLiteral("= ") + FilterDateLiteral(date);
+    return Select + QStringLiteral("= ") + QuotedText::dateLiteral(date);
 }
 
-QString frmExpendRptCrit::BetweenQuery(const QDate& first, const QDate& last)
+QString frmExpendRptCrit::betweenQuery(const QDate& first, const QDate& last)
 {
-    return Select + QStringLiteral("between ") + FilterDateLiteral(first) + QStringLiteral(" and ")
-           + FilterDateLiteral(last);
+    return Select + QStringLiteral("between ") + QuotedText::dateLiteral(first) + QStringLiteral(" and ")
+           + QuotedText::dateLiteral(last);
 }
 
 void frmExpendRptCrit::OK()
@@ -129,16 +129,16 @@ void frmExpendRptCrit::OK()
     if (optAll->isChecked()) {
         query.clear();
     } else if (OptCurrent->isChecked()) {
-        const std::optional<QDate> date = CurrentDate(m_currentDate);
+        const std::optional<QDate> date = currentDate(m_currentDate);
         if (!date) {
             MessageSeam::show(this, QLatin1String(DateMessage), MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
             m_reportMode = false;
             accept();
             return;
         }
-        query = DateQuery(*date);
+        query = dateQuery(*date);
     } else if (optBetween->isChecked() && IsDateText(txtDate1->text()) && IsDateText(txtDate2->text())) {
-        query = BetweenQuery(*DateFromText(txtDate1->text()), *DateFromText(txtDate2->text()));
+        query = betweenQuery(*DateFromText(txtDate1->text()), *DateFromText(txtDate2->text()));
     }
     m_filterRecordSet(query);
     accept();

@@ -30,13 +30,14 @@ public:
 
     // The expenditure screen's Report: sets ReportMode, shows the dialog
     // modally, and clears ReportMode once the dialog has closed.
-    static void Open(QWidget* screen, bool& ReportMode, const QString& currentDate, FilterRecordSet filterRecordSet);
+    static void openForReport(QWidget* screen, bool& ReportMode, const QString& currentDate,
+                              FilterRecordSet filterRecordSet);
 
     // The current date box's text read as month/day/year at its two "/".
-    static std::optional<QDate> CurrentDate(const QString& dateBoxText);
+    static std::optional<QDate> currentDate(const QString& dateBoxText);
     // The queries handed over; the dates are written from the values.
-    static QString DateQuery(const QDate& date);
-    static QString BetweenQuery(const QDate& first, const QDate& last);
+    static QString dateQuery(const QDate& date);
+    static QString betweenQuery(const QDate& first, const QDate& last);
 
 protected:
     void showEvent(QShowEvent* event) override;

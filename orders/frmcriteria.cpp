@@ -12,7 +12,7 @@ const SearchDialogDesign Design{
     .width = 4350,
     .height = 2910,
     .position = QPoint(3465, 1365),
-    .options = OrderSearchOptions(),
+    .options = orderSearchOptions(),
     .optionsPerRow = 3,
     .places = {.optionRowStep = 480, .optionHeight = 375, .criteriaTop = 1140, .boxTop = 1440, .okTop = 1980},
     .criteriaName = "lblCriteria",

@@ -1,6 +1,7 @@
 #include "frmcustomer.h"
 
 #include "blanks.h"
+#include "connectiontext.h"
 #include "formcontrols.h"
 #include "frmcriteria.h"
 #include "garmentcatalogue.h"
@@ -46,7 +47,7 @@ constexpr int PictureHeight = 855;
 // A caption's or a box's place on its line.
 QRect onLine(int left, int top, int width)
 {
-    return TwipsRect(left, top, width, BoxHeight);
+    return twipsRect(left, top, width, BoxHeight);
 }
 }  // namespace
 
@@ -101,7 +102,7 @@ void frmCustomer::buildHeader()
     txtPhone = box("txtPhone", rightBox, HeaderRowTops[2], rightBoxWidth, PhoneMaxLength);
 
     FormControls::bandPicture(this, "Image1",
-                              TwipsRect(Design.width - PictureWidth - 120, 180, PictureWidth, PictureHeight));
+                              twipsRect(Design.width - PictureWidth - 120, 180, PictureWidth, PictureHeight));
 }
 
 void frmCustomer::buildGarmentColumns()
@@ -176,7 +177,7 @@ Result<qint32> frmCustomer::CalculateTotQty() const
     return OrderRecord::CalculateTotQty(texts);
 }
 
-Outcome frmCustomer::ShowRecordFields()
+Outcome frmCustomer::showRecordFields()
 {
     const RecordSet& set = recordSet();
     const std::pair<QLineEdit*, const char*> header[] = {
@@ -206,7 +207,7 @@ Outcome frmCustomer::ShowRecordFields()
     return FormControls::showText(txtPrice, set, QStringLiteral("price"));
 }
 
-std::optional<QString> frmCustomer::FirstRejectedEntry()
+std::optional<QString> frmCustomer::firstRejectedEntry()
 {
     const auto notNumeric = [](const QLineEdit* box) { return box->text().isEmpty() || !IsNumericText(box->text()); };
     const auto notDate = [](const QLineEdit* box) { return box->text().isEmpty() || !IsDateText(box->text()); };
@@ -233,7 +234,7 @@ std::optional<QString> frmCustomer::FirstRejectedEntry()
     return std::nullopt;
 }
 
-Outcome frmCustomer::WriteRecordFields()
+Outcome frmCustomer::writeRecordFields()
 {
     RecordSet& set = recordSet();
     const std::pair<const char*, QLineEdit*> header[] = {
@@ -246,13 +247,13 @@ Outcome frmCustomer::WriteRecordFields()
     }
     const auto kinds = GarmentCatalogue::kinds();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        const double count = OrderRecord::FlooredCount(m_garmentBoxes[qsizetype(i)]->text()).value_or(0);
+        const double count = OrderRecord::flooredCount(m_garmentBoxes[qsizetype(i)]->text()).value_or(0);
         if (const Outcome written = set.setField(QLatin1String(kinds[i].column), count); !written.ok())
             return written;
     }
     for (const OtherLine& line : m_otherLines) {
-        const double count = OrderRecord::FlooredCount(line.quantity->text()).value_or(0);
-        const QString joined = OrderRecord::JoinOtherItem(line.name->text(), count);
+        const double count = OrderRecord::flooredCount(line.quantity->text()).value_or(0);
+        const QString joined = OrderRecord::joinOtherItem(line.name->text(), count);
         if (const Outcome written = set.setField(QLatin1String(line.column), joined); !written.ok())
             return written;
     }
@@ -264,7 +265,7 @@ Outcome frmCustomer::WriteRecordFields()
     return set.setField(QStringLiteral("price"), txtPrice->text());
 }
 
-void frmCustomer::SetAddDefaults()
+void frmCustomer::setAddDefaults()
 {
     for (QLineEdit* box : {txtReceiptNo, txtCustName, txtAddress, txtPhone, txtOrderDate, txtDelivDate})
         box->clear();
@@ -278,12 +279,12 @@ void frmCustomer::SetAddDefaults()
     txtPrice->clear();
 }
 
-QWidget* frmCustomer::FirstBox()
+QWidget* frmCustomer::firstBox()
 {
     return txtCustName;
 }
 
-void frmCustomer::OpenSearchDialog()
+void frmCustomer::openSearchDialog()
 {
     frmCriteria dialog(*this, this);
     MessageSeam::execDialog(dialog);
@@ -293,7 +294,7 @@ void frmCustomer::Report()
 {
     // The receipt of the order shown, by its receipt number; the first
     // failing step ends it with the error box.
-    Outcome step = CReportCust.setConnect(AppSettings::connection().reportConnectionText());
+    Outcome step = CReportCust.setConnect(ConnectionText::reportText(AppSettings::connection()));
     if (step.ok())
         step = CReportCust.setSelectionFormula(QStringLiteral("{customer.receipt_no} =") + TrimBlanks(txtReceiptNo->text()));
     if (step.ok())

@@ -25,13 +25,13 @@ public:
     Result<qint32> CalculateTotQty() const;
 
 protected:
-    Outcome ShowRecordFields() override;
-    std::optional<QString> FirstRejectedEntry() override;
-    Outcome WriteRecordFields() override;
-    void SetAddDefaults() override;
-    void OpenSearchDialog() override;
+    Outcome showRecordFields() override;
+    std::optional<QString> firstRejectedEntry() override;
+    Outcome writeRecordFields() override;
+    void setAddDefaults() override;
+    void openSearchDialog() override;
     void Report() override;
-    QWidget* FirstBox() override;
+    QWidget* firstBox() override;
 
 private:
     struct OtherLine {

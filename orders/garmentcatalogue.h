@@ -3,8 +3,9 @@
 #include <span>
 
 // One of the 27 garment kinds an order counts, in catalogue order: the
-// caption and quantity box on the order screen, the column it is kept in and
-// the message shown when its box does not hold a number.
+// caption and quantity box on the order screen, the column it is kept in (as
+// CustomerTable lists it) and the message shown when its box does not hold a
+// number.
 struct GarmentKind {
     const char* caption;
     const char* labelName;

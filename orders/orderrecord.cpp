@@ -14,12 +14,12 @@ Result<qint32> OrderRecord::CalculateTotQty(const QStringList& quantityTexts)
     return qint32(rounded);
 }
 
-std::optional<double> OrderRecord::FlooredCount(const QString& quantityText)
+std::optional<double> OrderRecord::flooredCount(const QString& quantityText)
 {
     return FlooredNumber(quantityText);
 }
 
-QString OrderRecord::JoinOtherItem(const QString& name, double count)
+QString OrderRecord::joinOtherItem(const QString& name, double count)
 {
     return name + QLatin1Char(':') + PlainNumberText(count);
 }

@@ -17,10 +17,10 @@ Result<qint32> CalculateTotQty(const QStringList& quantityTexts);
 
 // A quantity box's count: its locale reading rounded down; nothing when the
 // text is not numeric.
-std::optional<double> FlooredCount(const QString& quantityText);
+std::optional<double> flooredCount(const QString& quantityText);
 
 // The stored text of an other item: the name as typed, ":", the count.
-QString JoinOtherItem(const QString& name, double count);
+QString joinOtherItem(const QString& name, double count);
 
 // The quantity and name parts of a stored other-item text, split at its last
 // colon, so that a name holding a colon comes back whole. A text without a

@@ -15,12 +15,12 @@ constexpr std::array Options{
 };
 }  // namespace
 
-std::span<const SearchOption> OrderSearchOptions()
+std::span<const SearchOption> orderSearchOptions()
 {
     return Options;
 }
 
-QString OrderSearchFilter(OrderSearchField field, const QString& typed)
+QString orderSearchFilter(OrderSearchField field, const QString& typed)
 {
     const SearchOption& option = Options[std::size_t(field)];
     return SearchFilterOrNothing(QLatin1String(option.column), option.kind, typed);

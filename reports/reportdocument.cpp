@@ -1,6 +1,6 @@
 #include "reportdocument.h"
 
-#include "reporterror.h"
+#include "errornumbers.h"
 
 #include <QFont>
 #include <QFontMetricsF>

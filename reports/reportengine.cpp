@@ -1,8 +1,8 @@
 #include "reportengine.h"
 
 #include "connection.h"
+#include "connectiontext.h"
 #include "messageseam.h"
-#include "reporterror.h"
 #include "reportfile.h"
 #include "reportlayout.h"
 #include "reportwindow.h"
@@ -10,47 +10,15 @@
 
 #include <QDate>
 
-namespace {
-constexpr QLatin1StringView UserKey("UID=");
-constexpr QLatin1StringView PasswordKey(";PWD=");
-constexpr QLatin1StringView SourceKey(";DSN=");
-
-// Never quotes the text: it holds the password.
-DataError refusedConnectText(const QString& problem)
-{
-    return DataError{ReportError::ConnectionTextRefused,
-                     QStringLiteral("The report's connection text cannot be used: %1.").arg(problem)};
-}
-}  // namespace
-
 ReportEngine::ReportEngine(QString reportFileName, QString windowTitle, QWidget* windowParent)
     : m_reportFileName(std::move(reportFileName)), m_windowTitle(std::move(windowTitle)), m_windowParent(windowParent)
 {
 }
 
-Result<ConnectionSettings> ReportEngine::readConnectText(const QString& connectText)
-{
-    // The user ends at the first ";PWD=" and the data source begins after
-    // the last ";DSN=", so that a password may hold either.
-    if (!connectText.startsWith(UserKey, Qt::CaseInsensitive))
-        return refusedConnectText(QStringLiteral("it does not begin with UID="));
-    const qsizetype password = connectText.indexOf(PasswordKey, UserKey.size(), Qt::CaseInsensitive);
-    const qsizetype source = connectText.lastIndexOf(SourceKey, -1, Qt::CaseInsensitive);
-    if (password < 0 || source < password + PasswordKey.size())
-        return refusedConnectText(QStringLiteral("it is not UID=…;PWD=…;DSN=…"));
-    ConnectionSettings settings;
-    settings.user = connectText.mid(UserKey.size(), password - UserKey.size());
-    settings.password = connectText.mid(password + PasswordKey.size(), source - password - PasswordKey.size());
-    settings.dataSourceName = connectText.mid(source + SourceKey.size());
-    if (settings.dataSourceName.isEmpty())
-        return refusedConnectText(QStringLiteral("it names no data source"));
-    return settings;
-}
-
 Outcome ReportEngine::setConnect(const QString& connectText)
 {
     m_connectText = connectText;
-    return readConnectText(connectText).outcome();
+    return ConnectionText::readReportText(connectText).outcome();
 }
 
 Outcome ReportEngine::setSelectionFormula(const QString& formula)
@@ -79,9 +47,7 @@ Outcome ReportEngine::run()
     const Result<ReportDefinition> definition = ReportFiles::read(m_reportFileName);
     if (!definition.ok())
         return definition.error();
-    if (m_connectText.isEmpty())
-        return refusedConnectText(QStringLiteral("none is set"));
-    const Result<ConnectionSettings> settings = readConnectText(m_connectText);
+    const Result<ConnectionSettings> settings = ConnectionText::readReportText(m_connectText);
     if (!settings.ok())
         return settings.error();
     const Result<std::optional<SelectionNode>> selection = SelectionFormula::parse(m_selectionFormula);

@@ -2,7 +2,6 @@
 
 #include "dataerror.h"
 #include "reportquery.h"
-#include "settings.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,8 +25,9 @@ public:
     const QString& windowTitle() const { return m_windowTitle; }
     void setWindowTitle(const QString& title) { m_windowTitle = title; }
 
-    // "UID=user;PWD=password;DSN=name". Kept as set; a text of another form
-    // is refused, and so is every run until a readable one is set.
+    // "UID=user;PWD=password;DSN=name" (connectiontext.h). Kept as set; a
+    // text of another form is refused, and so is every run until a readable
+    // one is set.
     Outcome setConnect(const QString& connectText);
     // A formula in the engine's language (selectionformula.h); empty for
     // every row. Kept as set; an unreadable one is refused now and at every
@@ -40,9 +40,6 @@ public:
     const QString& sqlQuery() const { return m_sqlQuery; }
     // 1 runs the report; other values do nothing.
     Outcome setAction(qint16 action);
-
-    // The connection settings of a connection text.
-    static Result<ConnectionSettings> readConnectText(const QString& connectText);
 
     // What the last run sent and how many rows it read (tests, people).
     const BoundStatement& lastStatement() const { return m_lastStatement; }

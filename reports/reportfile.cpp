@@ -1,6 +1,6 @@
 #include "reportfile.h"
 
-#include "reporterror.h"
+#include "errornumbers.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "reportlayout.h"
 
-#include "reporterror.h"
+#include "errornumbers.h"
 #include "valuerules.h"
 
 #include <QFontMetricsF>

@@ -55,7 +55,7 @@ ReportWindow::ReportWindow(ReportDocument document, QWidget* parent)
         auto* widget = new QPushButton(QString::fromUtf8(button.caption), this);
         widget->setObjectName(QLatin1String(button.name));
         widget->setAutoDefault(false);
-        PressOnEnter(widget);
+        pressOnEnter(widget);
         connect(widget, &QPushButton::clicked, this, button.action);
         bar->addWidget(widget);
         if (QLatin1String(button.name) == QLatin1String("cmdNextPage")) {

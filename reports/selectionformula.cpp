@@ -1,8 +1,7 @@
 #include "selectionformula.h"
 
-#include "filterparser.h"
-#include "reporterror.h"
-#include "valuerules.h"
+#include "errornumbers.h"
+#include "quotedtext.h"
 
 #include <QRegularExpression>
 
@@ -74,34 +73,25 @@ bool Tokenizer::field(Token& token)
 
 bool Tokenizer::text(Token& token)
 {
-    ++m_at;
-    while (true) {
-        const qsizetype quote = m_text.indexOf(u'\'', m_at);
-        if (quote < 0)
-            return refuse(QStringLiteral("the text has no closing quote"));
-        token.text += QStringView(m_text).sliced(m_at, quote - m_at);
-        m_at = quote + 1;
-        if (atEnd() || current() != u'\'')
-            break;
-        token.text += u'\'';
-        ++m_at;
-    }
+    const QuotedText::ReadText read = QuotedText::readText(m_text, m_at);
+    if (!read.closed)
+        return refuse(QStringLiteral("the text has no closing quote"));
+    m_at = read.end;
     token.kind = Token::Kind::Text;
+    token.text = read.text;
     return true;
 }
 
 bool Tokenizer::date(Token& token)
 {
-    const qsizetype closing = m_text.indexOf(u'#', m_at + 1);
-    if (closing < 0)
+    const QuotedText::ReadDate read = QuotedText::readDate(m_text, m_at);
+    if (!read.closed)
         return refuse(QStringLiteral("the date has no closing #"));
-    const QString dateText = m_text.mid(m_at + 1, closing - m_at - 1);
-    const std::optional<QDate> read = DateFromText(dateText);
-    if (!read)
-        return refuse(QStringLiteral("#%1# is not a month/day/year date").arg(dateText));
-    m_at = closing + 1;
+    if (!read.date)
+        return refuse(QStringLiteral("#%1# is not a month/day/year date").arg(read.written));
+    m_at = read.end;
     token.kind = Token::Kind::Date;
-    token.date = *read;
+    token.date = *read.date;
     return true;
 }
 
@@ -139,9 +129,9 @@ bool Tokenizer::run(QList<Token>& tokens, QString& problem)
         const QRegularExpressionMatch numberMatch = number.match(QStringView(m_text).sliced(m_at));
         if (character == u'{') {
             going = field(token);
-        } else if (character == u'\'') {
+        } else if (character == QuotedText::TextQuote) {
             going = text(token);
-        } else if (character == u'#') {
+        } else if (character == QuotedText::DateDelimiter) {
             going = date(token);
         } else if (numberMatch.hasMatch()) {
             token.kind = Token::Kind::Number;
@@ -376,15 +366,15 @@ QString SelectionFormula::text(const SelectionNode& node)
     case SelectionNode::Type::Compare: {
         QString value;
         if (node.literalKind == SelectionNode::LiteralKind::Text)
-            value = FilterTextLiteral(node.text);
+            value = QuotedText::textLiteral(node.text);
         else if (node.literalKind == SelectionNode::LiteralKind::Date)
-            value = FilterDateLiteral(node.date);
+            value = QuotedText::dateLiteral(node.date);
         else
             value = node.text;
         return field + u' ' + operatorText(node.op) + u' ' + value;
     }
     case SelectionNode::Type::Like:
-        return field + QStringLiteral(" like ") + FilterTextLiteral(node.text);
+        return field + QStringLiteral(" like ") + QuotedText::textLiteral(node.text);
     case SelectionNode::Type::Not:
         return QStringLiteral("not ") + text(node.children.at(0));
     case SelectionNode::Type::And:

@@ -15,7 +15,7 @@ class QWidget;
 class RecordSet;
 
 // The pieces the record screens build their boxes from, placed in pixels
-// (TwipsRect gives them from the layout's twips).
+// (twipsRect gives them from the layout's twips).
 namespace FormControls {
 enum class CaptionColour { Default, Red };
 

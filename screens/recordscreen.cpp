@@ -1,23 +1,16 @@
 #include "recordscreen.h"
 
-#include "activelabel.h"
-#include "commandbutton.h"
-#include "fonts.h"
+#include "fittingtext.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "messageseam.h"
 #include "programexit.h"
 #include "programwindow.h"
-#include "recordscreenbuttons.h"
 #include "settings.h"
-#include "shapewidget.h"
-#include "theme.h"
-#include "twipsrect.h"
 #include "windowdraghandler.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,26 +19,6 @@
 #include <utility>
 
 namespace {
-// The common controls' places, in twips, from the window's edges and from
-// the top of the upper button row.
-constexpr int EdgeMargin = 240;
-constexpr int ButtonGap = 300;
-constexpr int RowGap = 480;
-constexpr int BottomRowOffset = 1020;
-constexpr int BottomBoxWidth = 3480;
-constexpr int BottomBoxHeight = 840;
-constexpr int CommandWidth = 1455;
-constexpr int CommandHeight = 375;
-
-// Which label goes where: upper row, lower row, and the two at the ends.
-constexpr const char* UpperRow[] = {"lblAdd", "lblUpdate", "lblDelete", "lblReport"};
-constexpr const char* LowerRow[] = {"lblFirst", "lblPrevious", "lblNext", "lblLast"};
-
-QFont captionFont()
-{
-    return Fonts::sansSerif(Fonts::DefaultPointSize, true);
-}
-
 DataError overflowError()
 {
     return DataError{ErrorNumber::Overflow, QStringLiteral("Overflow")};
@@ -56,110 +29,23 @@ RecordScreen::RecordScreen(const RecordScreenDesign& design, std::function<void(
     : QWidget(parent, ProgramWindow::Borderless),
       m_design(design),
       m_showFreshMenu(std::move(showFreshMenu)),
-      m_dragHandler(new WindowDragHandler(this, WindowDragger::Precision::Single)),
-      m_buttons(new LabelButtonGroup(this))
+      m_dragHandler(new WindowDragHandler(this, WindowDragger::Precision::Single))
 {
     setObjectName(QLatin1String(design.formName));
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QString::fromUtf8(design.caption));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipsSize(design.width, design.height));
-    move(Twips::toPixels(design.position.x()), Twips::toPixels(design.position.y()));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::WindowBackground);
-    setPalette(palette);
     setMouseTracking(true);
 
-    buildCommonControls(design);
+    m_controls = RecordScreenLayout::build(this, design);
     connectLabelButtons();
-    connect(m_dragHandler, &WindowDragHandler::backgroundMouseMoved, m_buttons, &LabelButtonGroup::putOut);
+    connect(m_dragHandler, &WindowDragHandler::backgroundMouseMoved, m_controls.buttons, &LabelButtonGroup::putOut);
 }
 
 RecordScreen::~RecordScreen()
 {
     m_recordSet.close();
     m_connection.close();
-}
-
-void RecordScreen::buildCommonControls(const RecordScreenDesign& design)
-{
-    auto* band = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);
-    band->setObjectName(QLatin1String(design.bandName));
-    band->setFillColor(Theme::Band);
-    band->setBorderWidth(0);
-    band->setGeometry(TwipsRect(0, 0, design.width, design.bandHeight));
-    band->lower();
-
-    ShapeWidget* border = ShapeWidget::addWindowFrame(this, "shpBorder");
-
-    // Four buttons in each row, centred between Back and Exit.
-    const LabelButtonDesign* sample = RecordScreenButtons::design(u"lblAdd");
-    const int rowWidth = 4 * sample->width + 3 * ButtonGap;
-    const int rowLeft = (design.width - rowWidth) / 2;
-    auto place = [&](const char* labelName, int left, int top) {
-        auto* button = new LabelButton(this, *RecordScreenButtons::design(QString::fromLatin1(labelName)), QPoint(left, top));
-        m_buttons->add(button);
-    };
-    for (int i = 0; i < 4; ++i) {
-        place(UpperRow[i], rowLeft + i * (sample->width + ButtonGap), design.buttonsTop);
-        place(LowerRow[i], rowLeft + i * (sample->width + ButtonGap), design.buttonsTop + RowGap);
-    }
-    const LabelButtonDesign* back = RecordScreenButtons::design(u"lblBack");
-    place("lblBack", EdgeMargin, design.buttonsTop + RowGap / 2);
-    place("lblExit", design.width - EdgeMargin - back->width, design.buttonsTop + RowGap / 2);
-
-    const int bottomTop = design.buttonsTop + BottomRowOffset;
-    framSearch = new QGroupBox(QStringLiteral("Search"), this);
-    framSearch->setObjectName(QStringLiteral("framSearch"));
-    framSearch->setFont(captionFont());
-    framSearch->setGeometry(TwipsRect(EdgeMargin, bottomTop, BottomBoxWidth, BottomBoxHeight));
-    cmdCriteria = new QPushButton(QStringLiteral("&Criteria"), framSearch);
-    cmdCriteria->setObjectName(QStringLiteral("cmdCriteria"));
-    cmdCriteria->setGeometry(TwipsRect(180, 330, CommandWidth, CommandHeight));
-    cmdNormalize = new QPushButton(QStringLiteral("&Normalize"), framSearch);
-    cmdNormalize->setObjectName(QStringLiteral("cmdNormalize"));
-    cmdNormalize->setGeometry(TwipsRect(1845, 330, CommandWidth, CommandHeight));
-    for (QPushButton* button : {cmdCriteria, cmdNormalize}) {
-        button->setFont(captionFont());
-        button->setAutoDefault(false);
-        PressOnEnter(button);
-    }
-
-    const int statusLeft = design.width - EdgeMargin - BottomBoxWidth;
-    auto* statusBox = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);
-    statusBox->setObjectName(QStringLiteral("Shape12"));
-    statusBox->setBorderColor(Theme::Outline);
-    statusBox->setBorderWidth(Theme::StatusBoxBorderWidth);
-    statusBox->setGeometry(TwipsRect(statusLeft, bottomTop + 60, BottomBoxWidth, BottomBoxHeight - 60));
-
-    auto* statusCaption = new QLabel(QStringLiteral("Status:"), this);
-    statusCaption->setObjectName(QStringLiteral("Label2"));
-    statusCaption->setGeometry(TwipsRect(statusLeft + 120, bottomTop + 120, 1500, 255));
-    lblSearchStatus = new QLabel(this);
-    lblSearchStatus->setObjectName(QStringLiteral("lblSearchStatus"));
-    lblSearchStatus->setGeometry(TwipsRect(statusLeft + 120, bottomTop + 420, 1500, 255));
-    auto* recordCaption = new QLabel(QStringLiteral("Record No."), this);
-    recordCaption->setObjectName(QStringLiteral("lblStatus"));
-    recordCaption->setGeometry(TwipsRect(statusLeft + 1860, bottomTop + 120, 1455, 255));
-    txtRecordNo = new QLineEdit(this);
-    txtRecordNo->setObjectName(QStringLiteral("txtRecordNo"));
-    txtRecordNo->setReadOnly(true);
-    txtRecordNo->setGeometry(TwipsRect(statusLeft + 1860, bottomTop + 400, 1455, 315));
-    for (QLabel* label : {statusCaption, lblSearchStatus, recordCaption}) {
-        label->setFont(captionFont());
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    border->raise();
-}
-
-LabelButton* RecordScreen::labelButton(const char* labelName) const
-{
-    for (LabelButton* button : m_buttons->buttons()) {
-        if (button->label()->objectName() == QLatin1String(labelName))
-            return button;
-    }
-    return nullptr;
 }
 
 void RecordScreen::connectLabelButtons()
@@ -175,13 +61,13 @@ void RecordScreen::connectLabelButtons()
         // Lighting under the mouse is the group's; only the clicks are wired here.
         connect(labelButton(labelName), &LabelButton::clicked, this, action);
     }
-    connect(cmdCriteria, &QPushButton::clicked, this, &RecordScreen::Criteria);
-    connect(cmdNormalize, &QPushButton::clicked, this, &RecordScreen::Normalize);
+    connect(m_controls.cmdCriteria, &QPushButton::clicked, this, &RecordScreen::Criteria);
+    connect(m_controls.cmdNormalize, &QPushButton::clicked, this, &RecordScreen::Normalize);
 }
 
 bool RecordScreen::Load()
 {
-    ClearStateOnLoad();
+    clearStateOnLoad();
     InvalidInput = false;
     AddMode = false;
     Filtered = false;
@@ -206,7 +92,7 @@ bool RecordScreen::Load()
         return false;
     }
     if (m_recordSet.loading())
-        m_recordSet.whenLoaded(this, [this] { RowsLoaded(); });
+        m_recordSet.whenLoaded(this, [this] { rowsLoaded(); });
     First();
     setStatus(NormalStatus);
     return true;
@@ -214,7 +100,7 @@ bool RecordScreen::Load()
 
 // The rest of the rows are in: the row shown gets its count. A read that
 // failed ends the program, as a failing Load does.
-void RecordScreen::RowsLoaded()
+void RecordScreen::rowsLoaded()
 {
     if (const Outcome loaded = m_recordSet.waitForLoad(); !loaded.ok()) {
         MessageSeam::showError(this, loaded.error());
@@ -227,17 +113,18 @@ void RecordScreen::RowsLoaded()
         reportFailure(counted);
         return;
     }
-    txtRecordNo->setText(QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
+    FittingText::show(m_controls.txtRecordNo, QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
 }
 
+// Closed by the window system (the close box, Alt+F4, the task bar), the
+// screen goes where Back goes: a fresh menu first, then the screen closes.
 void RecordScreen::closeEvent(QCloseEvent* event)
 {
+    if (!m_closingForMenu && m_showFreshMenu)
+        m_showFreshMenu();
     m_recordSet.close();
     m_connection.close();
     QWidget::closeEvent(event);
-    // Closed other than by Back, nothing is left to return to.
-    if (!m_closingForMenu)
-        ProgramExit::now();
 }
 
 void RecordScreen::reportFailure(const Outcome& outcome)
@@ -248,7 +135,7 @@ void RecordScreen::reportFailure(const Outcome& outcome)
 
 void RecordScreen::setStatus(const char* status)
 {
-    lblSearchStatus->setText(QLatin1String(status));
+    m_controls.lblSearchStatus->setText(QLatin1String(status));
 }
 
 Outcome RecordScreen::changeCurrentRecord(qint32 delta)
@@ -268,7 +155,7 @@ Outcome RecordScreen::setCurrentRecord(qint64 number)
     return {};
 }
 
-QWidget* RecordScreen::FirstBox()
+QWidget* RecordScreen::firstBox()
 {
     return m_openingFocus;
 }
@@ -280,7 +167,7 @@ Outcome RecordScreen::ShowRecord()
     // Once the boxes show a stored row, an add not yet begun is over: the
     // next Update stores that row's changes and begins no new one.
     AddMode = false;
-    if (const Outcome shown = ShowRecordFields(); !shown.ok())
+    if (const Outcome shown = showRecordFields(); !shown.ok())
         return shown;
     // While the rows are still read the count is not known: the row is
     // shown at once, its number once every row is in.
@@ -290,7 +177,7 @@ Outcome RecordScreen::ShowRecord()
         return {};
     if (const Outcome counted = CountRecords(); !counted.ok())
         return counted;
-    txtRecordNo->setText(QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
+    FittingText::show(m_controls.txtRecordNo, QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
     return {};
 }
 
@@ -417,9 +304,9 @@ void RecordScreen::Add()
     if (Filtered)
         Normalize();
     Last();
-    SetAddDefaults();
+    setAddDefaults();
     AddMode = true;
-    if (QWidget* first = FirstBox())
+    if (QWidget* first = firstBox())
         first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -454,12 +341,12 @@ Outcome RecordScreen::doUpdate()
 
 bool RecordScreen::SaveRecord()
 {
-    if (const std::optional<QString> rejection = FirstRejectedEntry()) {
+    if (const std::optional<QString> rejection = firstRejectedEntry()) {
         MessageSeam::show(this, *rejection);
         InvalidInput = true;
         return false;
     }
-    Outcome stored = WriteRecordFields();
+    Outcome stored = writeRecordFields();
     if (stored.ok())
         stored = m_recordSet.update();
     if (!stored.ok()) {
@@ -528,12 +415,12 @@ void RecordScreen::Criteria()
         MessageSeam::show(this, QLatin1String(NormalizeFirstMessage));
         return;
     }
-    OpenSearchDialog();
+    openSearchDialog();
 }
 
 void RecordScreen::FilterRecordSet(const QString& filterText)
 {
-    if (HandFilterToReport(filterText))
+    if (handFilterToReport(filterText))
         return;
     if (Filtered) {
         Normalize();

@@ -2,9 +2,9 @@
 
 #include "connection.h"
 #include "dataerror.h"
+#include "recordscreenlayout.h"
 #include "recordset.h"
 
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,35 +13,14 @@
 #include <memory>
 #include <optional>
 
-class LabelButton;
-class LabelButtonGroup;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class ShapeWidget;
 class WindowDragHandler;
-
-// What differs between the record screens besides their boxes: the form's
-// name, size and place, the statement it opens, where its button rows stand
-// and the band across its top.
-struct RecordScreenDesign {
-    const char* formName;
-    const char* caption;
-    int width;         // twips
-    int height;        // twips
-    QPoint position;   // twips
-    const char* statement;
-    int buttonsTop;    // twips: the upper row of label buttons
-    const char* bandName;
-    int bandHeight;    // twips
-};
 
 // The behaviour the order, employee and expenditure screens share: one
 // connection and one record set over the whole table from Load to Unload,
 // walking the rows, adding, storing and deleting one, narrowing them with a
-// search, and the common controls (ten label buttons, the search frame, the
-// status and record-number boxes). A screen supplies only its hooks.
+// search, through the common controls that RecordScreenLayout places (ten
+// label buttons, the search frame, the status and record-number boxes). A
+// screen supplies only its hooks.
 class RecordScreen : public QWidget {
     Q_OBJECT
 
@@ -73,29 +52,29 @@ protected:
     RecordScreen(const RecordScreenDesign& design, std::function<void()> showFreshMenu, QWidget* parent);
 
     // Hooks of each screen.
-    virtual void ClearStateOnLoad() {}
+    virtual void clearStateOnLoad() {}
     // Copies the current row into the boxes.
-    virtual Outcome ShowRecordFields() = 0;
+    virtual Outcome showRecordFields() = 0;
     // The message of the first entry the save refuses, in the screen's order.
-    virtual std::optional<QString> FirstRejectedEntry() = 0;
+    virtual std::optional<QString> firstRejectedEntry() = 0;
     // Writes every box into the current row, in the screen's order.
-    virtual Outcome WriteRecordFields() = 0;
-    virtual void SetAddDefaults() = 0;
-    virtual void OpenSearchDialog() = 0;
+    virtual Outcome writeRecordFields() = 0;
+    virtual void setAddDefaults() = 0;
+    virtual void openSearchDialog() = 0;
     virtual void Report() = 0;
     // True when the text went to a report dialog rather than to the rows.
-    virtual bool HandFilterToReport(const QString&) { return false; }
+    virtual bool handFilterToReport(const QString&) { return false; }
     // The box Add puts the focus in: by default the one the screen opened
     // with the focus in.
-    virtual QWidget* FirstBox();
+    virtual QWidget* firstBox();
 
     RecordSet& recordSet() { return m_recordSet; }
     Connection& connection() { return m_connection; }
-    LabelButton* labelButton(const char* labelName) const;
+    LabelButton* labelButton(const char* labelName) const { return m_controls.labelButton(labelName); }
     // The common controls that take the focus, for the screen's tab order.
-    QPushButton* criteriaButton() const { return cmdCriteria; }
-    QPushButton* normalizeButton() const { return cmdNormalize; }
-    QLineEdit* recordNumberBox() const { return txtRecordNo; }
+    QPushButton* criteriaButton() const { return m_controls.cmdCriteria; }
+    QPushButton* normalizeButton() const { return m_controls.cmdNormalize; }
+    QLineEdit* recordNumberBox() const { return m_controls.txtRecordNo; }
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -107,7 +86,6 @@ protected:
     bool InvalidInput = false;
 
 private:
-    void buildCommonControls(const RecordScreenDesign& design);
     void connectLabelButtons();
 
     void First();
@@ -130,7 +108,7 @@ private:
     Outcome settleAtEnds();
     Outcome finishMove(bool leftBegunRow);
     Outcome ShowRecord();
-    void RowsLoaded();
+    void rowsLoaded();
     Outcome CountRecords();
     void CheckEmpty();
     // True when the row was stored.
@@ -152,10 +130,5 @@ private:
     bool m_countPending = false;
     qint32 m_countedRecord = 0;
     QPointer<QWidget> m_openingFocus;
-    LabelButtonGroup* m_buttons;
-    QGroupBox* framSearch = nullptr;
-    QPushButton* cmdCriteria = nullptr;
-    QPushButton* cmdNormalize = nullptr;
-    QLabel* lblSearchStatus = nullptr;
-    QLineEdit* txtRecordNo = nullptr;
+    RecordScreenControls m_controls;
 };

@@ -1,16 +1,16 @@
 #include "reportingrecordscreen.h"
 
-void ReportingRecordScreen::ClearStateOnLoad()
+void ReportingRecordScreen::clearStateOnLoad()
 {
     ReportMode = false;
 }
 
 // The report run ends report mode however it went.
-bool ReportingRecordScreen::HandFilterToReport(const QString& handed)
+bool ReportingRecordScreen::handFilterToReport(const QString& handed)
 {
     if (!ReportMode)
         return false;
-    RunReport(handed);
+    runReport(handed);
     ReportMode = false;
     return true;
 }
@@ -20,6 +20,6 @@ bool ReportingRecordScreen::HandFilterToReport(const QString& handed)
 void ReportingRecordScreen::Report()
 {
     ReportMode = true;
-    OpenReportDialog();
+    openReportDialog();
     ReportMode = false;
 }

@@ -17,14 +17,14 @@ protected:
 
     // The screen's report dialog, shown modally; it calls FilterRecordSet
     // with its text on OK.
-    virtual void OpenReportDialog() = 0;
+    virtual void openReportDialog() = 0;
     // Runs the report on the text the dialog handed over.
-    virtual void RunReport(const QString& handed) = 0;
+    virtual void runReport(const QString& handed) = 0;
 
     bool ReportMode = false;
 
 private:
-    void ClearStateOnLoad() final;
-    bool HandFilterToReport(const QString& handed) final;
+    void clearStateOnLoad() final;
+    bool handFilterToReport(const QString& handed) final;
     void Report() final;
 };

@@ -58,7 +58,7 @@ SearchDialog::SearchDialog(const SearchDialogDesign& design, RecordScreen& scree
     chainTabOrder(design);
 
     m_buttons.first()->setChecked(true);
-    connect(cmdOK, &QPushButton::clicked, this, &SearchDialog::Search);
+    connect(cmdOK, &QPushButton::clicked, this, &SearchDialog::OK);
 }
 
 // The options stand in rows, column by column as wide as the widest caption
@@ -101,20 +101,20 @@ void SearchDialog::placeValueRows(const SearchDialogDesign& design)
     const SearchDialogPlaces& places = design.places;
     const int width = int(Twips::fromPixels(this->width()));
     FormControls::caption(this, QString::fromUtf8(design.criteriaCaption), design.criteriaName,
-                          TwipsRect(Margin, places.criteriaTop, CriteriaCaptionWidth, CaptionHeight));
+                          twipsRect(Margin, places.criteriaTop, CriteriaCaptionWidth, CaptionHeight));
     if (design.hint) {
         QLabel* hint = FormControls::hint(this, QString::fromUtf8(design.hint), "Label1",
-                                          TwipsRect(width - Margin - HintWidth, places.criteriaTop, HintWidth,
+                                          twipsRect(width - Margin - HintWidth, places.criteriaTop, HintWidth,
                                                     CaptionHeight));
         hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
-    txtCriteria->setGeometry(TwipsRect(Margin, places.boxTop, width - 2 * Margin, BoxHeight));
+    txtCriteria->setGeometry(twipsRect(Margin, places.boxTop, width - 2 * Margin, BoxHeight));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
     cmdOK->setAutoDefault(false);
-    PressOnEnter(cmdOK);
-    cmdOK->setGeometry(TwipsRect(width - Margin - ButtonWidth, places.okTop, ButtonWidth, ButtonHeight));
+    pressOnEnter(cmdOK);
+    cmdOK->setGeometry(twipsRect(width - Margin - ButtonWidth, places.okTop, ButtonWidth, ButtonHeight));
 }
 
 void SearchDialog::chainTabOrder(const SearchDialogDesign& design)
@@ -146,7 +146,7 @@ const SearchOption& SearchDialog::chosenOption() const
     return m_options.back();
 }
 
-void SearchDialog::Search()
+void SearchDialog::OK()
 {
     const SearchOption& option = chosenOption();
     const QString column = QLatin1String(option.column);

@@ -78,7 +78,7 @@ private:
     void placeValueRows(const SearchDialogDesign& design);
     void chainTabOrder(const SearchDialogDesign& design);
     const SearchOption& chosenOption() const;
-    void Search();
+    void OK();
 
     RecordScreen& m_screen;
     std::span<const SearchOption> m_options;

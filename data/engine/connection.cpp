@@ -1,11 +1,11 @@
 #include "connection.h"
 
+#include "connectiontext.h"
 #include "datasourceregistry.h"
 #include "dialect.h"
 #include "sqlfailure.h"
 
 #include <QAtomicInteger>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,50 +15,6 @@ QString uniqueConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("kelmora-%1").arg(++counter);
-}
-
-DataError refused(const QString& why)
-{
-    return DataError{ErrorNumber::InvalidArgument, why};
-}
-
-// The text handed to QODBC, whose open() reads it as a data source name and
-// puts "DSN=" in front, unless it holds "DRIVER=" or "SERVER=" (then it is
-// taken as a whole connection text) or ".dsn" (then it names a file data
-// source); QODBC itself adds the user and password unquoted, so they are
-// written here instead, each as a value the driver cannot read as further
-// attributes. psqlODBC reads a password in braces but takes braces around a
-// user name as part of the name; the SQLite driver reads no braces at all
-// and cuts every value at the first ";".
-Result<QString> driverConnectionText(const ConnectionSettings& settings)
-{
-    static const QRegularExpression notInDataSourceName(QStringLiteral("[\\[\\]{}(),;?*=!@\\\\]"));
-    static const QRegularExpression notInUserName(QStringLiteral("[;{}]"));
-    const QString& name = settings.dataSourceName;
-    if (name.contains(notInDataSourceName))
-        return refused(QStringLiteral("The data source name \"%1\" in the settings holds a character that ODBC does "
-                                      "not allow in a data source name: []{}(),;?*=!@\\.")
-                           .arg(name));
-    if (settings.user.contains(notInUserName))
-        return refused(QStringLiteral("The user name in the settings holds \";\", \"{\" or \"}\", which the "
-                                      "database driver cannot take as part of a user name."));
-    const bool driverReadsBraces = DataSourceRegistry::driverEngine(name) != Engine::SQLite;
-    if (!driverReadsBraces && settings.password.contains(QLatin1Char(';')))
-        return refused(QStringLiteral("The password in the settings holds \";\", which the driver of the data source "
-                                      "\"%1\" cannot take as part of a password. Choose a password without it.")
-                           .arg(name));
-    QString attributes;
-    if (!settings.user.isEmpty())
-        attributes += QStringLiteral(";UID=") + settings.user;
-    if (!settings.password.isEmpty())
-        attributes += QStringLiteral(";PWD=") + ConnectionSettings::attributeValue(settings.password);
-    if (attributes.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
-        return refused(QStringLiteral("The user name or password in the settings holds \".dsn\", which Qt's ODBC "
-                                      "driver would read as the name of a data source file."));
-    const QString text = name + attributes;
-    static const QRegularExpression wholeText(QStringLiteral("DRIVER=|SERVER="),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return text.contains(wholeText) ? QStringLiteral("DSN=") + text : text;
 }
 }  // namespace
 
@@ -72,10 +28,11 @@ Connection::~Connection()
 Outcome Connection::open(const ConnectionSettings& settings)
 {
     close();
-    const Result<QString> text = driverConnectionText(settings);
+    const bool driverReadsBraces = DataSourceRegistry::driverEngine(settings.dataSourceName) != Engine::SQLite;
+    const Result<QString> text = ConnectionText::driverText(settings, driverReadsBraces);
     if (!text.ok())
         return text.error();
-    const Outcome opened = openWith(text.value(), settings.connectionText());
+    const Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings));
     if (opened.ok())
         m_settings = settings;
     return opened;

@@ -1,4 +1,6 @@
 -- The shop's four tables for the embedded SQLite database.
+-- Each table holds the columns the schema catalogue (schema.cpp) lists, the
+-- customer table exactly those of customertable.h; tst_schemafiles holds both files to them.
 -- Amounts are NUMERIC(19,4); the data layer rounds what it reads to four decimals.
 -- SQLite keeps an amount with decimals as a double, which its ODBC driver hands
 -- back with 15 digits: the data layer stores only amounts of up to 15 digits.

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "customertable.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -7,28 +9,6 @@
 
 namespace {
 using K = ColumnKind;
-
-constexpr std::array customerColumns{
-    ColumnSpec{"receipt_no", K::Integer},     ColumnSpec{"cust_name", K::Text},
-    ColumnSpec{"address", K::Text},           ColumnSpec{"phone", K::Text},
-    ColumnSpec{"order_date", K::Date},        ColumnSpec{"deliv_date", K::Date},
-    ColumnSpec{"awami_suit_fan", K::Integer}, ColumnSpec{"awami_suit_con", K::Integer},
-    ColumnSpec{"awami_suit", K::Integer},     ColumnSpec{"ladies_suit_2pc", K::Integer},
-    ColumnSpec{"ladies_shirt", K::Integer},   ColumnSpec{"gharara_2pc", K::Integer},
-    ColumnSpec{"shawl", K::Integer},          ColumnSpec{"sari_blouse", K::Integer},
-    ColumnSpec{"pullovers", K::Integer},      ColumnSpec{"shirt", K::Integer},
-    ColumnSpec{"pant", K::Integer},           ColumnSpec{"waistcoat", K::Integer},
-    ColumnSpec{"suit_2pc", K::Integer},       ColumnSpec{"suit_3pc", K::Integer},
-    ColumnSpec{"coat", K::Integer},           ColumnSpec{"over_coat", K::Integer},
-    ColumnSpec{"achken", K::Integer},         ColumnSpec{"blanket_single", K::Integer},
-    ColumnSpec{"blanket_double", K::Integer}, ColumnSpec{"tie", K::Integer},
-    ColumnSpec{"jacket", K::Integer},         ColumnSpec{"curtain", K::Integer},
-    ColumnSpec{"bunyan", K::Integer},         ColumnSpec{"underwear", K::Integer},
-    ColumnSpec{"bed_sheet", K::Integer},      ColumnSpec{"pillow_cover", K::Integer},
-    ColumnSpec{"leather_jaket", K::Integer},  ColumnSpec{"other1", K::Text},
-    ColumnSpec{"other2", K::Text},            ColumnSpec{"other3", K::Text},
-    ColumnSpec{"tot_qty", K::Integer},        ColumnSpec{"price", K::Amount},
-};
 
 constexpr std::array empColumns{
     ColumnSpec{"emp_id", K::Integer}, ColumnSpec{"emp_name", K::Text},   ColumnSpec{"address", K::Text},
@@ -51,7 +31,7 @@ constexpr std::array securityColumns{
 };
 
 const std::array shopTables{
-    TableSpec{"customer", customerColumns},
+    TableSpec{CustomerTable::Name, CustomerTable::Columns},
     TableSpec{"emp", empColumns},
     TableSpec{"monthly_expend", expendColumns},
     TableSpec{"security", securityColumns},

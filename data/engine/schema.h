@@ -1,17 +1,12 @@
 #pragma once
 
-#include "columnkind.h"
+#include "columnspec.h"
 #include "dataerror.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <span>
-
-struct ColumnSpec {
-    const char* name;
-    ColumnKind kind;
-};
 
 // One of the shop's tables and the columns the program reads and writes,
 // with their kinds, in the order of the shop's own schema file. A shop

@@ -1,6 +1,5 @@
 #include "settings.h"
 
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -15,27 +14,6 @@ QSettings openSettings()
     return QSettings(AppSettings::filePath(), QSettings::IniFormat);
 }
 }  // namespace
-
-QString ConnectionSettings::connectionText() const
-{
-    return QStringLiteral("DSN=") + dataSourceName;
-}
-
-QString ConnectionSettings::reportConnectionText() const
-{
-    return QStringLiteral("UID=") + user + QStringLiteral(";PWD=") + attributeValue(password)
-           + QStringLiteral(";DSN=") + dataSourceName;
-}
-
-QString ConnectionSettings::attributeValue(const QString& value)
-{
-    static const QRegularExpression needsBraces(QStringLiteral("[;{}=]|^\\s|\\s$"));
-    if (!value.contains(needsBraces))
-        return value;
-    QString inner = value;
-    inner.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + inner + QLatin1Char('}');
-}
 
 QString AppSettings::filePath()
 {

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The three values every connection is opened with.
+// The three values every connection is opened with; the connection texts
+// made from them are written and read by connectiontext.h.
 struct ConnectionSettings {
     static constexpr const char* DefaultDataSourceName = "kelmora";
     static constexpr const char* DefaultUser = "admin";
@@ -13,16 +14,6 @@ struct ConnectionSettings {
     QString dataSourceName = DefaultDataSourceName;
     QString user = DefaultUser;
     QString password = DefaultPassword;
-
-    // "DSN=" and the data source name, nothing else.
-    QString connectionText() const;
-    // The report engine's form: "UID=user;PWD=password;DSN=name", the
-    // password written as a value (see attributeValue).
-    QString reportConnectionText() const;
-
-    // A value as an ODBC connection text holds it: as it is when it cannot
-    // be mistaken for more attributes, else in braces with each "}" doubled.
-    static QString attributeValue(const QString& value);
 };
 
 // The program's only settings, in one INI file: the connection settings and

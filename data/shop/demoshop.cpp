@@ -261,23 +261,18 @@ private:
 
 using K = ColumnKind;
 
+// Every column of the customer table but the receipt number, which the
+// database assigns.
 const std::vector<std::pair<const char*, ColumnKind>>& orderColumns()
 {
-    static const std::vector<std::pair<const char*, ColumnKind>> columns{
-        {"cust_name", K::Text},       {"address", K::Text},         {"phone", K::Text},
-        {"order_date", K::Date},      {"deliv_date", K::Date},      {"awami_suit_fan", K::Integer},
-        {"awami_suit_con", K::Integer}, {"awami_suit", K::Integer}, {"ladies_suit_2pc", K::Integer},
-        {"ladies_shirt", K::Integer}, {"gharara_2pc", K::Integer},  {"shawl", K::Integer},
-        {"sari_blouse", K::Integer},  {"pullovers", K::Integer},    {"shirt", K::Integer},
-        {"pant", K::Integer},         {"waistcoat", K::Integer},    {"suit_2pc", K::Integer},
-        {"suit_3pc", K::Integer},     {"coat", K::Integer},         {"over_coat", K::Integer},
-        {"achken", K::Integer},       {"blanket_single", K::Integer}, {"blanket_double", K::Integer},
-        {"tie", K::Integer},          {"jacket", K::Integer},       {"curtain", K::Integer},
-        {"bunyan", K::Integer},       {"underwear", K::Integer},    {"bed_sheet", K::Integer},
-        {"pillow_cover", K::Integer}, {"leather_jaket", K::Integer}, {"other1", K::Text},
-        {"other2", K::Text},          {"other3", K::Text},          {"tot_qty", K::Integer},
-        {"price", K::Amount},
-    };
+    static const std::vector<std::pair<const char*, ColumnKind>> columns = [] {
+        std::vector<std::pair<const char*, ColumnKind>> list;
+        for (const ColumnSpec& column : CustomerTable::Columns) {
+            if (QLatin1String(column.name) != QLatin1String(CustomerTable::Key))
+                list.emplace_back(column.name, column.kind);
+        }
+        return list;
+    }();
     return columns;
 }
 
@@ -301,6 +296,7 @@ const std::vector<std::pair<const char*, ColumnKind>>& expenditureColumns()
     return columns;
 }
 
+// The values of an order in the order of orderColumns().
 std::vector<FieldValue> orderRow(const DemoShop::Order& order)
 {
     std::vector<FieldValue> row{FieldValue::text(order.name),       FieldValue::text(order.address),
@@ -506,7 +502,7 @@ Outcome DemoShop::fill(Connection& connection, const Progress& progress) const
         std::function<std::vector<FieldValue>(qint64)> row;
     };
     const std::vector<Table> tables{
-        {QStringLiteral("customer"), orderColumns(), m_options.orders,
+        {QLatin1String(CustomerTable::Name), orderColumns(), m_options.orders,
          [this](qint64 i) { return orderRow(order(i)); }},
         {QStringLiteral("emp"), employeeColumns(), employeeEntryCount(),
          [this](qint64 i) { return employeeRow(employeeEntry(i)); }},

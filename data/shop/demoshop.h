@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amount.h"
+#include "customertable.h"
 #include "dataerror.h"
 
 #include <QDate>
@@ -18,8 +19,8 @@ class Connection;
 // The rows depend only on the options: the same seed gives the same shop.
 class DemoShop {
 public:
-    static constexpr int GarmentKinds = 27;
-    static constexpr int OtherItems = 3;
+    static constexpr int GarmentKinds = int(CustomerTable::GarmentKinds);
+    static constexpr int OtherItems = int(CustomerTable::OtherItems);
 
     struct Options {
         qint64 orders = 10000;

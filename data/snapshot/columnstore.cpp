@@ -1,6 +1,5 @@
 #include "columnstore.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <bit>
@@ -116,15 +115,6 @@ std::pair<quint32, quint32> ColumnStore::storeBytes(const char* bytes, qsizetype
     const auto start = quint32(m_textBuffer.size());
     m_textBuffer.insert(m_textBuffer.end(), bytes, bytes + length);
     return {start, quint32(length)};
-}
-
-void ColumnStore::textInto(std::size_t row, QString& into) const
-{
-    const QByteArrayView bytes = utf8(row);
-    into.resize(bytes.size());  // UTF-8 never has fewer bytes than UTF-16 code units
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QChar* end = decoder.appendToBuffer(into.data(), bytes);
-    into.truncate(end - into.constData());
 }
 
 ColumnStore ColumnStore::joined(std::vector<ColumnStore*> parts)

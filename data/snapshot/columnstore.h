@@ -50,9 +50,6 @@ public:
         return QByteArrayView(m_textBuffer.data() + start, qsizetype(length));
     }
     QString text(std::size_t row) const { return QString::fromUtf8(utf8(row)); }
-    // The text into a string the caller reuses, without a new allocation
-    // once it is wide enough.
-    void textInto(std::size_t row, QString& into) const;
 
     // The fast appenders of a bulk reader; the number is what number()
     // returns (amount units, Julian day, a double's bits).

@@ -1,36 +1,21 @@
 #pragma once
 
+#include "errornumbers.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <utility>
 #include <variant>
 
-// A failure of the data layer: the number and the description that the
-// error box shows. The layer never shows anything itself.
+// A failure of the data layer: the number (errornumbers.h) and the
+// description that the error box shows. The layer never shows anything itself.
 struct DataError {
     qint64 number = 0;
     QString description;
 
     friend bool operator==(const DataError&, const DataError&) = default;
 };
-
-// The numbers the layer reports for its own failures. Driver failures carry
-// the driver's native number instead, or DatabaseFailure when it has none.
-namespace ErrorNumber {
-constexpr qint64 InvalidArgument = 5;
-constexpr qint64 Overflow = 6;
-constexpr qint64 TypeMismatch = 13;
-constexpr qint64 InvalidUseOfNull = 94;
-constexpr qint64 BadFilter = 3001;
-constexpr qint64 NotOpen = 3704;
-constexpr qint64 NoCurrentRecord = 3021;
-constexpr qint64 UnknownColumn = 3265;
-constexpr qint64 NotUpdatable = 3251;
-constexpr qint64 RowChangedByOtherUser = 3640;
-constexpr qint64 RowNotDistinct = 3219;  // a keyless table holds the row twice
-constexpr qint64 DatabaseFailure = 3146;
-}  // namespace ErrorNumber
 
 // Success or a DataError, for operations without a value.
 class [[nodiscard]] Outcome {

@@ -1,13 +1,12 @@
 #include "filterparser.h"
 
+#include "quotedtext.h"
 #include "valuerules.h"
 
 #include <QLocale>
 
 namespace {
 
-constexpr QChar TextQuote = u'\'';
-constexpr QChar DateDelimiter = u'#';
 constexpr QChar EqualSign = u'=';
 constexpr QLatin1StringView LikeKeyword("like");
 constexpr QLatin1StringView NullKeyword("Null");
@@ -139,8 +138,8 @@ bool FilterReader::readLiteral(FilterCondition& condition)
     if (atEnd())
         return refuse(QStringLiteral("the value is missing"));
     const QChar first = current();
-    const bool read = first == TextQuote       ? readText(condition)
-                      : first == DateDelimiter ? readDate(condition)
+    const bool read = first == QuotedText::TextQuote       ? readText(condition)
+                      : first == QuotedText::DateDelimiter ? readDate(condition)
                       : first.isLetter()       ? readKeywordValue(condition)
                       : BeginsNumber(first)    ? readNumber(condition)
                                                : refuse(QStringLiteral("\"%1\" is not a value").arg(restOfToken()));
@@ -153,37 +152,25 @@ bool FilterReader::readLiteral(FilterCondition& condition)
 
 bool FilterReader::readText(FilterCondition& condition)
 {
-    ++m_position;
-    QString text;
-    while (true) {
-        const qsizetype quote = m_text.indexOf(TextQuote, m_position);
-        if (quote < 0)
-            return refuse(QStringLiteral("the text has no closing quote"));
-        text += QStringView(m_text).sliced(m_position, quote - m_position);
-        m_position = quote + 1;
-        const bool doubledQuote = !atEnd() && current() == TextQuote;
-        if (!doubledQuote)
-            break;
-        text += TextQuote;
-        ++m_position;
-    }
+    const QuotedText::ReadText read = QuotedText::readText(m_text, m_position);
+    if (!read.closed)
+        return refuse(QStringLiteral("the text has no closing quote"));
+    m_position = read.end;
     condition.kind = FilterCondition::LiteralKind::Text;
-    condition.text = text;
+    condition.text = read.text;
     return true;
 }
 
 bool FilterReader::readDate(FilterCondition& condition)
 {
-    const qsizetype closing = m_text.indexOf(DateDelimiter, m_position + 1);
-    if (closing < 0)
+    const QuotedText::ReadDate read = QuotedText::readDate(m_text, m_position);
+    if (!read.closed)
         return refuse(QStringLiteral("the date has no closing #"));
-    const QString dateText = m_text.mid(m_position + 1, closing - m_position - 1);
-    m_position = closing + 1;
-    const auto date = DateFromText(dateText);
-    if (!date)
-        return refuse(QStringLiteral("\"%1\" is not a month/day/year date").arg(dateText));
+    m_position = read.end;
+    if (!read.date)
+        return refuse(QStringLiteral("\"%1\" is not a month/day/year date").arg(read.written));
     condition.kind = FilterCondition::LiteralKind::Date;
-    condition.date = *date;
+    condition.date = *read.date;
     return true;
 }
 
@@ -255,18 +242,6 @@ bool LikeMatches(const QString& value, const QString& pattern)
     while (patternAt < pattern.size() && IsWildcard(pattern[patternAt]))
         ++patternAt;
     return patternAt == pattern.size();
-}
-
-QString FilterTextLiteral(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(TextQuote, QStringLiteral("''"));
-    return TextQuote + doubled + TextQuote;
-}
-
-QString FilterDateLiteral(const QDate& date)
-{
-    return DateDelimiter + DateToText(date) + DateDelimiter;
 }
 
 QString FilterNothingCondition(const QString& column)

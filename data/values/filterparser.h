@@ -37,9 +37,6 @@ Result<FilterCondition> ParseFilter(const QString& filterText);
 // "%", "_", "?", "[" and the backslash included, matches itself, letter case ignored.
 bool LikeMatches(const QString& value, const QString& pattern);
 
-// Literals for building filter texts from values that have passed their tests.
-// FilterNothingCondition is the filter for a typed value that failed its
-// test: it reads, and no row satisfies it.
-QString FilterTextLiteral(const QString& text);      // 'O''Brien'
-QString FilterDateLiteral(const QDate& date);        // #12/31/2003#
+// The filter for a typed value that failed its test: it reads, and no row
+// satisfies it. Text and date literals are written by quotedtext.h.
 QString FilterNothingCondition(const QString& column);  // column = Null

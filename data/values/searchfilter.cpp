@@ -2,6 +2,7 @@
 
 #include "blanks.h"
 #include "filterparser.h"
+#include "quotedtext.h"
 #include "valuerules.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ std::optional<QString> SearchFilter(const QString& column, SearchValueKind kind,
     const QString value = TrimBlanks(typed);
     switch (kind) {
     case SearchValueKind::Text:
-        return column + QStringLiteral(" like ") + FilterTextLiteral(QLatin1Char('*') + value + QLatin1Char('*'));
+        return column + QStringLiteral(" like ") + QuotedText::textLiteral(QLatin1Char('*') + value + QLatin1Char('*'));
     case SearchValueKind::Number:
         if (!IsNumericText(value))
             return std::nullopt;
@@ -34,7 +35,7 @@ std::optional<QString> SearchFilter(const QString& column, SearchValueKind kind,
         return std::nullopt;
     case SearchValueKind::Date:
         if (const std::optional<QDate> date = DateFromText(value))
-            return column + QStringLiteral(" = ") + FilterDateLiteral(*date);
+            return column + QStringLiteral(" = ") + QuotedText::dateLiteral(*date);
         return std::nullopt;
     }
     return std::nullopt;

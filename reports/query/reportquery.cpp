@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "quotedtext.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "valueconversion.h"
@@ -79,36 +80,25 @@ bool QueryTranslator::copyWord()
 
 bool QueryTranslator::bindText()
 {
-    QString text;
-    ++m_at;
-    while (true) {
-        const qsizetype quote = m_query.indexOf(u'\'', m_at);
-        if (quote < 0)
-            return refuse(QStringLiteral("a text has no closing quote"));
-        text += QStringView(m_query).sliced(m_at, quote - m_at);
-        m_at = quote + 1;
-        if (atEnd() || current() != u'\'')
-            break;
-        text += u'\'';
-        ++m_at;
-    }
+    const QuotedText::ReadText read = QuotedText::readText(m_query, m_at);
+    if (!read.closed)
+        return refuse(QStringLiteral("a text has no closing quote"));
+    m_at = read.end;
     m_statement.sql += m_dialect.parameter(ColumnKind::Text);
-    m_statement.binds << ValueConversion::toParameter(FieldValue::text(text));
+    m_statement.binds << ValueConversion::toParameter(FieldValue::text(read.text));
     return true;
 }
 
 bool QueryTranslator::bindDate()
 {
-    const qsizetype closing = m_query.indexOf(u'#', m_at + 1);
-    if (closing < 0)
+    const QuotedText::ReadDate read = QuotedText::readDate(m_query, m_at);
+    if (!read.closed)
         return refuse(QStringLiteral("a date has no closing #"));
-    const QString dateText = m_query.mid(m_at + 1, closing - m_at - 1);
-    const std::optional<QDate> date = DateFromText(dateText);
-    if (!date)
-        return refuse(QStringLiteral("#%1# is not a month/day/year date").arg(dateText));
-    m_at = closing + 1;
+    if (!read.date)
+        return refuse(QStringLiteral("#%1# is not a month/day/year date").arg(read.written));
+    m_at = read.end;
     m_statement.sql += m_dialect.parameter(ColumnKind::Date);
-    m_statement.binds << ValueConversion::toParameter(FieldValue::date(*date));
+    m_statement.binds << ValueConversion::toParameter(FieldValue::date(*read.date));
     return true;
 }
 
@@ -139,9 +129,9 @@ Result<BoundStatement> QueryTranslator::translate()
             going = copyWord();
         } else if (m_first) {
             going = refuse(QStringLiteral("it is not a select statement"));
-        } else if (character == u'\'') {
+        } else if (character == QuotedText::TextQuote) {
             going = bindText();
-        } else if (character == u'#') {
+        } else if (character == QuotedText::DateDelimiter) {
             going = bindDate();
         } else if (character == u'"') {
             going = copyQuotedName();

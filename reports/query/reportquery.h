@@ -33,13 +33,6 @@ struct SelectionNode {
     friend bool operator==(const SelectionNode&, const SelectionNode&) = default;
 };
 
-// The numbers of the failures a report's query and selection can meet.
-// A field that is not a column of the table is UnknownColumn, a value of the
-// wrong kind TypeMismatch (dataerror.h).
-namespace ReportQueryError {
-constexpr qint64 QueryRefused = 3020;
-}  // namespace ReportQueryError
-
 // A statement ready to run: SQL text with "?" markers and their values.
 struct BoundStatement {
     QString sql;

@@ -45,7 +45,7 @@ private:
 };
 }  // namespace
 
-void EnableAccessKeys()
+void enableAccessKeys()
 {
     qt_set_sequence_auto_mnemonic(true);
     static UnusedAccessKeyFilter* filter = nullptr;

@@ -4,4 +4,4 @@
 // platform; some platform themes leave them off. Alt with a letter that no
 // control takes does nothing: it types nothing into the box with the focus.
 // Call once the application exists.
-void EnableAccessKeys();
+void enableAccessKeys();

@@ -38,7 +38,7 @@ QColor ActiveLabel::textColor() const
 void ActiveLabel::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    emit mouseMoved(PixelsToTwips(event->position()), event->buttons());
+    emit mouseMoved(pixelsToTwips(event->position()), event->buttons());
 }
 
 void ActiveLabel::mousePressEvent(QMouseEvent* event)

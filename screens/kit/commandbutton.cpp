@@ -27,7 +27,7 @@ private:
 };
 }  // namespace
 
-void PressOnEnter(QPushButton* button)
+void pressOnEnter(QPushButton* button)
 {
     button->installEventFilter(new EnterPresses(button));
 }

@@ -11,7 +11,7 @@ LabelButton::LabelButton(QWidget* window, const LabelButtonDesign& design, QPoin
       m_label(new ActiveLabel(QString::fromUtf8(design.caption), window))
 {
     m_shape->setObjectName(QString::fromLatin1(design.shapeName));
-    m_shape->setGeometry(TwipsRect(topLeftTwips.x(), topLeftTwips.y(), design.width, design.height));
+    m_shape->setGeometry(twipsRect(topLeftTwips.x(), topLeftTwips.y(), design.width, design.height));
     m_shape->setFillColor(Theme::RestingShape);
     m_shape->setBorderWidth(Theme::ShapeBorderWidth);
     if (design.border.isValid())

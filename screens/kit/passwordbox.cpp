@@ -18,7 +18,7 @@ public:
 };
 }  // namespace
 
-void MakePasswordBox(QLineEdit* box, int maxLength)
+void makePasswordBox(QLineEdit* box, int maxLength)
 {
     auto* style = new StarPasswordStyle;
     style->setParent(box);

@@ -4,4 +4,4 @@ class QLineEdit;
 
 // Makes a text box a password box: every character shows as "*", and it
 // takes at most maxLength characters.
-void MakePasswordBox(QLineEdit* box, int maxLength);
+void makePasswordBox(QLineEdit* box, int maxLength);

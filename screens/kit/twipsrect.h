@@ -7,17 +7,17 @@
 
 // Rectangles and positions given in twips, turned into the pixels widgets
 // take, and mouse positions turned back into twips.
-inline QRect TwipsRect(int left, int top, int width, int height)
+inline QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width), Twips::toPixels(height));
 }
 
-inline QSize TwipsSize(int width, int height)
+inline QSize twipsSize(int width, int height)
 {
     return QSize(Twips::toPixels(width), Twips::toPixels(height));
 }
 
-inline QPointF PixelsToTwips(QPointF pixels)
+inline QPointF pixelsToTwips(QPointF pixels)
 {
     return QPointF(Twips::fromPixels(pixels.x()), Twips::fromPixels(pixels.y()));
 }

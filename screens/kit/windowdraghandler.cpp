@@ -15,7 +15,7 @@ WindowDragHandler::WindowDragHandler(QWidget* window, WindowDragger::Precision p
 
 QPointF WindowDragHandler::positionInWindow(const QPointF& global) const
 {
-    return PixelsToTwips(global - QPointF(m_window->pos()));
+    return pixelsToTwips(global - QPointF(m_window->pos()));
 }
 
 bool WindowDragHandler::eventFilter(QObject* watched, QEvent* event)
@@ -33,7 +33,7 @@ bool WindowDragHandler::eventFilter(QObject* watched, QEvent* event)
             const int left = Twips::toPixels(qRound(Twips::fromPixels(before.x()) + movement.x()));
             const int top = Twips::toPixels(qRound(Twips::fromPixels(before.y()) + movement.y()));
             m_window->move(left, top);
-            m_dragger.windowMoved(PixelsToTwips(QPointF(m_window->pos() - before)));
+            m_dragger.windowMoved(pixelsToTwips(QPointF(m_window->pos() - before)));
         }
         emit backgroundMouseMoved(twips, move->buttons());
     }

@@ -3,6 +3,7 @@
 #include "messagerecorder.h"
 #include "orderscreendriver.h"
 #include "passwordhash.h"
+#include "processtuning.h"
 #include "recordscreenprobe.h"
 #include "testdatabase.h"
 
@@ -256,10 +257,11 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply();
     startOwnServer();
     TestDatabase::prepareProcess();
     QApplication app(argc, argv);
-    EnableAccessKeys();
+    enableAccessKeys();
     StoppedServerTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     const int result = QTest::qExec(&test, argc, argv);

@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "customertable.h"
 #include "demoshop.h"
 #include "orderrecord.h"
 #include "recordset.h"
@@ -66,7 +67,7 @@ QString orderFailure(const RecordSet& set)
             return QStringLiteral("%1 quantity").arg(other);
         if (*LocaleNumber(quantity) > 0 && OrderRecord::GetOtherName(stored).isEmpty())
             return QStringLiteral("%1 name").arg(other);
-        if (OrderRecord::JoinOtherItem(OrderRecord::GetOtherName(stored), *OrderRecord::FlooredCount(quantity))
+        if (OrderRecord::joinOtherItem(OrderRecord::GetOtherName(stored), *OrderRecord::flooredCount(quantity))
             != stored)
             return QStringLiteral("%1 stored form").arg(other);
         quantities << quantity;
@@ -219,6 +220,33 @@ private slots:
             QCOMPARE(boxText(set, "order_date"), DateToText(order.orderDate));
             QCOMPARE(boxText(set, "price"), order.price.toText());
             QCOMPARE(boxText(set, "other1"), order.otherText(0));
+        }
+    }
+
+    // Column by column, by name: the demo writes the order table's columns
+    // as CustomerTable lists them, each value where it belongs.
+    void everyColumnOfAnOrderHoldsItsOwnValue()
+    {
+        const DemoShop shop({400, 1, 11});
+        fill(shop);
+        RecordSet set;
+        KELMORA_VERIFY_OK(set.open("select * from customer order by receipt_no", m_connection));
+        for (qint64 i = 0; i < 400; ++i, (void)set.moveNext()) {
+            QVERIFY(!set.eof());
+            const DemoShop::Order order = shop.order(i);
+            QCOMPARE(set.field("cust_name").value().toTextOrEmpty(), order.name);
+            QCOMPARE(set.field("address").value().toTextOrEmpty(), order.address);
+            QCOMPARE(set.field("phone").value().toTextOrEmpty(), order.phone);
+            QCOMPARE(boxText(set, "order_date"), DateToText(order.orderDate));
+            QCOMPARE(boxText(set, "deliv_date"), DateToText(order.delivDate));
+            for (std::size_t kind = 0; kind < CustomerTable::GarmentKinds; ++kind) {
+                const char* column = CustomerTable::garments()[kind].name;
+                QVERIFY2(boxText(set, column) == QString::number(order.garments[kind]), column);
+            }
+            for (int item = 0; item < DemoShop::OtherItems; ++item)
+                QCOMPARE(boxText(set, CustomerTable::otherItems()[std::size_t(item)].name), order.otherText(item));
+            QCOMPARE(boxText(set, "tot_qty"), QString::number(order.totalQuantity()));
+            QCOMPARE(boxText(set, "price"), order.price.toText());
         }
     }
 

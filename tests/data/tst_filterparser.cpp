@@ -1,4 +1,5 @@
 #include "filterparser.h"
+#include "quotedtext.h"
 
 #include "valuerules.h"
 
@@ -212,7 +213,7 @@ void FilterParserTest::textLiteralReadsBack()
     QFETCH(QString, text);
     QFETCH(QString, literal);
 
-    QCOMPARE(FilterTextLiteral(text), literal);
+    QCOMPARE(QuotedText::textLiteral(text), literal);
     const auto parsed = ParseFilter(QStringLiteral("cust_name like ") + literal);
     QVERIFY(parsed.ok());
     QCOMPARE(parsed.value().text, text);
@@ -233,7 +234,7 @@ void FilterParserTest::dateLiteralReadsBack()
     QFETCH(QDate, date);
     QFETCH(QString, literal);
 
-    QCOMPARE(FilterDateLiteral(date), literal);
+    QCOMPARE(QuotedText::dateLiteral(date), literal);
     const auto parsed = ParseFilter(QStringLiteral("order_date = ") + literal);
     QVERIFY(parsed.ok());
     QCOMPARE(parsed.value().date, date);

@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "connectiontext.h"
 #include "recordset.h"
 #include "settings.h"
 #include "testdatabase.h"
@@ -518,9 +519,9 @@ private slots:
     void reportConnectionTextHoldsThePasswordAsAValue()
     {
         ConnectionSettings settings;
-        QCOMPARE(settings.reportConnectionText(), QStringLiteral("UID=admin;PWD=58zephyrbox;DSN=kelmora"));
+        QCOMPARE(ConnectionText::reportText(settings), QStringLiteral("UID=admin;PWD=58zephyrbox;DSN=kelmora"));
         settings.password = QStringLiteral("a;b}c");
-        QCOMPARE(settings.reportConnectionText(), QStringLiteral("UID=admin;PWD={a;b}}c};DSN=kelmora"));
+        QCOMPARE(ConnectionText::reportText(settings), QStringLiteral("UID=admin;PWD={a;b}}c};DSN=kelmora"));
     }
 
     void missingDataSourceFailsToOpen()

@@ -51,13 +51,13 @@ public:
     QStringList reportsRun;
 
 protected:
-    void OpenReportDialog() override
+    void openReportDialog() override
     {
         reportModeWhileOpen = reportMode();
         if (pressesOk)
             FilterRecordSet(handOver);
     }
-    void RunReport(const QString& formula) override { reportsRun << formula; }
+    void runReport(const QString& formula) override { reportsRun << formula; }
 };
 }  // namespace
 

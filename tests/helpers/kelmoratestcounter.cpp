@@ -24,6 +24,7 @@
 #include "dialect.h"
 #include "frmcustomer.h"
 #include "messagerecorder.h"
+#include "processtuning.h"
 #include "recordscreenprobe.h"
 #include "recordset.h"
 #include "settings.h"
@@ -125,8 +126,9 @@ int holdRows(const QString& table, int milliseconds)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply();
     QApplication app(argc, argv);
-    EnableAccessKeys();
+    enableAccessKeys();
     const QStringList arguments = app.arguments().mid(1);
     const QString command = arguments.value(0);
     if (command == QLatin1String("add") && arguments.size() == 3)

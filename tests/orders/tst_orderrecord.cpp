@@ -100,9 +100,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, quantity);
         QFETCH(QString, stored);
-        const std::optional<double> count = OrderRecord::FlooredCount(quantity);
+        const std::optional<double> count = OrderRecord::flooredCount(quantity);
         QVERIFY(count);
-        QCOMPARE(OrderRecord::JoinOtherItem(name, *count), stored);
+        QCOMPARE(OrderRecord::joinOtherItem(name, *count), stored);
     }
 
     void otherItemSplitsAtItsLastColon_data()
@@ -156,7 +156,7 @@ private slots:
         QFETCH(OrderSearchField, field);
         QFETCH(QString, typed);
         QFETCH(QString, filter);
-        QCOMPARE(OrderSearchFilter(field, typed), filter);
+        QCOMPARE(orderSearchFilter(field, typed), filter);
     }
 };
 

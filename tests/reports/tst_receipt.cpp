@@ -1,7 +1,7 @@
 #include "activelabel.h"
+#include "errornumbers.h"
 #include "frmcustomer.h"
 #include "messagerecorder.h"
-#include "reporterror.h"
 #include "reportfixture.h"
 #include "testdatabase.h"
 

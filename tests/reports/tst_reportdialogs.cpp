@@ -55,9 +55,9 @@ struct ScreenStandIn {
         }
         handed << text;
         if (expenditures)
-            ExpenditureReportRun::Run(engine, AppSettings::connection(), text, ReportMode);
+            ExpenditureReportRun::run(engine, AppSettings::connection(), text, ReportMode);
         else
-            EmployeeReportRun::Run(engine, AppSettings::connection(), text, ReportMode);
+            EmployeeReportRun::run(engine, AppSettings::connection(), text, ReportMode);
     }
     std::function<void(const QString&)> callback()
     {
@@ -133,7 +133,7 @@ void ReportDialogsTest::employeeFormulaForEachChoice()
     QFETCH(frmReportCriteria::Choice, choice);
     QFETCH(QString, empId);
     QFETCH(QString, name);
-    QTEST(frmReportCriteria::SelectionFormula(choice, empId, name), "formula");
+    QTEST(frmReportCriteria::selectionFormula(choice, empId, name), "formula");
 }
 
 void ReportDialogsTest::employeeDialogLooksAsDesigned()
@@ -171,7 +171,7 @@ void ReportDialogsTest::employeeReportForEachChoice()
     ScreenStandIn screen(false);
     m_recorder->driveNextDialog(pressOk(option, {{"txtName", name}}));
     const auto shown = catchReport(*m_recorder);
-    frmReportCriteria::Open(nullptr, screen.ReportMode, khalid, screen.callback());
+    frmReportCriteria::openForReport(nullptr, screen.ReportMode, khalid, screen.callback());
     QVERIFY(shown->shown);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB"));
     QTEST(namesIn(shown->text), "printed");
@@ -186,7 +186,7 @@ void ReportDialogsTest::currentEmployeeWithoutIdPrintsNothing()
     insertEmployee(QStringLiteral("Ali"), QStringLiteral("100"), QStringLiteral("5"));
     ScreenStandIn screen(false);
     m_recorder->driveNextDialog(pressOk(QStringLiteral("optCurntEmp")));
-    frmReportCriteria::Open(nullptr, screen.ReportMode, QString(), screen.callback());
+    frmReportCriteria::openForReport(nullptr, screen.ReportMode, QString(), screen.callback());
     QCOMPARE(screen.handed, QStringList{QStringLiteral("{emp.emp_id} =")});
     QCOMPARE(m_recorder->dialogs, QStringList{QStringLiteral("frmReportCriteria")});
     QVERIFY(m_recorder->messages.isEmpty());
@@ -204,7 +204,7 @@ void ReportDialogsTest::employeeCloseBoxRunsNoReport()
         dialog.close();  // the close box
         return dialog.result();
     });
-    frmReportCriteria::Open(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
+    frmReportCriteria::openForReport(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
     QVERIFY(modeWhileOpen);
     QVERIFY(!screen.ReportMode);
     QVERIFY(screen.handed.isEmpty());
@@ -235,7 +235,7 @@ void ReportDialogsTest::currentDateReading()
 {
     QFETCH(QString, text);
     QFETCH(QDate, date);
-    QCOMPARE(frmExpendRptCrit::CurrentDate(text).value_or(QDate()), date);
+    QCOMPARE(frmExpendRptCrit::currentDate(text).value_or(QDate()), date);
 }
 
 void ReportDialogsTest::expenditureDialogLooksAsDesigned()
@@ -248,9 +248,9 @@ void ReportDialogsTest::expenditureDialogLooksAsDesigned()
     QTRY_COMPARE(QApplication::focusWidget(), dialog.findChild<QRadioButton*>(QStringLiteral("OptCurrent")));
     QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("optBetween")), Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), dialog.findChild<QLineEdit*>(QStringLiteral("txtDate1")));
-    QCOMPARE(frmExpendRptCrit::DateQuery(QDate(2001, 12, 5)),
+    QCOMPARE(frmExpendRptCrit::dateQuery(QDate(2001, 12, 5)),
              QStringLiteral("select * from monthly_expend where monthly_expend.date = #12/05/2001#"));
-    QCOMPARE(frmExpendRptCrit::BetweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31)),
+    QCOMPARE(frmExpendRptCrit::betweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31)),
              QStringLiteral("select * from monthly_expend where monthly_expend.date between #01/01/2001# and #01/31/2001#"));
 }
 
@@ -279,7 +279,7 @@ void ReportDialogsTest::expenditureReportForEachChoice()
     ScreenStandIn screen(true);
     m_recorder->driveNextDialog(pressOk(option, {{"txtDate1", first}, {"txtDate2", second}}));
     const auto shown = catchReport(*m_recorder);
-    frmExpendRptCrit::Open(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+    frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
     QVERIFY(shown->shown);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB              -Tandrel"));
     QStringList dates;
@@ -313,7 +313,7 @@ void ReportDialogsTest::unusableCurrentDateShowsTheMessage()
         modeAfterMessage = screen.ReportMode;
         return result;
     });
-    frmExpendRptCrit::Open(nullptr, screen.ReportMode, dateBox, screen.callback());
+    frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, dateBox, screen.callback());
     QCOMPARE(m_recorder->texts(), QStringList{QStringLiteral("Date Entered is not in valid Format !( MM/DD/YYYY)")});
     QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::Information);
     QCOMPARE(m_recorder->messages[0].title, QStringLiteral("Kelmora DB"));
@@ -330,7 +330,7 @@ void ReportDialogsTest::expenditureCloseBoxRunsNoReport()
         dialog.close();
         return dialog.result();
     });
-    frmExpendRptCrit::Open(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+    frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
     QVERIFY(!screen.ReportMode);
     QVERIFY(screen.handed.isEmpty());
     screen.FilterRecordSet(QStringLiteral("date = #12/05/2001#"));
@@ -344,13 +344,14 @@ void ReportDialogsTest::failingReportIsSilentInReportMode()
     ScreenStandIn employees(false);
     employees.engine.setReportFileName(QStringLiteral("missing.rpt"));
     m_recorder->driveNextDialog(pressOk(QStringLiteral("optAllEmps")));
-    frmReportCriteria::Open(nullptr, employees.ReportMode, QStringLiteral("1"), employees.callback());
+    frmReportCriteria::openForReport(nullptr, employees.ReportMode, QStringLiteral("1"), employees.callback());
     QVERIFY(!employees.ReportMode);
 
     TestDatabase::removeDataSource();
     ScreenStandIn expenditures(true);
     m_recorder->driveNextDialog(pressOk(QStringLiteral("optAll")));
-    frmExpendRptCrit::Open(nullptr, expenditures.ReportMode, QStringLiteral("12/05/2001"), expenditures.callback());
+    frmExpendRptCrit::openForReport(nullptr, expenditures.ReportMode, QStringLiteral("12/05/2001"),
+                                    expenditures.callback());
     QVERIFY(!expenditures.ReportMode);
     QCOMPARE(expenditures.handed, QStringList{QString()});
     QVERIFY(m_recorder->messages.isEmpty());

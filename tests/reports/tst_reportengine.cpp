@@ -1,10 +1,11 @@
 #include "connection.h"
+#include "connectiontext.h"
 #include "employeereportrun.h"
+#include "errornumbers.h"
 #include "expenditurereportrun.h"
 #include "frmexpendrptcrit.h"
 #include "messagerecorder.h"
 #include "reportengine.h"
-#include "reporterror.h"
 #include "reportfixture.h"
 #include "settings.h"
 #include "testdatabase.h"
@@ -24,7 +25,7 @@ constexpr const char* ReceiptTitle = "Kelmora DB         -Tandrel ";
 
 QString connectText()
 {
-    return AppSettings::connection().reportConnectionText();
+    return ConnectionText::reportText(AppSettings::connection());
 }
 
 QStringList employeeNames(const QString& text)
@@ -190,13 +191,13 @@ void ReportEngineTest::everyEmployeeAfterARunForOne()
     bool ReportMode = true;
 
     auto shown = catchReport(*m_recorder);
-    EmployeeReportRun::Run(engine, AppSettings::connection(), QStringLiteral("{emp.emp_id} = %1").arg(sameer), ReportMode);
+    EmployeeReportRun::run(engine, AppSettings::connection(), QStringLiteral("{emp.emp_id} = %1").arg(sameer), ReportMode);
     QVERIFY(!ReportMode);
     QCOMPARE(employeeNames(shown->text), QStringList{QStringLiteral("Sameer")});
 
     ReportMode = true;
     shown = catchReport(*m_recorder);
-    EmployeeReportRun::Run(engine, AppSettings::connection(), QString(), ReportMode);
+    EmployeeReportRun::run(engine, AppSettings::connection(), QString(), ReportMode);
     QVERIFY(!ReportMode);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB"));
     QStringList names = employeeNames(shown->text);
@@ -216,7 +217,7 @@ void ReportEngineTest::nameLikeAliFindsTheNamesHoldingIt()
     ReportEngine engine(QLatin1String(EmployeeReportRun::ReportFile), QLatin1String(EmployeeReportRun::WindowTitle));
     bool ReportMode = true;
     auto shown = catchReport(*m_recorder);
-    EmployeeReportRun::Run(engine, AppSettings::connection(), QStringLiteral("{emp.emp_name} like '*ali*'"), ReportMode);
+    EmployeeReportRun::run(engine, AppSettings::connection(), QStringLiteral("{emp.emp_name} like '*ali*'"), ReportMode);
     QStringList names = employeeNames(shown->text);
     names.sort();
     QCOMPARE(names, (QStringList{"ALIYA", "Ali Raza", "Khalid", "Natalia"}));
@@ -230,8 +231,8 @@ void ReportEngineTest::januaryExpendituresIncludeBothEndDays()
     ReportEngine engine(QLatin1String(ExpenditureReportRun::ReportFile), QLatin1String(ExpenditureReportRun::WindowTitle));
     bool ReportMode = true;
     auto shown = catchReport(*m_recorder);
-    const QString query = frmExpendRptCrit::BetweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31));
-    ExpenditureReportRun::Run(engine, AppSettings::connection(), query, ReportMode);
+    const QString query = frmExpendRptCrit::betweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31));
+    ExpenditureReportRun::run(engine, AppSettings::connection(), query, ReportMode);
     QVERIFY(!ReportMode);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB              -Tandrel"));
     QStringList dates = expenditureDates(shown->text);
@@ -251,8 +252,8 @@ void ReportEngineTest::currentDateReportShowsThatDaysRows()
     ReportEngine engine(QLatin1String(ExpenditureReportRun::ReportFile), QLatin1String(ExpenditureReportRun::WindowTitle));
     bool ReportMode = true;
     auto shown = catchReport(*m_recorder);
-    ExpenditureReportRun::Run(engine, AppSettings::connection(),
-                              frmExpendRptCrit::DateQuery(*frmExpendRptCrit::CurrentDate(QStringLiteral("12/05/2001"))),
+    ExpenditureReportRun::run(engine, AppSettings::connection(),
+                              frmExpendRptCrit::dateQuery(*frmExpendRptCrit::currentDate(QStringLiteral("12/05/2001"))),
                               ReportMode);
     QCOMPARE(expenditureDates(shown->text), (QStringList{"12/05/2001", "12/05/2001"}));
     QVERIFY(shown->text.contains(QLatin1String("Grand Total | 14.00")));
@@ -260,7 +261,7 @@ void ReportEngineTest::currentDateReportShowsThatDaysRows()
     // Then all expenditures: the query of all rows replaces the date's.
     ReportMode = true;
     shown = catchReport(*m_recorder);
-    ExpenditureReportRun::Run(engine, AppSettings::connection(), QString(), ReportMode);
+    ExpenditureReportRun::run(engine, AppSettings::connection(), QString(), ReportMode);
     QCOMPARE(expenditureDates(shown->text).size(), 4);
 }
 
@@ -410,6 +411,12 @@ void ReportEngineTest::connectTextParts_data()
     QTest::newRow("password with ; and =") << "UID=a;PWD=x;y=z;DSN=shop" << true << "a" << "x;y=z" << "shop";
     QTest::newRow("password holding ;DSN=") << "UID=a;PWD=p;DSN=q;DSN=shop" << true << "a" << "p;DSN=q" << "shop";
     QTest::newRow("empty password") << "UID=a;PWD=;DSN=shop" << true << "a" << "" << "shop";
+    QTest::newRow("password in braces") << "UID=a;PWD={x=y};DSN=shop" << true << "a" << "x=y" << "shop";
+    QTest::newRow("doubled brace in braces") << "UID=a;PWD={a}}b;DSN=q};DSN=shop" << true << "a" << "a}b;DSN=q"
+                                             << "shop";
+    QTest::newRow("user in braces") << "UID={a;PWD=b};PWD=c;DSN=shop" << true << "a;PWD=b" << "c" << "shop";
+    QTest::newRow("braces not closed") << "UID=a;PWD={x;DSN=shop" << true << "a" << "{x" << "shop";
+    QTest::newRow("more after the braces") << "UID=a;PWD={x}y;DSN=shop" << true << "a" << "{x}y" << "shop";
     QTest::newRow("no data source") << "UID=a;PWD=b;DSN=" << false << "" << "" << "";
     QTest::newRow("order changed") << "DSN=shop;UID=a;PWD=b" << false << "" << "" << "";
     QTest::newRow("empty") << "" << false << "" << "" << "";
@@ -419,7 +426,7 @@ void ReportEngineTest::connectTextParts()
 {
     QFETCH(QString, text);
     QFETCH(bool, readable);
-    const auto settings = ReportEngine::readConnectText(text);
+    const auto settings = ConnectionText::readReportText(text);
     QCOMPARE(settings.ok(), readable);
     if (!readable) {
         QCOMPARE(settings.error().number, ReportError::ConnectionTextRefused);

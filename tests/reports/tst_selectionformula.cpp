@@ -1,4 +1,4 @@
-#include "reporterror.h"
+#include "errornumbers.h"
 #include "selectionformula.h"
 #include "testdatabase.h"
 

@@ -2,6 +2,7 @@
 
 #include "accesskeys.h"
 #include "dataerror.h"
+#include "processtuning.h"
 #include "schema.h"
 
 #include <QApplication>
@@ -81,9 +82,10 @@ public:
 #define KELMORA_TEST_MAIN(TestClass)                  \
     int main(int argc, char** argv)                   \
     {                                                 \
+        ProcessTuning::apply();                       \
         TestDatabase::prepareProcess();               \
         QApplication app(argc, argv);                 \
-        EnableAccessKeys();                           \
+        enableAccessKeys();                           \
         app.setAttribute(Qt::AA_Use96Dpi, true);      \
         TestClass test;                               \
         QTEST_SET_MAIN_SOURCE_PATH                    \
@@ -94,6 +96,7 @@ public:
 #define KELMORA_TEST_MAIN_CORE(TestClass)             \
     int main(int argc, char** argv)                   \
     {                                                 \
+        ProcessTuning::apply();                       \
         TestDatabase::prepareProcess();               \
         QCoreApplication app(argc, argv);             \
         TestClass test;                               \
