@@ -71,6 +71,7 @@ void frmLogin::LogOn()
     ShopPassword password;
     ConnectionSettings settings = AppSettings::connection();
     if (const Outcome opened = password.open(settings); !opened.ok()) {
+        password.close();
         SecretMemory::wipe(settings.password);
         // On a computer not set up yet the terminal says what to do as well.
         const DataError error = DataSourceRegistry::withSetupAdvice(opened.error(), settings.dataSourceName);

@@ -97,6 +97,7 @@ void frmPassword::cmdOK_Click()
     ConnectionSettings settings = AppSettings::connection();
     const Outcome opened = password.open(settings);
     if (!opened.ok()) {
+        password.close();
         SecretMemory::wipe(settings.password);
         MessageSeam::showError(this, opened.error());
         return;
