@@ -42,7 +42,11 @@ int check(const CommandLine& line)
         out() << report.password->description() << Qt::endl;
     for (const QString& line : report.unreadableValueLines())
         out() << line << Qt::endl;
-    const QStringList problems = report.problems();
+    QStringList problems = report.problems();
+    const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
+    if (!foreign.ok())
+        return fail(foreign.error());
+    problems << ShopCheck::problemsOf(foreign.value());
     for (const QString& problem : problems)
         out() << problem << Qt::endl;
     if (connection.engine() == Engine::SQLite) {
