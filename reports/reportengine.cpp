@@ -8,6 +8,7 @@
 #include "reportlayout.h"
 #include "reportwindow.h"
 #include "selectionformula.h"
+#include "selectionmatch.h"
 
 #include <QDate>
 
@@ -41,6 +42,29 @@ Outcome ReportEngine::setAction(qint16 action)
     return run();
 }
 
+namespace {
+// The rows of the query that the selection keeps: the database narrows
+// them as far as it decides exactly as the program does, the program
+// decides the rest. The whole selection is checked against the table first,
+// so that a field it does not have is refused alike wherever it stands.
+Result<ReportRows> readRows(Connection& connection, const QString& query, const std::optional<SelectionNode>& selection)
+{
+    if (!selection)
+        return ReportQuery::read(connection, query, nullptr);
+    const SelectionMatch::Split split = SelectionMatch::split(*selection);
+    if (!split.program.empty()) {
+        if (const Result<BoundStatement> checked = ReportQuery::build(connection, query, &*selection); !checked.ok())
+            return checked.error();
+    }
+    Result<ReportRows> rows = ReportQuery::read(connection, query, split.database ? &*split.database : nullptr);
+    if (!rows.ok())
+        return rows;
+    if (const Outcome kept = SelectionMatch::keep(rows.value(), split.program); !kept.ok())
+        return kept.error();
+    return rows;
+}
+}  // namespace
+
 Outcome ReportEngine::run()
 {
     m_lastStatement = {};
@@ -63,8 +87,7 @@ Outcome ReportEngine::run()
     if (const Outcome opened = connection.open(settings.value()); !opened.ok())
         return opened;
     const QString query = m_sqlQuery.isEmpty() ? definition.value().query : m_sqlQuery;
-    const SelectionNode* node = selection.value() ? &*selection.value() : nullptr;
-    Result<ReportRows> rows = ReportQuery::read(connection, query, node);
+    Result<ReportRows> rows = readRows(connection, query, selection.value());
     if (rows.ok()) {
         if (const Outcome added = OrderPayments::addColumns(connection, definition.value(), rows.value()); !added.ok())
             rows = added.error();
@@ -90,7 +113,7 @@ Outcome ReportEngine::showRows(const ReportRows& rows)
 
 Outcome ReportEngine::show(const ReportDefinition& definition, const ReportRows& rows)
 {
-    const Result<ReportDocument> document = ReportLayout::lay(definition, rows, m_windowTitle, QDate::currentDate());
+    const Result<ReportDocument> document = ReportLayout::lay(definition, rows, {m_windowTitle, QDate::currentDate(), m_coverage});
     if (!document.ok())
         return document.error();
     ReportWindow window(document.value(), m_windowParent);

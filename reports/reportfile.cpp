@@ -103,6 +103,7 @@ private:
         return true;
     }
     bool query(const QStringList& words);
+    bool name(const QStringList& words);
     bool rows(const QStringList& words);
     bool page(const QStringList& words);
     bool layout(const QStringList& words);
@@ -132,6 +133,15 @@ bool FileReader::rows(const QStringList& words)
     if (words[1].compare(QLatin1String("supplied"), Qt::CaseInsensitive) != 0)
         return fail(QStringLiteral("\"rows\" takes one value, supplied"));
     m_definition.rowsSupplied = true;
+    return true;
+}
+
+bool FileReader::name(const QStringList& words)
+{
+    if (!wordCount(words, 2, 3))
+        return false;
+    m_definition.name = words[1];
+    m_definition.nameColumn = words.value(2);
     return true;
 }
 
@@ -223,12 +233,17 @@ bool FileReader::formLine(const QStringList& words)
     bool read = true;
     switch (line.kind) {
     case ReportFormLine::Kind::Value:
-        read = wordCount(words, 4, 5) && readValue(words[2], words[3], line.value);
+        read = wordCount(words, 4, 6) && readValue(words[2], words[3], line.value);
         line.caption = words.value(1);
-        if (read && words.size() == 5) {
-            if (words[4].compare(QLatin1String("optional"), Qt::CaseInsensitive) != 0)
-                return fail(QStringLiteral("\"%1\" is not optional").arg(words[4]));
-            line.optional = true;
+        if (read) {
+            for (const QString& option : words.mid(4)) {
+                if (option.compare(QLatin1String("repeat"), Qt::CaseInsensitive) == 0)
+                    line.repeat = true;
+                else if (option.compare(QLatin1String("optional"), Qt::CaseInsensitive) == 0)
+                    line.optional = true;
+                else
+                    return fail(QStringLiteral("\"%1\" is neither repeat nor optional").arg(option));
+            }
         }
         break;
     case ReportFormLine::Kind::Rule:
@@ -259,6 +274,7 @@ bool FileReader::line(const QStringList& words)
 {
     static const std::map<QString, bool (FileReader::*)(const QStringList&)> handlers{
         {QStringLiteral("query"), &FileReader::query},    {QStringLiteral("page"), &FileReader::page},
+        {QStringLiteral("name"), &FileReader::name},
         {QStringLiteral("rows"), &FileReader::rows},
         {QStringLiteral("layout"), &FileReader::layout},  {QStringLiteral("header"), &FileReader::header},
         {QStringLiteral("footer"), &FileReader::footer},  {QStringLiteral("column"), &FileReader::column},
@@ -316,6 +332,8 @@ QStringList ReportDefinition::namedColumns() const
         names << column.value.columns;
     for (const ReportFormLine& line : lines)
         names << line.value.columns;
+    if (!nameColumn.isEmpty())
+        names << nameColumn;
     return names;
 }
 

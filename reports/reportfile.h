@@ -40,6 +40,7 @@ struct ReportFormLine {
     QString caption;
     QString secondCaption;  // Heading: the right-hand caption
     ReportValue value;      // Value, Item; Other: its one column
+    bool repeat = false;    // Value: printed again at the top of the row's further pages
     bool optional = false;  // Value: printed only when the row holds a value there
 };
 
@@ -47,6 +48,10 @@ struct ReportDefinition {
     enum class Layout { Table, Form };
 
     QString fileName;
+    // The report's name ("Receipt"), followed in the name of a one-row
+    // report by the value of nameColumn when one is given.
+    QString name;
+    QString nameColumn;
     QString query;
     // The program hands the report its rows (the day book's figures, say):
     // the file has no query of its own.

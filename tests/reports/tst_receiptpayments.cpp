@@ -159,7 +159,7 @@ private slots:
         QTest::newRow("rows of another kind") << "rows mine\nlayout form\nvalue \"A\" a whole" << "supplied";
         QTest::newRow("an optional value") << "rows supplied\nlayout form\nvalue \"A\" a whole optional" << "";
         QTest::newRow("another word after the value") << "rows supplied\nlayout form\nvalue \"A\" a whole maybe"
-                                                      << "\"maybe\" is not optional";
+                                                      << "\"maybe\" is neither repeat nor optional";
     }
 
     void reportFileLinesOfSuppliedRows()
@@ -187,7 +187,7 @@ private slots:
         rows.kinds = {ColumnKind::Integer, ColumnKind::Amount, ColumnKind::Text};
         rows.rows.push_back({FieldValue::integer(1), FieldValue::amount(rs("2.5")), FieldValue::text("x")});
         rows.rows.push_back({FieldValue::null(ColumnKind::Integer), FieldValue::null(ColumnKind::Amount), FieldValue::text("y")});
-        const Result<ReportDocument> laid = ReportLayout::lay(definition.value(), rows, QStringLiteral("T"), QDate(2026, 12, 24));
+        const Result<ReportDocument> laid = ReportLayout::lay(definition.value(), rows, {QStringLiteral("T"), QDate(2026, 12, 24), {}});
         KELMORA_VERIFY_OK(laid);
         QCOMPARE(laid.value().pageText(0), QStringLiteral("Always | 1\nSometimes | 2.50\nLast | x"));
         // A value not marked optional keeps its caption when empty.
