@@ -703,6 +703,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_book));
         QTest::qWait(200);
         QVERIFY(m_book->grab().save(QDir(folder).filePath(QStringLiteral("day-book.png"))));
+
+        QImage page;
+        m_recorder->driveNextDialog([&](QDialog& dialog) {
+            if (auto* window = qobject_cast<ReportWindow*>(&dialog))
+                page = window->document().pageImage(0, 60);
+            return int(QDialog::Accepted);
+        });
+        click("lblPrintDay");
+        QVERIFY(page.save(QDir(folder).filePath(QStringLiteral("report-day.png"))));
     }
 };
 
