@@ -52,7 +52,9 @@ QString takingsSummary(const Takings& takings)
     qsizetype ofDeleted = 0;
     for (const Payment& payment : takings.payments)
         ofDeleted += payment.orderDeleted ? 1 : 0;
-    if (ofDeleted > 0)
+    if (ofDeleted == 1)
+        text += QStringLiteral("\n1 of the payments belongs to an order deleted since.");
+    else if (ofDeleted > 1)
         text += QStringLiteral("\n%1 of the payments belong to orders deleted since.").arg(ofDeleted);
     return text;
 }

@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(columnIn(list(DayBookList::Takings), "Amount"), (QStringList{"20", "50", "180"}));
         QCOMPARE(summary(DayBookList::Takings),
                  QStringLiteral("Advances Rs.70   Balances Rs.180   Refunds Rs.0   Total Rs.250\n"
-                                "1 of the payments belong to orders deleted since."));
+                                "1 of the payments belongs to an order deleted since."));
 
         auto* tabs = static_cast<QTabWidget*>(m_book->lists());
         QCOMPARE(tabs->tabText(0), QStringLiteral("Due today (2)"));
