@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
+
 namespace {
 // The columns every order list reads, customer first, then its status.
 const QString OrderColumns = QStringLiteral(
@@ -441,63 +443,60 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
     return balances;
 }
 
-Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
+namespace {
+// Runs an action on an order inside one write transaction that holds the
+// order's row, committed only when the action succeeds.
+Outcome withHeldOrder(Connection& connection, qint64 receiptNo,
+                      const std::function<Outcome(const OrderAccount&)>& action)
 {
-    TransactionGuard transaction(m_connection);
+    TransactionGuard transaction(connection);
     if (!transaction.begun())
         return transaction.error();
-    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
+    const Result<OrderAccount> account = heldAccount(connection, receiptNo);
     if (!account.ok())
         return account.error();
-    if (const Outcome collected = refuseCollected(account.value()); !collected.ok())
-        return collected;
-    if (const Outcome stored = storeStatus(m_connection, account.value(), QStringLiteral("ready_on"), FieldValue::date(day));
-        !stored.ok())
-        return stored;
+    if (const Outcome done = action(account.value()); !done.ok())
+        return done;
     return transaction.commit();
+}
+}  // namespace
+
+Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
+{
+    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
+        if (const Outcome collected = refuseCollected(account); !collected.ok())
+            return collected;
+        return storeStatus(m_connection, account, QStringLiteral("ready_on"), FieldValue::date(day));
+    });
 }
 
 Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const
 {
     if (amount <= Amount())
         return refused(QStringLiteral("A payment is an amount above 0; a refund is taken as a payment of the kind refund."));
-    TransactionGuard transaction(m_connection);
-    if (!transaction.begun())
-        return transaction.error();
-    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
-    if (!account.ok())
-        return account.error();
-    if (const Outcome changed = refuseChangedMeanwhile(account.value(), paidSeen); !changed.ok())
-        return changed;
-    if (kind == PaymentKind::Refund && amount > account.value().paid)
-        return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
-                           .arg(amount.toText(), account.value().paid.toText())
-                           .arg(receiptNo));
-    if (const Outcome stored = storePayment(m_connection, receiptNo, amount, kind, at); !stored.ok())
-        return stored;
-    return transaction.commit();
+    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
+        if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
+            return changed;
+        if (kind == PaymentKind::Refund && amount > account.paid)
+            return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
+                               .arg(amount.toText(), account.paid.toText())
+                               .arg(receiptNo));
+        return storePayment(m_connection, receiptNo, amount, kind, at);
+    });
 }
 
 Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const
 {
-    TransactionGuard transaction(m_connection);
-    if (!transaction.begun())
-        return transaction.error();
-    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
-    if (!account.ok())
-        return account.error();
-    if (const Outcome collected = refuseCollected(account.value()); !collected.ok())
-        return collected;
-    if (const Outcome changed = refuseChangedMeanwhile(account.value(), paidSeen); !changed.ok())
-        return changed;
-    const std::optional<Amount> due = account.value().balanceDue;
-    if (takeBalance && due && *due > Amount()) {
-        if (const Outcome paid = storePayment(m_connection, receiptNo, *due, PaymentKind::Balance, at); !paid.ok())
-            return paid;
-    }
-    if (const Outcome stored = storeStatus(m_connection, account.value(), QStringLiteral("collected_at"),
-                                           FieldValue::text(timeText(at)));
-        !stored.ok())
-        return stored;
-    return transaction.commit();
+    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
+        if (const Outcome collected = refuseCollected(account); !collected.ok())
+            return collected;
+        if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
+            return changed;
+        const std::optional<Amount> due = account.balanceDue;
+        if (takeBalance && due && *due > Amount()) {
+            if (const Outcome paid = storePayment(m_connection, receiptNo, *due, PaymentKind::Balance, at); !paid.ok())
+                return paid;
+        }
+        return storeStatus(m_connection, account, QStringLiteral("collected_at"), FieldValue::text(timeText(at)));
+    });
 }
