@@ -109,10 +109,8 @@ int moveShop(const CommandLine& line)
     if (target.dataSourceName.compare(source.dataSourceName, Qt::CaseInsensitive) == 0)
         return fail(QStringLiteral("the counter works on %1 already; --to names the data source to move its shop to.")
                         .arg(source.dataSourceName));
-    for (const QString& name : {source.dataSourceName, target.dataSourceName}) {
-        if (const Outcome closed = refuseOpenFile(name); !closed.ok())
-            return fail(closed.error());
-    }
+    if (const Outcome closed = refuseOpenFile(source.dataSourceName); !closed.ok())
+        return fail(closed.error());
 
     Connection from;
     if (!connectTo(from, source))

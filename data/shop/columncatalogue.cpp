@@ -241,16 +241,16 @@ public:
         return facts;
     }
 
-    // A sequence never read from hands out its start; last_value may stand
-    // ahead of what was handed out (cached numbers), never behind.
+    // The sequence's own row: its last value, and whether that was handed
+    // out already (a sequence set by setval(..., false) or never read from
+    // hands out the last value itself next). The name is the one
+    // pg_get_serial_sequence gave, quoted by the server.
     Result<qint64> nextNumber(Connection& connection, const QString& sequence) const override
     {
         QSqlQuery query(connection.database());
-        if (!query.prepare(QStringLiteral(
-                "SELECT CASE WHEN s.last_value IS NULL THEN s.start_value ELSE s.last_value + s.increment_by END"
-                " FROM pg_sequences s JOIN pg_namespace n ON n.nspname = s.schemaname"
-                " JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = s.sequencename"
-                " WHERE c.oid = to_regclass(CAST(? AS TEXT))")))
+        if (!query.prepare(QStringLiteral("SELECT s.last_value, CAST(s.is_called AS INT), p.seqincrement FROM %1 s, "
+                                          "pg_sequence p WHERE p.seqrelid = to_regclass(CAST(? AS TEXT))")
+                               .arg(sequence)))
             return sqlFailure(query.lastError());
         query.addBindValue(sequence);
         if (!query.exec())
@@ -258,7 +258,8 @@ public:
         if (!query.next())
             return DataError{ErrorNumber::DatabaseFailure,
                              QStringLiteral("The sequence %1 cannot be read.").arg(sequence)};
-        return query.value(0).toLongLong();
+        const qint64 last = query.value(0).toLongLong();
+        return query.value(1).toInt() != 0 ? last + query.value(2).toLongLong() : last;
     }
 
     QString typeFor(ColumnKind kind) const override

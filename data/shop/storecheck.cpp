@@ -19,6 +19,13 @@
 #include <optional>
 
 namespace {
+// The program adds no row to the security table: it reads and changes the
+// first one.
+bool takesNewRows(const QString& table)
+{
+    return table != QLatin1String(PasswordColumn::Table);
+}
+
 // The columns whose numbers the database assigns to a new row.
 QString assignedKeyOf(const QString& table)
 {
@@ -61,6 +68,8 @@ public:
         QStringList numbered;
         for (const ColumnFacts& column : columns.value()) {
             checkType(column);
+            if (!takesNewRows(m_table))
+                continue;
             const Result<std::optional<QString>> numbering = checkNewValue(column);
             if (!numbering.ok())
                 return numbering.error();
@@ -70,7 +79,7 @@ public:
         reportMisfits();
         if (const Outcome key = checkAssignedKey(columns.value()); !key.ok())
             return key;
-        if (m_report.problems.size() == problemsBefore) {
+        if (m_report.problems.size() == problemsBefore && takesNewRows(m_table)) {
             m_report.notes << (numbered.isEmpty()
                                    ? QStringLiteral("%1: a new row needs no value that the program leaves out").arg(m_table)
                                    : QStringLiteral("%1: new rows get their %2")
