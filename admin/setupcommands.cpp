@@ -53,20 +53,26 @@ void reportFirstPassword(const FirstPassword& password)
 }
 
 // The data source a set-up registers (--dsn, else the settings' one) and the
-// one the counter works on. When the counter's own is another that exists,
-// the new one is where its shop may be moved to, and the counter stays.
+// one the counter works on. When a settings file names another that exists,
+// the new one is where the counter's shop may be moved to, and the counter
+// stays; without a settings file, the one it writes names the new one.
 struct DataSources {
     QString registered;
     QString counter;
+    bool stays = false;
 
-    bool counterStays() const { return registered != counter && DataSourceRegistry::exists(counter); }
+    bool counterStays() const { return stays; }
 };
 
+// Read before the set-up writes anything.
 DataSources dataSourcesOf(const CommandLine& line)
 {
     const QString counter = AppSettings::connection().dataSourceName;
     const QString named = line.value("dsn");
-    return DataSources{named.isEmpty() ? counter : named, counter};
+    const QString registered = named.isEmpty() ? counter : named;
+    return DataSources{registered, counter,
+                       registered != counter && QFileInfo::exists(AppSettings::filePath())
+                           && DataSourceRegistry::exists(counter)};
 }
 
 // Writes the settings file when there is none. The file may hold the
