@@ -44,14 +44,14 @@ const QList<AdminCommand>& adminCommands()
           {"ssl-mode", "MODE"}},
          &setupPostgreSQL},
         {"move", "", 0, 0, {{"to", "NAME", true}, {"user", "USER"}}, &moveShop},
-        {"check", "", 0, 0, {{"dsn", "NAME"}}, &check},
+        {"check", "", 0, 0, {{"dsn", "NAME"}, {"allow-trigger", "NAME"}}, &check},
         {"widen-password", "", 0, 0, {{"dsn", "NAME"}, {"yes"}}, &widenPassword},
         {"reset-password", "", 0, 0, {{"dsn", "NAME"}}, &resetPassword},
         {"add-day-book", "", 0, 0, {{"dsn", "NAME"}}, &addDayBook},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
-        {"restore", "FILE", 1, 1, {}, &restoreDatabase},
-        {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}}, &exportTable},
+        {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}}, &restoreDatabase},
+        {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}, {"no-formula-guard"}}, &exportTable},
     };
     return commands;
 }
@@ -91,6 +91,7 @@ void describeCommands(QCommandLineParser& parser)
                        "the data source NAME, checks every row of the copy, and only then makes the counter work "
                        "on NAME; the shop it came from is kept as it was.\n"
                        "check: whether the data source's database serves the program: every table and column, "
+                       "nothing they do not need that acts on them (a trigger, a rule, a view in a table's place), "
                        "the numbers new rows get, the declared types, a password to log on with, the day book's "
                        "tables and the connection's encryption; exits with 0 when it serves.\n"
                        "widen-password: widens a password column too narrow for the stored hash, after asking.\n"
@@ -102,7 +103,8 @@ void describeCommands(QCommandLineParser& parser)
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
                        "restore FILE: a checked backup in place of the embedded database, which no program may "
-                       "hold open; the replaced database is kept beside it under a dated name.\n"
+                       "hold open; the replaced database is kept beside it under a dated name. A backup holding "
+                       "a trigger, a view in a table's place or a virtual table is refused.\n"
                        "export TABLE [FILE]: customer, emp or monthly_expend as CSV, to standard output without "
                        "FILE; security is never exported.\n\n"
                        "The first shop password is taken from %1 when set, otherwise generated and printed "
@@ -157,11 +159,18 @@ void describeCommands(QCommandLineParser& parser)
         {QStringLiteral("receipt-footer"), QStringLiteral("setup: a line at the foot of every receipt."),
          QStringLiteral("text")},
         {QStringLiteral("yes"), QStringLiteral("widen-password: widen without asking.")},
+        {QStringLiteral("allow-trigger"),
+         QStringLiteral("check, restore: a trigger (or PostgreSQL rule) the shop made on purpose and keeps; without "
+                        "it every trigger is a problem. May be given more than once."),
+         QStringLiteral("name")},
         {QStringLiteral("orders"), QStringLiteral("demo: the number of orders."), QStringLiteral("N")},
         {QStringLiteral("years"), QStringLiteral("demo: the years they cover (default 10)."), QStringLiteral("Y")},
         {QStringLiteral("seed"), QStringLiteral("demo: the seed; the same seed gives the same shop (default 1)."),
          QStringLiteral("S")},
         {QStringLiteral("overwrite"), QStringLiteral("backup, export: replace FILE when it exists.")},
+        {QStringLiteral("no-formula-guard"),
+         QStringLiteral("export: write every text exactly, for programs that are not spreadsheets (otherwise a text "
+                        "a spreadsheet would run as a formula gets a leading ').")},
     });
 }
 }  // namespace Admin

@@ -6,6 +6,8 @@
 #include "admincommands.h"
 #include "adminoutput.h"
 #include "kelmoraversion.h"
+#include "processtuning.h"
+#include "secretmemory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +44,9 @@ int run(const AdminCommand& command, const QCommandLineParser& parser, const QSt
 
 int main(int argc, char** argv)
 {
+    // The process holds the connection password and a first shop password.
+    (void)SecretMemory::forbidCoreDumps();
+    ProcessTuning::apply();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));
     QCoreApplication::setApplicationVersion(QLatin1String(KelmoraVersion::Text));

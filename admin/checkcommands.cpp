@@ -70,6 +70,8 @@ int check(const CommandLine& line)
     }
     if (report.password && !report.password->tooNarrow())
         out() << report.password->description() << Qt::endl;
+    for (const QString& line : report.unreadableValueLines())
+        out() << line << Qt::endl;
     const Result<StoreCheckReport> stores = StoreCheck::run(connection);
     if (!stores.ok())
         return fail(stores.error());
@@ -82,7 +84,11 @@ int check(const CommandLine& line)
         out() << table << Qt::endl;
     if (const Outcome described = describeEncryption(connection, name); !described.ok())
         return fail(described.error());
-    const QStringList problems = report.problems() + stores.value().problems;
+    QStringList problems = report.problems() + stores.value().problems;
+    const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
+    if (!foreign.ok())
+        return fail(foreign.error());
+    problems << ShopCheck::problemsOf(foreign.value());
     for (const QString& problem : problems)
         out() << problem << Qt::endl;
     if (connection.engine() == Engine::SQLite) {

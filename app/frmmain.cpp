@@ -18,10 +18,8 @@
 #include "windowdraghandler.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 
 namespace {
 // Sizes of an entry's four controls, in twips.
@@ -231,11 +229,7 @@ void frmMain::buildLink()
 frmMain* frmMain::showFresh()
 {
     auto* menu = new frmMain;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect placed = menu->geometry();
-        placed.moveCenter(screen->availableGeometry().center());
-        menu->move(placed.topLeft());
-    }
+    ProgramWindow::centre(menu);
     menu->show();
     return menu;
 }
@@ -305,6 +299,7 @@ void frmMain::lblMreport_Click()
         if (menu)
             menu->show();
     });
+    ProgramWindow::centre(graph, screen());
     graph->show();
     hide();
 }
@@ -318,6 +313,7 @@ void frmMain::lblPassword_Click()
             if (menu)
                 menu->show();
         });
+        ProgramWindow::centre(m_passwordDialog, screen());
     }
     m_passwordDialog->show();
     m_passwordDialog->raise();

@@ -3,8 +3,10 @@
 #include "frmmain.h"
 #include "kelmoraversion.h"
 #include "openconnections.h"
+#include "processtuning.h"
 #include "programexit.h"
 #include "programwindow.h"
+#include "secretmemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -67,6 +69,9 @@ void reportShownWhenAsked()
 // --help and --version are answered, anything else is refused.
 int main(int argc, char** argv)
 {
+    // The process will hold the database password and the typed shop
+    // password: no core dump may carry them away.
+    (void)SecretMemory::forbidCoreDumps();
     if (argc > 1) {
         if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
             std::fputs(Usage, stdout);
@@ -86,6 +91,7 @@ int main(int argc, char** argv)
         return NoDisplay;
     }
 
+    ProcessTuning::apply();
     // Only the program's name reaches Qt, which would otherwise take options
     // such as -platform from the command line.
     int qtArgc = 1;

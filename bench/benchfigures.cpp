@@ -13,6 +13,7 @@
 #include "dialect.h"
 #include "embeddeddatabase.h"
 #include "performancefigures.h"
+#include "processtuning.h"
 #include "settings.h"
 #include "shopsetup.h"
 
@@ -146,6 +147,7 @@ double best(const std::vector<double>& seconds)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times the performance figures on a large shop database."));

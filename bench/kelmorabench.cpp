@@ -15,6 +15,7 @@
 #include "dialect.h"
 #include "embeddeddatabase.h"
 #include "performancefigures.h"
+#include "processtuning.h"
 #include "recordset.h"
 #include "schema.h"
 #include "settings.h"
@@ -351,6 +352,7 @@ QStringList sizesOf(const QString& list)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply();
     QTemporaryDir folder;
     qputenv("ODBCINI", (folder.path() + QStringLiteral("/odbc.ini")).toLocal8Bit());
     qputenv(AppSettings::ConfigFileVariable, (folder.path() + QStringLiteral("/kelmora.ini")).toLocal8Bit());

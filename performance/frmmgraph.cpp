@@ -13,6 +13,7 @@
 #include "twipsrect.h"
 #include "windowdraghandler.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,9 +46,12 @@ struct ButtonPlace {
 const char* const NotDatesMessage = "Date entered is not in the desired format ! (MM/DD/YYYY)";
 const char* const TooShortMessage = "Interval must be greater than or equal to 28 days ! ";
 
+// The legend of a figure that failed: it has no amount to show.
+const char* const NotAvailableLegend = "Not available";
+
 struct ChartPoint {
     const char* label;
-    Amount value;
+    std::optional<Amount> value;
 };
 }  // namespace
 
@@ -137,23 +141,22 @@ void frmMGraph::lblUpdate_Click()
     m_updating = true;
     m_firstText = txtDate1->text();
     m_secondText = txtDate2->text();
-    const Amount income = CalculateIncome();
+    const FigureValue income = CalculateIncome();
     if (InvalidPeriod) {
         InvalidPeriod = false;
         m_updating = false;
+        closeIfAsked();
         return;
     }
-    const Amount salary = CalculateSalary();
-    const Amount expenditure = CalculateExpenditure();
+    const FigureValue salary = CalculateSalary();
+    const FigureValue expenditure = CalculateExpenditure();
     m_updating = false;
-    if (m_backWhenUpdated) {
-        lblBack_Click();
+    if (closeIfAsked())
         return;
-    }
     DrawChart(income, salary, expenditure);
 }
 
-Amount frmMGraph::CalculateIncome()
+frmMGraph::FigureValue frmMGraph::CalculateIncome()
 {
     m_period = FigurePeriod::test(m_firstText, m_secondText);
     if (m_period.verdict != FigurePeriod::Verdict::Valid) {
@@ -161,44 +164,52 @@ Amount frmMGraph::CalculateIncome()
         MessageSeam::show(this, QString::fromLatin1(notDates ? NotDatesMessage : TooShortMessage),
                           MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
         InvalidPeriod = true;
-        return {};
+        return Amount();
     }
     return Figure(PerformanceFigure::Income);
 }
 
-Amount frmMGraph::CalculateSalary()
+frmMGraph::FigureValue frmMGraph::CalculateSalary()
 {
     return Figure(PerformanceFigure::Salary);
 }
 
-Amount frmMGraph::CalculateExpenditure()
+frmMGraph::FigureValue frmMGraph::CalculateExpenditure()
 {
     return Figure(PerformanceFigure::Expenditure);
 }
 
-// One figure, summed while the screen goes on repainting and moving; a
-// failure shows the error box and leaves the figure as far as it got.
-Amount frmMGraph::Figure(PerformanceFigure figure)
+// One figure, summed while the screen goes on repainting and moving. A
+// failure shows the error box; the rows added before it are not the figure.
+frmMGraph::FigureValue frmMGraph::Figure(PerformanceFigure figure)
 {
     if (m_backWhenUpdated)
-        return {};
+        return std::nullopt;
     const FigureTotal total = PerformanceFigures::sum(figure, m_period, AppSettings::connection(),
                                                       [] { QCoreApplication::processEvents(); });
-    if (total.failure)
+    if (total.failure) {
         MessageSeam::showError(this, *total.failure);
+        return std::nullopt;
+    }
     return total.total;
 }
 
-void frmMGraph::DrawChart(Amount income, Amount salary, Amount expenditure)
+void frmMGraph::DrawChart(FigureValue income, FigureValue salary, FigureValue expenditure)
 {
-    const Result<Amount> profit = PerformanceFigures::profit(income, salary, expenditure);
-    if (!profit.ok())
-        MessageSeam::showError(this, profit.error());
+    // Without all three figures there is no profit to work out.
+    FigureValue profit;
+    if (income && salary && expenditure) {
+        const Result<Amount> worked = PerformanceFigures::profit(*income, *salary, *expenditure);
+        if (worked.ok())
+            profit = worked.value();
+        else
+            MessageSeam::showError(this, worked.error());
+    }
     const ChartPoint points[PerformanceChart::PointCount] = {
         {"Income", income},
         {"Salary", salary},
         {"Expenditure", expenditure},
-        {"Profit", profit.ok() ? profit.value() : Amount()},
+        {"Profit", profit},
     };
 
     Graph1->setKind(PerformanceChart::BarsKind);
@@ -209,11 +220,15 @@ void frmMGraph::DrawChart(Amount income, Amount salary, Amount expenditure)
         Graph1->setCurrentPoint(number);
         Graph1->setPointLabel(QString::fromLatin1(points[number - 1].label));
         Graph1->setCurrentPoint(number);
-        Graph1->setPointValue(points[number - 1].value);
+        if (const std::optional<Amount>& value = points[number - 1].value)
+            Graph1->setPointValue(*value);
+        else
+            Graph1->setPointNotAvailable();
     }
     for (int number = 1; number <= PerformanceChart::PointCount; ++number) {
         Graph1->setCurrentPoint(number);
-        Graph1->setPointLegend(QStringLiteral("Rs.") + points[number - 1].value.toText());
+        const std::optional<Amount>& value = points[number - 1].value;
+        Graph1->setPointLegend(value ? QStringLiteral("Rs.") + value->toText() : QLatin1String(NotAvailableLegend));
     }
     Graph1->setDrawAction(PerformanceChart::Draw);
 }
@@ -225,15 +240,31 @@ void frmMGraph::lblPrint_Click()
 
 void frmMGraph::lblBack_Click()
 {
-    // Closing now would pull the screen from under the sums that let this
-    // click run; Update closes it as soon as they are done.
+    close();
+}
+
+// Back and the window system's close (the close box, Alt+F4, the task bar)
+// alike show the menu again and close the screen. While the sums let events
+// run, closing would pull the screen from under them: it waits for Update,
+// which closes it as soon as they are done.
+void frmMGraph::closeEvent(QCloseEvent* event)
+{
     if (m_updating) {
         m_backWhenUpdated = true;
+        event->ignore();
         return;
     }
     if (m_showMenu)
         m_showMenu();
+    QWidget::closeEvent(event);
+}
+
+bool frmMGraph::closeIfAsked()
+{
+    if (!std::exchange(m_backWhenUpdated, false))
+        return false;
     close();
+    return true;
 }
 
 void frmMGraph::Form_MouseMove()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class LabelButton;
 class LabelButtonGroup;
@@ -17,8 +18,9 @@ class WindowDragHandler;
 // The performance graph screen, reached from the main menu, which hides
 // while it is shown. Update works out the income, salaries, expenditure and
 // profit of the period typed in the two date boxes and draws them, Print
-// prints the chart, Back shows the menu again and closes the screen. It
-// deletes itself when closed.
+// prints the chart, Back shows the menu again and closes the screen; so does
+// a close by the window system. A figure that could not be worked out is
+// drawn as not available. It deletes itself when closed.
 class frmMGraph : public QWidget {
     Q_OBJECT
 
@@ -38,17 +40,24 @@ public:
     // True while Update works out the figures.
     bool isUpdating() const { return m_updating; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void lblUpdate_Click();
     void lblPrint_Click();
     void lblBack_Click();
     void Form_MouseMove();
+    // Closes the screen when Back or a close was asked for while summing.
+    bool closeIfAsked();
 
-    Amount CalculateIncome();
-    Amount CalculateSalary();
-    Amount CalculateExpenditure();
-    Amount Figure(PerformanceFigure figure);
-    void DrawChart(Amount income, Amount salary, Amount expenditure);
+    // No value: the figure failed, and its error box has been shown.
+    using FigureValue = std::optional<Amount>;
+    FigureValue CalculateIncome();
+    FigureValue CalculateSalary();
+    FigureValue CalculateExpenditure();
+    FigureValue Figure(PerformanceFigure figure);
+    void DrawChart(FigureValue income, FigureValue salary, FigureValue expenditure);
 
     void buildDateLine();
     void buildButtons();

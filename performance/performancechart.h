@@ -1,27 +1,32 @@
 #pragma once
 
 #include "amount.h"
+#include "chartlegend.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QChart;
 class QChartView;
+class QPainter;
+class QPaintDevice;
 
 // The chart of the performance graph screen, drawn with Qt Charts. It is
 // told what to show the way the screen tells it: a chart kind first, a
 // title and a left-axis title (each may hold line feeds), then four points
 // reached through a current-point number from 1 to 4, each with a label, a
-// currency value and a legend text. Nothing shows until the draw action
-// Draw; the draw action Print prints what was last drawn, through the
-// system's print dialog (its printers and printing to a PDF file).
+// currency value (or none, for a figure that could not be worked out) and a
+// legend text. Nothing shows until the draw action Draw; the draw action
+// Print prints what was last drawn, through the system's print dialog (its
+// printers and printing to a PDF file).
 //
 // The points are drawn as bars, one per point in its own colour, over the
-// point labels; the legend under them lists the legend texts in the bars'
-// colours.
+// point labels; a point without a value has no bar. The legend under them
+// lists the legend texts in the bars' colours, each text whole.
 class PerformanceChart : public QWidget {
     Q_OBJECT
 
@@ -38,7 +43,8 @@ public:
         QString title;
         QString axisTitle;
         QStringList labels;
-        std::array<Amount, PointCount> values{};
+        // No value: the point has no bar.
+        std::array<std::optional<Amount>, PointCount> values{};
         QStringList legends;
     };
 
@@ -54,6 +60,8 @@ public:
     int currentPoint() const { return m_current; }
     void setPointLabel(const QString& label);
     void setPointValue(Amount value);
+    // The current point has no value until a value is set again.
+    void setPointNotAvailable();
     void setPointLegend(const QString& legend);
 
     // Draw or Print; other actions do nothing.
@@ -61,17 +69,28 @@ public:
 
     const Drawn& drawn() const { return m_drawn; }
     QChart* chart() const;
+    // The legend as the screen shows it, and as it is laid out across a page
+    // of the given device.
+    const ChartLegend& legend() const { return m_legend; }
+    ChartLegend legendFor(const QPaintDevice& page) const;
+    // What Print puts on a page: the chart laid out anew at the page's size
+    // over the page's legend.
+    void paintPage(QPainter& painter, const QPaintDevice& page) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Point {
         QString label;
-        Amount value;
+        std::optional<Amount> value = Amount();
         QString legend;
     };
 
     Point& current() { return m_points[std::size_t(m_current - 1)]; }
     void draw();
     void print();
+    void layOutLegend();
 
     int m_kind = BarsKind;
     QString m_title;
@@ -80,4 +99,6 @@ private:
     int m_current = 1;
     Drawn m_drawn;
     QChartView* m_view;
+    QWidget* m_legendStrip;
+    ChartLegend m_legend;
 };

@@ -1,5 +1,9 @@
 #include "programwindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 // The resource lives in a static library: it is linked in only when named.
 static void initialiseResource()
 {
@@ -13,4 +17,15 @@ QIcon ProgramWindow::icon()
         return QIcon(QStringLiteral(":/icons/kelmora.png"));
     }();
     return programIcon;
+}
+
+void ProgramWindow::centre(QWidget* window, const QScreen* screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect placed = window->frameGeometry();
+    placed.moveCenter(screen->availableGeometry().center());
+    window->move(placed.topLeft());
 }

@@ -3,6 +3,9 @@
 #include <QIcon>
 #include <Qt>
 
+class QScreen;
+class QWidget;
+
 // What every window of the program is to the desktop: an ordinary
 // top-level window that the task bar and the window switcher list, with
 // the program's icon (the coat hanger of app/kelmora.svg).
@@ -15,4 +18,8 @@ constexpr Qt::WindowFlags FixedDialog =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 QIcon icon();
+
+// Moves a window that is about to be shown to the middle of a screen's
+// free area: the given one, or the primary screen.
+void centre(QWidget* window, const QScreen* screen = nullptr);
 }  // namespace ProgramWindow

@@ -1,5 +1,6 @@
 #include "recordscreen.h"
 
+#include "fittingtext.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "messageseam.h"
@@ -112,17 +113,18 @@ void RecordScreen::rowsLoaded()
         reportFailure(counted);
         return;
     }
-    m_controls.txtRecordNo->setText(QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
+    FittingText::show(m_controls.txtRecordNo, QString::number(m_countedRecord) + QLatin1Char('/') + QString::number(TotalRecords));
 }
 
+// Closed by the window system (the close box, Alt+F4, the task bar), the
+// screen goes where Back goes: a fresh menu first, then the screen closes.
 void RecordScreen::closeEvent(QCloseEvent* event)
 {
+    if (!m_closingForMenu && m_showFreshMenu)
+        m_showFreshMenu();
     m_recordSet.close();
     m_connection.close();
     QWidget::closeEvent(event);
-    // Closed other than by Back, nothing is left to return to.
-    if (!m_closingForMenu)
-        ProgramExit::now();
 }
 
 void RecordScreen::reportFailure(const Outcome& outcome)
@@ -175,7 +177,7 @@ Outcome RecordScreen::ShowRecord()
         return {};
     if (const Outcome counted = CountRecords(); !counted.ok())
         return counted;
-    m_controls.txtRecordNo->setText(QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
+    FittingText::show(m_controls.txtRecordNo, QString::number(CurrentRecord) + QLatin1Char('/') + QString::number(TotalRecords));
     return {};
 }
 

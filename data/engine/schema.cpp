@@ -81,8 +81,13 @@ QString Schema::script(Engine engine)
 
 QStringList Schema::statements(Engine engine)
 {
+    return statementsOf(script(engine));
+}
+
+QStringList Schema::statementsOf(const QString& script)
+{
     QStringList lines;
-    for (const QString& line : script(engine).split(QLatin1Char('\n'))) {
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
         if (!line.trimmed().startsWith(QLatin1String("--")))
             lines << line;
     }

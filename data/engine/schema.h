@@ -30,4 +30,7 @@ const TableSpec* table(QStringView tableName);
 QString script(Engine engine);
 // The script's statements, split at the semicolons that end them.
 QStringList statements(Engine engine);
+// The statements of any such script: "--" lines left out, split at the
+// semicolons that end them.
+QStringList statementsOf(const QString& script);
 }  // namespace Schema

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlIndex>
@@ -20,6 +21,40 @@ QString RowIdentity::description() const
         break;
     }
     return QStringLiteral("the original values of every column");
+}
+
+std::vector<int> RowIdentity::positionsIn(const QStringList& columns, const TableSpec& known) const
+{
+    // Names are matched without regard to case, the last of equal ones
+    // winning, as the record set looks its columns up.
+    const auto positionOf = [&columns](const QString& name) {
+        for (qsizetype i = columns.size() - 1; i >= 0; --i) {
+            if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    };
+    std::vector<int> positions;
+    switch (kind) {
+    case Kind::PrimaryKey:
+        for (const QString& name : this->columns) {
+            const int position = positionOf(name);
+            if (position < 0)
+                return {};
+            positions.push_back(position);
+        }
+        break;
+    case Kind::EngineRowId:
+        positions.push_back(int(columns.size()));
+        break;
+    case Kind::AllColumns:
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (known.column(columns[i]))
+                positions.push_back(int(i));
+        }
+        break;
+    }
+    return positions;
 }
 
 namespace {

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class Connection;
+struct TableSpec;
 
 // How a record set finds one row of a table again for Update and Delete.
 // Learned from the database itself, never from names compiled in.
@@ -23,6 +26,18 @@ struct RowIdentity {
     // One line for people: "primary key receipt_no", "the engine's row
     // identity (rowid)", "the original values of every column".
     QString description() const;
+
+    // The engine's row identity is none of the table's columns: a read that
+    // finds its rows by it adds it as one more column after them.
+    bool addsColumn() const { return kind == Kind::EngineRowId; }
+
+    // Where the identity stands in a row read with these columns (the added
+    // one after them): the key's columns by name, the engine's row identity,
+    // or every column the table's spec knows (a column of a type the program
+    // does not know takes no part in telling rows apart). Empty when the
+    // rows cannot be told apart: a key column is not among them, or no
+    // column is known.
+    std::vector<int> positionsIn(const QStringList& columns, const TableSpec& known) const;
 };
 
 // What the database says about one of its tables.

@@ -5,22 +5,15 @@
 #include "sqlfailure.h"
 #include "valueconversion.h"
 
-#include <QAtomicInteger>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStringDecoder>
-#include <QThread>
 
 #include <sql.h>
 #include <sqlext.h>
-
-#include <dlfcn.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -29,26 +22,6 @@
 #include <thread>
 
 namespace {
-// SQLite counts every allocation under one process-wide mutex unless told
-// otherwise before its first connection, and its ODBC driver allocates for
-// every row it steps to: ranges read at once on several connections then
-// queue on that mutex and read slower than one stream. The driver uses the
-// process's one copy of the library, so switching the count off here, while
-// the program starts and before any connection, reaches the driver. Nothing
-// reads the count. Without the library (a PostgreSQL-only computer) nothing
-// happens.
-bool stopSqliteAllocationCount()
-{
-    constexpr int SqliteConfigMemStatus = 9;  // SQLITE_CONFIG_MEMSTATUS
-    void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return false;
-    using Config = int (*)(int, ...);
-    const auto config = reinterpret_cast<Config>(dlsym(library, "sqlite3_config"));
-    return config && config(SqliteConfigMemStatus, 0) == 0;
-}
-[[maybe_unused]] const bool sqliteAllocationCountStopped = stopSqliteAllocationCount();
-
 // How a column travels from the driver: the C type it is bound with.
 enum class Binding { Integer64, Date, Utf8Text, Utf16Text };
 
@@ -91,12 +64,53 @@ DataError stopped()
 // A text column's first buffer; a longer value makes the read start again
 // with a wider one.
 constexpr SQLLEN MaxTextCharacters = 1 << 22;
+// A whole number or a date bound as text: room for any 64-bit number and for
+// a date with a time of day; a longer stored text widens it like any other.
+constexpr SQLLEN NumberOrDateTextBytes = 32;
 constexpr int MaxRestarts = 8;
 
 SQLLEN textWidth(Binding binding, SQLLEN characters)
 {
     characters = std::clamp<SQLLEN>(characters, 16, MaxTextCharacters);
     return binding == Binding::Utf8Text ? characters * 3 + 1 : (characters * 2 + 1) * 2;
+}
+
+// A whole number as an engine writes one: an optional minus and at most 18
+// digits; anything else is left to the full reading.
+std::optional<qint64> plainWholeNumber(const char* text, SQLLEN size)
+{
+    const bool negative = size > 0 && text[0] == '-';
+    const SQLLEN start = negative ? 1 : 0;
+    if (size == start || size - start > 18)
+        return std::nullopt;
+    qint64 number = 0;
+    for (SQLLEN at = start; at < size; ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return std::nullopt;
+        number = number * 10 + (text[at] - '0');
+    }
+    return negative ? -number : number;
+}
+
+// YYYY-MM-DD, as SQLite's driver writes a date: its Julian day. Anything
+// else is left to the full reading.
+std::optional<qint64> isoDateDay(const char* text, SQLLEN size)
+{
+    const auto digits = [text](int from, int count) {
+        int number = 0;
+        for (int at = from; at < from + count; ++at) {
+            if (text[at] < '0' || text[at] > '9')
+                return -1;
+            number = number * 10 + (text[at] - '0');
+        }
+        return number;
+    };
+    if (size != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (!date.isValid() || date.year() < 1)
+        return std::nullopt;
+    return date.toJulianDay();
 }
 
 SQLHSTMT statementHandle(const QSqlQuery& query)
@@ -213,8 +227,8 @@ private:
                 outcome = failure;
                 break;
             }
-            if (m_options.betweenBlocks)
-                m_options.betweenBlocks();
+            if (m_options.pauseAfterBlock.count() > 0)
+                std::this_thread::sleep_for(m_options.pauseAfterBlock);
         }
         SQLFreeStmt(statement, SQL_UNBIND);
         SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(1), 0);
@@ -239,14 +253,16 @@ private:
             column.kind = m_options.kindOf ? m_options.kindOf(field.name(), driverKind) : driverKind;
             stores.emplace_back(field.name(), column.kind);
             const Binding text = m_options.utf8 ? Binding::Utf8Text : Binding::Utf16Text;
+            const bool typed = !m_options.numbersAndDatesAsText || column.kind == ColumnKind::Text;
             // A whole-number column the driver reports as text (the engine's
             // own row identity, with the step interface) is still a number.
-            if (isWholeNumber(field.metaType())
-                || (column.kind == ColumnKind::Integer && driverKind == ColumnKind::Text)) {
+            if (typed
+                && (isWholeNumber(field.metaType())
+                    || (column.kind == ColumnKind::Integer && driverKind == ColumnKind::Text))) {
                 column.binding = Binding::Integer64;
                 column.direct = column.kind == ColumnKind::Integer;
                 column.width = sizeof(SQLBIGINT);
-            } else if (isDateType(field.metaType())) {
+            } else if (typed && isDateType(field.metaType())) {
                 column.binding = Binding::Date;
                 column.direct = column.kind == ColumnKind::Date;
                 column.width = sizeof(SQL_DATE_STRUCT);
@@ -255,7 +271,9 @@ private:
                 column.direct = column.kind == ColumnKind::Text || column.kind == ColumnKind::Amount;
                 const auto known = m_widths.find(i);
                 column.width = known != m_widths.end() ? known->second
-                                                       : textWidth(text, field.length() > 0 ? field.length() : 255);
+                               : column.kind == ColumnKind::Integer || column.kind == ColumnKind::Date
+                                   ? NumberOrDateTextBytes
+                                   : textWidth(text, field.length() > 0 ? field.length() : 255);
             }
             rowBytes += column.width + SQLLEN(sizeof(SQLLEN));
         }
@@ -296,10 +314,24 @@ private:
             }
             if (column.direct && column.kind == ColumnKind::Amount && column.binding == Binding::Utf8Text) {
                 const Result<Amount> amount = Amount::fromDecimalUtf8(QByteArrayView(cell, qsizetype(indicator)));
-                if (!amount.ok())
+                if (amount.ok()) {
+                    target.appendNumber(amount.value().units());
+                    continue;
+                }
+                if (!m_options.keepUnreadable)
                     return std::pair{row, amount.error()};
-                target.appendNumber(amount.value().units());
-                continue;
+            }
+            // Whole numbers and dates bound as text, in the forms the engine
+            // writes them; any other text is read by the full conversion.
+            if (!column.direct && column.binding == Binding::Utf8Text) {
+                const std::optional<qint64> number =
+                    column.kind == ColumnKind::Integer ? plainWholeNumber(cell, indicator)
+                    : column.kind == ColumnKind::Date  ? isoDateDay(cell, indicator)
+                                                       : std::nullopt;
+                if (number) {
+                    target.appendNumber(*number);
+                    continue;
+                }
             }
             if (column.direct && column.kind == ColumnKind::Text && column.binding == Binding::Utf8Text) {
                 target.appendUtf8(cell, qsizetype(indicator));
@@ -334,9 +366,13 @@ private:
                 }
                 case ColumnKind::Amount: {
                     const Result<Amount> amount = Amount::fromDecimalText(text.trimmed());
-                    if (!amount.ok())
+                    if (amount.ok()) {
+                        target.appendNumber(amount.value().units());
+                        continue;
+                    }
+                    if (!m_options.keepUnreadable)
                         return std::pair{row, amount.error()};
-                    target.appendNumber(amount.value().units());
+                    target.appendUnreadable(text.toString());
                     continue;
                 }
                 case ColumnKind::Real:
@@ -356,6 +392,10 @@ private:
             } else {
                 driverValue = text.toString();
             }
+            if (m_options.keepUnreadable) {
+                target.append(ValueConversion::fromStored(driverValue, column.kind));
+                continue;
+            }
             const Result<FieldValue> value = ValueConversion::fromDriver(driverValue, column.kind);
             if (!value.ok())
                 return std::pair{row, value.error()};
@@ -370,199 +410,9 @@ private:
     const OdbcBlockReader::BlockDone& m_blockDone;
     std::map<int, SQLLEN> m_widths;
 };
-
-// What a range hands on early: its first block, once a second one follows
-// (a table of one block is read whole before anything is shown), or its
-// rows at its end when other ranges still read.
-struct FirstRows {
-    std::function<void(const OdbcBlockReader::Stores&)> notice;
-    bool atEnd = false;
-};
-
-// The stores of a whole statement: every block kept.
-Result<OdbcBlockReader::Stores> readAll(QSqlDatabase& database, const OdbcBlockReader::Execute& execute,
-                                        const OdbcBlockReader::Options& options, const FirstRows& firstRows = {})
-{
-    OdbcBlockReader::Stores all;
-    bool firstGiven = false;
-    const auto giveFirst = [&] {
-        if (firstRows.notice && !firstGiven && !all.empty() && all.front().size() > 0) {
-            firstGiven = true;
-            firstRows.notice(all);
-        }
-    };
-    const OdbcBlockReader::BlockDone keep = [&](OdbcBlockReader::Stores& stores) {
-        giveFirst();
-        if (all.empty())
-            all = std::move(stores);
-        else
-            for (std::size_t c = 0; c < all.size(); ++c)
-                all[c].appendStore(stores[c]);
-        stores.clear();
-        return Outcome();
-    };
-    // Each block's stores start empty (the stream makes them per read); the
-    // first block's become the kept ones.
-    OdbcBlockReader::BlockDone moveOn = [&](OdbcBlockReader::Stores& stores) {
-        Outcome outcome = keep(stores);
-        // The stream goes on filling stores of the same columns.
-        for (const ColumnStore& column : all)
-            stores.emplace_back(column.name(), column.kind());
-        return outcome;
-    };
-    const Outcome outcome = OdbcBlockReader::stream(database, execute, options, moveOn, [&] { all.clear(); });
-    if (!outcome.ok())
-        return outcome.error();
-    if (firstRows.atEnd)
-        giveFirst();
-    return all;
-}
-
-// Column buffers are large and live as long as a screen is open. glibc
-// serves large blocks from memory mapped for each and unmapped when freed,
-// but after the first such free it raises that limit (up to 32 MiB) and
-// serves them from its heaps instead, where what a closed snapshot freed
-// stays resident (malloc_trim cannot give back the top of a thread's
-// heap). A fixed limit keeps every large buffer mapped on its own.
-void keepLargeBuffersMapped()
-{
-#ifdef __GLIBC__
-    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
-    Q_UNUSED(fixed);
-#endif
-}
-
-// The ranges' stores grew block by block and are freed once joined; the
-// allocator would keep the smaller pieces for later, and an open screen
-// would hold them for as long as it is open.
-void giveBackFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-QString uniqueStreamName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-stream-%1").arg(++counter);
-}
-
-// One range read on a streaming connection of its own.
-Result<OdbcBlockReader::Stores> readOnStreamingConnection(const OdbcBlockReader::TablePlan& plan,
-                                                          const QString& statement,
-                                                          const FirstRows& firstRows)
-{
-    const QString name = uniqueStreamName();
-    std::optional<Result<OdbcBlockReader::Stores>> result;
-    {
-        QSqlDatabase database = QSqlDatabase::cloneDatabase(plan.connectionName, name);
-        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + plan.streamingOptions);
-        if (!database.open()) {
-            result.emplace(sqlFailure(database.lastError()));
-        } else {
-            const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
-                return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
-            };
-            result.emplace(readAll(database, execute, plan.options, firstRows));
-            database.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return std::move(*result);
-}
-
-Result<std::pair<qint64, qint64>> rowRange(Connection& connection, const QString& table)
-{
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!query.exec(connection.dialect().rowRangeStatement(table)) || !query.next())
-        return sqlFailure(query.lastError());
-    if (query.value(0).isNull() || query.value(1).isNull())
-        return DataError{ErrorNumber::NoCurrentRecord, QStringLiteral("The table has no rows.")};
-    return std::pair{query.value(0).toLongLong(), query.value(1).toLongLong()};
-}
-
-// The rows of the statements read at once, each on a streaming connection
-// and a thread of its own, the first on the calling thread; joined in order.
-Result<OdbcBlockReader::Stores> readRanges(const OdbcBlockReader::TablePlan& plan,
-                                           const std::vector<QString>& statements,
-                                           const std::function<void(const OdbcBlockReader::Stores&)>& firstRows)
-{
-    using Stores = OdbcBlockReader::Stores;
-    std::vector<std::optional<Result<Stores>>> results(statements.size());
-    const auto readRange = [&](std::size_t i, const FirstRows& first) {
-        if (plan.beforeRange)
-            plan.beforeRange(i);
-        results[i].emplace(readOnStreamingConnection(plan, statements[i], first));
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < statements.size(); ++i)
-        threads.emplace_back([&, i] { readRange(i, {}); });
-    readRange(0, FirstRows{firstRows, statements.size() > 1});
-    for (std::thread& thread : threads)
-        thread.join();
-
-    for (std::optional<Result<Stores>>& result : results) {
-        if (!result->ok())
-            return result->error();
-    }
-    Stores stores;
-    const std::size_t columns = results.front()->value().size();
-    for (std::size_t c = 0; c < columns; ++c) {
-        std::vector<ColumnStore*> parts;
-        for (std::optional<Result<Stores>>& result : results)
-            parts.push_back(&result->value()[c]);
-        stores.push_back(ColumnStore::joined(std::move(parts)));
-    }
-    results.clear();
-    giveBackFreedMemory();
-    return stores;
-}
-
-// The engine's change counter, read on a connection of its own that holds
-// no transaction between two readings: another connection's commit in
-// between changes it.
-class ChangeCounter {
-public:
-    explicit ChangeCounter(const OdbcBlockReader::TablePlan& plan)
-        : m_name(uniqueStreamName()), m_statement(plan.changeCounterStatement)
-    {
-        m_database = QSqlDatabase::cloneDatabase(plan.connectionName, m_name);
-        m_database.open();
-    }
-    ~ChangeCounter()
-    {
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    ChangeCounter(const ChangeCounter&) = delete;
-    ChangeCounter& operator=(const ChangeCounter&) = delete;
-
-    Result<qint64> read()
-    {
-        if (!m_database.isOpen())
-            return sqlFailure(m_database.lastError());
-        QSqlQuery query(m_database);
-        query.setForwardOnly(true);
-        if (!query.exec(m_statement) || !query.next())
-            return sqlFailure(query.lastError());
-        const qint64 counter = query.value(0).toLongLong();
-        // Ends the statement, and with it the read transaction.
-        query.finish();
-        return counter;
-    }
-
-private:
-    QString m_name;
-    QString m_statement;
-    QSqlDatabase m_database;
-};
 }  // namespace
 
-OdbcBlockReader::OdbcBlockReader(Connection& connection)
-    : m_connection(connection), m_maxStreams(std::clamp(QThread::idealThreadCount(), 1, 8))
+OdbcBlockReader::OdbcBlockReader(Connection& connection) : m_connection(connection)
 {
 }
 
@@ -574,87 +424,58 @@ Outcome OdbcBlockReader::stream(QSqlDatabase& database, const Execute& execute, 
 
 Result<OdbcBlockReader::Stores> OdbcBlockReader::read(const QString& statement, const KindOf& kindOf)
 {
-    m_streamsUsed = 0;
+    return read(
+        [&](QSqlQuery& query) { return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError())); },
+        kindOf);
+}
+
+Result<OdbcBlockReader::Stores> OdbcBlockReader::read(const Execute& execute, const KindOf& kindOf)
+{
     if (!m_connection.isOpen())
         return DataError{ErrorNumber::NotOpen, QStringLiteral("The connection is not open.")};
-    m_streamsUsed = 1;
     Options options;
     options.kindOf = kindOf;
     options.utf8 = m_connection.dialect().textsAsUtf8();
     options.blockRows = m_blockRows;
-    const Execute execute = [&](QSqlQuery& query) {
-        return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
-    };
+    options.keepUnreadable = true;
+    options.numbersAndDatesAsText = m_connection.dialect().columnsHoldAnyValue();
     return readAll(m_connection.database(), execute, options);
 }
 
-Result<OdbcBlockReader::TablePlan> OdbcBlockReader::planTable(const QString& table, const QString& extraColumns,
-                                                              const KindOf& kindOf)
+Result<OdbcBlockReader::Stores> OdbcBlockReader::readAll(QSqlDatabase& database, const Execute& execute,
+                                                         const Options& options, const FirstRows& firstRows)
 {
-    m_streamsUsed = 0;
-    if (!m_connection.isOpen())
-        return DataError{ErrorNumber::NotOpen, QStringLiteral("The connection is not open.")};
-    const Dialect& dialect = m_connection.dialect();
-    TablePlan plan;
-    plan.connectionName = m_connection.database().connectionName();
-    plan.streamingOptions = dialect.streamingOptions();
-    plan.options.kindOf = kindOf;
-    plan.options.utf8 = dialect.textsAsUtf8();
-    plan.options.blockRows = m_blockRows;
-
-    const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
-    plan.wholeStatement = whole;
-    plan.changeCounterStatement = dialect.changeCounterStatement();
-    const Result<std::pair<qint64, qint64>> positions = rowRange(m_connection, table);
-    if (positions.ok()) {
-        const auto [first, last] = positions.value();
-        const qint64 span = last - first + 1;
-        const qint64 perStream = m_positionsPerStream > 0 ? m_positionsPerStream : dialect.rowPositionsPerStream();
-        const qint64 streams = std::clamp<qint64>(span / perStream, 1, m_maxStreams);
-        for (qint64 i = 0; i < streams; ++i) {
-            // The first and last ranges stay open, for rows beyond the range read.
-            const std::optional<qint64> from = i == 0 ? std::nullopt : std::optional(first + span * i / streams);
-            const std::optional<qint64> to =
-                i == streams - 1 ? std::nullopt : std::optional(first + span * (i + 1) / streams - 1);
-            plan.statements.push_back(streams == 1 ? whole
-                                                   : whole + QStringLiteral(" WHERE ")
-                                                         + dialect.rowRangeCondition(from, to));
-        }
-    } else {
-        plan.statements.push_back(whole);
-    }
-    m_streamsUsed = int(plan.statements.size());
-    return plan;
-}
-
-Result<OdbcBlockReader::Stores> OdbcBlockReader::readTable(const TablePlan& plan,
-                                                           const std::function<void(const Stores&)>& firstRows)
-{
-    keepLargeBuffersMapped();
-    if (plan.statements.size() < 2 || plan.changeCounterStatement.isEmpty())
-        return readRanges(plan, plan.statements, firstRows);
-
+    Stores all;
     bool firstGiven = false;
-    const std::function<void(const Stores&)> giveFirst = [&](const Stores& first) {
-        firstGiven = true;
-        if (firstRows)
-            firstRows(first);
-    };
-    {
-        ChangeCounter counter(plan);
-        const Result<qint64> before = counter.read();
-        if (before.ok()) {
-            Result<Stores> ranges = readRanges(plan, plan.statements, giveFirst);
-            if (!ranges.ok())
-                return ranges;
-            const Result<qint64> after = counter.read();
-            if (after.ok() && after.value() == before.value())
-                return ranges;
+    const auto giveFirst = [&] {
+        if (firstRows.notice && !firstGiven && !all.empty() && all.front().size() > 0) {
+            firstGiven = true;
+            firstRows.notice(all);
         }
-    }
-    // Another connection committed while the ranges were read, so they may
-    // hold the table as of different moments (half of a change, a row added
-    // or removed between them). One statement reads as of one moment.
-    giveBackFreedMemory();
-    return readRanges(plan, {plan.wholeStatement}, firstGiven ? std::function<void(const Stores&)>() : firstRows);
+    };
+    const BlockDone keep = [&](Stores& stores) {
+        giveFirst();
+        if (all.empty())
+            all = std::move(stores);
+        else
+            for (std::size_t c = 0; c < all.size(); ++c)
+                all[c].appendStore(stores[c]);
+        stores.clear();
+        return Outcome();
+    };
+    // Each block's stores start empty (the stream makes them per read); the
+    // first block's become the kept ones.
+    BlockDone moveOn = [&](Stores& stores) {
+        Outcome outcome = keep(stores);
+        // The stream goes on filling stores of the same columns.
+        for (const ColumnStore& column : all)
+            stores.emplace_back(column.name(), column.kind());
+        return outcome;
+    };
+    const Outcome outcome = stream(database, execute, options, moveOn, [&] { all.clear(); });
+    if (!outcome.ok())
+        return outcome.error();
+    if (firstRows.atEnd)
+        giveFirst();
+    return all;
 }

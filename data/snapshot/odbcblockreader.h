@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -13,18 +14,17 @@ class Connection;
 class QSqlDatabase;
 class QSqlQuery;
 
-// Reads the rows of a select statement straight through the ODBC statement
-// handle behind Qt Sql, a block of rows per fetch into typed column arrays,
-// into column stores in the order the engine returns them. The one block
-// reader of the data layer: record sets load their snapshots with it, the
-// performance figures sum their amounts with it.
+// Reads the rows of one select statement straight through the ODBC
+// statement handle behind Qt Sql, a block of rows per fetch into typed
+// column arrays, into column stores in the order the engine returns them.
+// The data layer's one statement stream: the table reader reads a table's
+// ranges with it, the performance figures sum their amounts with it.
 // - Each column is bound with the C type its kind needs (whole numbers as
 //   64-bit integers, dates as dates, amounts as text read exactly to their
 //   four decimals, texts as text), whatever type the driver would guess.
-// - A whole table is read on connections of its own that stream rows (the
-//   dialect's streaming options), in several row ranges at once when the
-//   engine gives the table's range cheaply; the ranges together are the
-//   rows of the whole table in the engine's order.
+//   Where a column may hold a value of any type (the dialect's
+//   columnsHoldAnyValue), whole numbers and dates are bound as text too and
+//   read by their kind here, so that the driver converts nothing.
 // Each value ends as the same value the row-by-row reading through QSqlQuery
 // and ValueConversion::fromDriver gives, Nulls included.
 class OdbcBlockReader {
@@ -44,45 +44,35 @@ public:
         KindOf kindOf;
         bool utf8 = true;         // texts handed over as UTF-8, otherwise as UTF-16
         int blockRows = 1024;     // rows per fetch, at most
+        // A value that does not read as its column's kind is kept as the
+        // engine's text (FieldValue::unreadable) instead of ending the read.
+        bool keepUnreadable = false;
+        bool numbersAndDatesAsText = false;  // see the class comment
         const std::atomic<bool>* stop = nullptr;  // set from another thread: stop at the next block
-        std::function<void()> betweenBlocks;      // runs on the reading thread after each block
+        // A pause on the reading thread after each block: lets tests act
+        // while rows are read.
+        std::chrono::milliseconds pauseAfterBlock{0};
     };
 
-    // How a whole table is read: made on the connection's own thread, read
-    // on any thread (readTable), the connection left alone meanwhile.
-    struct TablePlan {
-        QString connectionName;  // the connection the streaming ones are cloned from
-        QString streamingOptions;
-        std::vector<QString> statements;  // the ranges, first to last
-        QString wholeStatement;           // the whole table in one statement
-        QString changeCounterStatement;   // the dialect's; empty: ranges are not checked
-        Options options;
-        std::function<void(std::size_t range)> beforeRange;  // runs on a range's thread before it starts
+    // What a read of every row hands on before it ends: its first block, as
+    // soon as a second one follows (a result of one block is read whole
+    // before anything is shown), or with atEnd its rows once it is done.
+    struct FirstRows {
+        std::function<void(const Stores&)> notice;
+        bool atEnd = false;
     };
 
     explicit OdbcBlockReader(Connection& connection);
 
-    // At most this many ranges read at once (1 reads in one stream).
-    void setMaxStreams(int streams) { m_maxStreams = streams < 1 ? 1 : streams; }
-    // Row positions (rowids, pages) per range at least; 0 takes the dialect's.
-    void setRowPositionsPerStream(qint64 positions) { m_positionsPerStream = positions; }
     // Rows per block fetch, at most.
     void setBlockRows(int rows) { m_blockRows = rows < 1 ? 1 : rows; }
 
-    // Every row of a statement, in one stream on the connection.
+    // Every row of a statement, in one stream on the connection; a value
+    // that does not read as its column's kind is kept as the engine's text
+    // (FieldValue::unreadable), as in the table reader's plans.
     Result<Stores> read(const QString& statement, const KindOf& kindOf = {});
-
-    // "SELECT *<extraColumns> FROM <table>" split into ranges; the table's
-    // name as the caller's statement writes it.
-    Result<TablePlan> planTable(const QString& table, const QString& extraColumns, const KindOf& kindOf = {});
-    // Reads the ranges at once, each on a streaming connection and a thread
-    // of its own. firstRows runs at most once, on the calling thread, with
-    // the first rows of the first range as soon as more follow them; a table
-    // read in one block never gives them. The rows are the table as of one
-    // moment: when another connection committed while the ranges were read,
-    // they are read again in one statement.
-    static Result<Stores> readTable(const TablePlan& plan,
-                                    const std::function<void(const Stores&)>& firstRows = {});
+    // The same for a statement that execute prepares, binds and executes.
+    Result<Stores> read(const Execute& execute, const KindOf& kindOf = {});
 
     // The rows of one statement that execute sets up on the database, block
     // by block. A text longer than its buffer makes the read start again
@@ -90,13 +80,15 @@ public:
     static Outcome stream(QSqlDatabase& database, const Execute& execute, const Options& options,
                           const BlockDone& blockDone, const std::function<void()>& restarted = {});
 
-    // How many streams the last plan holds.
-    int streamsUsed() const { return m_streamsUsed; }
+    // Every row of one statement, every block kept.
+    static Result<Stores> readAll(QSqlDatabase& database, const Execute& execute, const Options& options,
+                                  const FirstRows& firstRows);
+    static Result<Stores> readAll(QSqlDatabase& database, const Execute& execute, const Options& options)
+    {
+        return readAll(database, execute, options, FirstRows());
+    }
 
 private:
     Connection& m_connection;
-    int m_maxStreams;
     int m_blockRows = 1024;
-    qint64 m_positionsPerStream = 0;
-    int m_streamsUsed = 0;
 };

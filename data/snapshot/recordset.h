@@ -7,15 +7,18 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class Connection;
+class InMemoryCopy;
 class QObject;
 
-// A static snapshot of a select statement's rows, held in memory, with a
+// A static snapshot of a select statement's rows, copied into memory, with a
 // cursor that may also stand before the first row (BOF) or after the last
-// (EOF). Writes go to the database at once, one transaction each:
+// (EOF). Writes go to the database at once, one transaction each, through
+// the table's row writer (RowWriter):
 // - field writes collect on the current row until update();
 // - update() stores a begun new row (read back as the database stored it,
 //   its key included) or the changed columns of an existing one;
@@ -59,6 +62,10 @@ public:
     // Runs with true before an operation waits for rows still being read and
     // with false once they are in.
     void setWaitNotice(std::function<void(bool waiting)> notice);
+    // Slows the table reads of the opens that follow down, for tests that
+    // act while rows are read: a pause after every block, and each row
+    // range after the first starting rangeStagger after the one before it.
+    void setReadPacing(std::chrono::milliseconds pauseAfterBlock, std::chrono::milliseconds rangeStagger = {});
 
     bool bof() const;
     bool eof() const;
@@ -73,8 +80,9 @@ public:
     Outcome movePrevious();
 
     // The number of rows visible through the filter, a begun row included
-    // while it is current.
-    qint64 recordCount() const;
+    // while it is current. Waits for rows still being read, as MoveLast does;
+    // after a failed read, the rows it gave.
+    qint64 recordCount();
 
     // Works on a begun row too: its bookmark names the row it becomes once
     // stored, and setting it while the row is still begun keeps the row.
@@ -111,7 +119,8 @@ private:
     Outcome moveToEnd(bool last);
     Outcome step(int direction);
 
-    class Snapshot;
-    std::unique_ptr<Snapshot> m_snapshot;
+    std::unique_ptr<InMemoryCopy> m_copy;
     std::function<void(bool)> m_waitNotice;
+    std::chrono::milliseconds m_pauseAfterBlock{0};
+    std::chrono::milliseconds m_rangeStagger{0};
 };

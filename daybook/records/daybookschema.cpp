@@ -22,17 +22,7 @@ QStringList statementsOf(Engine engine)
                                             : QStringLiteral(":/kelmora/daybook/daybook-sqlite.sql"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            lines << line;
-    }
-    QStringList statements;
-    for (const QString& statement : lines.join(QLatin1Char('\n')).split(QLatin1Char(';'))) {
-        if (!statement.trimmed().isEmpty())
-            statements << statement.trimmed();
-    }
-    return statements;
+    return Schema::statementsOf(QString::fromUtf8(file.readAll()));
 }
 }  // namespace
 

@@ -11,7 +11,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -467,6 +469,86 @@ private slots:
         verifyAtRest();
         QCOMPARE(label("lblWWW")->textColor(), QApplication::palette().color(QPalette::WindowText));
         QCOMPARE(m_recorder->exitRequests, 0);
+    }
+
+    // The window system's close (the close box, Alt+F4, the task bar) takes
+    // each screen where its Back goes: a record screen to a fresh menu, the
+    // graph screen to the menu it hid.
+    void closedByTheWindowSystemReturnsToTheMenu_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("freshMenu");
+        QTest::newRow("order screen") << "lblCustomer" << "frmCustomer" << true;
+        QTest::newRow("employee screen") << "lblEmployee" << "frmEmp" << true;
+        QTest::newRow("expenditure screen") << "lblExpend" << "frmExpenditure" << true;
+        QTest::newRow("graph screen") << "lblMreport" << "frmMGraph" << false;
+    }
+
+    void closedByTheWindowSystemReturnsToTheMenu()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, screen);
+        QFETCH(bool, freshMenu);
+        moveOver(label(entry.toLatin1().constData()));
+        click(label(entry.toLatin1().constData()));
+        processDeletions();
+        const QPointer<QWidget> opened = topLevel(screen.toLatin1().constData());
+        QVERIFY(opened && opened->isVisible());
+
+        QVERIFY(opened->windowHandle()->close());
+        processDeletions();
+        QVERIFY(!opened);
+        QCOMPARE(m_recorder->exitRequests, 0);
+        int menus = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            menus += window->objectName() == QLatin1String("frmMain") ? 1 : 0;
+        QCOMPARE(menus, 1);
+        if (freshMenu) {
+            QVERIFY(!m_menu);
+            m_menu = qobject_cast<frmMain*>(topLevel("frmMain"));
+            QVERIFY(m_menu && m_menu->isVisible());
+            verifyAtRest();
+        } else {
+            QVERIFY(m_menu && m_menu->isVisible());
+            QCOMPARE(slidOut(), QStringList{entry});
+        }
+    }
+
+    void closingTheMenuEndsTheProgram()
+    {
+        QVERIFY(m_menu->windowHandle()->close());
+        QCOMPARE(m_recorder->exitRequests, 1);
+    }
+
+    // The menu opens in the middle of the screen, and so do the windows it
+    // hides itself for.
+    void graphAndPasswordOpenCentredLikeTheMenu_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("graph screen") << "lblMreport" << "frmMGraph";
+        QTest::newRow("change of password") << "lblPassword" << "frmPassword";
+    }
+
+    void graphAndPasswordOpenCentredLikeTheMenu()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, window);
+        const QPoint middle = m_menu->screen()->availableGeometry().center();
+        QVERIFY2((m_menu->geometry().center() - middle).manhattanLength() <= 2, "the menu");
+        click(label(entry.toLatin1().constData()));
+        QWidget* opened = topLevel(window.toLatin1().constData());
+        QVERIFY(opened && opened->isVisible());
+        // Placed before it is shown, when its frame is not yet known: off by
+        // no more than the frame the window system adds.
+        const QSize frame = opened->frameGeometry().size() - opened->size();
+        const QPoint off = opened->frameGeometry().center() - middle;
+        QVERIFY2(qAbs(off.x()) <= frame.width() / 2 + 1 && qAbs(off.y()) <= frame.height() / 2 + 1,
+                 qPrintable(QStringLiteral("%1 off by %2,%3")
+                                .arg(window)
+                                .arg(off.x())
+                                .arg(off.y())));
     }
 
     void aboutRunsModallyOverTheVisibleMenu()

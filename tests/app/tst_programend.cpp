@@ -61,10 +61,12 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("programEnds");
-        QTest::newRow("employee screen") << "lblEmployee" << "frmEmp" << true;
-        QTest::newRow("expenditure screen") << "lblExpend" << "frmExpenditure" << true;
-        QTest::newRow("order screen") << "lblCustomer" << "frmCustomer" << true;
-        QTest::newRow("graph screen, the menu hidden") << "lblMreport" << "frmMGraph" << true;
+        // A screen closed by its close box goes back to the menu, as its
+        // Back does.
+        QTest::newRow("employee screen") << "lblEmployee" << "frmEmp" << false;
+        QTest::newRow("expenditure screen") << "lblExpend" << "frmExpenditure" << false;
+        QTest::newRow("order screen") << "lblCustomer" << "frmCustomer" << false;
+        QTest::newRow("graph screen, the menu hidden") << "lblMreport" << "frmMGraph" << false;
         QTest::newRow("main menu") << "" << "frmMain" << true;
         // The dialog shows the hidden menu again as it closes.
         QTest::newRow("change of password, the menu hidden") << "lblPassword" << "frmPassword" << false;

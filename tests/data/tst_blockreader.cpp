@@ -1,10 +1,10 @@
 #include "connection.h"
 #include "odbcblockreader.h"
 #include "recordset.h"
-#include "snapshotload.h"
 #include "schema.h"
 #include "settings.h"
 #include "sqlfailure.h"
+#include "tablereader.h"
 #include "testdatabase.h"
 #include "valueconversion.h"
 
@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <dlfcn.h>
 
 namespace {
 // A cell as a text that tells every difference: kind, Null, exact value.
@@ -84,9 +86,11 @@ Result<Snapshot> readInBlocks(Connection& connection, const QString& statement, 
                               int blockRows, int* streamsUsed = nullptr)
 {
     OdbcBlockReader reader(connection);
-    reader.setRowPositionsPerStream(4);
-    reader.setMaxStreams(streams);
     reader.setBlockRows(blockRows);
+    TableReader tableReader(connection);
+    tableReader.setRowPositionsPerStream(4);
+    tableReader.setMaxStreams(streams);
+    tableReader.setBlockRows(blockRows);
     const OdbcBlockReader::KindOf kinds = [&](const QString& name, ColumnKind driverKind) {
         return kindOf(table, name, driverKind);
     };
@@ -96,17 +100,17 @@ Result<Snapshot> readInBlocks(Connection& connection, const QString& statement, 
     const QRegularExpressionMatch whole = wholeTable.match(statement);
     Result<std::vector<ColumnStore>> stores = std::vector<ColumnStore>{};
     if (whole.hasMatch()) {
-        const Result<OdbcBlockReader::TablePlan> plan = reader.planTable(whole.captured(1), {}, kinds);
+        const Result<TableReader::Plan> plan = tableReader.plan(whole.captured(1), {}, kinds);
         if (!plan.ok())
             return plan.error();
-        stores = OdbcBlockReader::readTable(plan.value());
+        stores = TableReader::read(plan.value());
     } else {
         stores = reader.read(statement, kinds);
     }
     if (!stores.ok())
         return stores.error();
     if (streamsUsed)
-        *streamsUsed = reader.streamsUsed();
+        *streamsUsed = tableReader.streamsUsed();
     Snapshot snapshot;
     const std::size_t rows = stores.value().empty() ? 0 : stores.value().front().size();
     for (const ColumnStore& store : stores.value()) {
@@ -164,10 +168,24 @@ void insertManyOrders(int count)
                      QStringLiteral(":0"), i % 5, QStringLiteral("%1.25").arg(i)});
 }
 
+// A background load slowed down, for the sets of one test; with a stagger,
+// each row range starts that much after the one before it.
+struct SlowLoad {
+    explicit SlowLoad(int milliseconds, int staggerMilliseconds = 0)
+        : pause(milliseconds), stagger(staggerMilliseconds)
+    {
+    }
+    void pace(RecordSet& set) const { set.setReadPacing(pause, stagger); }
+
+    std::chrono::milliseconds pause;
+    std::chrono::milliseconds stagger;
+};
+
 // Every row the record set shows, walked from the first to the last.
-Result<Snapshot> readThroughRecordSet(Connection& connection, const QString& statement)
+Result<Snapshot> readThroughRecordSet(Connection& connection, const QString& statement, const SlowLoad& slow)
 {
     RecordSet set;
+    slow.pace(set);
     if (const Outcome opened = set.open(statement, connection); !opened.ok())
         return opened.error();
     Snapshot snapshot;
@@ -186,22 +204,6 @@ Result<Snapshot> readThroughRecordSet(Connection& connection, const QString& sta
     }
     return snapshot;
 }
-
-// A background load slowed down for the life of one test; with a stagger,
-// each row range starts that much after the one before it.
-class SlowLoad {
-public:
-    explicit SlowLoad(int milliseconds, int staggerMilliseconds = 0)
-    {
-        SnapshotLoad::setPauseForTesting(milliseconds);
-        SnapshotLoad::setRangeStaggerForTesting(staggerMilliseconds);
-    }
-    ~SlowLoad()
-    {
-        SnapshotLoad::setPauseForTesting(0);
-        SnapshotLoad::setRangeStaggerForTesting(0);
-    }
-};
 
 // Orders 1 to count, "Customer" each, made by the engine in one statement.
 void insertNumberedOrders(int count)
@@ -353,7 +355,7 @@ private slots:
         const SlowLoad slow(pause);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         compareWithRowByRow("select * from customer", "customer",
-                            readThroughRecordSet(m_connection, "select * from customer"));
+                            readThroughRecordSet(m_connection, "select * from customer", slow));
     }
 
     // While the rows behind the first block are still read, what needs all
@@ -364,6 +366,7 @@ private slots:
         const SlowLoad slow(30);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
+        slow.pace(set);
         QList<bool> waits;
         set.setWaitNotice([&waits](bool waiting) { waits << waiting; });
 
@@ -403,6 +406,7 @@ private slots:
         const SlowLoad slow(1, 500);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
+        slow.pace(set);
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         QVERIFY(set.loading());
         TestDatabase::exec(QStringLiteral("update customer set cust_name = 'Renamed' where receipt_no in (1, %1)")
@@ -430,6 +434,7 @@ private slots:
         const SlowLoad slow(1, 500);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
+        slow.pace(set);
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         QVERIFY(set.loading());
         KELMORA_VERIFY_OK(set.moveNext());
@@ -462,6 +467,7 @@ private slots:
         const SlowLoad slow(200);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
+        slow.pace(set);
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         QVERIFY(set.loading());
         QElapsedTimer clock;
@@ -470,7 +476,7 @@ private slots:
         QVERIFY(!set.isOpen());
         // Stopped at the next block, not after all of them.
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        SnapshotLoad::setPauseForTesting(0);
+        set.setReadPacing({});
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         QCOMPARE(set.recordCount(), qint64(5000));
     }
@@ -482,6 +488,7 @@ private slots:
         const SlowLoad slow(20);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
+        slow.pace(set);
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         bool noticed = false;
         QObject context;
@@ -493,6 +500,25 @@ private slots:
         QTRY_VERIFY(noticed);
         QVERIFY(!set.loading());
         QCOMPARE(set.recordCount(), qint64(3000));
+    }
+
+    // Each program's start switches SQLite's count of allocated memory off
+    // before its first connection, in the one copy of the library the
+    // driver uses: with connections open and read, nothing was counted.
+    void sqliteCountsNoAllocationsInATunedProcess()
+    {
+        if (TestDatabase::engine() != Engine::SQLite)
+            QSKIP("SQLite's own count");
+        insertAwkwardOrders();
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        QVERIFY(readInBlocks(m_connection, "select * from customer", "customer", 8, 1024).ok());
+        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY2(library, "the driver's SQLite library is not loaded");
+        using MemoryUsed = long long (*)();
+        const auto memoryUsed = reinterpret_cast<MemoryUsed>(dlsym(library, "sqlite3_memory_used"));
+        QVERIFY(memoryUsed);
+        QCOMPARE(memoryUsed(), 0LL);
+        dlclose(library);
     }
 
     void failingStatementIsAnError()

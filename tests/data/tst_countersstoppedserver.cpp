@@ -3,6 +3,7 @@
 #include "messagerecorder.h"
 #include "orderscreendriver.h"
 #include "passwordhash.h"
+#include "processtuning.h"
 #include "recordscreenprobe.h"
 #include "testdatabase.h"
 
@@ -256,6 +257,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply();
     startOwnServer();
     TestDatabase::prepareProcess();
     QApplication app(argc, argv);

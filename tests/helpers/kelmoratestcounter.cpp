@@ -24,6 +24,7 @@
 #include "dialect.h"
 #include "frmcustomer.h"
 #include "messagerecorder.h"
+#include "processtuning.h"
 #include "recordscreenprobe.h"
 #include "recordset.h"
 #include "settings.h"
@@ -125,6 +126,7 @@ int holdRows(const QString& table, int milliseconds)
 
 int main(int argc, char** argv)
 {
+    ProcessTuning::apply();
     QApplication app(argc, argv);
     enableAccessKeys();
     const QStringList arguments = app.arguments().mid(1);

@@ -1,4 +1,6 @@
 #include "activelabel.h"
+#include "chartlegend.h"
+#include "dataerror.h"
 #include "frmmgraph.h"
 #include "messagerecorder.h"
 #include "performancechart.h"
@@ -21,6 +23,7 @@
 #include <QStackedBarSeries>
 #include <QTimer>
 #include <QValueAxis>
+#include <QWindow>
 
 #include <memory>
 
@@ -62,8 +65,8 @@ void addLosingJanuary()
 QStringList amountTexts(const PerformanceChart::Drawn& drawn)
 {
     QStringList texts;
-    for (const Amount& value : drawn.values)
-        texts << value.toText();
+    for (const std::optional<Amount>& value : drawn.values)
+        texts << (value ? value->toText() : QStringLiteral("none"));
     return texts;
 }
 }  // namespace
@@ -135,11 +138,11 @@ private:
         });
     }
 
-    // With KELMORA_SCREENSHOTS naming a folder (and a real display, such as
+    // With KELMORA_PICTURES naming a folder (and a real display, such as
     // Xvfb), the screen as the window system shows it is saved there.
     void saveScreenshot(const char* fileName)
     {
-        const QString folder = qEnvironmentVariable("KELMORA_SCREENSHOTS");
+        const QString folder = qEnvironmentVariable("KELMORA_PICTURES");
         if (folder.isEmpty())
             return;
         QTest::qWait(300);
@@ -310,8 +313,76 @@ private slots:
             QCOMPARE(message.icon, MessageSeam::Icon::Information);
             QVERIFY2(message.text.contains(QLatin1String(":\r\n")), qPrintable(message.text));
         }
-        QCOMPARE(amountTexts(drawn()), QStringList({"0", "0", "0", "0"}));
+        // No figure could be worked out: none is drawn as an amount.
+        QCOMPARE(amountTexts(drawn()), QStringList({"none", "none", "none", "none"}));
+        QCOMPARE(drawn().legends, QStringList({"Not available", "Not available", "Not available", "Not available"}));
         QCOMPARE(drawn().title, QStringLiteral("Kelmora Performance\n(01/01/2001 - 01/31/2001)"));
+    }
+
+    // A figure whose sum failed has shown its error box, in the order the
+    // figures are summed, and is then drawn as not available: no bar and no
+    // amount in its legend, on the screen or on paper. The profit needs all
+    // three figures.
+    void failedFigureIsDrawnAsNotAvailable_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("figures");
+        QTest::newRow("Null price") << "null price" << QStringList{"none", "3000", "2500", "none"};
+        QTest::newRow("income overflows") << "large price" << QStringList{"none", "3000", "2500", "none"};
+        QTest::newRow("salary overflows") << "large salary" << QStringList{"5000", "none", "2500", "none"};
+        QTest::newRow("profit overflows") << "large costs"
+                                          << QStringList{"5000", "900000000003000", "900000000002500", "none"};
+    }
+
+    void failedFigureIsDrawnAsNotAvailable()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QStringList, figures);
+        addLosingJanuary();
+        const QDate january(2001, 1, 15);
+        if (failure == QLatin1String("null price")) {
+            TestDatabase::exec(QStringLiteral("insert into customer (cust_name, order_date, price) values ('N', ?, NULL)"),
+                               {january});
+        } else if (failure == QLatin1String("large price")) {
+            addOrder(january, QStringLiteral("922337203685477"));
+        } else if (failure == QLatin1String("large salary")) {
+            addEmployee(january, QStringLiteral("922337203685477"), QStringLiteral("0"));
+        } else {
+            addEmployee(january, QStringLiteral("900000000000000"), QStringLiteral("0"));
+            addExpenditure(january, QStringLiteral("900000000000000"));
+        }
+        update(QStringLiteral("01/01/2001"), QStringLiteral("01/31/2001"));
+
+        QCOMPARE(m_recorder->messages.size(), 1);
+        const MessageSeam::Message& box = m_recorder->messages.first();
+        QCOMPARE(box.icon, MessageSeam::Icon::Information);
+        QVERIFY2(box.text.contains(QLatin1String(":\r\n")), qPrintable(box.text));
+        if (failure == QLatin1String("null price"))
+            QVERIFY2(box.text.startsWith(QString::number(ErrorNumber::InvalidUseOfNull) + QLatin1Char(':')),
+                     qPrintable(box.text));
+
+        QCOMPARE(drawn().title, QStringLiteral("Kelmora Performance\n(01/01/2001 - 01/31/2001)"));
+        QCOMPARE(amountTexts(drawn()), figures);
+        QStringList legends;
+        for (const QString& figure : figures)
+            legends << (figure == QLatin1String("none") ? QStringLiteral("Not available") : QStringLiteral("Rs.") + figure);
+        QCOMPARE(drawn().legends, legends);
+
+        auto* series = qobject_cast<QStackedBarSeries*>(m_screen->Graph1->chart()->series().value(0));
+        QVERIFY(series);
+        for (int point = 0; point < PerformanceChart::PointCount; ++point) {
+            const bool bar = figures[point] != QLatin1String("none");
+            QCOMPARE(series->barSets()[point]->at(point) != 0.0, bar);
+            QCOMPARE(series->barSets()[point]->label(), legends[point]);
+        }
+        // What Print puts on the page says the same.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const ChartLegend onPaper = m_screen->Graph1->legendFor(printer);
+        QStringList printed;
+        for (const ChartLegend::Entry& entry : onPaper.entries())
+            printed << entry.text;
+        QCOMPARE(printed, legends);
     }
 
     // Events run while the figures are summed; an Update pressed then, and
@@ -337,6 +408,40 @@ private slots:
         addLosingJanuary();
         QTimer::singleShot(0, m_screen, [this] { click("lblBack"); });
         update(QStringLiteral("01/01/2001"), QStringLiteral("01/31/2001"));
+        QCOMPARE(m_menuShown, 1);
+        QVERIFY(!m_screen->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen);
+    }
+
+    // The window system's close (its close box, Alt+F4, the task bar)
+    // reaches the screen while the sums let events run: the screen outlives
+    // the sums and then closes as Back closes it, back to the menu.
+    void closedByTheWindowSystemWhileSummingClosesWhenDone()
+    {
+        addLosingJanuary();
+        bool summing = false;
+        bool stillOpen = false;
+        QTimer::singleShot(0, m_screen, [this, &summing, &stillOpen] {
+            summing = m_screen->isUpdating();
+            m_screen->windowHandle()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            stillOpen = m_screen && m_screen->isVisible() && m_menuShown == 0;
+        });
+        update(QStringLiteral("01/01/2001"), QStringLiteral("01/31/2001"));
+        QVERIFY(summing);
+        QVERIFY(stillOpen);
+        QVERIFY(m_screen);
+        QVERIFY(m_recorder->texts().isEmpty());
+        QCOMPARE(m_menuShown, 1);
+        QVERIFY(!m_screen->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen);
+    }
+
+    void closedByTheWindowSystemShowsTheMenu()
+    {
+        m_screen->windowHandle()->close();
         QCOMPARE(m_menuShown, 1);
         QVERIFY(!m_screen->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

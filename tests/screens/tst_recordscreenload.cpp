@@ -1,10 +1,20 @@
 #include "messagerecorder.h"
 #include "orderscreendriver.h"
 #include "recordscreen.h"
-#include "snapshotload.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+
+#include <chrono>
+
+namespace {
+// The order screen with its table read slowed down by a pause after every
+// block.
+class SlowOrderScreen : public frmCustomer {
+public:
+    explicit SlowOrderScreen(std::chrono::milliseconds pause) : frmCustomer({}) { recordSet().setReadPacing(pause); }
+};
+}  // namespace
 
 // The order screen over a table large enough to be read behind its first
 // rows, the reading slowed down so that the operator acts while it runs:
@@ -16,6 +26,15 @@ class RecordScreenLoadTest : public QObject, private OrderScreenDriver {
 private:
     static constexpr int Orders = 4000;
     std::unique_ptr<MessageRecorder> m_recorder;
+    std::chrono::milliseconds m_pause{0};
+
+    // The driver's open, on a screen that reads at the test's pace.
+    void open()
+    {
+        screen = new SlowOrderScreen(m_pause);
+        QVERIFY(screen->Load());
+        screen->show();
+    }
 
     static void insertOrders()
     {
@@ -38,12 +57,12 @@ private slots:
         TestDatabase::recreate();
         insertOrders();
         m_recorder = std::make_unique<MessageRecorder>();
-        SnapshotLoad::setPauseForTesting(25);
+        m_pause = std::chrono::milliseconds(25);
     }
 
     void cleanup()
     {
-        SnapshotLoad::setPauseForTesting(0);
+        m_pause = {};
         close();
         m_recorder.reset();
     }
@@ -78,14 +97,14 @@ private slots:
 
     void closingDuringTheLoadStopsItAndTheScreenOpensAgain()
     {
-        SnapshotLoad::setPauseForTesting(300);
+        m_pause = std::chrono::milliseconds(300);
         openWhileLoading();
         QElapsedTimer clock;
         clock.start();
         close();
         QVERIFY(!screen);
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-        SnapshotLoad::setPauseForTesting(0);
+        m_pause = {};
         open();
         QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), QStringLiteral("1/%1").arg(Orders), 30000);
         QVERIFY(m_recorder->messages.isEmpty());

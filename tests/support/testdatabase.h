@@ -2,6 +2,7 @@
 
 #include "accesskeys.h"
 #include "dataerror.h"
+#include "processtuning.h"
 #include "schema.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ public:
 #define KELMORA_TEST_MAIN(TestClass)                  \
     int main(int argc, char** argv)                   \
     {                                                 \
+        ProcessTuning::apply();                       \
         TestDatabase::prepareProcess();               \
         QApplication app(argc, argv);                 \
         enableAccessKeys();                           \
@@ -94,6 +96,7 @@ public:
 #define KELMORA_TEST_MAIN_CORE(TestClass)             \
     int main(int argc, char** argv)                   \
     {                                                 \
+        ProcessTuning::apply();                       \
         TestDatabase::prepareProcess();               \
         QCoreApplication app(argc, argv);             \
         TestClass test;                               \

@@ -1,0 +1,213 @@
+#include "inmemorycopy.h"
+
+#include "connection.h"
+#include "schema.h"
+#include "tablereader.h"
+
+#include <numeric>
+
+namespace {
+using Row = RowWriter::Row;
+}  // namespace
+
+// The table's key or row identity, from the database; when the identity
+// adds the engine's row identity, the load reads it as a hidden last column.
+void InMemoryCopy::learnShape()
+{
+    const Result<TableShape> read = TableShapes::read(*connection, tableName);
+    if (!read.ok() || !read.value().exists) {
+        readOnlyReason = QStringLiteral("This record set cannot be changed: the shape of the table %1 cannot be read.")
+                             .arg(tableName);
+        table = nullptr;
+        return;
+    }
+    shape = read.value();
+}
+
+void InMemoryCopy::makeWriter()
+{
+    if (!table)
+        return;
+    std::vector<RowWriter::Column> read;
+    for (const ColumnStore& column : columns)
+        read.push_back(RowWriter::Column{column.name(), column.kind()});
+    writer.emplace(*connection, tableName, shape, std::move(read), *table);
+    if (!writer->findsRows()) {
+        readOnlyReason = QStringLiteral("This record set cannot be changed: the rows of %1 cannot be told apart.")
+                             .arg(tableName);
+        writer.reset();
+    }
+}
+
+void InMemoryCopy::appendRow(const Row& row)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i].append(row[i]);
+    deleted.push_back(false);
+}
+
+Row InMemoryCopy::storedRow(std::size_t row) const
+{
+    Row values;
+    values.reserve(columns.size());
+    for (const ColumnStore& column : columns)
+        values.push_back(column.value(row));
+    return values;
+}
+
+void InMemoryCopy::replaceRow(std::size_t row, const Row& values)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i].replace(row, values[i]);
+}
+
+// The kinds of the set's columns: the shop's own where the table is one of
+// its tables, a whole number for the engine's row identity, the driver's
+// otherwise.
+OdbcBlockReader::KindOf InMemoryCopy::kindOf() const
+{
+    const TableSpec* spec = table;
+    const QString rowId = readsAddedRowId() ? shape.identity.columns.first() : QString();
+    return [spec, rowId](const QString& name, ColumnKind driverKind) {
+        if (!rowId.isEmpty() && name.compare(rowId, Qt::CaseInsensitive) == 0)
+            return ColumnKind::Integer;
+        const ColumnSpec* column = spec ? spec->column(name) : nullptr;
+        return column ? column->kind : driverKind;
+    };
+}
+
+// Every row of the statement comes through here. A whole table is read on
+// connections and threads of its own, and the set holds its first block as
+// soon as it is read; any other statement is read at once on the set's
+// connection.
+Outcome InMemoryCopy::load(const QString& statement, bool wholeTable)
+{
+    if (!wholeTable) {
+        OdbcBlockReader reader(*connection);
+        Result<OdbcBlockReader::Stores> stores = reader.read(statement, kindOf());
+        if (!stores.ok())
+            return stores.error();
+        adopt(std::move(stores.value()), 0);
+        return {};
+    }
+    const int addedColumns = readsAddedRowId() ? 1 : 0;
+    TableReader reader(*connection);
+    Result<TableReader::Plan> plan = reader.plan(
+        tableName, addedColumns ? QStringLiteral(", ") + shape.identity.columns.first() : QString(), kindOf());
+    if (!plan.ok())
+        return plan.error();
+    plan.value().options.pauseAfterBlock = pauseAfterBlock;
+    plan.value().rangeStagger = rangeStagger;
+    loading = std::make_unique<BackgroundLoad>(std::move(plan.value()));
+    bool whole = false;
+    Result<OdbcBlockReader::Stores> first = loading->firstRows(whole);
+    if (whole)
+        loading.reset();
+    if (!first.ok())
+        return first.error();
+    adopt(std::move(first.value()), addedColumns);
+    return {};
+}
+
+// The rows read so far (or all of them), every one visible; the cursor
+// keeps its place.
+void InMemoryCopy::adopt(OdbcBlockReader::Stores stores, int addedColumns)
+{
+    columns = std::move(stores);
+    shownColumns = int(columns.size()) - addedColumns;
+    columnByName.clear();
+    for (int i = 0; i < shownColumns; ++i)
+        columnByName.insert(columns[i].name().toLower(), i);
+    const std::size_t rows = columns.empty() ? 0 : columns.front().size();
+    deleted.assign(rows, false);
+    visible.resize(rows);
+    std::iota(visible.begin(), visible.end(), quint32(0));
+}
+
+// Waits for the rows still being read and takes them all in. The first
+// block stays as it was (nothing changes the set while rows are read), so
+// the rows shown so far keep their places and bookmarks.
+Outcome InMemoryCopy::complete()
+{
+    if (loadFailure)
+        return *loadFailure;
+    if (!loading)
+        return {};
+    const bool waits = !loading->done();
+    if (waits && waitNotice)
+        waitNotice(true);
+    Result<OdbcBlockReader::Stores> all = loading->result();
+    if (waits && waitNotice)
+        waitNotice(false);
+    loading.reset();
+    if (!all.ok()) {
+        loadFailure = all.error();
+        return all.error();
+    }
+    std::optional<std::vector<FieldValue>> shown;
+    if (onStoredRow())
+        shown = identityOf(visible[position]);
+    adopt(std::move(all.value()), int(columns.size()) - shownColumns);
+    if (shown)
+        followShownRow(*shown);
+    return {};
+}
+
+std::vector<FieldValue> InMemoryCopy::identityOf(std::size_t row) const
+{
+    std::vector<FieldValue> values;
+    if (writer) {
+        for (int column : writer->identityColumns())
+            values.push_back(columns[column].value(row));
+    }
+    return values;
+}
+
+// A table read again in one statement, because another counter committed
+// while its parts were read, may hold the rows shown so far at other places.
+// The cursor follows the row it stood on; a row that is gone can be neither
+// stored nor deleted, so that nothing meant for it reaches another row.
+void InMemoryCopy::followShownRow(const std::vector<FieldValue>& shown)
+{
+    if (!writer)
+        return;
+    if (position >= 0 && position < visibleCount() && identityOf(visible[position]) == shown)
+        return;
+    for (qint64 place = 0; place < visibleCount(); ++place) {
+        if (identityOf(visible[place]) == shown) {
+            position = place;
+            return;
+        }
+    }
+    currentGone = true;
+}
+
+Outcome InMemoryCopy::insertNew()
+{
+    const Result<Row> stored = writer->insert(pendingEdits);
+    if (!stored.ok())
+        return stored.error();
+    appendRow(stored.value());
+    visible.push_back(quint32(storedRows() - 1));
+    position = visibleCount() - 1;
+    discardPending();
+    return {};
+}
+
+Outcome InMemoryCopy::updateExisting()
+{
+    if (pendingEdits.empty())
+        return {};
+    const std::size_t row = visible[position];
+    const Result<Row> stored = writer->update(storedRow(row), pendingEdits);
+    if (!stored.ok())
+        return stored.error();
+    replaceRow(row, stored.value());
+    pendingEdits.clear();
+    return {};
+}
+
+Outcome InMemoryCopy::deleteRow(std::size_t row)
+{
+    return writer->remove(storedRow(row));
+}

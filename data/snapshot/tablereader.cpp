@@ -1,0 +1,238 @@
+#include "tablereader.h"
+
+#include "connection.h"
+#include "dialect.h"
+#include "sqlfailure.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace {
+using Stores = OdbcBlockReader::Stores;
+using FirstRows = OdbcBlockReader::FirstRows;
+
+// The ranges' stores grew block by block and are freed once joined; the
+// allocator would keep the smaller pieces for later, and an open screen
+// would hold them for as long as it is open.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+QString uniqueStreamName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("kelmora-stream-%1").arg(++counter);
+}
+
+// One range read on a streaming connection of its own.
+Result<Stores> readOnStreamingConnection(const TableReader::Plan& plan,
+                                                          const QString& statement,
+                                                          const FirstRows& firstRows)
+{
+    const QString name = uniqueStreamName();
+    std::optional<Result<Stores>> result;
+    {
+        QSqlDatabase database = QSqlDatabase::cloneDatabase(plan.connectionName, name);
+        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + plan.streamingOptions);
+        if (!database.open()) {
+            result.emplace(sqlFailure(database.lastError()));
+        } else {
+            const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+                return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
+            };
+            result.emplace(OdbcBlockReader::readAll(database, execute, plan.options, firstRows));
+            database.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return std::move(*result);
+}
+
+Result<std::pair<qint64, qint64>> rowRange(Connection& connection, const QString& table)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.exec(connection.dialect().rowRangeStatement(table)) || !query.next())
+        return sqlFailure(query.lastError());
+    if (query.value(0).isNull() || query.value(1).isNull())
+        return DataError{ErrorNumber::NoCurrentRecord, QStringLiteral("The table has no rows.")};
+    return std::pair{query.value(0).toLongLong(), query.value(1).toLongLong()};
+}
+
+// Each range after the first starts the plan's stagger after the one
+// before it; a stop ends the wait.
+void waitForStart(const TableReader::Plan& plan, std::size_t range)
+{
+    if (range == 0 || plan.rangeStagger.count() <= 0)
+        return;
+    const auto start = std::chrono::steady_clock::now() + plan.rangeStagger * range;
+    const auto stopped = [&plan] { return plan.options.stop && plan.options.stop->load(); };
+    while (!stopped() && std::chrono::steady_clock::now() < start)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The rows of the statements read at once, each on a streaming connection
+// and a thread of its own, the first on the calling thread; joined in order.
+Result<Stores> readRanges(const TableReader::Plan& plan,
+                                           const std::vector<QString>& statements,
+                                           const std::function<void(const Stores&)>& firstRows)
+{
+    std::vector<std::optional<Result<Stores>>> results(statements.size());
+    const auto readRange = [&](std::size_t i, const FirstRows& first) {
+        waitForStart(plan, i);
+        results[i].emplace(readOnStreamingConnection(plan, statements[i], first));
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < statements.size(); ++i)
+        threads.emplace_back([&, i] { readRange(i, {}); });
+    readRange(0, FirstRows{firstRows, statements.size() > 1});
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (std::optional<Result<Stores>>& result : results) {
+        if (!result->ok())
+            return result->error();
+    }
+    Stores stores;
+    const std::size_t columns = results.front()->value().size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::vector<ColumnStore*> parts;
+        for (std::optional<Result<Stores>>& result : results)
+            parts.push_back(&result->value()[c]);
+        stores.push_back(ColumnStore::joined(std::move(parts)));
+    }
+    results.clear();
+    giveBackFreedMemory();
+    return stores;
+}
+
+// The engine's change counter, read on a connection of its own that holds
+// no transaction between two readings: another connection's commit in
+// between changes it.
+class ChangeCounter {
+public:
+    explicit ChangeCounter(const TableReader::Plan& plan)
+        : m_name(uniqueStreamName()), m_statement(plan.changeCounterStatement)
+    {
+        m_database = QSqlDatabase::cloneDatabase(plan.connectionName, m_name);
+        m_database.open();
+    }
+    ~ChangeCounter()
+    {
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    ChangeCounter(const ChangeCounter&) = delete;
+    ChangeCounter& operator=(const ChangeCounter&) = delete;
+
+    Result<qint64> read()
+    {
+        if (!m_database.isOpen())
+            return sqlFailure(m_database.lastError());
+        QSqlQuery query(m_database);
+        query.setForwardOnly(true);
+        if (!query.exec(m_statement) || !query.next())
+            return sqlFailure(query.lastError());
+        const qint64 counter = query.value(0).toLongLong();
+        // Ends the statement, and with it the read transaction.
+        query.finish();
+        return counter;
+    }
+
+private:
+    QString m_name;
+    QString m_statement;
+    QSqlDatabase m_database;
+};
+}  // namespace
+
+TableReader::TableReader(Connection& connection)
+    : m_connection(connection), m_maxStreams(std::clamp(QThread::idealThreadCount(), 1, 8))
+{
+}
+
+Result<TableReader::Plan> TableReader::plan(const QString& table, const QString& extraColumns,
+                                           const OdbcBlockReader::KindOf& kindOf)
+{
+    m_streamsUsed = 0;
+    if (!m_connection.isOpen())
+        return DataError{ErrorNumber::NotOpen, QStringLiteral("The connection is not open.")};
+    const Dialect& dialect = m_connection.dialect();
+    Plan planned;
+    planned.connectionName = m_connection.database().connectionName();
+    planned.streamingOptions = dialect.streamingOptions();
+    planned.options.kindOf = kindOf;
+    planned.options.utf8 = dialect.textsAsUtf8();
+    planned.options.blockRows = m_blockRows;
+    planned.options.keepUnreadable = true;
+    planned.options.numbersAndDatesAsText = dialect.columnsHoldAnyValue();
+
+    const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
+    planned.wholeStatement = whole;
+    planned.changeCounterStatement = dialect.changeCounterStatement();
+    const Result<std::pair<qint64, qint64>> positions = rowRange(m_connection, table);
+    if (positions.ok()) {
+        const auto [first, last] = positions.value();
+        const qint64 span = last - first + 1;
+        const qint64 perStream = m_positionsPerStream > 0 ? m_positionsPerStream : dialect.rowPositionsPerStream();
+        const qint64 streams = std::clamp<qint64>(span / perStream, 1, m_maxStreams);
+        for (qint64 i = 0; i < streams; ++i) {
+            // The first and last ranges stay open, for rows beyond the range read.
+            const std::optional<qint64> from = i == 0 ? std::nullopt : std::optional(first + span * i / streams);
+            const std::optional<qint64> to =
+                i == streams - 1 ? std::nullopt : std::optional(first + span * (i + 1) / streams - 1);
+            planned.statements.push_back(streams == 1 ? whole
+                                                   : whole + QStringLiteral(" WHERE ")
+                                                         + dialect.rowRangeCondition(from, to));
+        }
+    } else {
+        planned.statements.push_back(whole);
+    }
+    m_streamsUsed = int(planned.statements.size());
+    return planned;
+}
+
+Result<Stores> TableReader::read(const Plan& plan, const std::function<void(const Stores&)>& firstRows)
+{
+    if (plan.statements.size() < 2 || plan.changeCounterStatement.isEmpty())
+        return readRanges(plan, plan.statements, firstRows);
+
+    bool firstGiven = false;
+    const std::function<void(const Stores&)> giveFirst = [&](const Stores& first) {
+        firstGiven = true;
+        if (firstRows)
+            firstRows(first);
+    };
+    {
+        ChangeCounter counter(plan);
+        const Result<qint64> before = counter.read();
+        if (before.ok()) {
+            Result<Stores> ranges = readRanges(plan, plan.statements, giveFirst);
+            if (!ranges.ok())
+                return ranges;
+            const Result<qint64> after = counter.read();
+            if (after.ok() && after.value() == before.value())
+                return ranges;
+        }
+    }
+    // Another connection committed while the ranges were read, so they may
+    // hold the table as of different moments (half of a change, a row added
+    // or removed between them). One statement reads as of one moment.
+    giveBackFreedMemory();
+    return readRanges(plan, {plan.wholeStatement}, firstGiven ? std::function<void(const Stores&)>() : firstRows);
+}

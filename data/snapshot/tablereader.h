@@ -1,0 +1,66 @@
+#pragma once
+
+#include "odbcblockreader.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+class Connection;
+
+// Reads a whole table through the statement stream (OdbcBlockReader) on
+// connections of its own that stream rows (the dialect's streaming
+// options), in several row ranges at once when the engine gives the table's
+// range cheaply; the ranges together are the rows of the whole table in the
+// engine's order. The plan is made on the connection's own thread; the
+// table is read on any thread, the connection left alone meanwhile.
+class TableReader {
+public:
+    using Stores = OdbcBlockReader::Stores;
+
+    // How one table is read.
+    struct Plan {
+        QString connectionName;  // the connection the streaming ones are cloned from
+        QString streamingOptions;
+        std::vector<QString> statements;  // the ranges, first to last
+        QString wholeStatement;           // the whole table in one statement
+        QString changeCounterStatement;   // the dialect's; empty: ranges are not checked
+        OdbcBlockReader::Options options;
+        // Each range after the first starts this much after the one before
+        // it: lets tests commit between the starts of two ranges.
+        std::chrono::milliseconds rangeStagger{0};
+    };
+
+    explicit TableReader(Connection& connection);
+
+    // At most this many ranges read at once (1 reads in one stream).
+    void setMaxStreams(int streams) { m_maxStreams = streams < 1 ? 1 : streams; }
+    // Row positions (rowids, pages) per range at least; 0 takes the dialect's.
+    void setRowPositionsPerStream(qint64 positions) { m_positionsPerStream = positions; }
+    // Rows per block fetch, at most.
+    void setBlockRows(int rows) { m_blockRows = rows < 1 ? 1 : rows; }
+
+    // "SELECT *<extraColumns> FROM <table>" split into ranges; the table's
+    // name as the caller's statement writes it.
+    Result<Plan> plan(const QString& table, const QString& extraColumns, const OdbcBlockReader::KindOf& kindOf = {});
+    // How many ranges the last plan holds.
+    int streamsUsed() const { return m_streamsUsed; }
+
+    // The one read of a table: the plan's ranges at once, each on a
+    // streaming connection and a thread of its own. firstRows runs at most
+    // once, on the calling thread, with the first rows of the first range as
+    // soon as more follow them; a table read in one block never gives them.
+    // The rows are the table as of one moment: when another connection
+    // committed while the ranges were read, they are read again in one
+    // statement.
+    static Result<Stores> read(const Plan& plan, const std::function<void(const Stores&)>& firstRows = {});
+
+private:
+    Connection& m_connection;
+    int m_maxStreams;
+    int m_blockRows = 1024;
+    qint64 m_positionsPerStream = 0;
+    int m_streamsUsed = 0;
+};
