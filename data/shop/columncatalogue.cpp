@@ -11,9 +11,11 @@
 #include <QVariant>
 
 namespace {
+// A name in the remedies' SQL as every statement of the program writes it.
 QString quotedName(const QString& identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    static const std::unique_ptr<Dialect> dialect = Dialect::forEngine(Engine::PostgreSQL);
+    return dialect->quoted(identifier);
 }
 
 QString literal(const QString& text)

@@ -207,6 +207,10 @@ private slots:
         const AdminRun checked = runAdmin({QStringLiteral("check")}, demo);
         QVERIFY2(checked.exitCode == 0, qPrintable(checked.output));
         QVERIFY2(checked.lines().value(0).startsWith(QStringLiteral("Data source kelmora-demo ")), qPrintable(checked.output));
+        // A new shop is made with the day book's tables.
+        QVERIFY2(checked.lines().contains(QStringLiteral("payment: present"))
+                     && checked.lines().contains(QStringLiteral("price_list: present")),
+                 qPrintable(checked.output));
 
         QCOMPARE(contentOf(realDatabase), database);
         QVERIFY(!QFile::exists(realDatabase + QStringLiteral("-wal")) || contentOf(realDatabase + QStringLiteral("-wal")).isEmpty());
