@@ -7,6 +7,7 @@
 #include "transactionguard.h"
 #include "valueconversion.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -366,6 +367,78 @@ Result<OrderAccount> DayBook::account(qint64 receiptNo) const
         account.balanceDue = due.value();
     }
     return account;
+}
+
+namespace {
+// Receipt numbers go into "in (...)" lists this many at a time.
+constexpr qsizetype ReceiptsPerStatement = 200;
+
+QString markers(qsizetype count)
+{
+    QStringList marks(count, QStringLiteral("@"));
+    return marks.join(QStringLiteral(", "));
+}
+}  // namespace
+
+Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receiptNos) const
+{
+    QHash<qint64, DayBookOrder> found;
+    for (qsizetype from = 0; from < receiptNos.size(); from += ReceiptsPerStatement) {
+        const QList<qint64> part = receiptNos.mid(from, ReceiptsPerStatement);
+        Statement statement(m_connection,
+                            QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+                                           "where c.receipt_no in (%2)")
+                                .arg(OrderColumns, markers(part.size())));
+        for (qint64 receiptNo : part)
+            statement.bind(whole(receiptNo));
+        const Result<QList<DayBookOrder>> orders = ordersOf(statement);
+        if (!orders.ok())
+            return orders.error();
+        for (const DayBookOrder& order : orders.value())
+            found.insert(order.receiptNo, order);
+    }
+    QList<DayBookOrder> ordered;
+    for (qint64 receiptNo : receiptNos) {
+        if (found.contains(receiptNo))
+            ordered << found.value(receiptNo);
+    }
+    return ordered;
+}
+
+Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& orders) const
+{
+    // The payments of all the orders, summed exactly here rather than by
+    // the engine, whose sums of amounts need not be exact.
+    QHash<qint64, QList<Payment>> paymentsByReceipt;
+    for (qsizetype from = 0; from < orders.size(); from += ReceiptsPerStatement) {
+        const QList<DayBookOrder> part = orders.mid(from, ReceiptsPerStatement);
+        Statement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+                                                         "where p.receipt_no in (%2)")
+                                              .arg(PaymentColumns, markers(part.size())));
+        for (const DayBookOrder& order : part)
+            statement.bind(whole(order.receiptNo));
+        const Result<QList<Payment>> payments = paymentsOf(statement);
+        if (!payments.ok())
+            return payments.error();
+        for (const Payment& payment : payments.value())
+            paymentsByReceipt[payment.receiptNo] << payment;
+    }
+    QList<OrderBalance> balances;
+    for (const DayBookOrder& order : orders) {
+        OrderBalance balance{order, {}, paymentsByReceipt.contains(order.receiptNo), {}};
+        const Result<Amount> paid = paidBy(paymentsByReceipt.value(order.receiptNo));
+        if (!paid.ok())
+            return paid.error();
+        balance.paid = paid.value();
+        if (order.charges) {
+            const Result<Amount> due = order.charges->minus(balance.paid);
+            if (!due.ok())
+                return due.error();
+            balance.balanceDue = due.value();
+        }
+        balances << balance;
+    }
+    return balances;
 }
 
 Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
