@@ -181,6 +181,14 @@ public:
 
     QString encryptionStatement() const override { return {}; }
 
+    // A virtual table is a table without pages of its own (rootpage 0).
+    QString actingObjectsStatement() const override
+    {
+        return QStringLiteral("SELECT CASE type WHEN 'table' THEN 'virtual table' ELSE type END, name, tbl_name "
+                              "FROM sqlite_master WHERE type IN ('trigger', 'view') OR (type = 'table' AND rootpage = 0) "
+                              "ORDER BY 1, 2");
+    }
+
     // LIKE folds ASCII letters and so leaves the index unused; GLOB compares
     // as the index sorts, and a literal beginning serves as its range.
     QString beginsWith(const QString& quotedColumn) const override { return quotedColumn + QStringLiteral(" GLOB ?"); }
@@ -339,6 +347,22 @@ public:
     QString encryptionStatement() const override
     {
         return QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+    }
+
+    // In the schemas of the search path, where the shop's tables are found;
+    // pg_rules leaves out the rule that makes each view.
+    QString actingObjectsStatement() const override
+    {
+        return QStringLiteral(
+            "SELECT 'trigger', t.tgname, c.relname FROM pg_trigger t"
+            "  JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+            "  WHERE NOT t.tgisinternal AND n.nspname = ANY (current_schemas(false)) "
+            "UNION ALL SELECT 'rule', r.rulename, r.tablename FROM pg_rules r"
+            "  WHERE r.schemaname = ANY (current_schemas(false)) "
+            "UNION ALL SELECT CASE c.relkind WHEN 'v' THEN 'view' WHEN 'm' THEN 'materialized view'"
+            "  ELSE 'foreign table' END, c.relname, c.relname FROM pg_class c"
+            "  WHERE c.relkind IN ('v', 'm', 'f') AND c.oid = to_regclass(quote_ident(c.relname)) "
+            "ORDER BY 1, 2");
     }
 
     QString advanceSequenceStatement(const QString& table, const QString& column) const override

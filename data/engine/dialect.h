@@ -99,6 +99,14 @@ public:
     // encrypted; empty for an engine reached without a network.
     virtual QString encryptionStatement() const = 0;
 
+    // The objects beside plain tables and their indexes that act on rows or
+    // take a table's place, one row each of kind, name and table: "trigger"
+    // and "rule" (not the engine's own, such as a foreign key's triggers) with
+    // the table they act on; "view", "materialized view", "foreign table"
+    // and "virtual table" (made by a module of the engine) with their own
+    // name, views only where their bare name reaches them.
+    virtual QString actingObjectsStatement() const = 0;
+
     // A text column beginning with a text, letter case counting, as a
     // condition that an index on the column serves, with one parameter;
     // and the value to bind to it for the beginning.

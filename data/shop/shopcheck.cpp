@@ -151,3 +151,54 @@ QStringList ShopCheck::privacyWarnings(const QString& databaseFile)
     }
     return warnings;
 }
+
+bool ForeignObject::acceptableByName() const
+{
+    return kind == QLatin1String("trigger") || kind == QLatin1String("rule");
+}
+
+QString ForeignObject::problem() const
+{
+    if (acceptableByName())
+        return QStringLiteral("%1 %2 on %3: the database runs statements of its own whenever the program changes %3; "
+                              "drop it, or keep it with --allow-trigger %2 if the shop made it")
+            .arg(kind, name, table);
+    if (kind == QLatin1String("virtual table"))
+        return QStringLiteral("virtual table %1: a table made by a module of the engine, which the shop's tables do "
+                              "not need; drop it")
+            .arg(name);
+    return QStringLiteral("%1 is a %2, not a table: the program would read and write through it").arg(name, kind);
+}
+
+Result<QList<ForeignObject>> ShopCheck::foreignObjects(Connection& connection, const QStringList& accepted)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.exec(connection.dialect().actingObjectsStatement()))
+        return sqlFailure(query.lastError());
+    QStringList shopTables;
+    for (const TableSpec& spec : Schema::tables())
+        shopTables << QLatin1String(spec.name);
+    QList<ForeignObject> objects;
+    while (query.next()) {
+        const ForeignObject object{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+        if (object.acceptableByName() && accepted.contains(object.name, Qt::CaseInsensitive))
+            continue;
+        // A view of another name is never read: the program names its tables.
+        const bool takesATablesPlace = object.kind != QLatin1String("virtual table") && !object.acceptableByName();
+        if (takesATablesPlace && !shopTables.contains(object.name, Qt::CaseInsensitive))
+            continue;
+        objects << object;
+    }
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    return objects;
+}
+
+QStringList ShopCheck::problemsOf(const QList<ForeignObject>& objects)
+{
+    QStringList lines;
+    for (const ForeignObject& object : objects)
+        lines << object.problem();
+    return lines;
+}

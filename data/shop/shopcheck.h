@@ -56,3 +56,27 @@ Result<ShopCheckReport> run(Connection& connection);
 // its write-ahead log beside it; empty when only its owner can.
 QStringList privacyWarnings(const QString& databaseFile);
 }  // namespace ShopCheck
+
+// An object of a shop database beside its tables that the program does not
+// need and that a file from elsewhere may bring in: a trigger or a
+// PostgreSQL rule, which runs statements of its own whenever the program
+// writes (empties emp on a phone change, say); a view or a foreign table
+// under a shop table's name, which takes the table's place; a table made by
+// a module of the engine. Plain tables, columns and indexes are never one.
+struct ForeignObject {
+    QString kind;   // "trigger", "rule", "view", "materialized view", "foreign table", "virtual table"
+    QString name;
+    QString table;  // the table a trigger or rule acts on; otherwise the object's own name
+
+    // Triggers and rules: a shop that made one on purpose names it to keep it.
+    bool acceptableByName() const;
+    // "trigger wipe on customer: …", one line for the check's problems.
+    QString problem() const;
+};
+
+namespace ShopCheck {
+// The foreign objects of the connection's database, leaving out the
+// triggers and rules named in accepted (the shop's own).
+Result<QList<ForeignObject>> foreignObjects(Connection& connection, const QStringList& accepted = {});
+QStringList problemsOf(const QList<ForeignObject>& objects);
+}  // namespace ShopCheck

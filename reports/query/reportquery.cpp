@@ -413,6 +413,19 @@ void ReportRows::appendRow(const std::vector<FieldValue>& values)
     m_kept.push_back(quint32(m_stores.front().size() - 1));
 }
 
+void ReportRows::addColumn(const QString& name, ColumnKind kind, const std::vector<FieldValue>& values)
+{
+    ColumnStore store(name, kind);
+    const std::size_t stored = m_stores.empty() ? 0 : m_stores.front().size();
+    for (std::size_t row = 0; row < stored; ++row)
+        store.appendNull();
+    for (std::size_t row = 0; row < m_kept.size() && row < values.size(); ++row)
+        store.replace(m_kept[row], values[row]);
+    columns << name;
+    kinds.push_back(kind);
+    m_stores.push_back(std::move(store));
+}
+
 int ReportRows::columnIndex(const QString& name) const
 {
     for (int i = 0; i < columns.size(); ++i) {

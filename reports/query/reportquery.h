@@ -64,6 +64,8 @@ struct ReportRows {
 
     // A row the program adds, its values in the order of the columns.
     void appendRow(const std::vector<FieldValue>& values);
+    // A column the program adds after the others, a value for each row.
+    void addColumn(const QString& name, ColumnKind kind, const std::vector<FieldValue>& values);
     // Keeps the rows for which keep(row) holds, in their order.
     template <typename Keep>
     void keepOnly(Keep keep)

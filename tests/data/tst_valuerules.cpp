@@ -35,6 +35,9 @@ private slots:
     void storedValueReading();
     void typedAmountsTotal_data();
     void typedAmountsTotal();
+
+    void plainNumberTextReadsBack_data();
+    void plainNumberTextReadsBack();
 };
 
 void ValueRulesTest::cleanup()
@@ -340,6 +343,36 @@ void ValueRulesTest::typedAmountsTotal()
     QCOMPARE(sum.ok(), !total.isEmpty());
     if (sum.ok())
         QCOMPARE(sum.value().toText(), total);
+}
+
+void ValueRulesTest::plainNumberTextReadsBack_data()
+{
+    QTest::addColumn<double>("value");
+
+    constexpr double largest = std::numeric_limits<double>::max();
+    QTest::newRow("largest double") << largest;
+    QTest::newRow("largest negative double") << -largest;
+    QTest::newRow("just below the largest") << std::nextafter(largest, 0.0);
+    QTest::newRow("fifteen digits round up to the largest's") << 1.797693134862315e308;
+    QTest::newRow("1e308") << 1e308;
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+    QTest::newRow("smallest of all") << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("beyond 2^53") << 9007199254740993.0;
+    QTest::newRow("tenths") << 0.1 + 0.2;
+}
+
+// What the plain writer writes, the locale reading reads as a number, and
+// writing that number again gives the same text.
+void ValueRulesTest::plainNumberTextReadsBack()
+{
+    QFETCH(double, value);
+
+    const QString text = PlainNumberText(value);
+    const std::optional<double> read = LocaleNumber(text, QLocale::c());
+    QVERIFY2(read.has_value(), qPrintable(QStringLiteral("%1 characters refused: %2").arg(text.size()).arg(text.left(40))));
+    QVERIFY2(std::isfinite(*read), qPrintable(text.left(40)));
+    QCOMPARE(PlainNumberText(*read), text);
+    QCOMPARE(LeadingNumber(text), *read);
 }
 
 QTEST_APPLESS_MAIN(ValueRulesTest)
