@@ -27,7 +27,8 @@ struct SelectionNode {
     LiteralKind literalKind = LiteralKind::Text;
     QString text;  // Text: the text; Number: C form ("12", "-1.5"); Like: the pattern with * and ?
     QDate date;
-    // Not: one child; And, Or: two.
+    // Not: one child; And, Or: two or more, in the order written (a chain
+    // is one node however long, so that nothing walks it level by level).
     std::vector<SelectionNode> children;
 
     friend bool operator==(const SelectionNode&, const SelectionNode&) = default;
@@ -50,11 +51,25 @@ struct ReportRows {
     int columnIndex(const QString& name) const;  // -1 when absent; letter case ignored
 };
 
+// A table's columns as the database describes them, with their kinds.
+struct TableDescription {
+    QStringList names;
+    std::vector<ColumnKind> kinds;
+};
+
+class Dialect;
+
 namespace ReportQuery {
-// Turns a report query into a statement. The query is one select statement:
-// no ";", no comments, no "?" markers. Its #MM/DD/YYYY# dates and its
-// 'quoted texts' become bound parameters; a date that does not exist is
-// refused. The selection, when given, narrows the query's rows: its fields
+// The selection as a condition on the table's columns: names quoted, every
+// value appended to binds and marked by a parameter. Refused when a field
+// is not a column of the table or a value not of its column's kind.
+Result<QString> condition(const Dialect& dialect, const QString& table, const TableDescription& columns,
+                          const SelectionNode& selection, QVariantList& binds);
+
+// Turns a report query into a statement. The query is read by the report
+// query grammar (reportquerygrammar.h), which refuses every other form: its
+// #MM/DD/YYYY# dates and 'quoted texts' become bound parameters. The
+// selection, when given, narrows the query's rows: its fields
 // must name the query's table and one of that table's columns, as the
 // database describes it; a text is compared with text columns only, a date
 // with date columns, a number with numeric ones; like takes text columns.
