@@ -23,6 +23,11 @@ QString CommandLine::value(const char* option) const
     return m_parser.value(QLatin1String(option));
 }
 
+QStringList CommandLine::values(const char* option) const
+{
+    return m_parser.values(QLatin1String(option));
+}
+
 bool AdminCommand::takes(const QString& option) const
 {
     return std::any_of(options.begin(), options.end(),

@@ -17,6 +17,8 @@ public:
     QString argument(qsizetype index) const;
     bool isSet(const char* option) const;
     QString value(const char* option) const;
+    // Every value of an option that may be given more than once.
+    QStringList values(const char* option) const;
 
 private:
     const QCommandLineParser& m_parser;

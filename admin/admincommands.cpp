@@ -22,12 +22,12 @@ const QList<AdminCommand>& adminCommands()
          0,
          {{"host", "HOST", true}, {"port", "PORT"}, {"database", "NAME", true}, {"user", "USER"}, {"driver", "NAME"}},
          &setupPostgreSQL},
-        {"check", "", 0, 0, {{"dsn", "NAME"}}, &check},
+        {"check", "", 0, 0, {{"dsn", "NAME"}, {"allow-trigger", "NAME"}}, &check},
         {"widen-password", "", 0, 0, {{"dsn", "NAME"}, {"yes"}}, &widenPassword},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
-        {"restore", "FILE", 1, 1, {}, &restoreDatabase},
-        {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}}, &exportTable},
+        {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}}, &restoreDatabase},
+        {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}, {"no-formula-guard"}}, &exportTable},
     };
     return commands;
 }
@@ -61,14 +61,16 @@ void describeCommands(QCommandLineParser& parser)
                        "and the settings file.\n"
                        "setup-postgresql: the shop's tables on a PostgreSQL server, its data source and the "
                        "settings file.\n"
-                       "check: whether the data source's database has every table and column the program uses; "
-                       "exits with 0 when it does.\n"
+                       "check: whether the data source's database has every table and column the program uses, "
+                       "and nothing they do not need that acts on them (a trigger, a rule, a view in a table's "
+                       "place); exits with 0 when it does.\n"
                        "widen-password: widens a password column too narrow for the stored hash, after asking.\n"
                        "demo: fills a database that holds no order yet with a demo shop.\n"
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
                        "restore FILE: a checked backup in place of the embedded database, which no program may "
-                       "hold open; the replaced database is kept beside it under a dated name.\n"
+                       "hold open; the replaced database is kept beside it under a dated name. A backup holding "
+                       "a trigger, a view in a table's place or a virtual table is refused.\n"
                        "export TABLE [FILE]: customer, emp or monthly_expend as CSV, to standard output without "
                        "FILE; security is never exported.\n\n"
                        "The first shop password is taken from %1 when set, otherwise generated and printed "
@@ -103,11 +105,18 @@ void describeCommands(QCommandLineParser& parser)
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},
         {QStringLiteral("yes"), QStringLiteral("widen-password: widen without asking.")},
+        {QStringLiteral("allow-trigger"),
+         QStringLiteral("check, restore: a trigger (or PostgreSQL rule) the shop made on purpose and keeps; without "
+                        "it every trigger is a problem. May be given more than once."),
+         QStringLiteral("name")},
         {QStringLiteral("orders"), QStringLiteral("demo: the number of orders."), QStringLiteral("N")},
         {QStringLiteral("years"), QStringLiteral("demo: the years they cover (default 10)."), QStringLiteral("Y")},
         {QStringLiteral("seed"), QStringLiteral("demo: the seed; the same seed gives the same shop (default 1)."),
          QStringLiteral("S")},
         {QStringLiteral("overwrite"), QStringLiteral("backup, export: replace FILE when it exists.")},
+        {QStringLiteral("no-formula-guard"),
+         QStringLiteral("export: write every text exactly, for programs that are not spreadsheets (otherwise a text "
+                        "a spreadsheet would run as a formula gets a leading ').")},
     });
 }
 }  // namespace Admin

@@ -7,6 +7,7 @@
 #include "adminoutput.h"
 #include "kelmoraversion.h"
 #include "processtuning.h"
+#include "secretmemory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -43,6 +44,8 @@ int run(const AdminCommand& command, const QCommandLineParser& parser, const QSt
 
 int main(int argc, char** argv)
 {
+    // The process holds the connection password and a first shop password.
+    (void)SecretMemory::forbidCoreDumps();
     ProcessTuning::apply();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));

@@ -1,5 +1,9 @@
 #include "adminoutput.h"
 
+#include "privatefiles.h"
+
+#include <QFileInfo>
+
 namespace Admin {
 QTextStream& out()
 {
@@ -32,7 +36,17 @@ void showProgress(const QString& doing, qint64 done, qint64 total)
 
 QString refusedExisting(const QString& file)
 {
+    const QFileInfo entry(file);
+    if (entry.isSymLink())
+        return QStringLiteral("%1 is a symbolic link to %2; it is left as it is, and nothing is written where it "
+                              "points. Name another file, or add --overwrite to replace the link itself.")
+            .arg(file, entry.symLinkTarget());
     return QStringLiteral("%1 exists already; it is left as it is. Name another file, or add --overwrite to replace it.")
         .arg(file);
+}
+
+bool takenWithoutOverwrite(const QString& file)
+{
+    return PrivateFiles::refusalToTake(file).has_value();
 }
 }  // namespace Admin

@@ -20,7 +20,10 @@ int fail(const DataError& error);
 // The line on the terminal that a long run keeps rewriting.
 void showProgress(const QString& doing, qint64 done, qint64 total);
 
-// The refusal to replace a file that exists, for the commands that take
-// --overwrite.
+// The refusal to replace a file that exists, or to write through a symbolic
+// link, for the commands that take --overwrite.
 QString refusedExisting(const QString& file);
+// Whether the commands that take --overwrite refuse the file without it: it
+// exists, or it is a symbolic link (even one whose target is missing).
+bool takenWithoutOverwrite(const QString& file);
 }  // namespace Admin

@@ -41,7 +41,7 @@ int backupDatabase(const CommandLine& line)
     const std::optional<ShopStore> store = embeddedStore("pg_dump", &ShopStore::serverBackupCommand, file);
     if (!store)
         return Failure;
-    if (!overwrite && QFileInfo::exists(file))
+    if (!overwrite && takenWithoutOverwrite(file))
         return fail(refusedExisting(file));
     const Result<FileCheck> copied = ShopBackup::backup(*store, AppSettings::connection(), file,
                                                         overwrite ? ShopBackup::Existing::Replace : ShopBackup::Existing::Keep);
@@ -51,6 +51,10 @@ int backupDatabase(const CommandLine& line)
           << " (readable by its owner only)." << Qt::endl
           << "Checked the copy: integrity ok, every table and column the program uses; "
           << copied.value().rowCountText() << "." << Qt::endl;
+    // The copy is the database as it is; restore will refuse what it holds
+    // besides the tables unless the shop names it as its own.
+    for (const QString& problem : copied.value().foreignProblems())
+        out() << "warning: " << problem << Qt::endl;
     return Success;
 }
 
@@ -60,7 +64,7 @@ int restoreDatabase(const CommandLine& line)
     const std::optional<ShopStore> store = embeddedStore("pg_restore", &ShopStore::serverRestoreCommand, file);
     if (!store)
         return Failure;
-    const Result<ShopBackup::Restored> restored = ShopBackup::restore(*store, file);
+    const Result<ShopBackup::Restored> restored = ShopBackup::restore(*store, file, line.values("allow-trigger"));
     if (!restored.ok())
         return fail(QStringLiteral("nothing was changed: %1").arg(restored.error().description));
     out() << "Checked " << QFileInfo(file).absoluteFilePath()

@@ -40,7 +40,13 @@ int check(const CommandLine& line)
     }
     if (report.password && !report.password->tooNarrow())
         out() << report.password->description() << Qt::endl;
-    const QStringList problems = report.problems();
+    for (const QString& line : report.unreadableValueLines())
+        out() << line << Qt::endl;
+    QStringList problems = report.problems();
+    const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
+    if (!foreign.ok())
+        return fail(foreign.error());
+    problems << ShopCheck::problemsOf(foreign.value());
     for (const QString& problem : problems)
         out() << problem << Qt::endl;
     if (connection.engine() == Engine::SQLite) {

@@ -30,9 +30,11 @@ int exportTable(const CommandLine& line)
     const QString table = line.argument(0);
     const QString file = line.argument(1);
     const bool overwrite = line.isSet("overwrite");
+    const CsvExport::FormulaGuard guard =
+        line.isSet("no-formula-guard") ? CsvExport::FormulaGuard::Off : CsvExport::FormulaGuard::On;
     if (const Outcome checked = CsvExport::checkTable(table); !checked.ok())
         return fail(checked.error());
-    if (!file.isEmpty() && !overwrite && QFileInfo::exists(file))
+    if (!file.isEmpty() && !overwrite && takenWithoutOverwrite(file))
         return fail(refusedExisting(file));
     Connection connection;
     if (!connectTo(connection, AppSettings::connection()))
@@ -48,7 +50,7 @@ int exportTable(const CommandLine& line)
         showProgress(QStringLiteral("Exporting ") + table, written, total);
     };
     const auto exported = [&](QIODevice& device) {
-        const Result<qint64> written = CsvExport::write(connection, table, device, progress);
+        const Result<qint64> written = CsvExport::write(connection, table, device, progress, guard);
         if (progressShown)
             err() << Qt::endl;
         return written;
@@ -76,12 +78,12 @@ int exportTable(const CommandLine& line)
     if (!partial.flush())
         return fail(QStringLiteral("%1 cannot be written: %2").arg(file, partial.errorString()));
     // A temporary file renamed is still removed with it unless told otherwise.
-    const bool placed = overwrite ? std::rename(QFile::encodeName(partial.fileName()).constData(),
-                                                QFile::encodeName(target.absoluteFilePath()).constData()) == 0
-                                  : partial.rename(target.absoluteFilePath());
-    partial.setAutoRemove(!placed);
-    if (!placed)
-        return fail(QStringLiteral("%1 cannot be written.").arg(file));
+    const Outcome placed =
+        PrivateFiles::place(partial.fileName(), target.absoluteFilePath(),
+                            overwrite ? PrivateFiles::Placing::ReplaceExisting : PrivateFiles::Placing::KeepExisting);
+    partial.setAutoRemove(!placed.ok());
+    if (!placed.ok())
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file, placed.error().description));
     out() << "Exported " << rowsOf(written.value(), table) << " to " << target.absoluteFilePath()
           << " (readable by its owner only)." << Qt::endl;
     return Success;

@@ -140,6 +140,12 @@ int setupEmbedded(const CommandLine& line)
                              && (registeredDatabase.isEmpty()
                                  || QFileInfo(registeredDatabase).absoluteFilePath() != databaseFile);
     const bool databaseExists = QFileInfo::exists(databaseFile);
+    // A path the driver cannot open stops the set-up before anything is
+    // written, as a refused password does.
+    if (!usesAnother) {
+        if (const Outcome reachable = EmbeddedDatabase::checkReachable(databaseFile); !reachable.ok())
+            return fail(reachable.error());
+    }
 
     // A refused password stops the set-up before anything is written.
     std::optional<FirstPassword> password;

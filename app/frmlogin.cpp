@@ -8,9 +8,11 @@
 #include "passwordbox.h"
 #include "programexit.h"
 #include "programwindow.h"
+#include "secretmemory.h"
 #include "settings.h"
 #include "shoppassword.h"
 #include "twipsrect.h"
+#include "typedpassword.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,8 +69,10 @@ frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
 void frmLogin::LogOn()
 {
     ShopPassword password;
-    const ConnectionSettings settings = AppSettings::connection();
+    ConnectionSettings settings = AppSettings::connection();
     if (const Outcome opened = password.open(settings); !opened.ok()) {
+        password.close();
+        SecretMemory::wipe(settings.password);
         // On a computer not set up yet the terminal says what to do as well.
         const DataError error = DataSourceRegistry::withSetupAdvice(opened.error(), settings.dataSourceName);
         if (error != opened.error())
@@ -76,18 +80,26 @@ void frmLogin::LogOn()
         MessageSeam::showError(this, error);
         return;
     }
-    const QString typed = TrimBlanks(txtLoginPass->text());
-    if (!password.matches(typed)) {
+    bool matched = false;
+    {
+        QString typed = TrimBlanks(txtLoginPass->text());
+        matched = password.matches(typed);
+        // A password kept in clear by an older database is hashed now;
+        // should that fail, the log-on stands and the next one tries again.
+        if (matched && password.isPlainText())
+            (void)password.store(typed);
+        SecretMemory::wipe(typed);
+    }
+    // The connection holds the settings' password until it closes.
+    password.close();
+    SecretMemory::wipe(settings.password);
+    if (!matched) {
         MessageSeam::show(this, QLatin1String(WrongPasswordMessage), MessageSeam::Buttons::Ok,
                           MessageSeam::Icon::Information);
-        txtLoginPass->clear();
+        wipeTypedPassword(txtLoginPass);
         return;
     }
-    // A password kept in clear by an older database is hashed now; should
-    // that fail, the log-on stands and the next one tries again.
-    if (password.isPlainText())
-        (void)password.store(typed);
-    password.close();
+    wipeTypedPassword(txtLoginPass);
 
     m_loggedOn = true;
     if (m_openMainMenu)

@@ -6,9 +6,11 @@
 #include "messageseam.h"
 #include "passwordbox.h"
 #include "programwindow.h"
+#include "secretmemory.h"
 #include "settings.h"
 #include "shoppassword.h"
 #include "twipsrect.h"
+#include "typedpassword.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -79,6 +81,12 @@ frmPassword::frmPassword(std::function<void()> showMenu, QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, &frmPassword::cmdOK_Click);
 }
 
+frmPassword::~frmPassword()
+{
+    for (QLineEdit* box : {txtOldPass, txtNewPass, txtReEnterPass})
+        wipeTypedPassword(box);
+}
+
 void frmPassword::cmdOK_Click()
 {
     // The menu comes back first, whatever happens next.
@@ -86,26 +94,42 @@ void frmPassword::cmdOK_Click()
         m_showMenu();
 
     ShopPassword password;
-    if (const Outcome opened = password.open(AppSettings::connection()); !opened.ok()) {
+    ConnectionSettings settings = AppSettings::connection();
+    const Outcome opened = password.open(settings);
+    if (!opened.ok()) {
+        password.close();
+        SecretMemory::wipe(settings.password);
         MessageSeam::showError(this, opened.error());
         return;
     }
-    const QString newPassword = txtNewPass->text();
-    if (!password.matches(TrimBlanks(txtOldPass->text()))) {
+    // Copies of the boxes' texts that are not shared with the boxes (the
+    // trimmed ones) are wiped here; the boxes' own when the dialog goes.
+    QString oldPassword = TrimBlanks(txtOldPass->text());
+    QString newPassword = TrimBlanks(txtNewPass->text());
+    const auto wipeCopies = [&] {
+        password.close();
+        SecretMemory::wipe(settings.password);
+        SecretMemory::wipe(oldPassword);
+        SecretMemory::wipe(newPassword);
+    };
+    const bool newConfirmed = txtNewPass->text() == txtReEnterPass->text() && !txtNewPass->text().isEmpty();
+    if (!password.matches(oldPassword)) {
         MessageSeam::show(this, QLatin1String(InvalidOldPasswordMessage), MessageSeam::Buttons::Ok,
                           MessageSeam::Icon::Information);
-    } else if (newPassword == txtReEnterPass->text() && !newPassword.isEmpty()) {
-        if (const Outcome stored = password.store(TrimBlanks(newPassword)); !stored.ok()) {
+    } else if (newConfirmed) {
+        if (const Outcome stored = password.store(newPassword); !stored.ok()) {
+            wipeCopies();
             MessageSeam::showError(this, stored.error());
             return;
         }
     } else {
-        txtNewPass->clear();
-        txtReEnterPass->clear();
+        SecretMemory::wipe(newPassword);
+        wipeTypedPassword(txtNewPass);
+        wipeTypedPassword(txtReEnterPass);
         MessageSeam::show(this, QLatin1String(MismatchMessage), MessageSeam::Buttons::Ok,
                           MessageSeam::Icon::Information);
     }
-    password.close();
+    wipeCopies();
     close();
 }
 

@@ -23,6 +23,8 @@ public:
     static constexpr const char* MismatchMessage = "Passwords didnot Match. Action Cancelled !";
 
     explicit frmPassword(std::function<void()> showMenu, QWidget* parent = nullptr);
+    // The typed passwords are overwritten when the dialog goes.
+    ~frmPassword() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include "processtuning.h"
 #include "programexit.h"
 #include "programwindow.h"
+#include "secretmemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,6 +69,9 @@ void reportShownWhenAsked()
 // --help and --version are answered, anything else is refused.
 int main(int argc, char** argv)
 {
+    // The process will hold the database password and the typed shop
+    // password: no core dump may carry them away.
+    (void)SecretMemory::forbidCoreDumps();
     if (argc > 1) {
         if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
             std::fputs(Usage, stdout);

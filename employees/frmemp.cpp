@@ -1,5 +1,6 @@
 #include "frmemp.h"
 
+#include "boxtext.h"
 #include "formcontrols.h"
 #include "frmempsearch.h"
 #include "frmreportcriteria.h"
@@ -114,7 +115,7 @@ Outcome frmEmp::showRecordFields()
             !shown.ok())
             return shown;
     }
-    txtNetSalary->setText(PlainNumberText(LeadingNumberSum({txtSalary->text(), txtOverTime->text()})));
+    BoxText::show(txtNetSalary, PlainNumberText(LeadingNumberSum({txtSalary->text(), txtOverTime->text()})));
     return {};
 }
 

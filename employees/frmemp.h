@@ -16,7 +16,7 @@ class frmEmp : public ReportingRecordScreen {
 
 public:
     static constexpr const char* NameMessage = "Enter a Valid Name ! (Must Contain Alphabets)";
-    static constexpr const char* DateMessage = "Enter Vaild Date ! (DD/MM/YYYY)";
+    static constexpr const char* DateMessage = "Enter Vaild Date ! (MM/DD/YYYY)";
     static constexpr const char* SalaryMessage = "Enter a Valid Salary ! ";
     static constexpr const char* AttendanceMessage = "Enter a Valid Attendance Value ! ";
     static constexpr const char* OvertimeMessage = "Enter a Valid Overtime (Rs) ! ";

@@ -2,11 +2,13 @@
 
 #include "blanks.h"
 #include "commandbutton.h"
+#include "employeereportrun.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "messageseam.h"
 #include "programwindow.h"
 #include "quotedtext.h"
+#include "selectionmatch.h"
 #include "twipsrect.h"
 
 #include <QLineEdit>
@@ -18,8 +20,18 @@ namespace {
 constexpr int FormWidth = 4575;
 constexpr int FormHeight = 2505;
 constexpr int NameMaxLength = 30;
-constexpr QLatin1StringView IdField("{emp.emp_id} =");
+constexpr QLatin1StringView IdField(EmployeeReportRun::NoEmployeeFormula);
 constexpr QLatin1StringView NameField("{emp.emp_name} like ");
+
+// The typed name as the employee search takes it: a "*" in it stands for
+// any run of characters, every other character (a "?" too) for itself.
+QString namePattern(const QString& typed)
+{
+    QStringList pieces = typed.split(u'*');
+    for (QString& piece : pieces)
+        piece = SelectionMatch::literalPattern(piece);
+    return pieces.join(u'*');
+}
 }  // namespace
 
 frmReportCriteria::frmReportCriteria(QString currentEmpId, FilterRecordSet filterRecordSet, QWidget* parent)
@@ -88,7 +100,7 @@ QString frmReportCriteria::selectionFormula(Choice choice, const QString& curren
     case Choice::NameLike:
         if (trimmedName.isEmpty())
             return {};
-        return NameField + QuotedText::textLiteral(u'*' + trimmedName + u'*');
+        return NameField + QuotedText::textLiteral(u'*' + namePattern(trimmedName) + u'*');
     case Choice::AllEmployees:
     case Choice::None:
         break;

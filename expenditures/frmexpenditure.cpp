@@ -7,6 +7,7 @@
 #include "shapewidget.h"
 #include "theme.h"
 #include "twipsrect.h"
+#include "valueconversion.h"
 #include "valuerules.h"
 
 #include <QLabel>
@@ -143,7 +144,7 @@ QStringList frmExpenditure::amountTexts() const
 
 Result<Amount> frmExpenditure::CalculateTotExpend() const
 {
-    return Amount::fromDouble(LeadingNumberSum(amountTexts()));
+    return ValueConversion::amountsTotal(amountTexts());
 }
 
 Outcome frmExpenditure::showRecordFields()

@@ -15,12 +15,13 @@ class frmExpenditure : public ReportingRecordScreen {
     Q_OBJECT
 
 public:
-    static constexpr const char* DateMessage = "Enter Vaild Date ! (DD/MM/YYYY)";
+    static constexpr const char* DateMessage = "Enter Vaild Date ! (MM/DD/YYYY)";
 
     explicit frmExpenditure(std::function<void()> showFreshMenu, QWidget* parent = nullptr);
 
-    // The total of the ten amount boxes as they stand, each read by its
-    // leading number; outside the amounts' range it is an overflow error.
+    // The total of the ten amount boxes as they stand, each read as the
+    // amount it is stored as ("1,500" as 1500); outside the amounts' range
+    // it is an overflow error.
     Result<Amount> CalculateTotExpend() const;
 
 protected:

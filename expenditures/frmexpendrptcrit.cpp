@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 constexpr int FormWidth = 4590;
 constexpr int FormHeight = 2535;
@@ -119,8 +121,10 @@ QString frmExpendRptCrit::dateQuery(const QDate& date)
 
 QString frmExpendRptCrit::betweenQuery(const QDate& first, const QDate& last)
 {
-    return Select + QStringLiteral("between ") + QuotedText::dateLiteral(first) + QStringLiteral(" and ")
-           + QuotedText::dateLiteral(last);
+    // Dates typed in reverse order mean the same days.
+    const auto [earlier, later] = std::minmax(first, last);
+    return Select + QStringLiteral("between ") + QuotedText::dateLiteral(earlier) + QStringLiteral(" and ")
+           + QuotedText::dateLiteral(later);
 }
 
 void frmExpendRptCrit::OK()
@@ -137,7 +141,18 @@ void frmExpendRptCrit::OK()
             return;
         }
         query = dateQuery(*date);
-    } else if (optBetween->isChecked() && IsDateText(txtDate1->text()) && IsDateText(txtDate2->text())) {
+    } else if (optBetween->isChecked()) {
+        // A date that does not read is refused, and the dialog stays open
+        // for its correction.
+        for (QLineEdit* box : {txtDate1, txtDate2}) {
+            if (!IsDateText(box->text())) {
+                MessageSeam::show(this, QLatin1String(DateMessage), MessageSeam::Buttons::Ok,
+                                  MessageSeam::Icon::Information);
+                box->setFocus();
+                box->selectAll();
+                return;
+            }
+        }
         query = betweenQuery(*DateFromText(txtDate1->text()), *DateFromText(txtDate2->text()));
     }
     m_filterRecordSet(query);

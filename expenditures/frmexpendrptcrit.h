@@ -13,9 +13,11 @@ class QPushButton;
 class QRadioButton;
 
 // The expenditure report's criteria: all rows, the rows of the date on the
-// expenditure screen, or the rows between two dates. OK hands the report's
-// query (or the empty text for all rows) to the screen's FilterRecordSet,
-// which runs the report while the screen is in report mode.
+// expenditure screen, or the rows between two dates (in either order). OK
+// hands the report's query (or the empty text for all rows) to the screen's
+// FilterRecordSet, which runs the report while the screen is in report mode;
+// a between date that does not read is refused with the date message, and
+// the dialog stays open.
 class frmExpendRptCrit : public QDialog {
     Q_OBJECT
 
@@ -35,7 +37,8 @@ public:
 
     // The current date box's text read as month/day/year at its two "/".
     static std::optional<QDate> currentDate(const QString& dateBoxText);
-    // The queries handed over; the dates are written from the values.
+    // The queries handed over; the dates are written from the values, the
+    // earlier of two first.
     static QString dateQuery(const QDate& date);
     static QString betweenQuery(const QDate& first, const QDate& last);
 

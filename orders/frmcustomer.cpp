@@ -1,6 +1,7 @@
 #include "frmcustomer.h"
 
 #include "blanks.h"
+#include "boxtext.h"
 #include "connectiontext.h"
 #include "formcontrols.h"
 #include "frmcriteria.h"
@@ -199,8 +200,8 @@ Outcome frmCustomer::showRecordFields()
         if (!value.ok())
             return value.error();
         const QString stored = value.value().toTextOrEmpty();
-        line.quantity->setText(stored.isEmpty() ? QString() : OrderRecord::GetOtherQty(stored));
-        line.name->setText(stored.isEmpty() ? QString() : OrderRecord::GetOtherName(stored));
+        BoxText::show(line.quantity, stored.isEmpty() ? QString() : OrderRecord::GetOtherQty(stored));
+        BoxText::show(line.name, stored.isEmpty() ? QString() : OrderRecord::GetOtherName(stored));
     }
     if (const Outcome shown = FormControls::showText(txtTotQty, set, QStringLiteral("tot_qty")); !shown.ok())
         return shown;

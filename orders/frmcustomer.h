@@ -16,7 +16,7 @@ class frmCustomer : public RecordScreen {
 
 public:
     static constexpr const char* NameMessage = "Enter a Valid Name ! (Must Contain Alphabets)";
-    static constexpr const char* DateMessage = "Enter Vaild Date ! (DD/MM/YYYY)";
+    static constexpr const char* DateMessage = "Enter Vaild Date ! (MM/DD/YYYY)";
     static constexpr const char* PriceMessage = "Enter a Valid Price ! ";
 
     explicit frmCustomer(std::function<void()> showFreshMenu, QWidget* parent = nullptr);

@@ -2,15 +2,20 @@
 
 #include "errornumbers.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPdfWriter>
 #include <QPen>
+#include <QTemporaryFile>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 constexpr double PointsToUnits = 10.0;
@@ -42,22 +47,22 @@ StyleFace faceOf(ReportDocument::Style style)
 }
 }  // namespace
 
-QFont ReportDocument::font(Style style)
+QFont ReportDocument::font(Style style, double scale)
 {
     const StyleFace face = faceOf(style);
     QFont font;
     // DejaVu Sans, which the set-up installs, has Arabic and Hebrew letters too.
     font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(int(face.points * PointsToUnits));
+    font.setPixelSize(std::max(1, qRound(face.points * PointsToUnits * scale)));
     font.setBold(face.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
-int ReportDocument::wrappingFor(const QString& text, Style style, double width)
+int ReportDocument::wrappingFor(const QString& text, Style style, double width, double scale)
 {
-    const QFontMetricsF metrics(font(style));
+    const QFontMetricsF metrics(font(style, scale));
     for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
         if (metrics.horizontalAdvance(word) > width)
             return Qt::TextWrapAnywhere;
@@ -65,12 +70,48 @@ int ReportDocument::wrappingFor(const QString& text, Style style, double width)
     return Qt::TextWordWrap;
 }
 
-double ReportDocument::heightOf(const QString& text, Style style, double width)
+double ReportDocument::heightOf(const QString& text, Style style, double width, double scale)
 {
-    const QFontMetricsF metrics(font(style));
-    const QRectF bounds =
-        metrics.boundingRect(QRectF(0, 0, width, 1e6), wrappingFor(text, style, width), text.isEmpty() ? QStringLiteral(" ") : text);
+    const QFontMetricsF metrics(font(style, scale));
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e9), wrappingFor(text, style, width, scale),
+                                               text.isEmpty() ? QStringLiteral(" ") : text);
     return std::max(bounds.height(), metrics.height());
+}
+
+double ReportDocument::lineHeight(Style style, double scale)
+{
+    return QFontMetricsF(font(style, scale)).height();
+}
+
+qsizetype ReportDocument::fittingLength(const QString& text, Style style, double width, double height, double scale)
+{
+    // The lines as drawText lays them out: "\n" breaks a line there too.
+    QString laidOut = text;
+    laidOut.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laidOut, font(style, scale));
+    QTextOption option;
+    option.setWrapMode(wrappingFor(text, style, width, scale) == Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere
+                                                                                      : QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<qsizetype> lineStarts;
+    std::size_t fitting = 0;
+    double bottom = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lineStarts.push_back(line.textStart());
+        bottom += line.height();
+        if (bottom <= height)
+            fitting = lineStarts.size();
+    }
+    layout.endLayout();
+    // Checked the way the part will be drawn, a line fewer while it is taller.
+    for (std::size_t lines = std::max<std::size_t>(fitting, 1); lines > 1; --lines) {
+        const qsizetype length = lines < lineStarts.size() ? lineStarts[lines] : text.size();
+        if (heightOf(text.left(length), style, width, scale) <= height)
+            return length;
+    }
+    return lineStarts.size() > 1 ? lineStarts[1] : text.size();
 }
 
 QSizeF ReportDocument::printableSize() const
@@ -119,7 +160,7 @@ void ReportDocument::paintPage(QPainter& painter, int page) const
             continue;
         }
         painter.setPen(Qt::black);
-        painter.setFont(font(item.style));
+        painter.setFont(font(item.style, item.scale));
         painter.drawText(item.place, int(item.alignment) | item.wrapping, item.text);
     }
     painter.restore();
@@ -136,16 +177,35 @@ void ReportDocument::paintAll(QPainter& painter, const std::function<bool()>& ne
 
 Outcome ReportDocument::writePdf(const QString& path) const
 {
-    QPdfWriter writer(path);
-    writer.setTitle(m_title);
-    writer.setCreator(QStringLiteral("Kelmora DB"));
-    writer.setPageLayout(m_pageLayout);
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return DataError{ReportError::PrintFailed, QStringLiteral("The file \"%1\" cannot be written.").arg(path)};
-    paintAll(painter, [&writer] { return writer.newPage(); });
-    if (!painter.end())
-        return DataError{ReportError::PrintFailed, QStringLiteral("The file \"%1\" cannot be written.").arg(path)};
+    const DataError failed{ReportError::PrintFailed, QStringLiteral("The file \"%1\" cannot be written.").arg(path)};
+    // The pages go into a file of the owner's only beside the target, which
+    // takes the target's name once it is complete: nobody else can read it
+    // at any moment, and a failure leaves an existing file as it was.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open() || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failed;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(name());
+        writer.setCreator(QStringLiteral("Kelmora DB"));
+        writer.setPageLayout(m_pageLayout);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return failed;
+        paintAll(painter, [&writer] { return writer.newPage(); });
+        if (!painter.end())
+            return failed;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return failed;
+    file.close();
+    // rename() replaces the target in one step, which QFile::rename does not.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
+        return failed;
+    file.setAutoRemove(false);
     return {};
 }
 

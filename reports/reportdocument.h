@@ -31,8 +31,12 @@ public:
         QString text;
         Style style = Style::Body;
         Qt::Alignment alignment = Qt::AlignLeft;
-        // Texts wrap at blanks; a word longer than its place wraps anywhere.
+        // Texts wrap at blanks; a word longer than its place wraps anywhere;
+        // numbers and dates stay on one line (Qt::TextSingleLine).
         int wrapping = Qt::TextWordWrap;
+        // The style's font is drawn at this share of its size (a table too
+        // wide for its page is set smaller).
+        double scale = 1.0;
     };
 
     struct Page {
@@ -42,7 +46,15 @@ public:
     ReportDocument() = default;
     ReportDocument(QString title, QPageLayout pageLayout) : m_title(std::move(title)), m_pageLayout(pageLayout) {}
 
+    // The window's title, as the screen stores it.
     const QString& title() const { return m_title; }
+    // The report's own name ("Receipt 12", "Employees"): the PDF's title and
+    // the print job's name; the window title when none is set.
+    const QString& name() const { return m_name.isEmpty() ? m_title : m_name; }
+    void setName(const QString& name) { m_name = name; }
+    // The file name Save as PDF proposes ("Receipt 12.pdf").
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
     const QPageLayout& pageLayout() const { return m_pageLayout; }
     std::vector<Page>& pages() { return m_pages; }
     const std::vector<Page>& pages() const { return m_pages; }
@@ -51,11 +63,17 @@ public:
     // The printable area's size in units.
     QSizeF printableSize() const;
 
-    // The font of a style, sized in units.
-    static QFont font(Style style);
+    // The font of a style, sized in units, at a share of its size.
+    static QFont font(Style style, double scale = 1.0);
     // How a text wraps in a width, and the height it then takes.
-    static int wrappingFor(const QString& text, Style style, double width);
-    static double heightOf(const QString& text, Style style, double width);
+    static int wrappingFor(const QString& text, Style style, double width, double scale = 1.0);
+    static double heightOf(const QString& text, Style style, double width, double scale = 1.0);
+    // The height of a text on one line.
+    static double lineHeight(Style style, double scale = 1.0);
+    // Where a wrapped text is cut so that its first part takes at most the
+    // height given (at least its first line): the length of that part,
+    // which ends at the start of a line as it is drawn.
+    static qsizetype fittingLength(const QString& text, Style style, double width, double height, double scale = 1.0);
 
     // What the pages show, for people and tests: one line of text per line
     // of the page, its texts from left to right joined by " | ", a form feed
@@ -69,12 +87,16 @@ public:
     // Paints every page on a printer or PDF writer, one page each.
     void paintAll(QPainter& painter, const std::function<bool()>& newPage) const;
 
+    // Writes the pages as a PDF file readable by its owner only; an
+    // existing file of that name is replaced once the new one is complete.
     Outcome writePdf(const QString& path) const;
     // The whole page, margins included, at the resolution given.
     QImage pageImage(int page, int dotsPerInch) const;
 
 private:
     QString m_title;
+    QString m_name;
+    QString m_fileName;
     QPageLayout m_pageLayout;
     std::vector<Page> m_pages;
 };

@@ -7,6 +7,7 @@
 #include "reportlayout.h"
 #include "reportwindow.h"
 #include "selectionformula.h"
+#include "selectionmatch.h"
 
 #include <QDate>
 
@@ -40,6 +41,29 @@ Outcome ReportEngine::setAction(qint16 action)
     return run();
 }
 
+namespace {
+// The rows of the query that the selection keeps: the database narrows
+// them as far as it decides exactly as the program does, the program
+// decides the rest. The whole selection is checked against the table first,
+// so that a field it does not have is refused alike wherever it stands.
+Result<ReportRows> readRows(Connection& connection, const QString& query, const std::optional<SelectionNode>& selection)
+{
+    if (!selection)
+        return ReportQuery::read(connection, query, nullptr);
+    const SelectionMatch::Split split = SelectionMatch::split(*selection);
+    if (!split.program.empty()) {
+        if (const Result<BoundStatement> checked = ReportQuery::build(connection, query, &*selection); !checked.ok())
+            return checked.error();
+    }
+    Result<ReportRows> rows = ReportQuery::read(connection, query, split.database ? &*split.database : nullptr);
+    if (!rows.ok())
+        return rows;
+    if (const Outcome kept = SelectionMatch::keep(rows.value(), split.program); !kept.ok())
+        return kept.error();
+    return rows;
+}
+}  // namespace
+
 Outcome ReportEngine::run()
 {
     m_lastStatement = {};
@@ -58,8 +82,7 @@ Outcome ReportEngine::run()
     if (const Outcome opened = connection.open(settings.value()); !opened.ok())
         return opened;
     const QString query = m_sqlQuery.isEmpty() ? definition.value().query : m_sqlQuery;
-    const SelectionNode* node = selection.value() ? &*selection.value() : nullptr;
-    const Result<ReportRows> rows = ReportQuery::read(connection, query, node);
+    Result<ReportRows> rows = readRows(connection, query, selection.value());
     connection.close();
     if (!rows.ok())
         return rows.error();
@@ -67,7 +90,7 @@ Outcome ReportEngine::run()
     m_lastRowCount = qsizetype(rows.value().rows.size());
 
     const Result<ReportDocument> document =
-        ReportLayout::lay(definition.value(), rows.value(), m_windowTitle, QDate::currentDate());
+        ReportLayout::lay(definition.value(), rows.value(), {m_windowTitle, QDate::currentDate(), m_coverage});
     if (!document.ok())
         return document.error();
     ReportWindow window(document.value(), m_windowParent);

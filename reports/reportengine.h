@@ -38,10 +38,17 @@ public:
     // file's query.
     Outcome setSqlQuery(const QString& query);
     const QString& sqlQuery() const { return m_sqlQuery; }
+    // What the report covers, in words ("All employees"), for the page
+    // header's "{covers}"; kept as set.
+    void setCoverage(const QString& coverage) { m_coverage = coverage; }
+    const QString& coverage() const { return m_coverage; }
     // 1 runs the report; other values do nothing.
     Outcome setAction(qint16 action);
 
-    // What the last run sent and how many rows it read (tests, people).
+    // The window the report window and its messages stand over.
+    QWidget* windowParent() const { return m_windowParent; }
+
+    // What the last run sent and how many rows it reported (tests, people).
     const BoundStatement& lastStatement() const { return m_lastStatement; }
     qsizetype lastRowCount() const { return m_lastRowCount; }
 
@@ -54,6 +61,7 @@ private:
     QString m_connectText;
     QString m_selectionFormula;
     QString m_sqlQuery;
+    QString m_coverage;
     BoundStatement m_lastStatement;
     qsizetype m_lastRowCount = 0;
 };

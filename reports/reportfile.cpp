@@ -104,6 +104,7 @@ private:
         return true;
     }
     bool query(const QStringList& words);
+    bool name(const QStringList& words);
     bool page(const QStringList& words);
     bool layout(const QStringList& words);
     bool header(const QStringList& words);
@@ -122,6 +123,15 @@ bool FileReader::query(const QStringList& words)
     if (!wordCount(words, 2, 2))
         return false;
     m_definition.query = words[1];
+    return true;
+}
+
+bool FileReader::name(const QStringList& words)
+{
+    if (!wordCount(words, 2, 3))
+        return false;
+    m_definition.name = words[1];
+    m_definition.nameColumn = words.value(2);
     return true;
 }
 
@@ -218,8 +228,13 @@ bool FileReader::formLine(const QStringList& words)
     bool read = true;
     switch (line.kind) {
     case ReportFormLine::Kind::Value:
-        read = wordCount(words, 4, 4) && readValue(words[2], words[3], line.value);
+        read = wordCount(words, 4, 5) && readValue(words[2], words[3], line.value);
         line.caption = words.value(1);
+        if (read && words.size() == 5) {
+            if (words[4].compare(QLatin1String("repeat"), Qt::CaseInsensitive) != 0)
+                return fail(QStringLiteral("\"%1\" is not repeat").arg(words[4]));
+            line.repeat = true;
+        }
         break;
     case ReportFormLine::Kind::Rule:
     case ReportFormLine::Kind::Space:
@@ -249,6 +264,7 @@ bool FileReader::line(const QStringList& words)
 {
     static const std::map<QString, bool (FileReader::*)(const QStringList&)> handlers{
         {QStringLiteral("query"), &FileReader::query},    {QStringLiteral("page"), &FileReader::page},
+        {QStringLiteral("name"), &FileReader::name},
         {QStringLiteral("layout"), &FileReader::layout},  {QStringLiteral("header"), &FileReader::header},
         {QStringLiteral("footer"), &FileReader::footer},  {QStringLiteral("column"), &FileReader::column},
         {QStringLiteral("total"), &FileReader::total},    {QStringLiteral("value"), &FileReader::formLine},
@@ -305,6 +321,8 @@ QStringList ReportDefinition::namedColumns() const
         names << column.value.columns;
     for (const ReportFormLine& line : lines)
         names << line.value.columns;
+    if (!nameColumn.isEmpty())
+        names << nameColumn;
     return names;
 }
 

@@ -42,12 +42,17 @@ struct ReportFormLine {
     QString caption;
     QString secondCaption;  // Heading: the right-hand caption
     ReportValue value;      // Value, Item; Other: its one column
+    bool repeat = false;    // Value: printed again at the top of the row's further pages
 };
 
 struct ReportDefinition {
     enum class Layout { Table, Form };
 
     QString fileName;
+    // The report's name ("Receipt"), followed in the name of a one-row
+    // report by the value of nameColumn when one is given.
+    QString name;
+    QString nameColumn;
     QString query;
     QPageSize::PageSizeId pageSize = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;

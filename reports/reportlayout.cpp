@@ -1,9 +1,16 @@
 #include "reportlayout.h"
 
 #include "errornumbers.h"
+#include "reportvalues.h"
+#include "tablecolumns.h"
 #include "valuerules.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 using Item = ReportDocument::Item;
@@ -14,6 +21,7 @@ constexpr double CellPadding = 20;   // units on either side of a cell's text
 constexpr double LineGap = 40;       // units between lines
 constexpr double RuleGap = 60;       // units above and below a rule
 constexpr double FormCaptionShare = 0.38;
+constexpr int WidestPageNumber = 99999;  // for measuring "Page {page} of {pages}"
 constexpr QLatin1StringView NoRows("No records.");
 
 Style styleOf(ReportHeaderLine::Style style)
@@ -29,140 +37,147 @@ Style styleOf(ReportHeaderLine::Style style)
     return Style::Body;
 }
 
-bool isNumberFormat(ReportFormat format)
+bool isOneLineFormat(ReportFormat format)
 {
-    return format == ReportFormat::Whole || format == ReportFormat::Money;
+    return format != ReportFormat::Text;
 }
 
-QString moneyText(const Amount& amount)
+QPageLayout pageLayoutOf(const ReportDefinition& definition, QPageLayout::Orientation orientation)
 {
-    QString text = amount.toText();
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0)
-        return text + QStringLiteral(".00");
-    if (text.size() - point - 1 < 2)
-        text += u'0';
-    return text;
+    return QPageLayout(QPageSize(definition.pageSize), orientation,
+                       QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres, MarginMillimetres),
+                       QPageLayout::Millimeter);
 }
 
-// A cell's value as an amount, for sums; a Null or a text adds nothing but
-// its leading number.
-Result<Amount> numberOf(const FieldValue& value)
+double printableWidth(const ReportDefinition& definition, QPageLayout::Orientation orientation)
 {
-    if (value.isNull())
-        return Amount();
-    switch (value.kind()) {
-    case ColumnKind::Integer:
-        return Amount::fromDecimalText(QString::number(value.integerValue()));
-    case ColumnKind::Amount:
-        return value.amountValue();
-    case ColumnKind::Real:
-        return Amount::fromDouble(value.realValue());
-    case ColumnKind::Text:
-        return Amount::fromDouble(LeadingNumber(value.textValue()));
-    case ColumnKind::Date:
-        break;
+    return pageLayoutOf(definition, orientation).paintRect(QPageLayout::Inch).width() * ReportDocument::UnitsPerInch;
+}
+
+// A file name made of a report's name: no folder separators, no controls.
+QString fileNameOf(QString name)
+{
+    for (QChar& character : name) {
+        if (character == u'/' || character == u'\\' || character.category() == QChar::Other_Control)
+            character = u'-';
     }
-    return Amount();
-}
-
-QString numberText(const Amount& amount, ReportFormat format)
-{
-    return format == ReportFormat::Money ? moneyText(amount) : amount.toText();
-}
-
-// Substitutes the file's own placeholders; the rows' values never pass here.
-QString filled(QString text, int page, int pages, const QDate& today, std::size_t count)
-{
-    text.replace(QLatin1String("{page}"), QString::number(page));
-    text.replace(QLatin1String("{pages}"), QString::number(pages));
-    text.replace(QLatin1String("{today}"), DateToText(today));
-    text.replace(QLatin1String("{count}"), QString::number(count));
-    return text;
+    return name.trimmed() + QStringLiteral(".pdf");
 }
 
 class Layouter {
 public:
-    Layouter(const ReportDefinition& definition, const ReportRows& rows, const QString& title, const QDate& today)
-        : m_definition(definition),
-          m_rows(rows),
-          m_today(today),
-          m_document(title, QPageLayout(QPageSize(definition.pageSize), definition.orientation,
-                                        QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres,
-                                                  MarginMillimetres),
-                                        QPageLayout::Millimeter))
+    Layouter(const ReportDefinition& definition, const ReportRows& rows, const ReportLayout::Run& run)
+        : m_definition(definition), m_rows(rows), m_run(run)
     {
-        m_width = m_document.printableSize().width();
-        m_height = m_document.printableSize().height();
     }
 
     Result<ReportDocument> run();
 
 private:
-    Result<QString> valueText(const ReportValue& value, const std::vector<FieldValue>& row) const;
-    void newPage();
-    bool fits(double height) const { return m_y + height <= m_bodyBottom; }
-    void ensureRoom(double height);
-    void rule();
-    // One line of cells: each a text, its left edge and width, its style and
-    // alignment; returns the line's height.
     struct Cell {
         QString text;
         double left;
         double width;
         Style style;
         Qt::Alignment alignment;
+        bool oneLine = false;
     };
-    void line(const std::vector<Cell>& cells);
-    std::vector<double> columnWidths() const;
+
+    QString filled(const QString& text, int page, int pages) const
+    {
+        return ReportLayout::filled(text, page, pages, m_run.today, m_rows.rows.size(), m_run.covers);
+    }
+    void start(QPageLayout::Orientation orientation);
+    void nameDocument();
+    void newPage();
+    bool fits(double height) const { return m_y + height <= m_bodyBottom; }
+    void rule();
+    double padding() const { return CellPadding * m_scale; }
+    double gap() const { return LineGap * m_scale; }
+    double heightOf(const Cell& cell) const;
+    void place(const std::vector<Cell>& cells, double height);
+    void line(std::vector<Cell> cells);
+
+    Outcome prepareTable();
     void tableLine(const std::vector<QString>& texts, Style style);
     void tableCaptions();
+    void totalLine();
     Outcome table();
+
+    Result<std::vector<Cell>> valueLine(const ReportFormLine& formLine, const std::vector<FieldValue>& row) const;
+    void repeatedLines();
     Outcome form();
     void addHeadersAndFooters();
 
     const ReportDefinition& m_definition;
     const ReportRows& m_rows;
-    QDate m_today;
+    const ReportLayout::Run& m_run;
     ReportDocument m_document;
     double m_width = 0;
     double m_height = 0;
     double m_y = 0;
-    double m_headerHeight = 0;
     double m_bodyBottom = 0;
-    std::vector<int> m_columnIndexes;
+    bool m_pageFresh = false;  // nothing placed yet below the page's continued lines
+    std::vector<const ReportHeaderLine*> m_header;  // the lines that say something
+    std::vector<double> m_headerHeights;
+    double m_headerHeight = 0;
+    double m_footerHeight = 0;
+    double m_scale = 1;
+
+    // Table: the texts of every row, the totals and the columns' widths.
+    std::vector<std::vector<QString>> m_tableTexts;
+    std::vector<QString> m_totals;
+    std::vector<double> m_widths;
+
+    // Form: the lines repeated at the top of a row's further pages.
+    std::vector<std::pair<QString, QString>> m_repeated;
 };
 
-Result<QString> Layouter::valueText(const ReportValue& value, const std::vector<FieldValue>& row) const
+void Layouter::start(QPageLayout::Orientation orientation)
 {
-    if (value.columns.size() == 1)
-        return ReportLayout::formatted(row[std::size_t(m_rows.columnIndex(value.columns[0]))], value.format);
-    Amount sum;
-    for (const QString& column : value.columns) {
-        const Result<Amount> part = numberOf(row[std::size_t(m_rows.columnIndex(column))]);
-        if (!part.ok())
-            return part.error();
-        const Result<Amount> grown = sum.plus(part.value());
-        if (!grown.ok())
-            return grown.error();
-        sum = grown.value();
+    m_document = ReportDocument(m_run.title, pageLayoutOf(m_definition, orientation));
+    m_width = m_document.printableSize().width();
+    m_height = m_document.printableSize().height();
+    // The header and footer take the same room on every page: they are
+    // measured once, with the widest page numbers. A line that says nothing
+    // (what the report covers, when nobody said) takes no room.
+    for (const ReportHeaderLine& header : m_definition.header) {
+        const QString text = filled(header.text, WidestPageNumber, WidestPageNumber);
+        if (text.trimmed().isEmpty())
+            continue;
+        m_header.push_back(&header);
+        m_headerHeights.push_back(ReportDocument::heightOf(text, styleOf(header.style), m_width));
+        m_headerHeight += m_headerHeights.back() + LineGap;
     }
-    return numberText(sum, value.format);
+    if (!m_header.empty())
+        m_headerHeight += RuleGap * 1.5;
+    if (!m_definition.footer.isEmpty()) {
+        const QString footer = filled(m_definition.footer, WidestPageNumber, WidestPageNumber);
+        m_footerHeight = ReportDocument::heightOf(footer, Style::Footer, m_width);
+    }
+    m_bodyBottom = m_height - (m_definition.footer.isEmpty() ? 0 : m_footerHeight + RuleGap * 1.5);
+}
+
+void Layouter::nameDocument()
+{
+    QString name = m_definition.name.isEmpty() ? QFileInfo(m_definition.fileName).completeBaseName() : m_definition.name;
+    const bool oneRowNamed = !m_definition.nameColumn.isEmpty() && m_rows.rows.size() == 1;
+    if (oneRowNamed)
+        name += u' ' + m_rows.rows[0][std::size_t(m_rows.columnIndex(m_definition.nameColumn))].toTextOrEmpty();
+    m_document.setName(name.trimmed());
+    m_document.setFileName(
+        fileNameOf(oneRowNamed ? name : name + u' ' + m_run.today.toString(Qt::ISODate)));
 }
 
 void Layouter::newPage()
 {
     m_document.pages().emplace_back();
     m_y = m_headerHeight;
-}
-
-void Layouter::ensureRoom(double height)
-{
-    if (!fits(height)) {
-        newPage();
-        if (m_definition.layout == ReportDefinition::Layout::Table)
-            tableCaptions();
-    }
+    if (m_definition.layout == ReportDefinition::Layout::Table)
+        tableCaptions();
+    else
+        repeatedLines();
+    m_pageFresh = true;
 }
 
 void Layouter::rule()
@@ -172,43 +187,142 @@ void Layouter::rule()
     m_y += RuleGap / 2;
 }
 
-void Layouter::line(const std::vector<Cell>& cells)
+double Layouter::heightOf(const Cell& cell) const
 {
-    double height = 0;
-    for (const Cell& cell : cells)
-        height = std::max(height, ReportDocument::heightOf(cell.text, cell.style, cell.width - 2 * CellPadding));
-    ensureRoom(height + LineGap);
-    for (const Cell& cell : cells) {
-        const QRectF place(cell.left + CellPadding, m_y, cell.width - 2 * CellPadding, height);
-        m_document.pages().back().items.push_back(Item{Item::Kind::Text, place, cell.text, cell.style,
-                                                       cell.alignment | Qt::AlignTop,
-                                                       ReportDocument::wrappingFor(cell.text, cell.style, place.width())});
-    }
-    m_y += height + LineGap;
+    if (cell.oneLine)
+        return ReportDocument::lineHeight(cell.style, m_scale);
+    return ReportDocument::heightOf(cell.text, cell.style, cell.width - 2 * padding(), m_scale);
 }
 
-std::vector<double> Layouter::columnWidths() const
+void Layouter::place(const std::vector<Cell>& cells, double height)
 {
-    double shares = 0;
-    for (const ReportColumn& column : m_definition.columns)
-        shares += column.width;
-    std::vector<double> widths;
-    for (const ReportColumn& column : m_definition.columns)
-        widths.push_back(m_width * column.width / shares);
-    return widths;
+    for (const Cell& cell : cells) {
+        const QRectF place(cell.left + padding(), m_y, cell.width - 2 * padding(), height);
+        const int wrapping = cell.oneLine ? int(Qt::TextSingleLine)
+                                          : ReportDocument::wrappingFor(cell.text, cell.style, place.width(), m_scale);
+        m_document.pages().back().items.push_back(
+            Item{Item::Kind::Text, place, cell.text, cell.style, cell.alignment | Qt::AlignTop, wrapping, m_scale});
+    }
+    m_y += height + gap();
+    m_pageFresh = false;
+}
+
+// One line of cells, on the next page when it does not fit below the last;
+// a line taller than a whole page goes on over as many as it needs, its
+// wrapped texts cut between their lines.
+void Layouter::line(std::vector<Cell> cells)
+{
+    while (true) {
+        double height = 0;
+        for (const Cell& cell : cells)
+            height = std::max(height, heightOf(cell));
+        if (fits(height)) {
+            place(cells, height);
+            return;
+        }
+        // A line that no page holds starts where it stands, when a line of
+        // it fits there.
+        const double lineHeight = ReportDocument::lineHeight(Style::Body, m_scale);
+        const bool tallerThanAPage = height > m_bodyBottom - m_headerHeight;
+        if (!m_pageFresh && !(tallerThanAPage && fits(lineHeight))) {
+            newPage();
+            continue;
+        }
+        const double room = std::max(m_bodyBottom - m_y, lineHeight);
+        std::vector<Cell> rest = cells;
+        double placed = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const qsizetype length =
+                cells[i].oneLine ? cells[i].text.size()
+                                 : ReportDocument::fittingLength(cells[i].text, cells[i].style,
+                                                                 cells[i].width - 2 * padding(), room, m_scale);
+            cells[i].text.truncate(length);
+            rest[i].text.remove(0, length);
+            placed = std::max(placed, heightOf(cells[i]));
+        }
+        place(cells, placed);
+        if (std::all_of(rest.begin(), rest.end(), [](const Cell& cell) { return cell.text.isEmpty(); }))
+            return;
+        cells = std::move(rest);
+        newPage();
+    }
+}
+
+Outcome Layouter::prepareTable()
+{
+    const std::size_t count = m_definition.columns.size();
+    std::vector<std::optional<Amount>> totals(count);
+    std::vector<int> decimals(count, 2);
+    std::vector<std::vector<ReportValues::Cell>> cells;
+    cells.reserve(m_rows.rows.size());
+    for (const std::vector<FieldValue>& row : m_rows.rows) {
+        std::vector<ReportValues::Cell> line;
+        for (std::size_t i = 0; i < count; ++i) {
+            const ReportColumn& column = m_definition.columns[i];
+            Result<ReportValues::Cell> cell = ReportValues::read(column.value, row, m_rows);
+            if (!cell.ok())
+                return cell.error();
+            if (column.total) {
+                for (const QString& name : column.value.columns) {
+                    const Result<std::optional<Amount>> part =
+                        ReportValues::countOf(row[std::size_t(m_rows.columnIndex(name))]);
+                    if (!part.ok())
+                        return part.error();
+                    if (!part.value())
+                        continue;
+                    const Result<Amount> grown = totals[i].value_or(Amount()).plus(*part.value());
+                    if (!grown.ok())
+                        return grown.error();
+                    totals[i] = grown.value();
+                }
+            }
+            if (cell.value().amount)
+                decimals[i] = std::max(decimals[i], ReportValues::decimalsFor(*cell.value().amount));
+            line.push_back(std::move(cell.value()));
+        }
+        cells.push_back(std::move(line));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (totals[i])
+            decimals[i] = std::max(decimals[i], ReportValues::decimalsFor(*totals[i]));
+    }
+    std::vector<QStringList> columnTexts(count);
+    for (const std::vector<ReportValues::Cell>& line : cells) {
+        std::vector<QString> texts;
+        for (std::size_t i = 0; i < count; ++i) {
+            texts.push_back(ReportValues::text(line[i], m_definition.columns[i].value.format, decimals[i]));
+            columnTexts[i] << texts.back();
+        }
+        m_tableTexts.push_back(std::move(texts));
+    }
+    std::vector<TableColumns::Column> fitted;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ReportColumn& column = m_definition.columns[i];
+        m_totals.push_back(totals[i] ? ReportValues::amountText(*totals[i], column.value.format, decimals[i]) : QString());
+        fitted.push_back(TableColumns::Column{column.caption, TableColumns::candidates(columnTexts[i]), m_totals.back(),
+                                              isOneLineFormat(column.value.format), column.width});
+    }
+    const TableColumns::Fit fit = TableColumns::fit(
+        fitted, m_definition.orientation,
+        [this](QPageLayout::Orientation orientation) { return printableWidth(m_definition, orientation); }, CellPadding);
+    start(fit.orientation);
+    m_scale = fit.scale;
+    m_widths = fit.widths;
+    return {};
 }
 
 void Layouter::tableLine(const std::vector<QString>& texts, Style style)
 {
-    const std::vector<double> widths = columnWidths();
     std::vector<Cell> cells;
     double left = 0;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        const bool number = isNumberFormat(m_definition.columns[i].value.format);
-        cells.push_back(Cell{texts[i], left, widths[i], style, number ? Qt::AlignRight : Qt::AlignLeft});
-        left += widths[i];
+    for (std::size_t i = 0; i < m_widths.size(); ++i) {
+        const ReportFormat format = m_definition.columns[i].value.format;
+        const bool number = format == ReportFormat::Whole || format == ReportFormat::Money;
+        cells.push_back(Cell{texts[i], left, m_widths[i], style, number ? Qt::AlignRight : Qt::AlignLeft,
+                             style != Style::ColumnCaption && isOneLineFormat(format)});
+        left += m_widths[i];
     }
-    line(cells);
+    line(std::move(cells));
 }
 
 void Layouter::tableCaptions()
@@ -220,102 +334,137 @@ void Layouter::tableCaptions()
     rule();
 }
 
+// The totals under their columns; the caption before the first of them when
+// it fits there on one line, else on a line of its own above them.
+void Layouter::totalLine()
+{
+    rule();
+    const QString caption = filled(m_definition.totalCaption, 0, 0);
+    std::vector<Cell> totals;
+    double left = 0;
+    double before = -1;
+    for (std::size_t i = 0; i < m_widths.size(); ++i) {
+        if (m_definition.columns[i].total) {
+            if (before < 0)
+                before = left;
+            totals.push_back(Cell{m_totals[i], left, m_widths[i], Style::Strong, Qt::AlignRight, true});
+        }
+        left += m_widths[i];
+    }
+    const double captionWidth =
+        QFontMetricsF(ReportDocument::font(Style::Strong, m_scale)).horizontalAdvance(caption) + 2 * padding();
+    if (before > 0 && captionWidth <= before) {
+        totals.insert(totals.begin(), Cell{caption, 0, before, Style::Strong, Qt::AlignLeft, true});
+    } else {
+        line({Cell{caption, 0, m_width, Style::Strong, Qt::AlignLeft}});
+    }
+    if (before >= 0)
+        line(std::move(totals));
+}
+
 Outcome Layouter::table()
 {
-    const std::size_t count = m_definition.columns.size();
-    std::vector<Amount> totals(count);
     newPage();
-    tableCaptions();
-    for (const std::vector<FieldValue>& row : m_rows.rows) {
-        std::vector<QString> texts;
-        for (std::size_t i = 0; i < count; ++i) {
-            const ReportColumn& column = m_definition.columns[i];
-            const Result<QString> text = valueText(column.value, row);
-            if (!text.ok())
-                return text.error();
-            texts.push_back(text.value());
-            for (const QString& name : column.total ? column.value.columns : QStringList()) {
-                const Result<Amount> part = numberOf(row[std::size_t(m_rows.columnIndex(name))]);
-                const Result<Amount> grown = part.ok() ? totals[i].plus(part.value()) : part;
-                if (!grown.ok())
-                    return grown.error();
-                totals[i] = grown.value();
-            }
-        }
+    for (const std::vector<QString>& texts : m_tableTexts)
         tableLine(texts, Style::Body);
-    }
     if (m_rows.rows.empty())
         line({Cell{NoRows, 0, m_width, Style::Body, Qt::AlignLeft}});
-    if (m_definition.totalCaption.isEmpty())
-        return {};
-    rule();
-    // The caption takes the place of the columns before the first total.
-    const std::vector<double> widths = columnWidths();
-    std::vector<Cell> cells{Cell{filled(m_definition.totalCaption, 0, 0, m_today, m_rows.rows.size()), 0, 0,
-                                 Style::Strong, Qt::AlignLeft}};
-    double left = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (m_definition.columns[i].total)
-            cells.push_back(Cell{numberText(totals[i], m_definition.columns[i].value.format), left, widths[i],
-                                 Style::Strong, Qt::AlignRight});
-        else if (cells.size() == 1)
-            cells[0].width = left + widths[i];
-        left += widths[i];
-    }
-    if (cells[0].width <= 0)
-        cells[0].width = m_width;
-    line(cells);
+    if (!m_definition.totalCaption.isEmpty())
+        totalLine();
     return {};
+}
+
+// A caption and its value; a count of garments and an other item only when
+// it is not 0, so that the lines add up to the order's pieces.
+Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& formLine,
+                                                        const std::vector<FieldValue>& row) const
+{
+    const double captionWidth = m_width * FormCaptionShare;
+    const auto pair = [&](const QString& caption, Style captionStyle, const QString& value, Style valueStyle,
+                          Qt::Alignment valueAlignment, bool oneLine) {
+        return std::vector<Cell>{Cell{caption, 0, captionWidth, captionStyle, Qt::AlignLeft},
+                                 Cell{value, captionWidth, m_width - captionWidth, valueStyle, valueAlignment, oneLine}};
+    };
+    switch (formLine.kind) {
+    case ReportFormLine::Kind::Value: {
+        const Result<ReportValues::Cell> cell = ReportValues::read(formLine.value, row, m_rows);
+        if (!cell.ok())
+            return cell.error();
+        const int decimals = cell.value().amount ? ReportValues::decimalsFor(*cell.value().amount) : 2;
+        const bool oneLine = isOneLineFormat(formLine.value.format) && cell.value().amount;
+        return pair(formLine.caption, Style::Caption, ReportValues::text(cell.value(), formLine.value.format, decimals),
+                    Style::Body, Qt::AlignLeft, oneLine || formLine.value.format == ReportFormat::Date);
+    }
+    case ReportFormLine::Kind::Heading:
+        return pair(formLine.caption, Style::Caption, formLine.secondCaption, Style::Caption, Qt::AlignRight, false);
+    case ReportFormLine::Kind::Item: {
+        const Result<std::optional<Amount>> count =
+            ReportValues::countOf(row[std::size_t(m_rows.columnIndex(formLine.value.columns[0]))]);
+        if (!count.ok())
+            return count.error();
+        if (!count.value() || *count.value() == Amount())
+            return std::vector<Cell>{};
+        return pair(formLine.caption, Style::Body, count.value()->toText(), Style::Body, Qt::AlignRight, true);
+    }
+    case ReportFormLine::Kind::Other: {
+        // name:quantity, split at the last colon so that a name may hold one.
+        const FieldValue& stored = row[std::size_t(m_rows.columnIndex(formLine.value.columns[0]))];
+        const QString text = stored.toTextOrEmpty();
+        const qsizetype colon = text.lastIndexOf(u':');
+        const double count = LeadingNumber(colon < 0 ? text : text.mid(colon + 1));
+        if (count == 0)
+            return std::vector<Cell>{};
+        return pair(colon < 0 ? QString() : text.left(colon), Style::Body, PlainNumberText(count), Style::Body,
+                    Qt::AlignRight, true);
+    }
+    case ReportFormLine::Kind::Rule:
+    case ReportFormLine::Kind::Space:
+        break;
+    }
+    return std::vector<Cell>{};
+}
+
+// A row's further pages begin with its repeated values, each on one line
+// (a long one shortened with "…": the whole of it is on the row's first page).
+void Layouter::repeatedLines()
+{
+    const double captionWidth = m_width * FormCaptionShare;
+    const QFontMetricsF metrics(ReportDocument::font(Style::Body));
+    for (const auto& [caption, value] : m_repeated) {
+        const QString shown = metrics.elidedText(value, Qt::ElideRight, m_width - captionWidth - 2 * padding());
+        place({Cell{caption, 0, captionWidth, Style::Caption, Qt::AlignLeft, true},
+               Cell{shown, captionWidth, m_width - captionWidth, Style::Body, Qt::AlignLeft, true}},
+              ReportDocument::lineHeight(Style::Body));
+    }
+    if (!m_repeated.empty())
+        rule();
 }
 
 Outcome Layouter::form()
 {
-    const double captionWidth = m_width * FormCaptionShare;
-    const double valueWidth = m_width - captionWidth;
-    const auto pair = [&](const QString& caption, Style captionStyle, const QString& value, Style valueStyle,
-                          Qt::Alignment valueAlignment) {
-        line({Cell{caption, 0, captionWidth, captionStyle, Qt::AlignLeft},
-              Cell{value, captionWidth, valueWidth, valueStyle, valueAlignment}});
-    };
+    start(m_definition.orientation);
     for (const std::vector<FieldValue>& row : m_rows.rows) {
+        m_repeated.clear();
         newPage();
         for (const ReportFormLine& formLine : m_definition.lines) {
-            switch (formLine.kind) {
-            case ReportFormLine::Kind::Value: {
-                const Result<QString> text = valueText(formLine.value, row);
-                if (!text.ok())
-                    return text.error();
-                pair(formLine.caption, Style::Caption, text.value(), Style::Body, Qt::AlignLeft);
-                break;
-            }
-            case ReportFormLine::Kind::Rule:
+            if (formLine.kind == ReportFormLine::Kind::Rule) {
                 rule();
-                break;
-            case ReportFormLine::Kind::Space:
+                continue;
+            }
+            if (formLine.kind == ReportFormLine::Kind::Space) {
                 m_y += LineGap * 3;
-                break;
-            case ReportFormLine::Kind::Heading:
-                pair(formLine.caption, Style::Caption, formLine.secondCaption, Style::Caption, Qt::AlignRight);
+                continue;
+            }
+            const Result<std::vector<Cell>> cells = valueLine(formLine, row);
+            if (!cells.ok())
+                return cells.error();
+            if (cells.value().empty())
+                continue;
+            line(cells.value());
+            if (formLine.kind == ReportFormLine::Kind::Heading)
                 rule();
-                break;
-            case ReportFormLine::Kind::Item: {
-                const Result<Amount> count = numberOf(row[std::size_t(m_rows.columnIndex(formLine.value.columns[0]))]);
-                if (count.ok() && count.value() > Amount())
-                    pair(formLine.caption, Style::Body, count.value().toText(), Style::Body, Qt::AlignRight);
-                break;
-            }
-            case ReportFormLine::Kind::Other: {
-                // name:quantity, split at the last colon so that a name may hold one.
-                const FieldValue& stored = row[std::size_t(m_rows.columnIndex(formLine.value.columns[0]))];
-                const QString text = stored.toTextOrEmpty();
-                const qsizetype colon = text.lastIndexOf(u':');
-                const double count = LeadingNumber(colon < 0 ? text : text.mid(colon + 1));
-                if (count > 0)
-                    pair(colon < 0 ? QString() : text.left(colon), Style::Body, PlainNumberText(count), Style::Body,
-                         Qt::AlignRight);
-                break;
-            }
-            }
+            if (formLine.repeat)
+                m_repeated.emplace_back(cells.value()[0].text, cells.value()[1].text);
         }
     }
     if (m_rows.rows.empty()) {
@@ -331,22 +480,24 @@ void Layouter::addHeadersAndFooters()
     for (int page = 0; page < pages; ++page) {
         std::vector<Item>& items = m_document.pages()[std::size_t(page)].items;
         double y = 0;
-        for (const ReportHeaderLine& header : m_definition.header) {
+        for (std::size_t i = 0; i < m_header.size(); ++i) {
+            const ReportHeaderLine& header = *m_header[i];
             const Style style = styleOf(header.style);
-            const QString text = filled(header.text, page + 1, pages, m_today, m_rows.rows.size());
-            const double height = ReportDocument::heightOf(text, style, m_width);
-            items.push_back(Item{Item::Kind::Text, QRectF(0, y, m_width, height), text, style, Qt::AlignHCenter | Qt::AlignTop});
-            y += height + LineGap;
+            const QString text = filled(header.text, page + 1, pages);
+            items.push_back(Item{Item::Kind::Text, QRectF(0, y, m_width, m_headerHeights[i]), text, style,
+                                 Qt::AlignHCenter | Qt::AlignTop, ReportDocument::wrappingFor(text, style, m_width)});
+            y += m_headerHeights[i] + LineGap;
         }
-        if (!m_definition.header.empty())
+        if (!m_header.empty())
             items.push_back(Item{Item::Kind::Rule, QRectF(0, y + RuleGap / 2, m_width, 0), {}, Style::Body, {}});
         if (m_definition.footer.isEmpty())
             continue;
-        const QString footer = filled(m_definition.footer, page + 1, pages, m_today, m_rows.rows.size());
-        const double height = ReportDocument::heightOf(footer, Style::Footer, m_width);
-        items.push_back(Item{Item::Kind::Rule, QRectF(0, m_height - height - RuleGap / 2, m_width, 0), {}, Style::Body, {}});
-        items.push_back(Item{Item::Kind::Text, QRectF(0, m_height - height, m_width, height), footer, Style::Footer,
-                             Qt::AlignHCenter | Qt::AlignTop});
+        const QString footer = filled(m_definition.footer, page + 1, pages);
+        items.push_back(
+            Item{Item::Kind::Rule, QRectF(0, m_height - m_footerHeight - RuleGap / 2, m_width, 0), {}, Style::Body, {}});
+        items.push_back(Item{Item::Kind::Text, QRectF(0, m_height - m_footerHeight, m_width, m_footerHeight), footer,
+                             Style::Footer, Qt::AlignHCenter | Qt::AlignTop,
+                             ReportDocument::wrappingFor(footer, Style::Footer, m_width)});
     }
 }
 
@@ -358,37 +509,36 @@ Result<ReportDocument> Layouter::run()
                              QStringLiteral("The report file %1 prints the column %2, which the report's rows do not have.")
                                  .arg(m_definition.fileName, column)};
     }
-    // The header's height is the same on every page: measure it once.
-    for (const ReportHeaderLine& header : m_definition.header) {
-        m_headerHeight += ReportDocument::heightOf(header.text, styleOf(header.style), m_width) + LineGap;
+    const bool table = m_definition.layout == ReportDefinition::Layout::Table;
+    if (table) {
+        if (const Outcome prepared = prepareTable(); !prepared.ok())
+            return prepared.error();
     }
-    if (!m_definition.header.empty())
-        m_headerHeight += RuleGap * 1.5;
-    const double footerHeight =
-        m_definition.footer.isEmpty() ? 0 : ReportDocument::heightOf(m_definition.footer, Style::Footer, m_width) + RuleGap * 1.5;
-    m_bodyBottom = m_height - footerHeight;
-    const Outcome laid = m_definition.layout == ReportDefinition::Layout::Table ? table() : form();
+    const Outcome laid = table ? this->table() : form();
     if (!laid.ok())
         return laid.error();
     addHeadersAndFooters();
+    nameDocument();
     return m_document;
 }
 }  // namespace
 
-QString ReportLayout::formatted(const FieldValue& value, ReportFormat format)
+QString ReportLayout::filled(QString text, int page, int pages, const QDate& today, std::size_t count,
+                             const QString& covers)
 {
-    if (value.isNull())
-        return {};
-    if (isNumberFormat(format) && value.kind() != ColumnKind::Text && value.kind() != ColumnKind::Date) {
-        const Result<Amount> amount = numberOf(value);
-        if (amount.ok())
-            return numberText(amount.value(), format);
-    }
-    return value.toTextOrEmpty();
+    static const QRegularExpression counted(QStringLiteral("\\{count:([^:{}]*):([^:{}]*)\\}"));
+    const QString number = QString::number(count);
+    text.replace(counted, number + u' ' + (count == 1 ? QStringLiteral("\\1") : QStringLiteral("\\2")));
+    text.replace(QLatin1String("{page}"), QString::number(page));
+    text.replace(QLatin1String("{pages}"), QString::number(pages));
+    text.replace(QLatin1String("{today}"), DateToText(today));
+    text.replace(QLatin1String("{count}"), number);
+    // Last, so that nothing in what the report covers is read as a placeholder.
+    text.replace(QLatin1String("{covers}"), covers);
+    return text;
 }
 
-Result<ReportDocument> ReportLayout::lay(const ReportDefinition& definition, const ReportRows& rows,
-                                         const QString& title, const QDate& today)
+Result<ReportDocument> ReportLayout::lay(const ReportDefinition& definition, const ReportRows& rows, const Run& run)
 {
-    return Layouter(definition, rows, title, today).run();
+    return Layouter(definition, rows, run).run();
 }

@@ -9,15 +9,21 @@
 #include <QString>
 
 // Lays out a report file's table or form over the rows of its query, page by
-// page, with the page header and footer on every page. "{page}", "{pages}",
-// "{today}" and "{count}" in the file's own texts become the page number,
-// the number of pages, the day's date and the number of rows; the rows'
-// values are printed as stored.
+// page, with the page header and footer on every page. In the file's own
+// texts "{page}", "{pages}", "{today}", "{count}" and "{covers}" become the
+// page number, the number of pages, the day's date, the number of rows and
+// what the report covers; "{count:entry:entries}" the number of rows with
+// the first word for one row and the second for any other number. The rows'
+// values are printed as stored, never read for placeholders.
 namespace ReportLayout {
-Result<ReportDocument> lay(const ReportDefinition& definition, const ReportRows& rows, const QString& title,
-                           const QDate& today);
+struct Run {
+    QString title;   // the window's title
+    QDate today;
+    QString covers;  // "All employees", "01/01/2001 – 01/31/2001"
+};
 
-// A value as the report prints it in a format ("150.50" for money, at least
-// two decimals and at most four; dates MM/DD/YYYY; a Null as nothing).
-QString formatted(const FieldValue& value, ReportFormat format);
+Result<ReportDocument> lay(const ReportDefinition& definition, const ReportRows& rows, const Run& run);
+
+// A file's own text with its placeholders filled in.
+QString filled(QString text, int page, int pages, const QDate& today, std::size_t count, const QString& covers);
 }  // namespace ReportLayout

@@ -5,7 +5,9 @@
 #include "programwindow.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
@@ -26,7 +28,7 @@ ReportWindow::ReportWindow(ReportDocument document, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     m_printer.setPageLayout(m_document.pageLayout());
-    m_printer.setDocName(m_document.title());
+    m_printer.setDocName(m_document.name());
     m_printer.setCreator(QStringLiteral("Kelmora DB"));
 
     m_preview = new QPrintPreviewWidget(&m_printer, this);
@@ -94,11 +96,21 @@ void ReportWindow::print()
         paintPages(&m_printer);
 }
 
+QString ReportWindow::pdfFolder()
+{
+    // The documents folder when there is one; a missing one would be read
+    // as a file name in the folder above it.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 void ReportWindow::choosePdfFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Save as PDF"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                       QStringLiteral("PDF files (*.pdf)"));
+    QFileDialog dialog(this, QStringLiteral("Save as PDF"), QString(), QStringLiteral("PDF files (*.pdf)"));
+    dialog.setDirectory(pdfFolder());
+    dialog.selectFile(m_document.fileName());
     dialog.setObjectName(QStringLiteral("SavePdfDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));

@@ -11,7 +11,8 @@ class QPushButton;
 
 // The report window: the pages of a report as a print preview, under the
 // report's window title, with page turning, zoom, Print (to the system's
-// printers) and Save as PDF.
+// printers) and Save as PDF, which proposes a file named after the report
+// ("Receipt 12.pdf") in a folder that exists.
 class ReportWindow : public QDialog {
     Q_OBJECT
 
@@ -23,6 +24,10 @@ public:
 
     // Writes the report as a PDF file; a failure shows the error box.
     bool saveAsPdf(const QString& path);
+
+    // The folder Save as PDF opens in: the user's documents folder, or the
+    // home folder when there is none.
+    static QString pdfFolder();
 
 private:
     void paintPages(QPrinter* printer);

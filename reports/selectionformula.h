@@ -20,7 +20,9 @@
 //   text       := 'O''Brien'                     a quote inside is doubled
 //   number     := 12  -3  150.25                 "." as the decimal point
 //   date       := #12/31/2003#  or  Date(2003, 12, 31)
-// In a like pattern * stands for any run of characters and ? for one.
+// In a like pattern * stands for any run of characters and ? for one;
+// \*, \? and \\ stand for *, ? and \ themselves, and a \ before any other
+// character for itself (SelectionMatch::likeMatches, literalPattern).
 // Keywords ignore letter case; blanks may stand between any two tokens.
 // At most MaxDepth parentheses and "not"s are open at any point, so that
 // reading and the SQL written from it stay within every engine's limits.

@@ -1,5 +1,6 @@
 #include "formcontrols.h"
 
+#include "boxtext.h"
 #include "fonts.h"
 #include "pictures.h"
 #include "recordset.h"
@@ -39,6 +40,7 @@ QLineEdit* FormControls::box(QWidget* form, const char* name, const QRect& place
 {
     auto* edit = new QLineEdit(form);
     edit->setObjectName(QLatin1String(name));
+    BoxText::takeAnyLength(edit);
     if (maxLength > 0)
         TypingLimit::apply(edit, maxLength);
     edit->setGeometry(place);
@@ -79,6 +81,6 @@ Outcome FormControls::showText(QLineEdit* box, const RecordSet& set, const QStri
     const Result<FieldValue> value = set.field(column);
     if (!value.ok())
         return value.error();
-    box->setText(value.value().toTextOrEmpty());
+    BoxText::show(box, value.value().toTextOrEmpty());
     return {};
 }

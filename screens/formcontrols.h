@@ -26,7 +26,8 @@ QLabel* caption(QWidget* form, const QString& text, const char* name, const QRec
 // A hint such as "(MM/DD/YYYY)", in the forms' default face: the screens'
 // face, not bold.
 QLabel* hint(QWidget* form, const QString& text, const char* name, const QRect& place);
-// A text box; a maximum length of 0 sets none.
+// A text box that takes a text of any length from the program; a maximum
+// length limits typing only (TypingLimit), 0 sets none.
 QLineEdit* box(QWidget* form, const char* name, const QRect& place, int maxLength = 0);
 // The picture at the right end of a screen's band.
 QLabel* bandPicture(QWidget* form, const char* name, const QRect& place);
@@ -44,7 +45,9 @@ void groupOptions(QWidget* dialog, std::initializer_list<OptionPlace> options);
 // The focus moves through the widgets in this order.
 void chainTabOrder(const QList<QWidget*>& order);
 
-// The current row's value of a column, as text, into a box. A Null shows as
-// an empty box, so that the boxes always show one whole row.
+// The current row's value of a column, as text, into a box, seen from its
+// start (BoxText::show). A Null shows as an empty box, so that the boxes
+// always show one whole row; a stored value that does not read as its
+// column's kind shows as it is stored.
 Outcome showText(QLineEdit* box, const RecordSet& set, const QString& column);
 }  // namespace FormControls

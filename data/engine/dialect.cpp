@@ -144,6 +144,9 @@ public:
     // come back as text do no harm.
     QString streamingOptions() const override { return QStringLiteral("StepAPI=1"); }
     bool textsAsUtf8() const override { return true; }
+    // A value of another type keeps its own (type affinity), and the driver
+    // turns one it cannot convert into a Null or the number it begins with.
+    bool columnsHoldAnyValue() const override { return true; }
 
     // A rowid table is stored, and scanned, in rowid order. Each end is a
     // statement of its own: SQLite finds min or max at the end of the rowid
@@ -177,6 +180,14 @@ public:
     QString advanceSequenceStatement(const QString&, const QString&) const override { return {}; }
 
     QString encryptionStatement() const override { return {}; }
+
+    // A virtual table is a table without pages of its own (rootpage 0).
+    QString actingObjectsStatement() const override
+    {
+        return QStringLiteral("SELECT CASE type WHEN 'table' THEN 'virtual table' ELSE type END, name, tbl_name "
+                              "FROM sqlite_master WHERE type IN ('trigger', 'view') OR (type = 'table' AND rootpage = 0) "
+                              "ORDER BY 1, 2");
+    }
 
     // LIKE folds ASCII letters and so leaves the index unused; GLOB compares
     // as the index sorts, and a literal beginning serves as its range.
@@ -288,6 +299,7 @@ public:
     // A cursor on the server, fetched a block at a time.
     QString streamingOptions() const override { return QStringLiteral("UseDeclareFetch=1;Fetch=2048"); }
     bool textsAsUtf8() const override { return false; }
+    bool columnsHoldAnyValue() const override { return false; }
 
     // A sequential scan returns the rows in the order of their pages, and a
     // scan of a range of pages (by ctid) returns that range in the same order.
@@ -335,6 +347,22 @@ public:
     QString encryptionStatement() const override
     {
         return QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+    }
+
+    // In the schemas of the search path, where the shop's tables are found;
+    // pg_rules leaves out the rule that makes each view.
+    QString actingObjectsStatement() const override
+    {
+        return QStringLiteral(
+            "SELECT 'trigger', t.tgname, c.relname FROM pg_trigger t"
+            "  JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+            "  WHERE NOT t.tgisinternal AND n.nspname = ANY (current_schemas(false)) "
+            "UNION ALL SELECT 'rule', r.rulename, r.tablename FROM pg_rules r"
+            "  WHERE r.schemaname = ANY (current_schemas(false)) "
+            "UNION ALL SELECT CASE c.relkind WHEN 'v' THEN 'view' WHEN 'm' THEN 'materialized view'"
+            "  ELSE 'foreign table' END, c.relname, c.relname FROM pg_class c"
+            "  WHERE c.relkind IN ('v', 'm', 'f') AND c.oid = to_regclass(quote_ident(c.relname)) "
+            "ORDER BY 1, 2");
     }
 
     QString advanceSequenceStatement(const QString& table, const QString& column) const override

@@ -72,6 +72,10 @@ public:
     // Whether the driver hands texts over as UTF-8 (SQL_C_CHAR) unchanged;
     // otherwise they are read as UTF-16.
     virtual bool textsAsUtf8() const = 0;
+    // Whether a column may hold a value of any type whatever it is declared
+    // as ("1,500" or "N/A" in a numeric or date column), so that its values
+    // are best read as the text the engine keeps.
+    virtual bool columnsHoldAnyValue() const = 0;
     // One row of two whole numbers, the range of the table's row positions,
     // read cheaply; the rows of "select * from table" come in that order.
     virtual QString rowRangeStatement(const QString& table) const = 0;
@@ -94,6 +98,14 @@ public:
     // One row of one truth value: whether this connection's traffic is
     // encrypted; empty for an engine reached without a network.
     virtual QString encryptionStatement() const = 0;
+
+    // The objects beside plain tables and their indexes that act on rows or
+    // take a table's place, one row each of kind, name and table: "trigger"
+    // and "rule" (not the engine's own, such as a foreign key's triggers) with
+    // the table they act on; "view", "materialized view", "foreign table"
+    // and "virtual table" (made by a module of the engine) with their own
+    // name, views only where their bare name reaches them.
+    virtual QString actingObjectsStatement() const = 0;
 
     // A text column beginning with a text, letter case counting, as a
     // condition that an index on the column serves, with one parameter;

@@ -10,6 +10,14 @@ QString EmbeddedDatabase::connectionText(const QString& filePath, const QString&
     return text;
 }
 
+Outcome EmbeddedDatabase::checkReachable(const QString& filePath)
+{
+    if (!filePath.contains(QLatin1Char(';')))
+        return {};
+    return DataError{ErrorNumber::InvalidArgument,
+                     QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": %1").arg(filePath)};
+}
+
 QString EmbeddedDatabase::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataerror.h"
+
 #include <QString>
 
 // The single-file SQLite database of a one-counter shop.
@@ -14,6 +16,10 @@ enum class FileUse { MayCreate, MustExist };
 // the busy timeout; with MustExist a missing file fails instead of being made.
 QString connectionText(const QString& filePath, const QString& driver = DriverName,
                        FileUse use = FileUse::MustExist);
+
+// Fails, naming the path, when the driver cannot open a file there: the
+// SQLite driver cuts a connection text's values at the first ";".
+Outcome checkReachable(const QString& filePath);
 
 // The default file: kelmora/kelmora.db in the user's XDG data folder.
 QString defaultFilePath();

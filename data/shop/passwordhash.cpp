@@ -1,5 +1,7 @@
 #include "passwordhash.h"
 
+#include "secretmemory.h"
+
 #include <sodium.h>
 
 #include <QByteArray>
@@ -16,11 +18,13 @@ std::optional<QString> PasswordHash::hash(const QString& password)
 {
     if (!sodiumReady())
         return std::nullopt;
-    const QByteArray utf8 = password.toUtf8();
+    QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, utf8.constData(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
+    const bool hashed = crypto_pwhash_str_alg(out, utf8.constData(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
+                        == 0;
+    SecretMemory::wipe(utf8);
+    if (!hashed)
         return std::nullopt;
     return QString::fromLatin1(out);
 }
@@ -50,6 +54,8 @@ bool PasswordHash::matches(const std::optional<QString>& stored, const QString& 
     if (!sodiumReady())
         return false;
     const QByteArray hashText = stored->toLatin1();
-    const QByteArray utf8 = typed.toUtf8();
-    return crypto_pwhash_str_verify(hashText.constData(), utf8.constData(), utf8.size()) == 0;
+    QByteArray utf8 = typed.toUtf8();
+    const bool verified = crypto_pwhash_str_verify(hashText.constData(), utf8.constData(), utf8.size()) == 0;
+    SecretMemory::wipe(utf8);
+    return verified;
 }

@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <optional>
+
 // Folders and files of the operator's data that only their owner may read:
-// the shop database, the settings with the connection password.
+// the shop database, the settings with the connection password, backups and
+// exports.
 namespace PrivateFiles {
 // Makes the folder when it is missing, readable by its owner only (0700);
 // missing folders above it are made as usual, and an existing folder is kept
@@ -15,4 +18,17 @@ Outcome makeFolder(const QString& path);
 // Creates a new empty file readable by its owner only (0600), with its
 // folder; fails when the file exists.
 Outcome createFile(const QString& path);
+
+// Why a new file may not take the name without replacing what has it: a
+// file or folder of that name, or a symbolic link, even one whose target is
+// missing (a file written through it would land at the target, made by
+// whatever rules hold there). Nothing when the name is free.
+std::optional<DataError> refusalToTake(const QString& path);
+
+// Gives a finished file of the caller's the target name, readable by its
+// owner only (0600). KeepExisting fails on any entry of that name, which
+// stays as it is; ReplaceExisting replaces the entry itself, so a symbolic
+// link is replaced by the file and nothing is written where it pointed.
+enum class Placing { KeepExisting, ReplaceExisting };
+Outcome place(const QString& finished, const QString& target, Placing placing);
 }  // namespace PrivateFiles

@@ -43,12 +43,11 @@ QString shellWord(const QString& word)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// The SQLite driver cuts a connection text's values at the first ";".
 std::optional<DataError> unreachableByDriver(const QString& path)
 {
-    if (!path.contains(QLatin1Char(';')))
-        return std::nullopt;
-    return refusal(QStringLiteral("The SQLite driver cannot open a file whose path holds \";\": %1").arg(path));
+    if (const Outcome reachable = EmbeddedDatabase::checkReachable(path); !reachable.ok())
+        return reachable.error();
+    return std::nullopt;
 }
 
 // Why the file is no database before any driver opens it: missing, not a
@@ -211,6 +210,11 @@ QStringList FileCheck::problems() const
     return report.problems();
 }
 
+QStringList FileCheck::foreignProblems() const
+{
+    return ShopCheck::problemsOf(foreignObjects);
+}
+
 QString FileCheck::rowCountText() const
 {
     QStringList parts;
@@ -249,7 +253,7 @@ Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
     return store;
 }
 
-Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driver)
+Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driver, const QStringList& acceptedTriggers)
 {
     if (const std::optional<DataError> refused = notADatabaseFile(file))
         return *refused;
@@ -264,6 +268,10 @@ Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driv
     if (!report.ok())
         return report.error();
     check.report = report.value();
+    const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, acceptedTriggers);
+    if (!foreign.ok())
+        return foreign.error();
+    check.foreignObjects = foreign.value();
     for (const TableCheck& table : check.report.tables) {
         if (!table.exists)
             continue;
@@ -286,8 +294,10 @@ Result<FileCheck> ShopBackup::backup(const ShopStore& store, const ConnectionSet
         return *refused;
     if (const std::optional<DataError> refused = unreachableByDriver(path))
         return *refused;
-    if (existing == Existing::Keep && QFileInfo::exists(path))
-        return refusal(QStringLiteral("%1 exists already; it is left as it is.").arg(path));
+    if (existing == Existing::Keep) {
+        if (const std::optional<DataError> refused = PrivateFiles::refusalToTake(path))
+            return *refused;
+    }
 
     const Result<QString> partial = siblingFile(path, QStringLiteral("partial"));
     if (!partial.ok())
@@ -317,15 +327,15 @@ Result<FileCheck> ShopBackup::backup(const ShopStore& store, const ConnectionSet
         return failed(check.error());
     if (!check.value().sound())
         return failed(refusal(QStringLiteral("The copy does not check: ") + check.value().problems().join(QLatin1String("; "))));
-    const bool placed = existing == Existing::Replace
-                            ? std::rename(QFile::encodeName(partial.value()).constData(), QFile::encodeName(path).constData()) == 0
-                            : QFile::rename(partial.value(), path);
-    if (!placed)
-        return failed(refusal(QStringLiteral("The copy cannot be renamed to %1.").arg(path)));
+    const PrivateFiles::Placing placing = existing == Existing::Replace ? PrivateFiles::Placing::ReplaceExisting
+                                                                       : PrivateFiles::Placing::KeepExisting;
+    if (const Outcome placed = PrivateFiles::place(partial.value(), path, placing); !placed.ok())
+        return failed(placed.error());
     return check;
 }
 
-Result<ShopBackup::Restored> ShopBackup::restore(const ShopStore& store, const QString& backupFile)
+Result<ShopBackup::Restored> ShopBackup::restore(const ShopStore& store, const QString& backupFile,
+                                                 const QStringList& acceptedTriggers)
 {
     if (store.kind != ShopStore::Kind::EmbeddedFile)
         return refusal(QStringLiteral("The data source %1 keeps its data on a server: %2")
@@ -351,12 +361,15 @@ Result<ShopBackup::Restored> ShopBackup::restore(const ShopStore& store, const Q
     };
     if (!copyInto(path, staged.value()))
         return failed(refusal(QStringLiteral("%1 cannot be copied to %2.").arg(path, staged.value())));
-    const Result<FileCheck> check = checkFile(staged.value(), store.driver);
+    const Result<FileCheck> check = checkFile(staged.value(), store.driver, acceptedTriggers);
     if (!check.ok())
         return failed(refusal(QStringLiteral("%1 cannot be read as a database: %2").arg(path, check.error().description)));
     if (!check.value().sound())
         return failed(refusal(QStringLiteral("%1 is not a sound shop database: %2.")
                                   .arg(path, check.value().problems().join(QLatin1String("; ")))));
+    if (!check.value().foreignObjects.isEmpty())
+        return failed(refusal(QStringLiteral("%1 holds what the shop's tables do not need: %2.")
+                                  .arg(path, check.value().foreignProblems().join(QLatin1String("; ")))));
 
     DatabaseFileLock lock;
     if (const Outcome locked = lock.acquire(store.file); !locked.ok())

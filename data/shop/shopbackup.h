@@ -30,15 +30,19 @@ struct ShopStore {
 };
 
 // What the check of a database file found: SQLite's own integrity check, the
-// shop's tables as kelmora-admin check sees them, and each table's rows.
+// shop's tables as kelmora-admin check sees them, what it holds besides them
+// that they do not need (triggers, say), and each table's rows.
 struct FileCheck {
     QStringList integrity;  // "ok" alone when sound
     ShopCheckReport report;
+    QList<ForeignObject> foreignObjects;  // the shop's own accepted triggers left out
     QList<QPair<QString, qint64>> rowCounts;  // the tables that exist
 
     bool sound() const;
     // Why the file is no sound shop database, one line each; empty when it is.
     QStringList problems() const;
+    // The foreign objects, one line each.
+    QStringList foreignProblems() const;
     // "customer 120 rows, emp 6 rows, …"
     QString rowCountText() const;
 };
@@ -53,27 +57,31 @@ Result<ShopStore> locate(const ConnectionSettings& settings);
 // Checks a database file through the SQLite driver without trusting it: a
 // file that is empty or not an SQLite database fails with that description
 // before the driver sees it. The file must be nobody else's to change while
-// it is checked (a copy).
-Result<FileCheck> checkFile(const QString& file, const QString& driver);
+// it is checked (a copy). The triggers named in acceptedTriggers are the
+// shop's own and not counted as foreign.
+Result<FileCheck> checkFile(const QString& file, const QString& driver, const QStringList& acceptedTriggers = {});
 
 // Copies the database of the settings' data source (an embedded one) into
 // the new file as one consistent snapshot of what was committed: stores in
 // progress on other connections are not in it and do not wait for it. The
 // copy is readable by its owner only, made beside the target under another
 // name and renamed into place only once its check is sound; an existing
-// target is replaced only when asked.
+// target is replaced only when asked. A target that is a symbolic link is
+// refused, or with Replace the link itself is replaced: nothing is ever
+// written where it points.
 enum class Existing { Keep, Replace };
 Result<FileCheck> backup(const ShopStore& store, const ConnectionSettings& settings, const QString& target,
                          Existing existing);
 
 // Puts a backup in place of the embedded database: the file is checked as
-// checkFile does (on a private copy, so the file itself is only read), the
-// database must not be open in any other process, and the database it
-// replaces is kept beside it under a dated name. Nothing changes unless all
-// of that holds.
+// checkFile does (on a private copy, so the file itself is only read) and
+// must hold no foreign object beyond the accepted triggers, the database
+// must not be open in any other process, and the database it replaces is
+// kept beside it under a dated name. Nothing changes unless all of that
+// holds.
 struct Restored {
     FileCheck check;
     QString keptAs;  // the replaced database's new name; empty when there was none
 };
-Result<Restored> restore(const ShopStore& store, const QString& backupFile);
+Result<Restored> restore(const ShopStore& store, const QString& backupFile, const QStringList& acceptedTriggers = {});
 }  // namespace ShopBackup

@@ -82,6 +82,8 @@ Outcome ShopSetup::createEmbeddedFile(const QString& filePath, const QString& dr
     if (file.exists())
         return DataError{ErrorNumber::InvalidArgument,
                          QStringLiteral("The database file %1 exists already; it is left as it is.").arg(filePath)};
+    if (const Outcome reachable = EmbeddedDatabase::checkReachable(file.absoluteFilePath()); !reachable.ok())
+        return reachable;
     // The file exists, empty and private, before the driver opens it: SQLite
     // keeps the file's mode and gives its journal files the same.
     if (const Outcome made = PrivateFiles::createFile(file.absoluteFilePath()); !made.ok())

@@ -71,6 +71,12 @@ void ColumnStore::appendNull()
     }
 }
 
+void ColumnStore::appendUnreadable(QString storedText)
+{
+    appendNull();
+    m_unreadable.emplace(size() - 1, std::move(storedText));
+}
+
 void ColumnStore::appendNumber(qint64 number)
 {
     m_nulls.push_back(false);
@@ -141,6 +147,8 @@ ColumnStore ColumnStore::joined(std::vector<ColumnStore*> parts)
 void ColumnStore::appendStore(const ColumnStore& other)
 {
     const std::size_t rows = other.size();
+    for (const auto& [row, text] : other.m_unreadable)
+        m_unreadable.emplace_hint(m_unreadable.end(), size() + row, text);
     m_nulls.insert(m_nulls.end(), other.m_nulls.begin(), other.m_nulls.end());
     if (m_kind == ColumnKind::Text) {
         const auto shift = quint32(m_textBuffer.size());
@@ -168,6 +176,7 @@ void ColumnStore::truncate(std::size_t rows)
 {
     if (rows >= size())
         return;
+    m_unreadable.erase(m_unreadable.lower_bound(rows), m_unreadable.end());
     m_nulls.resize(rows);
     if (m_kind == ColumnKind::Text) {
         m_texts.resize(rows);
@@ -190,8 +199,11 @@ void ColumnStore::squeeze()
 
 std::size_t ColumnStore::bytesUsed() const
 {
+    std::size_t unreadable = 0;
+    for (const auto& [row, text] : m_unreadable)
+        unreadable += sizeof(row) + sizeof(text) + std::size_t(text.size()) * sizeof(QChar);
     return m_nulls.capacity() / 8 + m_numbers.capacity() + m_texts.capacity() * sizeof(m_texts[0])
-           + m_textBuffer.capacity();
+           + m_textBuffer.capacity() + unreadable;
 }
 
 void ColumnStore::reserve(std::size_t rows)
@@ -232,7 +244,9 @@ std::pair<quint32, quint32> ColumnStore::storeText(const FieldValue& value)
 
 void ColumnStore::append(const FieldValue& value)
 {
-    if (value.isNull())
+    if (value.isUnreadable() && m_kind != ColumnKind::Text)
+        appendUnreadable(value.textValue());
+    else if (value.isNull())
         appendNull();
     else if (m_kind == ColumnKind::Text)
         appendText(value.textValue());
@@ -242,6 +256,9 @@ void ColumnStore::append(const FieldValue& value)
 
 void ColumnStore::replace(std::size_t row, const FieldValue& value)
 {
+    m_unreadable.erase(row);
+    if (value.isUnreadable() && m_kind != ColumnKind::Text)
+        m_unreadable.emplace(row, value.textValue());
     m_nulls[row] = value.isNull();
     // A replaced text stays unused in the buffer until the set is closed.
     if (m_kind == ColumnKind::Text)
@@ -257,8 +274,13 @@ double ColumnStore::real(std::size_t row) const
 
 FieldValue ColumnStore::value(std::size_t row) const
 {
-    if (m_nulls[row])
+    if (m_nulls[row]) {
+        if (!m_unreadable.empty()) {
+            if (const auto unreadable = m_unreadable.find(row); unreadable != m_unreadable.end())
+                return FieldValue::unreadable(m_kind, unreadable->second);
+        }
         return FieldValue::null(m_kind);
+    }
     switch (m_kind) {
     case ColumnKind::Text:
         return FieldValue::text(text(row));

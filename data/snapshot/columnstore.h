@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@
 // The buffer holds valid UTF-8 only, so equal texts are equal bytes.
 // Numbers take the fewest bytes (1, 2, 4 or 8) that hold every value of the
 // column so far; a value that needs more widens the whole column once.
+// A stored text that does not read as the column's kind (an unreadable
+// value) counts as a Null to every reader of numbers and is kept aside, for
+// value() to give back as it is stored.
 class ColumnStore {
 public:
     ColumnStore(QString name, ColumnKind kind) : m_name(std::move(name)), m_kind(kind) {}
@@ -28,7 +32,10 @@ public:
     void replace(std::size_t row, const FieldValue& value);
 
     FieldValue value(std::size_t row) const;
+    // No value of the column's kind: a Null or an unreadable value.
     bool isNull(std::size_t row) const { return m_nulls[row]; }
+    // How many of the rows hold an unreadable value.
+    std::size_t unreadableCount() const { return m_unreadable.size(); }
     qint64 number(std::size_t row) const
     {
         const char* at = m_numbers.data() + row * std::size_t(m_width);
@@ -54,6 +61,7 @@ public:
     // The fast appenders of a bulk reader; the number is what number()
     // returns (amount units, Julian day, a double's bits).
     void appendNull();
+    void appendUnreadable(QString storedText);
     void appendNumber(qint64 number);
     void appendText(QStringView text);
     // UTF-8 bytes as a driver gives them; bytes that are not UTF-8 are kept
@@ -85,4 +93,5 @@ private:
     std::vector<char> m_numbers;                        // every kind but Text
     std::vector<std::pair<quint32, quint32>> m_texts;  // Text: start, length in bytes
     std::vector<char> m_textBuffer;                     // UTF-8
+    std::map<std::size_t, QString> m_unreadable;        // by row; rare, so kept apart
 };

@@ -64,12 +64,53 @@ DataError stopped()
 // A text column's first buffer; a longer value makes the read start again
 // with a wider one.
 constexpr SQLLEN MaxTextCharacters = 1 << 22;
+// A whole number or a date bound as text: room for any 64-bit number and for
+// a date with a time of day; a longer stored text widens it like any other.
+constexpr SQLLEN NumberOrDateTextBytes = 32;
 constexpr int MaxRestarts = 8;
 
 SQLLEN textWidth(Binding binding, SQLLEN characters)
 {
     characters = std::clamp<SQLLEN>(characters, 16, MaxTextCharacters);
     return binding == Binding::Utf8Text ? characters * 3 + 1 : (characters * 2 + 1) * 2;
+}
+
+// A whole number as an engine writes one: an optional minus and at most 18
+// digits; anything else is left to the full reading.
+std::optional<qint64> plainWholeNumber(const char* text, SQLLEN size)
+{
+    const bool negative = size > 0 && text[0] == '-';
+    const SQLLEN start = negative ? 1 : 0;
+    if (size == start || size - start > 18)
+        return std::nullopt;
+    qint64 number = 0;
+    for (SQLLEN at = start; at < size; ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return std::nullopt;
+        number = number * 10 + (text[at] - '0');
+    }
+    return negative ? -number : number;
+}
+
+// YYYY-MM-DD, as SQLite's driver writes a date: its Julian day. Anything
+// else is left to the full reading.
+std::optional<qint64> isoDateDay(const char* text, SQLLEN size)
+{
+    const auto digits = [text](int from, int count) {
+        int number = 0;
+        for (int at = from; at < from + count; ++at) {
+            if (text[at] < '0' || text[at] > '9')
+                return -1;
+            number = number * 10 + (text[at] - '0');
+        }
+        return number;
+    };
+    if (size != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (!date.isValid() || date.year() < 1)
+        return std::nullopt;
+    return date.toJulianDay();
 }
 
 SQLHSTMT statementHandle(const QSqlQuery& query)
@@ -212,14 +253,16 @@ private:
             column.kind = m_options.kindOf ? m_options.kindOf(field.name(), driverKind) : driverKind;
             stores.emplace_back(field.name(), column.kind);
             const Binding text = m_options.utf8 ? Binding::Utf8Text : Binding::Utf16Text;
+            const bool typed = !m_options.numbersAndDatesAsText || column.kind == ColumnKind::Text;
             // A whole-number column the driver reports as text (the engine's
             // own row identity, with the step interface) is still a number.
-            if (isWholeNumber(field.metaType())
-                || (column.kind == ColumnKind::Integer && driverKind == ColumnKind::Text)) {
+            if (typed
+                && (isWholeNumber(field.metaType())
+                    || (column.kind == ColumnKind::Integer && driverKind == ColumnKind::Text))) {
                 column.binding = Binding::Integer64;
                 column.direct = column.kind == ColumnKind::Integer;
                 column.width = sizeof(SQLBIGINT);
-            } else if (isDateType(field.metaType())) {
+            } else if (typed && isDateType(field.metaType())) {
                 column.binding = Binding::Date;
                 column.direct = column.kind == ColumnKind::Date;
                 column.width = sizeof(SQL_DATE_STRUCT);
@@ -228,7 +271,9 @@ private:
                 column.direct = column.kind == ColumnKind::Text || column.kind == ColumnKind::Amount;
                 const auto known = m_widths.find(i);
                 column.width = known != m_widths.end() ? known->second
-                                                       : textWidth(text, field.length() > 0 ? field.length() : 255);
+                               : column.kind == ColumnKind::Integer || column.kind == ColumnKind::Date
+                                   ? NumberOrDateTextBytes
+                                   : textWidth(text, field.length() > 0 ? field.length() : 255);
             }
             rowBytes += column.width + SQLLEN(sizeof(SQLLEN));
         }
@@ -269,10 +314,24 @@ private:
             }
             if (column.direct && column.kind == ColumnKind::Amount && column.binding == Binding::Utf8Text) {
                 const Result<Amount> amount = Amount::fromDecimalUtf8(QByteArrayView(cell, qsizetype(indicator)));
-                if (!amount.ok())
+                if (amount.ok()) {
+                    target.appendNumber(amount.value().units());
+                    continue;
+                }
+                if (!m_options.keepUnreadable)
                     return std::pair{row, amount.error()};
-                target.appendNumber(amount.value().units());
-                continue;
+            }
+            // Whole numbers and dates bound as text, in the forms the engine
+            // writes them; any other text is read by the full conversion.
+            if (!column.direct && column.binding == Binding::Utf8Text) {
+                const std::optional<qint64> number =
+                    column.kind == ColumnKind::Integer ? plainWholeNumber(cell, indicator)
+                    : column.kind == ColumnKind::Date  ? isoDateDay(cell, indicator)
+                                                       : std::nullopt;
+                if (number) {
+                    target.appendNumber(*number);
+                    continue;
+                }
             }
             if (column.direct && column.kind == ColumnKind::Text && column.binding == Binding::Utf8Text) {
                 target.appendUtf8(cell, qsizetype(indicator));
@@ -307,9 +366,13 @@ private:
                 }
                 case ColumnKind::Amount: {
                     const Result<Amount> amount = Amount::fromDecimalText(text.trimmed());
-                    if (!amount.ok())
+                    if (amount.ok()) {
+                        target.appendNumber(amount.value().units());
+                        continue;
+                    }
+                    if (!m_options.keepUnreadable)
                         return std::pair{row, amount.error()};
-                    target.appendNumber(amount.value().units());
+                    target.appendUnreadable(text.toString());
                     continue;
                 }
                 case ColumnKind::Real:
@@ -328,6 +391,10 @@ private:
                 driverValue = QDate(date.year, date.month, date.day);
             } else {
                 driverValue = text.toString();
+            }
+            if (m_options.keepUnreadable) {
+                target.append(ValueConversion::fromStored(driverValue, column.kind));
+                continue;
             }
             const Result<FieldValue> value = ValueConversion::fromDriver(driverValue, column.kind);
             if (!value.ok())
@@ -357,15 +424,21 @@ Outcome OdbcBlockReader::stream(QSqlDatabase& database, const Execute& execute, 
 
 Result<OdbcBlockReader::Stores> OdbcBlockReader::read(const QString& statement, const KindOf& kindOf)
 {
+    return read(
+        [&](QSqlQuery& query) { return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError())); },
+        kindOf);
+}
+
+Result<OdbcBlockReader::Stores> OdbcBlockReader::read(const Execute& execute, const KindOf& kindOf)
+{
     if (!m_connection.isOpen())
         return DataError{ErrorNumber::NotOpen, QStringLiteral("The connection is not open.")};
     Options options;
     options.kindOf = kindOf;
     options.utf8 = m_connection.dialect().textsAsUtf8();
     options.blockRows = m_blockRows;
-    const Execute execute = [&](QSqlQuery& query) {
-        return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
-    };
+    options.keepUnreadable = true;
+    options.numbersAndDatesAsText = m_connection.dialect().columnsHoldAnyValue();
     return readAll(m_connection.database(), execute, options);
 }
 

@@ -22,6 +22,9 @@ class QSqlQuery;
 // - Each column is bound with the C type its kind needs (whole numbers as
 //   64-bit integers, dates as dates, amounts as text read exactly to their
 //   four decimals, texts as text), whatever type the driver would guess.
+//   Where a column may hold a value of any type (the dialect's
+//   columnsHoldAnyValue), whole numbers and dates are bound as text too and
+//   read by their kind here, so that the driver converts nothing.
 // Each value ends as the same value the row-by-row reading through QSqlQuery
 // and ValueConversion::fromDriver gives, Nulls included.
 class OdbcBlockReader {
@@ -41,6 +44,10 @@ public:
         KindOf kindOf;
         bool utf8 = true;         // texts handed over as UTF-8, otherwise as UTF-16
         int blockRows = 1024;     // rows per fetch, at most
+        // A value that does not read as its column's kind is kept as the
+        // engine's text (FieldValue::unreadable) instead of ending the read.
+        bool keepUnreadable = false;
+        bool numbersAndDatesAsText = false;  // see the class comment
         const std::atomic<bool>* stop = nullptr;  // set from another thread: stop at the next block
         // A pause on the reading thread after each block: lets tests act
         // while rows are read.
@@ -60,8 +67,12 @@ public:
     // Rows per block fetch, at most.
     void setBlockRows(int rows) { m_blockRows = rows < 1 ? 1 : rows; }
 
-    // Every row of a statement, in one stream on the connection.
+    // Every row of a statement, in one stream on the connection; a value
+    // that does not read as its column's kind is kept as the engine's text
+    // (FieldValue::unreadable), as in the table reader's plans.
     Result<Stores> read(const QString& statement, const KindOf& kindOf = {});
+    // The same for a statement that execute prepares, binds and executes.
+    Result<Stores> read(const Execute& execute, const KindOf& kindOf = {});
 
     // The rows of one statement that execute sets up on the database, block
     // by block. A text longer than its buffer makes the read start again

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "odbcblockreader.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <numeric>
 
 DataError RowWriter::changedMeanwhile(Write write)
@@ -94,12 +96,8 @@ Result<RowWriter::Row> RowWriter::readRow(const QSqlQuery& query) const
 {
     Row row;
     row.reserve(m_columns.size());
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        Result<FieldValue> value = ValueConversion::fromDriver(query.value(int(i)), m_columns[i].kind);
-        if (!value.ok())
-            return value.error();
-        row.push_back(std::move(value.value()));
-    }
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        row.push_back(ValueConversion::fromStored(query.value(int(i)), m_columns[i].kind));
     return row;
 }
 
@@ -119,18 +117,39 @@ Result<std::vector<RowWriter::Row>> RowWriter::readRows(QSqlQuery& query) const
     return rows;
 }
 
+// Read as the snapshot was read (OdbcBlockReader), so that a row read again
+// equals its reading there, a stored value that does not read as its kind
+// included.
 Result<std::vector<RowWriter::Row>> RowWriter::readWhere(const Condition& condition, const QString& lock) const
 {
-    QSqlQuery query(m_connection.database());
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!query.prepare(selectAll() + QStringLiteral(" WHERE ") + condition.sql + lock))
-        return sqlFailure(query.lastError());
-    for (const QVariant& bind : condition.binds)
-        query.addBindValue(bind);
-    if (!query.exec())
-        return sqlFailure(query.lastError());
-    return readRows(query);
+    const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+        if (!query.prepare(selectAll() + QStringLiteral(" WHERE ") + condition.sql + lock))
+            return Outcome(sqlFailure(query.lastError()));
+        for (const QVariant& bind : condition.binds)
+            query.addBindValue(bind);
+        return query.exec() ? Outcome() : Outcome(sqlFailure(query.lastError()));
+    };
+    const OdbcBlockReader::KindOf kindOf = [this](const QString& name, ColumnKind driverKind) {
+        for (const Column& column : m_columns) {
+            if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+                return column.kind;
+        }
+        return driverKind;
+    };
+    OdbcBlockReader reader(m_connection);
+    reader.setBlockRows(16);
+    const Result<OdbcBlockReader::Stores> stores = reader.read(execute, kindOf);
+    if (!stores.ok())
+        return stores.error();
+    std::vector<Row> rows;
+    const std::size_t found = stores.value().empty() ? 0 : stores.value().front().size();
+    for (std::size_t r = 0; r < std::min<std::size_t>(found, 2); ++r) {
+        Row row;
+        for (const ColumnStore& column : stores.value())
+            row.push_back(column.value(r));
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 // Converted to their columns' kinds and checked to be kept exactly.

@@ -179,6 +179,8 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
     planned.options.kindOf = kindOf;
     planned.options.utf8 = dialect.textsAsUtf8();
     planned.options.blockRows = m_blockRows;
+    planned.options.keepUnreadable = true;
+    planned.options.numbersAndDatesAsText = dialect.columnsHoldAnyValue();
 
     const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
     planned.wholeStatement = whole;

@@ -259,6 +259,18 @@ Result<Amount> Amount::fromDouble(double value)
     return fromDecimalText(ShortestDecimalText(value));
 }
 
+double Amount::toDouble() const
+{
+    // Below 2^53 the units are a double exactly and one division rounds.
+    constexpr qint64 ExactInDouble = qint64(1) << std::numeric_limits<double>::digits;
+    if (m_units > -ExactInDouble && m_units < ExactInDouble)
+        return double(m_units) / UnitsPerWhole;
+    const std::string text = toText().toStdString();
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 Result<Amount> Amount::plus(Amount other) const
 {
     qint64 sum = 0;

@@ -37,7 +37,9 @@ public:
     static Result<Amount> fromDouble(double value);
 
     constexpr qint64 units() const { return m_units; }
-    double toDouble() const { return double(m_units) / UnitsPerWhole; }
+    // The double nearest to the amount, rounded once (above 2^53 units the
+    // units themselves are no double, and dividing them would round twice).
+    double toDouble() const;
 
     Result<Amount> plus(Amount other) const;
     Result<Amount> minus(Amount other) const;

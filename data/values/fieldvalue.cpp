@@ -42,15 +42,25 @@ FieldValue FieldValue::real(double content)
     return value;
 }
 
+FieldValue FieldValue::unreadable(ColumnKind kind, QString storedText)
+{
+    FieldValue value(kind, true);
+    value.m_unreadable = true;
+    value.m_text = std::move(storedText);
+    return value;
+}
+
 Result<QString> FieldValue::toText() const
 {
-    if (m_null)
+    if (m_null && !m_unreadable)
         return DataError{ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null")};
     return toTextOrEmpty();
 }
 
 QString FieldValue::toTextOrEmpty() const
 {
+    if (m_unreadable)
+        return m_text;
     if (m_null)
         return {};
     switch (m_kind) {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -92,6 +93,21 @@ Result<FieldValue> amountFrom(const QVariant& written, bool textInCForm)
     return FieldValue::amount(amount.value());
 }
 
+// A date as an engine keeps it in text (SQLite: YYYY-MM-DD, as its driver
+// writes one): year first, "-" or "/" twice, one- or two-digit month and
+// day, a time of day after a blank or a "T" allowed.
+std::optional<QDate> yearFirstDate(const QString& text)
+{
+    static const QRegularExpression yearFirst(
+        QStringLiteral("^\\s*([0-9]{4})([-/])([0-9]{1,2})\\2([0-9]{1,2})(?:[ T].*)?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = yearFirst.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt());
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
 Result<FieldValue> dateFrom(const QVariant& written, bool fromDriver)
 {
     if (written.typeId() == QMetaType::QDate)
@@ -101,10 +117,8 @@ Result<FieldValue> dateFrom(const QVariant& written, bool fromDriver)
     if (written.typeId() == QMetaType::QString) {
         const QString text = written.toString();
         if (fromDriver) {
-            // SQLite hands dates back as the text it keeps: YYYY-MM-DD.
-            const QDate iso = QDate::fromString(text.left(10), Qt::ISODate);
-            if (iso.isValid())
-                return FieldValue::date(iso);
+            if (const std::optional<QDate> stored = yearFirstDate(text))
+                return FieldValue::date(*stored);
         }
         if (const std::optional<QDate> date = DateFromText(text))
             return FieldValue::date(*date);
@@ -120,11 +134,13 @@ Result<FieldValue> realFrom(const QVariant& written, bool textInCForm)
         return FieldValue::real(written.value<Amount>().toDouble());
     if (written.typeId() == QMetaType::QString) {
         bool ok = false;
-        const double number = textInCForm ? written.toString().trimmed().toDouble(&ok) : 0.0;
-        if (ok)
-            return FieldValue::real(number);
-        if (const std::optional<double> localeNumber = LocaleNumber(written.toString()))
+        if (textInCForm) {
+            const double number = written.toString().trimmed().toDouble(&ok);
+            if (ok)
+                return FieldValue::real(number);
+        } else if (const std::optional<double> localeNumber = LocaleNumber(written.toString())) {
             return FieldValue::real(*localeNumber);
+        }
     }
     return mismatch(written);
 }
@@ -157,6 +173,7 @@ Result<FieldValue> convert(const QVariant& value, ColumnKind kind, bool fromDriv
             const qint64 number = value.toString().trimmed().toLongLong(&ok);
             if (ok)
                 return FieldValue::integer(number);
+            return mismatch(value);
         }
         return integerFrom(value);
     case ColumnKind::Amount:
@@ -180,8 +197,31 @@ Result<FieldValue> ValueConversion::fromDriver(const QVariant& driverValue, Colu
     return convert(driverValue, kind, true);
 }
 
+FieldValue ValueConversion::fromStored(const QVariant& driverValue, ColumnKind kind)
+{
+    Result<FieldValue> value = convert(driverValue, kind, true);
+    if (value.ok())
+        return std::move(value.value());
+    return FieldValue::unreadable(kind, textFrom(driverValue));
+}
+
+Result<Amount> ValueConversion::amountsTotal(const QStringList& typedAmounts)
+{
+    double total = 0;
+    for (const QString& typed : typedAmounts) {
+        const std::optional<double> amount = LocaleNumber(typed);
+        if (!amount)
+            return mismatch(typed);
+        total += *amount;
+    }
+    return Amount::fromDouble(total);
+}
+
 QVariant ValueConversion::toParameter(const FieldValue& value)
 {
+    // Compared with what the engine holds, as that text.
+    if (value.isUnreadable())
+        return value.textValue().isEmpty() ? QVariant(QStringLiteral("")) : QVariant(value.textValue());
     switch (value.kind()) {
     case ColumnKind::Text:
         if (value.isNull())

@@ -285,11 +285,11 @@ struct Significand {
     int exponent = 0;
 };
 
-Significand RoundedSignificand(double magnitude)
+Significand RoundedSignificand(double magnitude, int digits = PlainSignificantDigits)
 {
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                                       PlainSignificantDigits - 1);
+                                       digits - 1);
     const std::string_view scientific(buffer, written.ptr - buffer);
     const auto exponentMark = scientific.find('e');
     Significand significand;
@@ -404,11 +404,34 @@ std::optional<double> FlooredNumber(const QString& text)
     return std::floor(*number);
 }
 
+namespace {
+bool ReadsFinite(const std::string& plain)
+{
+    double value = 0;
+    return std::from_chars(plain.data(), plain.data() + plain.size(), value).ec != std::errc::result_out_of_range;
+}
+
+// The significand cut after fifteen digits instead of rounded, for the few
+// doubles next to the largest whose rounding lies beyond every double: the
+// text must read back as a number.
+Significand TruncatedSignificand(double magnitude)
+{
+    Significand exact = RoundedSignificand(magnitude, std::numeric_limits<double>::max_digits10);
+    if (exact.digits.size() > size_t(PlainSignificantDigits))
+        exact.digits.resize(PlainSignificantDigits);
+    const auto lastNonZero = exact.digits.find_last_not_of('0');
+    exact.digits.resize(lastNonZero == std::string::npos ? 1 : lastNonZero + 1);
+    return exact;
+}
+}  // namespace
+
 QString PlainNumberText(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    const Significand significand = RoundedSignificand(std::fabs(value));
+    Significand significand = RoundedSignificand(std::fabs(value));
+    if (significand.exponent >= std::numeric_limits<double>::max_exponent10 && !ReadsFinite(PlainDecimalOf(significand)))
+        significand = TruncatedSignificand(std::fabs(value));
     const std::string plain = PlainDecimalOf(significand);
     const bool showsMinus = value < 0 && significand.digits != "0";
     return QString::fromStdString(showsMinus ? '-' + plain : plain);

@@ -67,6 +67,8 @@ std::optional<double> FlooredNumber(const QString& text);
 
 // A double as a plain decimal: no thousands separators, no exponent, no
 // trailing zeros, at most fifteen significant digits ("912.5", "900", "-3",
-// 0.1 + 0.2 as "0.3"); a negative zero shows as "0". Infinities and NaN,
+// 0.1 + 0.2 as "0.3"); a negative zero shows as "0". Next to the largest
+// double, where that rounding would pass it, the digits are cut instead, so
+// that every text reads back as a number. Infinities and NaN,
 // which no column holds, show as "inf", "-inf" and "nan".
 QString PlainNumberText(double value);

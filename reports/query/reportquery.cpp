@@ -115,28 +115,6 @@ std::pair<ColumnKind, FieldValue> numberParameter(const QString& number, ColumnK
     return {ColumnKind::Real, FieldValue::real(number.toDouble())};
 }
 
-// The two neighbouring amounts a number lies strictly between, when it has
-// more decimals than an amount keeps; nothing when it is an amount.
-std::optional<std::pair<Amount, Amount>> amountNeighbours(const QString& number)
-{
-    const qsizetype point = number.indexOf(u'.');
-    if (point < 0 || number.size() - point - 1 <= Amount::Decimals)
-        return std::nullopt;
-    const QStringView beyond = QStringView(number).sliced(point + 1 + Amount::Decimals);
-    if (std::all_of(beyond.begin(), beyond.end(), [](QChar digit) { return digit == u'0'; }))
-        return std::nullopt;
-    // Cut after four decimals: the neighbour towards zero.
-    const Result<Amount> cut = Amount::fromDecimalText(QStringView(number).first(point + 1 + Amount::Decimals));
-    if (!cut.ok())
-        return std::nullopt;
-    const bool negative = number.startsWith(u'-');
-    const Result<Amount> other =
-        negative ? cut.value().minus(Amount::fromUnits(1)) : cut.value().plus(Amount::fromUnits(1));
-    if (!other.ok())
-        return std::nullopt;
-    return negative ? std::pair{other.value(), cut.value()} : std::pair{cut.value(), other.value()};
-}
-
 // SQLite nests a chain of "or" one level deeper per operator and refuses an
 // expression more than 1000 deep; a long chain goes in groups of this many,
 // and groups of groups, which keeps both that depth and the parser's stack
@@ -215,7 +193,7 @@ Result<QString> SelectionWriter::comparison(const SelectionNode& node)
     case SelectionNode::LiteralKind::Number:
         fits = isNumeric(columnKind);
         if (columnKind == ColumnKind::Amount) {
-            if (const auto neighbours = amountNeighbours(node.text))
+            if (const auto neighbours = ReportQuery::amountNeighbours(node.text))
                 return amountBetween(column.value(), node.op, *neighbours);
         }
         parameter = numberParameter(node.text, columnKind);
@@ -321,6 +299,26 @@ int ReportRows::columnIndex(const QString& name) const
             return i;
     }
     return -1;
+}
+
+std::optional<std::pair<Amount, Amount>> ReportQuery::amountNeighbours(const QString& number)
+{
+    const qsizetype point = number.indexOf(u'.');
+    if (point < 0 || number.size() - point - 1 <= Amount::Decimals)
+        return std::nullopt;
+    const QStringView beyond = QStringView(number).sliced(point + 1 + Amount::Decimals);
+    if (std::all_of(beyond.begin(), beyond.end(), [](QChar digit) { return digit == u'0'; }))
+        return std::nullopt;
+    // Cut after four decimals: the neighbour towards zero.
+    const Result<Amount> cut = Amount::fromDecimalText(QStringView(number).first(point + 1 + Amount::Decimals));
+    if (!cut.ok())
+        return std::nullopt;
+    const bool negative = number.startsWith(u'-');
+    const Result<Amount> other =
+        negative ? cut.value().minus(Amount::fromUnits(1)) : cut.value().plus(Amount::fromUnits(1));
+    if (!other.ok())
+        return std::nullopt;
+    return negative ? std::pair{other.value(), cut.value()} : std::pair{cut.value(), other.value()};
 }
 
 Result<QString> ReportQuery::condition(const Dialect& dialect, const QString& table, const TableDescription& columns,

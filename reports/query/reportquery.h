@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boundstatement.h"
 #include "dataerror.h"
 #include "fieldvalue.h"
 
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Connection;
@@ -34,13 +37,6 @@ struct SelectionNode {
     friend bool operator==(const SelectionNode&, const SelectionNode&) = default;
 };
 
-// A statement ready to run: SQL text with "?" markers and their values.
-struct BoundStatement {
-    QString sql;
-    QVariantList binds;
-    QString table;  // the table the statement reads from
-};
-
 // The rows a report covers, converted to the data layer's values.
 struct ReportRows {
     QStringList columns;
@@ -65,6 +61,11 @@ namespace ReportQuery {
 // is not a column of the table or a value not of its column's kind.
 Result<QString> condition(const Dialect& dialect, const QString& table, const TableDescription& columns,
                           const SelectionNode& selection, QVariantList& binds);
+
+// The two neighbouring amounts that a number in C form ("-1.23456") lies
+// strictly between, when it has more decimals than an amount keeps; nothing
+// when it is an amount, or lies beyond them.
+std::optional<std::pair<Amount, Amount>> amountNeighbours(const QString& number);
 
 // Turns a report query into a statement. The query is read by the report
 // query grammar (reportquerygrammar.h), which refuses every other form: its

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "boundstatement.h"
 #include "dataerror.h"
-#include "reportquery.h"
 
 #include <QString>
+#include <QStringList>
 
 class Dialect;
 

@@ -1,13 +1,10 @@
 #include "typinglimit.h"
 
+#include "boxtext.h"
+
 #include <QLineEdit>
 
 #include <algorithm>
-
-namespace {
-// QLineEdit's own default maximum length, which limits nothing in practice.
-constexpr int NoMaximumLength = 32767;
-}  // namespace
 
 TypingLimit::TypingLimit(QLineEdit* box, int maxLength)
     : QValidator(box), m_box(box), m_maxLength(maxLength), m_textBefore(box->text()),
@@ -22,7 +19,7 @@ TypingLimit::TypingLimit(QLineEdit* box, int maxLength)
 
 void TypingLimit::apply(QLineEdit* box, int maxLength)
 {
-    box->setMaxLength(NoMaximumLength);
+    BoxText::takeAnyLength(box);
     box->setValidator(new TypingLimit(box, maxLength));
 }
 

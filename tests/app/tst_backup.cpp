@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // kelmora-admin backup and restore on the shop's database, with the program's
 // own connections open beside them as a counter would hold them. The
 // embedded database is copied and replaced; a server's is left to pg_dump and
@@ -32,9 +34,12 @@ private slots:
 
     void backupWhileARecordSetIsOpenAndAStoreIsInProgressHoldsEveryCommittedRow();
     void backupKeepsAnExistingFileUnlessOverwriteIsGiven();
+    void backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink_data();
+    void backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink();
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing_data();
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing();
     void restoreReplacesTheDatabaseAndKeepsTheReplacedOne();
+    void shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName();
     void restoreIsRefusedWhileTheDatabaseIsHeldOpen_data();
     void restoreIsRefusedWhileTheDatabaseIsHeldOpen();
     void serverShopIsGivenTheCommandsOfItsOwnTools();
@@ -46,6 +51,9 @@ private:
         QStringList lines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     };
     Run admin(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) const;
+    // The same, started with a umask that leaves every new file open to
+    // everyone unless the tool says otherwise.
+    Run adminUnderOpenUmask(const QStringList& arguments) const;
     QString backupFile() const { return m_folder->filePath(QStringLiteral("shop-backup.db")); }
 
     QString m_admin;
@@ -195,6 +203,18 @@ TestBackup::Run TestBackup::admin(const QStringList& arguments, const QProcessEn
                QString::fromUtf8(process.readAll())};
 }
 
+TestBackup::Run TestBackup::adminUnderOpenUmask(const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setChildProcessModifier([] { ::umask(0); });
+    process.start(m_admin, arguments);
+    if (!process.waitForFinished(120000))
+        qWarning("kelmora-admin did not finish");
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAll())};
+}
+
 void TestBackup::backupWhileARecordSetIsOpenAndAStoreIsInProgressHoldsEveryCommittedRow()
 {
     SKIP_UNLESS_EMBEDDED();
@@ -243,6 +263,53 @@ void TestBackup::backupKeepsAnExistingFileUnlessOverwriteIsGiven()
     QCOMPARE(entriesOf(m_folder->path()), QStringList{QFileInfo(backupFile()).fileName()});
 }
 
+void TestBackup::backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link whose target is missing") << false;
+    QTest::newRow("a link to another file") << true;
+}
+
+void TestBackup::backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(bool, targetExists);
+    addOrders({QStringLiteral("Asma")});
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("elsewhere")));
+    const QString target = m_folder->filePath(QStringLiteral("elsewhere/everyone.db"));
+    if (targetExists)
+        writeFile(target, "another program's file\n");
+    QVERIFY(QFile::link(target, backupFile()));
+    // A link whose target is missing is listed only among the system entries.
+    const auto everyEntry = [this] {
+        return QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = everyEntry();
+
+    const Run refused = adminUnderOpenUmask({QStringLiteral("backup"), backupFile()});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.output.trimmed(),
+             QStringLiteral("kelmora-admin: %1 is a symbolic link to %2; it is left as it is, and nothing is written "
+                            "where it points. Name another file, or add --overwrite to replace the link itself.")
+                 .arg(backupFile(), target));
+    QVERIFY(QFileInfo(backupFile()).isSymLink());
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(contentOf(target), QByteArray("another program's file\n"));
+    QCOMPARE(everyEntry(), before);
+
+    const Run replaced = adminUnderOpenUmask({QStringLiteral("backup"), backupFile(), QStringLiteral("--overwrite")});
+    QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.output));
+    QVERIFY2(replaced.output.contains(QStringLiteral("(readable by its owner only)")), qPrintable(replaced.output));
+    QVERIFY(!QFileInfo(backupFile()).isSymLink());
+    QVERIFY(ownerOnly(backupFile()));
+    QCOMPARE(ordersOfFile(backupFile()), QStringList{QStringLiteral("Asma")});
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(contentOf(target), QByteArray("another program's file\n"));
+    QCOMPARE(everyEntry(), before);
+}
+
 void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing_data()
 {
     QTest::addColumn<QString>("kind");
@@ -256,6 +323,21 @@ void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing_data()
         << "narrow" << "%1 is not a sound shop database: missing column customer.price.";
     QTest::newRow("a damaged shop database") << "damaged" << "%1 is not a sound shop database: SQLite's integrity check "
                                                              "finds it damaged: ";
+    // What would run or stand in the tables' place at the counter.
+    QTest::newRow("a trigger that empties emp")
+        << "trigger" << "%1 holds what the shop's tables do not need: trigger wipe on customer: the database runs "
+                        "statements of its own whenever the program changes customer; drop it, or keep it with "
+                        "--allow-trigger wipe if the shop made it.";
+    QTest::newRow("a view in a table's place")
+        << "view" << "%1 holds what the shop's tables do not need: emp is a view, not a table: the program would read "
+                     "and write through it.";
+    QTest::newRow("a virtual table")
+        << "virtual" << "%1 holds what the shop's tables do not need: virtual table notes: a table made by a module of "
+                        "the engine, which the shop's tables do not need; drop it.";
+    QTest::newRow("two triggers, each named")
+        << "triggers" << "%1 holds what the shop's tables do not need: trigger stamp on emp: the database runs statements "
+                         "of its own whenever the program changes emp; drop it, or keep it with --allow-trigger stamp if "
+                         "the shop made it; trigger wipe on customer: ";
 }
 
 void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing()
@@ -273,8 +355,21 @@ void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing()
         run(*connectToFile(file, EmbeddedDatabase::FileUse::MayCreate), QStringLiteral("create table notes (line text)"));
     } else {
         QCOMPARE(admin({QStringLiteral("backup"), file}).exitCode, 0);
+        const auto onCopy = [&](const QString& sql) { run(*connectToFile(file), sql); };
+        const QString wipe = QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON customer BEGIN DELETE FROM emp; "
+                                            "UPDATE customer SET price = 0; END");
         if (kind == QLatin1String("narrow")) {
-            run(*connectToFile(file), QStringLiteral("alter table customer drop column price"));
+            onCopy(QStringLiteral("alter table customer drop column price"));
+        } else if (kind == QLatin1String("trigger")) {
+            onCopy(wipe);
+        } else if (kind == QLatin1String("triggers")) {
+            onCopy(wipe);
+            onCopy(QStringLiteral("CREATE TRIGGER stamp AFTER INSERT ON emp BEGIN SELECT 1; END"));
+        } else if (kind == QLatin1String("view")) {
+            onCopy(QStringLiteral("ALTER TABLE emp RENAME TO staff"));
+            onCopy(QStringLiteral("CREATE VIEW emp AS SELECT * FROM staff"));
+        } else if (kind == QLatin1String("virtual")) {
+            onCopy(QStringLiteral("CREATE VIRTUAL TABLE notes USING fts5(body)"));
         } else {
             // Half a database: its last pages lost, as by a copy cut short.
             QByteArray content = contentOf(file);
@@ -335,6 +430,35 @@ void TestBackup::restoreReplacesTheDatabaseAndKeepsTheReplacedOne()
     KELMORA_VERIFY_OK(orders.setField(QStringLiteral("cust_name"), QStringLiteral("Chen")));
     KELMORA_VERIFY_OK(orders.update());
     QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Chen"}));
+}
+
+void TestBackup::shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    run(*connectToShop(), QStringLiteral("CREATE TRIGGER stamp AFTER INSERT ON emp BEGIN SELECT 1; END"));
+    const QString warning = QStringLiteral("trigger stamp on emp: the database runs statements of its own whenever the "
+                                           "program changes emp; drop it, or keep it with --allow-trigger stamp if the "
+                                           "shop made it");
+
+    // The copy is the database as it is, said so.
+    const Run copied = admin({QStringLiteral("backup"), backupFile()});
+    QVERIFY2(copied.exitCode == 0, qPrintable(copied.output));
+    QVERIFY2(copied.lines().contains(QStringLiteral("warning: ") + warning), qPrintable(copied.output));
+    addOrders({QStringLiteral("Bilal")});
+
+    const Run refused = admin({QStringLiteral("restore"), backupFile()});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.output.trimmed(), QStringLiteral("kelmora-admin: nothing was changed: %1 holds what the shop's tables "
+                                                      "do not need: %2.")
+                                           .arg(backupFile(), warning));
+    QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Bilal"}));
+
+    const Run restored = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--allow-trigger"), QStringLiteral("stamp")});
+    QVERIFY2(restored.exitCode == 0, qPrintable(restored.output));
+    QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
+    QCOMPARE(admin({QStringLiteral("check"), QStringLiteral("--allow-trigger"), QStringLiteral("stamp")}).exitCode, 0);
+    QCOMPARE(admin({QStringLiteral("check")}).exitCode, 1);
 }
 
 void TestBackup::restoreIsRefusedWhileTheDatabaseIsHeldOpen_data()

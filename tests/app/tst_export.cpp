@@ -1,14 +1,18 @@
+#include "csvexport.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // kelmora-admin export as a shop's operator runs it, read back by Python's
 // csv module, the reader most spreadsheet imports behave like.
@@ -21,9 +25,15 @@ private slots:
 
     void awkwardTextsReadBackAsStoredWithFormulasDisarmed();
     void numbersAmountsAndDatesArePlainAndNeverPrefixed();
+    void everyLeadOfAFormulaIsGuarded_data();
+    void everyLeadOfAFormulaIsGuarded();
     void tablesThatAreNotExportedAreRefused_data();
     void tablesThatAreNotExportedAreRefused();
     void anExistingFileIsKeptUnlessOverwriteIsGiven();
+    void withoutTheGuardTextsAreWrittenExactly();
+    void exportThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink();
+    void aFullDiskIsSaidSo_data();
+    void aFullDiskIsSaidSo();
 
 private:
     struct Run {
@@ -179,6 +189,45 @@ void TestExport::numbersAmountsAndDatesArePlainAndNeverPrefixed()
     }
 }
 
+void TestExport::everyLeadOfAFormulaIsGuarded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("guarded");
+    QTest::addColumn<QString>("unguarded");
+
+    QTest::newRow("a formula") << "=1+1" << "'=1+1" << "=1+1";
+    QTest::newRow("after a semicolon") << ";=1+1" << "\";'=1+1\"" << "\";=1+1\"";
+    QTest::newRow("after a semicolon inside")
+        << "Shop;@SUM(A1);fine" << "\"Shop;'@SUM(A1);fine\"" << "\"Shop;@SUM(A1);fine\"";
+    QTest::newRow("a semicolon alone is quoted") << "Block 4; Gulberg" << "\"Block 4; Gulberg\"" << "\"Block 4; Gulberg\"";
+    QTest::newRow("after a blank") << " =1+1" << "' =1+1" << " =1+1";
+    QTest::newRow("after blanks of other widths") << "\u00A0\u3000+1" << "'\u00A0\u3000+1" << "\u00A0\u3000+1";
+    QTest::newRow("full-width equals") << "\uFF1D1+1" << "'\uFF1D1+1" << "\uFF1D1+1";
+    QTest::newRow("full-width plus") << "\uFF0B1" << "'\uFF0B1" << "\uFF0B1";
+    QTest::newRow("full-width minus") << "\uFF0D1" << "'\uFF0D1" << "\uFF0D1";
+    QTest::newRow("full-width at") << "\uFF20SUM(A1)" << "'\uFF20SUM(A1)" << "\uFF20SUM(A1)";
+    QTest::newRow("small equals") << "\uFE661+1" << "'\uFE661+1" << "\uFE661+1";
+    QTest::newRow("zero-width space") << "\u200B=1+1" << "'\u200B=1+1" << "\u200B=1+1";
+    QTest::newRow("zero-width joiner and byte order mark") << "\u200D\uFEFF-2" << "'\u200D\uFEFF-2" << "\u200D\uFEFF-2";
+    QTest::newRow("a phone number") << "+92 300 1234567" << "'+92 300 1234567" << "+92 300 1234567";
+    QTest::newRow("a tab first") << "\tx" << "'\tx" << "\tx";
+    QTest::newRow("blanks before a letter") << "  Asma" << "  Asma" << "  Asma";
+    QTest::newRow("a sign later in the text") << "Asma -2" << "Asma -2" << "Asma -2";
+    QTest::newRow("full-width letters") << "\uFF21sma" << "\uFF21sma" << "\uFF21sma";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestExport::everyLeadOfAFormulaIsGuarded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, guarded);
+    QFETCH(QString, unguarded);
+
+    const FieldValue value = FieldValue::text(text);
+    QCOMPARE(CsvExport::field(value), guarded);
+    QCOMPARE(CsvExport::field(value, CsvExport::FormulaGuard::Off), unguarded);
+}
+
 void TestExport::tablesThatAreNotExportedAreRefused_data()
 {
     QTest::addColumn<QString>("table");
@@ -228,6 +277,96 @@ void TestExport::anExistingFileIsKeptUnlessOverwriteIsGiven()
     QVERIFY(lines.at(1).contains(",01/31/2024,"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("staff.csv")});
+}
+
+void TestExport::withoutTheGuardTextsAreWrittenExactly()
+{
+    if (m_python.isEmpty())
+        QSKIP("python3 is not on this computer");
+    const QStringList texts{QStringLiteral("+92 300 1234567"), QStringLiteral(";=1+1"), QStringLiteral("\u200B=2+2"),
+                            QStringLiteral("Block 4; Gulberg")};
+    const QStringList guardedTexts{QStringLiteral("'+92 300 1234567"), QStringLiteral(";'=1+1"),
+                                   QStringLiteral("'\u200B=2+2"), QStringLiteral("Block 4; Gulberg")};
+    for (const QString& text : texts)
+        TestDatabase::insert(QStringLiteral("customer"), {{"cust_name", text}, {"phone", text}, {"tot_qty", 1},
+                                                          {"price", "10"}, {"order_date", "2024-03-01"}});
+    for (const bool guarded : {true, false}) {
+        const QString file = folderFile(guarded ? QStringLiteral("guarded.csv") : QStringLiteral("exact.csv"));
+        QStringList arguments{QStringLiteral("export"), QStringLiteral("customer"), file};
+        if (!guarded)
+            arguments << QStringLiteral("--no-formula-guard");
+        const Run run = admin(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QByteArray content = contentOf(file);
+        // Every field holding a ";" is quoted, guarded or not.
+        QVERIFY2(!content.contains(",;") && !content.contains(",';") && !content.contains(",Block"), content.constData());
+        const QList<QStringList> rows = readByPython(content);
+        QCOMPARE(rows.size(), texts.size() + 1);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString& expected = guarded ? guardedTexts.at(i) : texts.at(i);
+            QCOMPARE(rows.at(i + 1).at(columnOf(rows, "cust_name")), expected);
+            QCOMPARE(rows.at(i + 1).at(columnOf(rows, "phone")), expected);
+        }
+    }
+}
+
+void TestExport::exportThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink()
+{
+    TestDatabase::insert(QStringLiteral("emp"), {{"emp_name", "Asma"}, {"salary", "18000"}, {"date", "2024-01-31"}});
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("elsewhere")));
+    const QString target = folderFile(QStringLiteral("elsewhere/everyone.csv"));
+    const QString file = folderFile(QStringLiteral("staff.csv"));
+    QVERIFY(QFile::link(target, file));
+    const auto exportUnderOpenUmask = [&](const QStringList& options) {
+        QProcess process;
+        process.setChildProcessModifier([] { ::umask(0); });
+        process.start(m_admin, QStringList{QStringLiteral("export"), QStringLiteral("emp"), file} + options);
+        process.waitForFinished(120000);
+        return Run{process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    };
+
+    const Run refused = exportUnderOpenUmask({});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.errors.trimmed(),
+             QStringLiteral("kelmora-admin: %1 is a symbolic link to %2; it is left as it is, and nothing is written "
+                            "where it points. Name another file, or add --overwrite to replace the link itself.")
+                 .arg(file, target));
+    QVERIFY(QFileInfo(file).isSymLink());
+    QVERIFY(!QFileInfo::exists(target));
+
+    const Run replaced = exportUnderOpenUmask({QStringLiteral("--overwrite")});
+    QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.errors));
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
+    QVERIFY(contentOf(file).contains(",Asma,"));
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestExport::aFullDiskIsSaidSo_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a line or two") << 1;
+    QTest::newRow("many lines") << 3000;
+}
+
+// /dev/full answers every write as a disk without room would.
+void TestExport::aFullDiskIsSaidSo()
+{
+    QFETCH(int, rows);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("this computer has no /dev/full");
+    for (int row = 0; row < rows; ++row)
+        TestDatabase::insert(QStringLiteral("emp"), {{"emp_name", QStringLiteral("Asma %1").arg(row)}, {"salary", "18000"},
+                                                     {"date", "2024-01-31"}});
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(m_admin, {QStringLiteral("export"), QStringLiteral("emp")});
+    QVERIFY(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(errors.startsWith(QStringLiteral("kelmora-admin: the export stopped: ")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("the disk is full")), qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("Exported")), qPrintable(errors));
 }
 
 KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(TestExport)

@@ -50,10 +50,13 @@ private slots:
     void dataSourceOfAnotherDatabaseIsKeptAndNoFileMade();
     void refusedPasswordWritesNothing_data();
     void refusedPasswordWritesNothing();
+    void databasePathTheDriverCannotOpenWritesNothing();
     void setupMakesTheDatabaseItsOwnersAloneAndCheckWarnsOtherwise();
 
     void checkNamesWhatTheProgramMisses_data();
     void checkNamesWhatTheProgramMisses();
+    void checkNamesWhatActsOnTheTables_data();
+    void checkNamesWhatActsOnTheTables();
     void setupKeepsTheTablesOfAnExistingShopDatabase();
     void narrowPasswordColumnStillLogsOnAndCheckSaysSo();
     void widenPasswordAsksThenThePasswordChanges();
@@ -69,6 +72,7 @@ private slots:
     void serverSetupConnectsWithAPasswordOfConnectionTextSigns();
     void programWithoutDisplayEndsWithStatus_data();
     void programWithoutDisplayEndsWithStatus();
+    void programsRunWithoutCoreDumps();
 
 private:
     struct Run {
@@ -348,6 +352,21 @@ void TestKelmoraAdmin::refusedPasswordWritesNothing()
     QVERIFY(!QFile::exists(userIni()));
 }
 
+void TestKelmoraAdmin::databasePathTheDriverCannotOpenWritesNothing()
+{
+    SKIP_UNLESS_EMBEDDED();
+    const QString file = m_folder->filePath(QStringLiteral("shop;one/kelmora.db"));
+
+    const Run run = setup({QStringLiteral("--database"), file}, QStringLiteral("Counter7"));
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.lines().contains(
+                 QStringLiteral("kelmora-admin: The SQLite driver cannot open a file whose path holds \";\": %1").arg(file)),
+             qPrintable(run.output));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("system")});
+}
+
 void TestKelmoraAdmin::setupMakesTheDatabaseItsOwnersAloneAndCheckWarnsOtherwise()
 {
     SKIP_UNLESS_EMBEDDED();
@@ -424,6 +443,87 @@ void TestKelmoraAdmin::checkNamesWhatTheProgramMisses()
     QVERIFY2(run.lines().contains(QStringLiteral("customer: rows found by primary key receipt_no")), qPrintable(run.output));
     const bool hasExpenditures = !problems.contains(QStringLiteral("missing table monthly_expend"));
     QCOMPARE(run.output.contains(QStringLiteral("\nmonthly_expend: rows found by ")), hasExpenditures);
+    QVERIFY2(run.lines().last().startsWith(problems.isEmpty() ? QStringLiteral("The database serves Kelmora DB.")
+                                                              : QStringLiteral("The database does not serve Kelmora DB")),
+             qPrintable(run.output));
+}
+
+void TestKelmoraAdmin::checkNamesWhatActsOnTheTables_data()
+{
+    QTest::addColumn<QString>("onlyOn");
+    QTest::addColumn<QStringList>("sqliteChanges");
+    QTest::addColumn<QStringList>("postgresChanges");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("problems");
+
+    const QString wipe = QStringLiteral("trigger wipe on customer: the database runs statements of its own whenever the "
+                                        "program changes customer; drop it, or keep it with --allow-trigger wipe if the "
+                                        "shop made it");
+    const QStringList sqliteWipe{
+        QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON customer BEGIN DELETE FROM emp; UPDATE customer SET price = 0; END")};
+    const QStringList postgresWipe{
+        QStringLiteral("CREATE FUNCTION wipe_rows() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN DELETE FROM emp; UPDATE customer SET price = 0; RETURN NEW; END $$"),
+        QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON customer FOR EACH ROW EXECUTE FUNCTION wipe_rows()")};
+    const QString both;
+
+    QTest::newRow("a trigger that empties emp") << both << sqliteWipe << postgresWipe << QStringList() << QStringList{wipe};
+    QTest::newRow("the shop's own trigger, named")
+        << both << sqliteWipe << postgresWipe << QStringList{QStringLiteral("--allow-trigger"), QStringLiteral("wipe")}
+        << QStringList();
+    QTest::newRow("another trigger named than the one there")
+        << both << sqliteWipe << postgresWipe << QStringList{QStringLiteral("--allow-trigger"), QStringLiteral("audit")}
+        << QStringList{wipe};
+    const QStringList foreignKey{QStringLiteral("CREATE TABLE branch (branch_id integer primary key)"),
+                                 QStringLiteral("ALTER TABLE customer ADD COLUMN branch_id integer REFERENCES branch (branch_id)")};
+    QTest::newRow("a foreign key's triggers are the engine's own") << both << foreignKey << foreignKey << QStringList()
+                                                                    << QStringList();
+    const QStringList viewForTable{QStringLiteral("ALTER TABLE emp RENAME TO staff"),
+                                   QStringLiteral("CREATE VIEW emp AS SELECT * FROM staff")};
+    QTest::newRow("a view in a table's place")
+        << both << viewForTable << viewForTable << QStringList()
+        << QStringList{QStringLiteral("emp is a view, not a table: the program would read and write through it")};
+    const QStringList otherView{QStringLiteral("CREATE VIEW busy_days AS SELECT order_date FROM customer")};
+    QTest::newRow("a view of another name") << both << otherView << otherView << QStringList() << QStringList();
+    QTest::newRow("a rule") << QStringLiteral("postgresql") << QStringList()
+                            << QStringList{QStringLiteral("CREATE RULE keep AS ON UPDATE TO customer DO ALSO DELETE FROM emp")}
+                            << QStringList()
+                            << QStringList{QStringLiteral("rule keep on customer: the database runs statements of its own "
+                                                          "whenever the program changes customer; drop it, or keep it "
+                                                          "with --allow-trigger keep if the shop made it")};
+    QTest::newRow("a virtual table") << QStringLiteral("sqlite")
+                                     << QStringList{QStringLiteral("CREATE VIRTUAL TABLE notes USING fts5(body)")}
+                                     << QStringList() << QStringList()
+                                     << QStringList{QStringLiteral("virtual table notes: a table made by a module of the "
+                                                                   "engine, which the shop's tables do not need; drop it")};
+}
+
+// What the database would run or read in the tables' place, named as a
+// problem unless the shop names a trigger as its own.
+void TestKelmoraAdmin::checkNamesWhatActsOnTheTables()
+{
+    QFETCH(QString, onlyOn);
+    QFETCH(QStringList, sqliteChanges);
+    QFETCH(QStringList, postgresChanges);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, problems);
+    const bool onSqlite = TestDatabase::engine() == Engine::SQLite;
+    if (!onlyOn.isEmpty() && onlyOn != (onSqlite ? u"sqlite" : u"postgresql"))
+        QSKIP("a case of the other engine");
+    for (const QString& change : onSqlite ? sqliteChanges : postgresChanges)
+        TestDatabase::exec(change);
+
+    const Run run = admin(QStringList{QStringLiteral("check")} + options);
+
+    QCOMPARE(run.exitCode, problems.isEmpty() ? 0 : 1);
+    static const QRegularExpression named(
+        QStringLiteral("^(trigger|rule|virtual table) |^\\w+ is a (view|materialized view|foreign table), "));
+    QStringList found;
+    for (const QString& line : run.lines()) {
+        if (named.match(line).hasMatch())
+            found << line;
+    }
+    QCOMPARE(found, problems);
     QVERIFY2(run.lines().last().startsWith(problems.isEmpty() ? QStringLiteral("The database serves Kelmora DB.")
                                                               : QStringLiteral("The database does not serve Kelmora DB")),
              qPrintable(run.output));
@@ -593,12 +693,15 @@ QList<CommandUse> commandUses()
          {},
          {"host", "port", "database", "user", "driver"},
          "kelmora-admin setup-postgresql --host HOST [--port PORT] --database NAME [--user USER] [--driver NAME]"},
-        {"check", {}, {"dsn"}, "kelmora-admin check [--dsn NAME]"},
+        {"check", {}, {"dsn", "allow-trigger"}, "kelmora-admin check [--dsn NAME] [--allow-trigger NAME]"},
         {"widen-password", {}, {"dsn", "yes"}, "kelmora-admin widen-password [--dsn NAME] [--yes]"},
         {"demo", {}, {"orders", "years", "seed"}, "kelmora-admin demo --orders N [--years Y] [--seed S]"},
         {"backup", {"FOLDER/copy.db"}, {"overwrite"}, "kelmora-admin backup FILE [--overwrite]"},
-        {"restore", {"FOLDER/copy.db"}, {}, "kelmora-admin restore FILE"},
-        {"export", {"customer", "FOLDER/customer.csv"}, {"overwrite"}, "kelmora-admin export TABLE [FILE] [--overwrite]"},
+        {"restore", {"FOLDER/copy.db"}, {"allow-trigger"}, "kelmora-admin restore FILE [--allow-trigger NAME]"},
+        {"export",
+         {"customer", "FOLDER/customer.csv"},
+         {"overwrite", "no-formula-guard"},
+         "kelmora-admin export TABLE [FILE] [--overwrite] [--no-formula-guard]"},
     };
 }
 
@@ -626,9 +729,9 @@ void TestKelmoraAdmin::commandRefusesAnOptionItDoesNotTake_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("usage");
 
-    const QStringList everyOption = {"database", "driver", "host", "port", "user", "dsn",
-                                     "yes", "orders", "years", "seed", "overwrite", "frob"};
-    const QStringList withoutValue = {"yes", "overwrite", "frob"};
+    const QStringList everyOption = {"database", "driver", "host", "port", "user", "dsn", "yes", "orders",
+                                     "years", "seed", "overwrite", "no-formula-guard", "allow-trigger", "frob"};
+    const QStringList withoutValue = {"yes", "overwrite", "no-formula-guard", "frob"};
     for (const CommandUse& command : commandUses()) {
         for (const QString& option : everyOption) {
             if (command.options.contains(option))
@@ -814,6 +917,71 @@ void TestKelmoraAdmin::programWithoutDisplayEndsWithStatus()
 
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.lines().contains(message), qPrintable(run.output));
+}
+
+namespace {
+// The running process's core size limits from /proc ("0 0" when off).
+QString coreLimitsOf(qint64 pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return QString::fromLatin1(line.mid(26)).simplified().section(QLatin1Char(' '), 0, 1);
+    }
+    return QStringLiteral("missing");
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    for (int step = 0; step < 600 && !condition(); ++step)
+        QTest::qWait(50);
+    return condition();
+}
+}  // namespace
+
+// Started from a shell that allows core dumps, the counter program and the
+// admin tool turn them off for themselves while they hold the passwords.
+void TestKelmoraAdmin::programsRunWithoutCoreDumps()
+{
+    const auto allowCoreDumps = [] {
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &unlimited);
+    };
+    {
+        const QString shown = m_folder->filePath(QStringLiteral("shown"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KELMORA_REPORT_SHOWN"), shown);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier(allowCoreDumps);
+        program.start(m_program, {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(waitUntil([&] { return QFile::exists(shown); }), "the log-on dialog was not shown");
+        QCOMPARE(coreLimitsOf(program.processId()), QStringLiteral("0 0"));
+        program.kill();
+        program.waitForFinished();
+    }
+    if (TestDatabase::engine() == Engine::SQLite)
+        return;  // the admin tool waits for an answer only where the column is too narrow
+    makeSecurityTable(QStringLiteral("varchar(12)"), QStringLiteral("Counter7"));
+    QProcess admin;
+    admin.setChildProcessModifier(allowCoreDumps);
+    admin.start(m_admin, {QStringLiteral("widen-password")});
+    QVERIFY(admin.waitForStarted());
+    QByteArray asked;
+    QVERIFY2(waitUntil([&] {
+                 asked += admin.readAllStandardOutput();
+                 return asked.contains("[y/N]");
+             }),
+             asked.constData());
+    QCOMPARE(coreLimitsOf(admin.processId()), QStringLiteral("0 0"));
+    admin.write("n\n");
+    admin.closeWriteChannel();
+    QVERIFY(admin.waitForFinished());
+    QCOMPARE(admin.exitCode(), 1);
 }
 
 KELMORA_TEST_MAIN_EVERY_ENGINE(TestKelmoraAdmin)

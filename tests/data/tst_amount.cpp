@@ -31,6 +31,8 @@ private slots:
     void unreadableTextIsTypeMismatch();
     void fromDouble_data();
     void fromDouble();
+    void toDoubleIsTheNearestDouble_data();
+    void toDoubleIsTheNearestDouble();
     void plusAndMinus_data();
     void plusAndMinus();
     void textForm_data();
@@ -224,6 +226,39 @@ void AmountTest::fromDouble()
         QCOMPARE(amount.value().units(), units);
     else
         QCOMPARE(amount.error().number, errorNumber);
+}
+
+void AmountTest::toDoubleIsTheNearestDouble_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("nearest");
+
+    // The compiler reads each literal to its nearest double, rounding once.
+    QTest::newRow("one unit") << "0.0001" << 0.0001;
+    QTest::newRow("price") << "-50.25" << -50.25;
+    QTest::newRow("last exact unit count") << "900719925474.0991" << 900719925474.0991;
+    QTest::newRow("first unit count beyond 2^53") << "900719925474.0993" << 900719925474.0993;
+    QTest::newRow("above 2^53 units") << "66321244394908.6" << 66321244394908.6;
+    QTest::newRow("negative above 2^53 units") << "-66321244394908.6" << -66321244394908.6;
+    QTest::newRow("four decimals, fifteen whole digits") << "123456789012345.6789" << 123456789012345.6789;
+    QTest::newRow("largest") << "922337203685477.5807" << 922337203685477.5807;
+    QTest::newRow("smallest") << "-922337203685477.5808" << -922337203685477.5808;
+}
+
+void AmountTest::toDoubleIsTheNearestDouble()
+{
+    QFETCH(QString, text);
+    QFETCH(double, nearest);
+
+    const auto amount = Amount::fromDecimalText(text);
+    QVERIFY(amount.ok());
+    // QCOMPARE would let doubles differ in their last bits.
+    const double converted = amount.value().toDouble();
+    QVERIFY2(converted == nearest, qPrintable(QStringLiteral("%1 is not the nearest double %2")
+                                                   .arg(QString::number(converted, 'g', 17), QString::number(nearest, 'g', 17))));
+    // And the double reads back as the same amount wherever it can hold it.
+    if (std::fabs(nearest) < 1e11)
+        QCOMPARE(Amount::fromDouble(amount.value().toDouble()).value(), amount.value());
 }
 
 void AmountTest::plusAndMinus_data()

@@ -1,3 +1,4 @@
+#include "valueconversion.h"
 #include "valuerules.h"
 
 #include <QDate>
@@ -29,6 +30,14 @@ private slots:
 
     void plainNumberText_data();
     void plainNumberText();
+
+    void storedValueReading_data();
+    void storedValueReading();
+    void typedAmountsTotal_data();
+    void typedAmountsTotal();
+
+    void plainNumberTextReadsBack_data();
+    void plainNumberTextReadsBack();
 };
 
 void ValueRulesTest::cleanup()
@@ -255,6 +264,115 @@ void ValueRulesTest::plainNumberText()
     QFETCH(QString, text);
 
     QCOMPARE(PlainNumberText(value), text);
+}
+
+// A value as the engine hands it over in text: read by its column's kind in
+// the engine's own forms, whatever the user's locale; anything else is kept
+// as the stored text, shown as it is.
+void ValueRulesTest::storedValueReading_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("shown");
+    const int whole = int(ColumnKind::Integer);
+    const int amount = int(ColumnKind::Amount);
+    const int date = int(ColumnKind::Date);
+    const int real = int(ColumnKind::Real);
+
+    QTest::newRow("whole number") << "-42" << whole << true << "-42";
+    QTest::newRow("whole number grouped") << "1,500" << whole << false << "1,500";
+    QTest::newRow("whole number with decimals") << "2.5" << whole << false << "2.5";
+    QTest::newRow("whole number then text") << "12abc" << whole << false << "12abc";
+    QTest::newRow("amount") << " 150.50 " << amount << true << "150.5";
+    QTest::newRow("amount grouped") << "1,500" << amount << false << "1,500";
+    QTest::newRow("amount of letters") << "abc" << amount << false << "abc";
+    QTest::newRow("amount not a number") << "NaN" << amount << false << "NaN";
+    QTest::newRow("real") << "2.5e3" << real << true << "2500";
+    QTest::newRow("real grouped") << "2,500" << real << false << "2,500";
+    QTest::newRow("date year first") << "2001-12-31" << date << true << "12/31/2001";
+    QTest::newRow("date short parts") << "2001-2-3" << date << true << "02/03/2001";
+    QTest::newRow("date with slashes") << "2001/12/31" << date << true << "12/31/2001";
+    QTest::newRow("date with a time") << "2001-12-31 10:00:00" << date << true << "12/31/2001";
+    QTest::newRow("date month first") << "12/31/2001" << date << true << "12/31/2001";
+    QTest::newRow("date that does not exist") << "2001-02-30" << date << false << "2001-02-30";
+    QTest::newRow("date day first") << "31.12.2001" << date << false << "31.12.2001";
+    QTest::newRow("date of letters") << "N/A" << date << false << "N/A";
+    QTest::newRow("date then text") << "2001-12-31x" << date << false << "2001-12-31x";
+}
+
+void ValueRulesTest::storedValueReading()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, kind);
+    QFETCH(bool, readable);
+    QFETCH(QString, shown);
+
+    QLocale::setDefault(QLocale(QLocale::German));
+    const FieldValue value = ValueConversion::fromStored(stored, ColumnKind(kind));
+    QCOMPARE(value.isUnreadable(), !readable);
+    QCOMPARE(value.isNull(), !readable);
+    QCOMPARE(value.toTextOrEmpty(), shown);
+    QCOMPARE(ValueConversion::fromDriver(stored, ColumnKind(kind)).ok(), readable);
+    // Compared with what the engine holds as that very text.
+    if (!readable)
+        QCOMPARE(ValueConversion::toParameter(value), QVariant(stored));
+}
+
+// The amounts as the operator typed them, each as the amount it is stored
+// as, added up.
+void ValueRulesTest::typedAmountsTotal_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("grouped thousands") << QStringList{"1,500", "2,000.5"} << "3500.5";
+    QTest::newRow("blanks around") << QStringList{" 7 ", "0"} << "7";
+    QTest::newRow("exponent") << QStringList{"1.5E3", "-25e-1"} << "1497.5";
+    QTest::newRow("fractions") << QStringList{"0.1", "0.2"} << "0.3";
+    QTest::newRow("rounded to four decimals") << QStringList{"0.00005", "0.00001"} << "0.0001";
+    QTest::newRow("not a number") << QStringList{"5", "Rs 5"} << "";
+}
+
+void ValueRulesTest::typedAmountsTotal()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, total);
+
+    const Result<Amount> sum = ValueConversion::amountsTotal(typed);
+    QCOMPARE(sum.ok(), !total.isEmpty());
+    if (sum.ok())
+        QCOMPARE(sum.value().toText(), total);
+}
+
+void ValueRulesTest::plainNumberTextReadsBack_data()
+{
+    QTest::addColumn<double>("value");
+
+    constexpr double largest = std::numeric_limits<double>::max();
+    QTest::newRow("largest double") << largest;
+    QTest::newRow("largest negative double") << -largest;
+    QTest::newRow("just below the largest") << std::nextafter(largest, 0.0);
+    QTest::newRow("fifteen digits round up to the largest's") << 1.797693134862315e308;
+    QTest::newRow("1e308") << 1e308;
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+    QTest::newRow("smallest of all") << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("beyond 2^53") << 9007199254740993.0;
+    QTest::newRow("tenths") << 0.1 + 0.2;
+}
+
+// What the plain writer writes, the locale reading reads as a number, and
+// writing that number again gives the same text.
+void ValueRulesTest::plainNumberTextReadsBack()
+{
+    QFETCH(double, value);
+
+    const QString text = PlainNumberText(value);
+    const std::optional<double> read = LocaleNumber(text, QLocale::c());
+    QVERIFY2(read.has_value(), qPrintable(QStringLiteral("%1 characters refused: %2").arg(text.size()).arg(text.left(40))));
+    QVERIFY2(std::isfinite(*read), qPrintable(text.left(40)));
+    QCOMPARE(PlainNumberText(*read), text);
+    QCOMPARE(LeadingNumber(text), *read);
 }
 
 QTEST_APPLESS_MAIN(ValueRulesTest)

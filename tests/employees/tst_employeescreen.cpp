@@ -19,7 +19,7 @@ namespace {
 using Edits = QList<QPair<QString, QString>>;
 
 const QString NameMessage = QStringLiteral("Enter a Valid Name ! (Must Contain Alphabets)");
-const QString DateMessage = QStringLiteral("Enter Vaild Date ! (DD/MM/YYYY)");
+const QString DateMessage = QStringLiteral("Enter Vaild Date ! (MM/DD/YYYY)");
 const QString SalaryMessage = QStringLiteral("Enter a Valid Salary ! ");
 const QString AttendanceMessage = QStringLiteral("Enter a Valid Attendance Value ! ");
 const QString OvertimeMessage = QStringLiteral("Enter a Valid Overtime (Rs) ! ");

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(MessageSeam::Icon)
 namespace {
 using Edits = QList<QPair<QString, QString>>;
 
-const QString DateMessage = QStringLiteral("Enter Vaild Date ! (DD/MM/YYYY)");
+const QString DateMessage = QStringLiteral("Enter Vaild Date ! (MM/DD/YYYY)");
 
 QString amountMessage(const char* what)
 {
@@ -218,8 +218,10 @@ private slots:
                                                 << "-4.7";
         QTest::newRow("rounded to four decimals") << Edits{{"txtMaterial", "0.00005"}, {"txtGas", "0.00001"}}
                                                   << "0.0001";
-        // The total reads each box's leading number, so a grouped 1,500 adds 1.
-        QTest::newRow("leading number") << Edits{{"txtMaterial", "1,500"}, {"txtGas", "2"}} << "3";
+        // Each amount counts as it is stored: a grouped 1,500 as 1500.
+        QTest::newRow("grouped thousands") << Edits{{"txtMaterial", "1,500"}, {"txtGas", "2"}} << "1502";
+        QTest::newRow("grouped thousands with decimals")
+            << Edits{{"txtMaterial", "1,500"}, {"txtPlasticBag", "2,000.5"}} << "3500.5";
     }
 
     void totalIsStoredAndShown()

@@ -240,7 +240,7 @@ private slots:
         QTest::addColumn<Edits>("edits");
         QTest::addColumn<QString>("message");
         const QString name = QStringLiteral("Enter a Valid Name ! (Must Contain Alphabets)");
-        const QString date = QStringLiteral("Enter Vaild Date ! (DD/MM/YYYY)");
+        const QString date = QStringLiteral("Enter Vaild Date ! (MM/DD/YYYY)");
         QTest::newRow("empty name") << Edits{{"txtCustName", ""}} << name;
         QTest::newRow("numeric name") << Edits{{"txtCustName", "123"}} << name;
         QTest::newRow("numeric name with blanks") << Edits{{"txtCustName", " 1,000 "}} << name;

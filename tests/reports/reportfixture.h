@@ -84,13 +84,14 @@ inline std::shared_ptr<ShownReport> catchReport(MessageRecorder& recorder)
     return shown;
 }
 
-// The names in the second column of a table report's lines.
+// The texts in one column of a table report's lines (the lines of more than
+// one cell: not the page's header and footer).
 inline QStringList tableColumn(const QString& text, int column)
 {
     QStringList values;
     for (const QString& line : text.split(u'\n')) {
         const QStringList cells = line.split(QStringLiteral(" | "));
-        if (cells.size() > column)
+        if (cells.size() > 1 && cells.size() > column)
             values << cells[column];
     }
     return values;

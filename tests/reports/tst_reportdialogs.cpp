@@ -1,16 +1,22 @@
+#include "connection.h"
 #include "employeereportrun.h"
 #include "expenditurereportrun.h"
 #include "frmexpendrptcrit.h"
 #include "frmreportcriteria.h"
 #include "messagerecorder.h"
 #include "reportengine.h"
+#include "errornumbers.h"
+#include "reportfile.h"
 #include "reportfixture.h"
+#include "recordset.h"
+#include "searchfilter.h"
 #include "settings.h"
 #include "testdatabase.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ReportFixture;
@@ -65,6 +71,17 @@ struct ScreenStandIn {
     }
 };
 
+QStringList expenditureDatesIn(const QString& text)
+{
+    QStringList dates;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.size() > 10 && line[2] == u'/' && line[5] == u'/' && line.contains(QLatin1String(" | ")))
+            dates << line.left(10);
+    }
+    dates.sort();
+    return dates;
+}
+
 QStringList namesIn(const QString& text)
 {
     QStringList names;
@@ -107,7 +124,14 @@ private slots:
     void unusableCurrentDateShowsTheMessage_data();
     void unusableCurrentDateShowsTheMessage();
     void expenditureCloseBoxRunsNoReport();
-    void failingReportIsSilentInReportMode();
+    void betweenDateThatDoesNotReadIsRefused_data();
+    void betweenDateThatDoesNotReadIsRefused();
+    void failedReportShowsTheErrorBox_data();
+    void failedReportShowsTheErrorBox();
+    void nameLikeSelectsWhatTheSearchSelects_data();
+    void nameLikeSelectsWhatTheSearchSelects();
+    void everyPageSaysWhatTheReportCovers_data();
+    void everyPageSaysWhatTheReportCovers();
 };
 
 void ReportDialogsTest::employeeFormulaForEachChoice_data()
@@ -265,8 +289,8 @@ void ReportDialogsTest::expenditureReportForEachChoice_data()
     QTest::newRow("current") << "OptCurrent" << "" << "" << QStringList{"12/05/2001", "12/05/2001"};
     QTest::newRow("between January") << "optBetween" << "01/01/2001" << "01/31/2001"
                                      << QStringList{"01/01/2001", "01/31/2001"};
-    QTest::newRow("between, second empty") << "optBetween" << "01/01/2001" << "" << all;
-    QTest::newRow("between, second not a date") << "optBetween" << "01/01/2001" << "01/32/2001" << all;
+    QTest::newRow("between in reverse order") << "optBetween" << "01/31/2001" << "01/01/2001"
+                                              << QStringList{"01/01/2001", "01/31/2001"};
 }
 
 void ReportDialogsTest::expenditureReportForEachChoice()
@@ -282,13 +306,7 @@ void ReportDialogsTest::expenditureReportForEachChoice()
     frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
     QVERIFY(shown->shown);
     QCOMPARE(shown->title, QStringLiteral("Kelmora DB              -Tandrel"));
-    QStringList dates;
-    for (const QString& line : shown->text.split(u'\n')) {
-        if (line.size() > 10 && line[2] == u'/' && line[5] == u'/')
-            dates << line.left(10);
-    }
-    dates.sort();
-    QTEST(dates, "printed");
+    QTEST(expenditureDatesIn(shown->text), "printed");
     QVERIFY(!screen.ReportMode);
     QVERIFY(m_recorder->messages.isEmpty());
     QVERIFY(screen.engine.selectionFormula().isEmpty());
@@ -338,24 +356,219 @@ void ReportDialogsTest::expenditureCloseBoxRunsNoReport()
     QCOMPARE(m_recorder->dialogs, QStringList{QStringLiteral("frmExpendRptCrit")});
 }
 
-void ReportDialogsTest::failingReportIsSilentInReportMode()
+void ReportDialogsTest::betweenDateThatDoesNotReadIsRefused_data()
 {
-    // A missing report file and then a missing data source: no window, no message.
-    ScreenStandIn employees(false);
-    employees.engine.setReportFileName(QStringLiteral("missing.rpt"));
-    m_recorder->driveNextDialog(pressOk(QStringLiteral("optAllEmps")));
-    frmReportCriteria::openForReport(nullptr, employees.ReportMode, QStringLiteral("1"), employees.callback());
-    QVERIFY(!employees.ReportMode);
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("refusedBox");
+    QTest::newRow("30 February") << "01/01/2001" << "02/30/2001" << "txtDate2";
+    QTest::newRow("32 January") << "01/01/2001" << "01/32/2001" << "txtDate2";
+    QTest::newRow("first of no month") << "13/01/2001" << "01/31/2001" << "txtDate1";
+    QTest::newRow("second empty") << "01/01/2001" << "" << "txtDate2";
+    QTest::newRow("first empty") << "" << "01/31/2001" << "txtDate1";
+    QTest::newRow("a month's name") << "January" << "01/31/2001" << "txtDate1";
+}
 
-    TestDatabase::removeDataSource();
-    ScreenStandIn expenditures(true);
-    m_recorder->driveNextDialog(pressOk(QStringLiteral("optAll")));
-    frmExpendRptCrit::openForReport(nullptr, expenditures.ReportMode, QStringLiteral("12/05/2001"),
-                                    expenditures.callback());
-    QVERIFY(!expenditures.ReportMode);
-    QCOMPARE(expenditures.handed, QStringList{QString()});
+void ReportDialogsTest::betweenDateThatDoesNotReadIsRefused()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, refusedBox);
+    for (const char* date : {"2000-12-31", "2001-01-01", "2001-01-31", "2001-02-01"})
+        insertExpenditure(QLatin1String(date), 3);
+    ScreenStandIn screen(true);
+    bool openAfterMessage = false;
+    bool modeAfterMessage = false;
+    QString focusAfterMessage;
+    m_recorder->driveNextDialog([&](QDialog& dialog) {
+        pressOk(QStringLiteral("optBetween"), {{"txtDate1", first}, {"txtDate2", second}})(dialog);
+        openAfterMessage = dialog.isVisible();
+        modeAfterMessage = screen.ReportMode;
+        if (dialog.focusWidget())
+            focusAfterMessage = dialog.focusWidget()->objectName();
+        // The operator corrects the date and presses OK again.
+        dialog.findChild<QLineEdit*>(refusedBox)->setText(refusedBox == QLatin1String("txtDate1") ? QStringLiteral("01/01/2001")
+                                                                                                   : QStringLiteral("01/31/2001"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        return dialog.result();
+    });
+    const auto shown = catchReport(*m_recorder);
+    frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+    QCOMPARE(m_recorder->texts(), QStringList{QStringLiteral("Date Entered is not in valid Format !( MM/DD/YYYY)")});
+    QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::Information);
+    QCOMPARE(m_recorder->messages[0].title, QStringLiteral("Kelmora DB"));
+    QVERIFY(openAfterMessage);
+    QVERIFY(modeAfterMessage);
+    QCOMPARE(focusAfterMessage, refusedBox);
+    // Nothing went to the report until the dates read; then January's rows.
+    QCOMPARE(screen.handed.size(), 1);
+    QVERIFY(shown->shown);
+    QCOMPARE(expenditureDatesIn(shown->text), (QStringList{"01/01/2001", "01/31/2001"}));
+    QVERIFY(!screen.ReportMode);
+}
+
+void ReportDialogsTest::failedReportShowsTheErrorBox_data()
+{
+    QTest::addColumn<bool>("expenditures");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("says");
+    const QString missing = QString::number(ReportError::FileMissing);
+    const QString refused = QString::number(ReportError::FileRefused);
+    QTest::newRow("employees, missing report file") << false << "missing file" << missing << "\"emp.rpt\" cannot be found";
+    QTest::newRow("expenditures, missing report file") << true << "missing file" << missing << "\"expend.rpt\" cannot be found";
+    QTest::newRow("employees, a column the table lacks") << false << "missing column" << refused << "the column overtime";
+    QTest::newRow("expenditures, a column the table lacks") << true << "missing column" << refused << "the column gas_bill";
+    QTest::newRow("employees, unreachable database") << false << "no database" << "" << "";
+    QTest::newRow("expenditures, unreachable database") << true << "no database" << "" << "";
+}
+
+void ReportDialogsTest::failedReportShowsTheErrorBox()
+{
+    QFETCH(bool, expenditures);
+    QFETCH(QString, failure);
+    QFETCH(QString, number);
+    QFETCH(QString, says);
+    QTemporaryDir emptyFolder;
+    if (failure == QLatin1String("missing file")) {
+        qputenv(ReportFiles::FolderVariable, emptyFolder.path().toLocal8Bit());
+    } else if (failure == QLatin1String("missing column")) {
+        // A shop's tables made elsewhere, without a column the report prints.
+        if (expenditures)
+            TestDatabase::replaceTable(QStringLiteral("monthly_expend"),
+                                       QStringLiteral("\"date\" DATE, material DECIMAL(19,4), plastic_bag DECIMAL(19,4), "
+                                                      "hanger DECIMAL(19,4), printer DECIMAL(19,4), elect_bill DECIMAL(19,4), "
+                                                      "phone_bill DECIMAL(19,4), water_bill DECIMAL(19,4), "
+                                                      "maintain DECIMAL(19,4), stationary DECIMAL(19,4), "
+                                                      "tot_monthly_expend DECIMAL(19,4)"));
+        else
+            TestDatabase::replaceTable(QStringLiteral("emp"),
+                                       QStringLiteral("emp_id ") + TestDatabase::assignedKeyType()
+                                           + QStringLiteral(", emp_name VARCHAR(30), address VARCHAR(50), phone VARCHAR(20), "
+                                                            "salary DECIMAL(19,4), attendance INTEGER, \"date\" DATE"));
+    } else {
+        TestDatabase::removeDataSource();
+    }
+    ScreenStandIn screen(expenditures);
+    m_recorder->driveNextDialog(pressOk(QLatin1String(expenditures ? "optAll" : "optAllEmps")));
+    if (expenditures)
+        frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+    else
+        frmReportCriteria::openForReport(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
+    qunsetenv(ReportFiles::FolderVariable);
+
+    QCOMPARE(screen.handed, QStringList{QString()});
+    QVERIFY(!screen.ReportMode);
+    QCOMPARE(m_recorder->messages.size(), 1);
+    const MessageSeam::Message& box = m_recorder->messages[0];
+    QVERIFY2(box.text.startsWith(number) && box.text.contains(QLatin1String(":\r\n")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(says), qPrintable(box.text));
+    QVERIFY(!box.text.contains(QLatin1String("58zephyrbox")));
+    QCOMPARE(box.icon, MessageSeam::Icon::Information);
+    QCOMPARE(box.buttons, MessageSeam::Buttons::Ok);
+    QCOMPARE(box.title, QStringLiteral("Kelmora DB"));
+    QVERIFY(!m_recorder->dialogs.contains(QStringLiteral("ReportWindow")));
+}
+
+void ReportDialogsTest::nameLikeSelectsWhatTheSearchSelects_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("found");
+    QTest::newRow("ali") << "ali" << 3;
+    QTest::newRow("özt, letters beyond ASCII") << "özt" << 2;
+    QTest::newRow("ÇEL in capitals") << "ÇEL" << 1;
+    QTest::newRow("Greek σοφ") << "σοφ" << 2;
+    QTest::newRow("a question mark") << "?" << 2;
+    QTest::newRow("a star") << "*" << 11;
+    QTest::newRow("a star inside") << "a*z" << 2;
+    QTest::newRow("a backslash") << "\\" << 1;
+    QTest::newRow("percent and underscore") << "%_" << 1;
+}
+
+void ReportDialogsTest::nameLikeSelectsWhatTheSearchSelects()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, found);
+    const char* const names[] = {"Ali Raza",     "KHALID",   "Öztürk Çelik", "ÖZTÜRK Ali", "Who? Me", "What?",
+                                 "ΣΟΦΙΑ Παππά", "σοφία",    "Aziz",         "C:\\dir",     "50%_off"};
+    for (const char* name : names)
+        insertEmployee(QString::fromUtf8(name), QStringLiteral("100"), QStringLiteral("5"));
+    insertEmployee(QString(), QStringLiteral("100"), QStringLiteral("5"));
+    insertEmployee(QString(), QStringLiteral("100"), QStringLiteral("5"));
+    TestDatabase::exec(QStringLiteral("update emp set emp_name = NULL where emp_name = ''"));
+
+    // What the employee search shows for the typed text.
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    RecordSet records;
+    KELMORA_VERIFY_OK(records.open(QStringLiteral("select * from emp"), connection));
+    KELMORA_VERIFY_OK(records.waitForLoad());
+    KELMORA_VERIFY_OK(records.setFilter(SearchFilterOrNothing(QStringLiteral("emp_name"), SearchValueKind::Text, typed)));
+    QStringList searched;
+    for (Outcome moved = records.moveFirst(); moved.ok() && !records.eof(); moved = records.moveNext())
+        searched << records.field(QStringLiteral("emp_name")).value().toTextOrEmpty();
+    searched.sort();
+    records.close();
+    connection.close();
+    QCOMPARE(searched.size(), found);
+
+    ScreenStandIn screen(false);
+    m_recorder->driveNextDialog(pressOk(QStringLiteral("optName"), {{"txtName", typed}}));
+    const auto shown = catchReport(*m_recorder);
+    frmReportCriteria::openForReport(nullptr, screen.ReportMode, QStringLiteral("1"), screen.callback());
+    QVERIFY(shown->shown);
+    QCOMPARE(namesIn(shown->text), searched);
     QVERIFY(m_recorder->messages.isEmpty());
-    QCOMPARE(m_recorder->dialogs, (QStringList{"frmReportCriteria", "frmExpendRptCrit"}));
+}
+
+void ReportDialogsTest::everyPageSaysWhatTheReportCovers_data()
+{
+    QTest::addColumn<bool>("expenditures");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("covers");
+    QTest::newRow("all employees") << false << "optAllEmps" << "" << "" << "All employees";
+    QTest::newRow("current employee") << false << "optCurntEmp" << "" << "" << "Employee %1";
+    QTest::newRow("names") << false << "optName" << "ali" << "" << "Names containing 'ali'";
+    QTest::newRow("a name with a star and a quote") << false << "optName" << "'A*i?" << "" << "Names containing ''A*i?'";
+    QTest::newRow("all expenditures") << true << "optAll" << "" << "" << "All expenditure data";
+    QTest::newRow("current date") << true << "OptCurrent" << "" << "" << "12/05/2001";
+    QTest::newRow("between") << true << "optBetween" << "01/01/2001" << "01/31/2001" << "01/01/2001 \u2013 01/31/2001";
+    QTest::newRow("between in reverse") << true << "optBetween" << "01/31/2001" << "01/01/2001"
+                                        << "01/01/2001 \u2013 01/31/2001";
+}
+
+void ReportDialogsTest::everyPageSaysWhatTheReportCovers()
+{
+    QFETCH(bool, expenditures);
+    QFETCH(QString, option);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, covers);
+    // Enough rows of each choice for several pages.
+    for (int i = 0; i < 80; ++i) {
+        insertEmployee(QStringLiteral("'Ali? %1").arg(i), QStringLiteral("100"), QStringLiteral("5"));
+        insertExpenditure(QStringLiteral("2001-01-%1").arg(1 + i % 31, 2, 10, QLatin1Char('0')), 3);
+        insertExpenditure(QStringLiteral("2001-12-05"), 3);
+    }
+    const QString firstId = TestDatabase::scalar(QStringLiteral("select min(emp_id) from emp")).toString();
+    covers.replace(QLatin1String("%1"), firstId);
+    ScreenStandIn screen(expenditures);
+    QList<QPair<const char*, QString>> boxes{{"txtName", first}};
+    if (expenditures)
+        boxes = {{"txtDate1", first}, {"txtDate2", second}};
+    m_recorder->driveNextDialog(pressOk(option, boxes));
+    const auto shown = catchReport(*m_recorder);
+    if (expenditures)
+        frmExpendRptCrit::openForReport(nullptr, screen.ReportMode, QStringLiteral("12/05/2001"), screen.callback());
+    else
+        frmReportCriteria::openForReport(nullptr, screen.ReportMode, firstId, screen.callback());
+    QVERIFY(shown->shown);
+    const QStringList pages = shown->text.split(u'\f');
+    QVERIFY(pages.size() >= 2 || option == QLatin1String("optCurntEmp"));
+    for (const QString& page : pages)
+        QVERIFY2(page.split(u'\n').contains(covers), qPrintable(page.left(300)));
 }
 
 KELMORA_TEST_MAIN_EVERY_ENGINE(ReportDialogsTest)

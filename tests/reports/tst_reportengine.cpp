@@ -207,7 +207,7 @@ void ReportEngineTest::everyEmployeeAfterARunForOne()
     QVERIFY2(shown->text.contains(QLatin1String("Ali Raza | 01/15/2001 | 26 | 900.00 | 12.50 | 912.50")),
              qPrintable(shown->text));
     QVERIFY(shown->text.contains(QLatin1String("Sameer | 01/15/2001 | 26 | 1000.00 |  | 1000.00")));
-    QVERIFY(shown->text.contains(QLatin1String("Total (3 employees) | 3000.25 | 12.50 | 3012.75")));
+    QVERIFY(shown->text.contains(QLatin1String("Total (3 entries) | 3000.25 | 12.50 | 3012.75")));
 }
 
 void ReportEngineTest::nameLikeAliFindsTheNamesHoldingIt()
@@ -221,7 +221,9 @@ void ReportEngineTest::nameLikeAliFindsTheNamesHoldingIt()
     QStringList names = employeeNames(shown->text);
     names.sort();
     QCOMPARE(names, (QStringList{"ALIYA", "Ali Raza", "Khalid", "Natalia"}));
-    QVERIFY(engine.lastStatement().sql.contains(QLatin1String("LIKE")));
+    // The program decides the like, folding letter case as the search does.
+    QVERIFY(!engine.lastStatement().sql.contains(QLatin1String("LIKE")));
+    QCOMPARE(engine.lastRowCount(), 4);
 }
 
 void ReportEngineTest::januaryExpendituresIncludeBothEndDays()
@@ -301,7 +303,7 @@ void ReportEngineTest::longReportHasNumberedPages()
         rows += pages[page].count(QLatin1String("| Employee "));
     }
     QCOMPARE(rows, 150);
-    QVERIFY(pages.last().contains(QLatin1String("Total (150 employees) | 1500.00 | 150.00 | 1650.00")));
+    QVERIFY(pages.last().contains(QLatin1String("Total (150 entries) | 1500.00 | 150.00 | 1650.00")));
 }
 
 void ReportEngineTest::pdfHoldsEveryPage()
@@ -483,6 +485,10 @@ void ReportEngineTest::picturesOfEachReport()
                    {"expend.rpt", "", "report-expenditures.png"}};
     for (const auto& report : reports) {
         ReportEngine engine(QLatin1String(report.file), QStringLiteral("Kelmora DB"));
+        if (QLatin1String(report.file) == QLatin1String(EmployeeReportRun::ReportFile))
+            engine.setCoverage(EmployeeReportRun::coverage(QLatin1String(report.formula)));
+        else if (QLatin1String(report.file) == QLatin1String(ExpenditureReportRun::ReportFile))
+            engine.setCoverage(ExpenditureReportRun::coverage(QLatin1String(report.formula)));
         const auto shown = run(engine, QLatin1String(report.formula));
         QVERIFY(shown->shown);
         QVERIFY(shown->document->pageImage(0, 110).save(QDir(folder).filePath(QLatin1String(report.picture))));

@@ -1,5 +1,7 @@
 #include "errornumbers.h"
+#include "quotedtext.h"
 #include "selectionformula.h"
+#include "selectionmatch.h"
 #include "testdatabase.h"
 
 #include <QTest>
@@ -22,6 +24,10 @@ private slots:
     void deeperFormulaIsRefused_data();
     void deeperFormulaIsRefused();
     void longChainReads();
+    void likePatternMatches_data();
+    void likePatternMatches();
+    void literalPatternMatchesItsTextOnly_data();
+    void literalPatternMatchesItsTextOnly();
 };
 
 void SelectionFormulaTest::acceptedFormulaReadsAs_data()
@@ -248,6 +254,68 @@ void SelectionFormulaTest::longChainReads()
     QCOMPARE(parsed.value()->type, SelectionNode::Type::Or);
     QCOMPARE(int(parsed.value()->children.size()), 8000);
     QCOMPARE(parsed.value()->children.back().text, QStringLiteral("8000"));
+}
+
+void SelectionFormulaTest::likePatternMatches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+    const struct {
+        const char* name;
+        const char* text;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"contains", "Ali Raza", "*ali*", true},
+        {"letter case beyond ASCII", "Öztürk Çelik", "*ÖZT*", true},
+        {"Greek capitals", "ΣΟΦΙΑ", "σοφ*", true},
+        {"one character", "Ali", "A?i", true},
+        {"one character is not none", "Ai", "A?i", false},
+        {"a surrogate pair is one character", "\U0001D11Ex", "?x", true},
+        {"escaped question mark", "Who? Me", "*\\?*", true},
+        {"escaped question mark is no wildcard", "Who Me", "*o\\? *", false},
+        {"escaped star", "a*b", "a\\*b", true},
+        {"escaped star is no wildcard", "axb", "a\\*b", false},
+        {"escaped backslash", "C:\\dir", "C:\\\\dir", true},
+        {"a lone backslash stands for itself", "C:\\dir", "C:\\dir", true},
+        {"percent and underscore are plain", "50%_off", "50%_*", true},
+        {"percent is no wildcard", "50 off", "50%*", false},
+        {"star matches nothing too", "", "*", true},
+        {"backtracking", "aXbXc", "*X?", true},
+    };
+    for (const auto& row : cases)
+        QTest::newRow(row.name) << QString::fromUtf8(row.text) << QString::fromUtf8(row.pattern) << row.matches;
+}
+
+void SelectionFormulaTest::likePatternMatches()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QTEST(SelectionMatch::likeMatches(text, pattern), "matches");
+}
+
+void SelectionFormulaTest::literalPatternMatchesItsTextOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("wildcards") << QStringLiteral("*?*");
+    QTest::newRow("backslashes") << QStringLiteral("\\\\*\\");
+    QTest::newRow("quote and percent") << QStringLiteral("O'Neil 50%_");
+    QTest::newRow("letters beyond ASCII") << QString::fromUtf8("Öztürk?");
+}
+
+void SelectionFormulaTest::literalPatternMatchesItsTextOnly()
+{
+    QFETCH(QString, text);
+    const QString pattern = SelectionMatch::literalPattern(text);
+    QVERIFY(SelectionMatch::likeMatches(text, pattern));
+    QVERIFY(SelectionMatch::likeMatches(text.toUpper(), pattern));
+    QVERIFY(!SelectionMatch::likeMatches(text + u'x', pattern));
+    QVERIFY(!SelectionMatch::likeMatches(QStringLiteral("x") + text.mid(1), pattern));
+    // And a formula holding it reads back the same pattern.
+    const auto parsed = SelectionFormula::parse(QStringLiteral("{emp.emp_name} like ") + QuotedText::textLiteral(pattern));
+    KELMORA_VERIFY_OK(parsed);
+    QCOMPARE(parsed.value()->text, pattern);
 }
 
 KELMORA_TEST_MAIN_CORE(SelectionFormulaTest)

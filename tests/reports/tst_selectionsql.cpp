@@ -5,6 +5,7 @@
 #include "reportfixture.h"
 #include "reportquery.h"
 #include "selectionformula.h"
+#include "selectionmatch.h"
 #include "settings.h"
 #include "testdatabase.h"
 
@@ -34,6 +35,31 @@ QStringList selected(const QString& query, const QString& formula, const QString
     }
     if (sql)
         *sql = rows.value().statement.sql;
+    const int index = rows.value().columnIndex(column);
+    QStringList values;
+    for (const auto& row : rows.value().rows)
+        values << row[std::size_t(index)].toTextOrEmpty();
+    values.sort();
+    return values;
+}
+
+// The same, decided by the program over every row of the query, as it
+// decides the parts of a selection that hold a "like".
+QStringList keptByProgram(const QString& query, const QString& formula, const QString& column)
+{
+    const auto parsed = SelectionFormula::parse(formula);
+    Connection connection;
+    const Outcome opened = connection.open(AppSettings::connection());
+    Result<ReportRows> rows = ReportQuery::read(connection, query, nullptr);
+    if (!parsed.ok() || !opened.ok() || !rows.ok()) {
+        QTest::qFail("the formula or the rows cannot be read", __FILE__, __LINE__);
+        return {};
+    }
+    const Outcome kept = SelectionMatch::keep(rows.value(), {*parsed.value()});
+    if (!kept.ok()) {
+        QTest::qFail(qPrintable(kept.error().description), __FILE__, __LINE__);
+        return {};
+    }
     const int index = rows.value().columnIndex(column);
     QStringList values;
     for (const auto& row : rows.value().rows)
@@ -139,6 +165,12 @@ void SelectionSqlTest::amountComparesExactly_data()
     QTest::newRow("< a negative number") << "{customer.price} < -1.23455" << QStringList{"-1.2346"};
     QTest::newRow("= with zeros beyond four decimals") << "{customer.price} = 1.234600" << QStringList{"1.2346"};
     QTest::newRow("= four decimals") << "{customer.price} = 1.2346" << QStringList{"1.2346"};
+    QTest::newRow("a chain of three") << "{customer.cust_name} like 'none' or {customer.price} = 1.2345 "
+                                         "or {customer.price} < -1.23455"
+                                      << QStringList{"-1.2346", "1.2345"};
+    QTest::newRow("a chain of three with and") << "{customer.cust_name} like '*' and {customer.price} > -2 "
+                                                  "and {customer.price} <= 1.23459"
+                                               << QStringList{"-1.2346", "-1.2345", "1.2345"};
 }
 
 void SelectionSqlTest::amountComparesExactly()
@@ -149,6 +181,7 @@ void SelectionSqlTest::amountComparesExactly()
         insertOrder(0, QLatin1String(price), {{"price", QLatin1String(price)}});
     prices.sort();
     QCOMPARE(selected(QStringLiteral("select * from customer"), formula, QStringLiteral("price")), prices);
+    QCOMPARE(keptByProgram(QStringLiteral("select * from customer"), formula, QStringLiteral("price")), prices);
 }
 
 KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(SelectionSqlTest)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Keeps the passwords a process holds (the database role's, the shop's as
+// typed) from outliving their use: no core dump of the process, and texts
+// overwritten before their memory goes back.
+namespace SecretMemory {
+// Turns core dumps off for this process (core size limit 0) and makes it
+// undumpable, so that neither a crash nor another process of the same user
+// (a debugger, /proc/<pid>/mem) reads its memory. Called first thing in each
+// program's main(); true when both took.
+bool forbidCoreDumps();
+
+// Overwrites the text's characters with zeros and leaves it empty. A text
+// that shares its characters with other copies (or a literal) gets a copy of
+// its own first, so only the last holder of a buffer wipes it: release or
+// wipe the other copies first.
+void wipe(QString& text);
+void wipe(QByteArray& bytes);
+}  // namespace SecretMemory
