@@ -1,5 +1,6 @@
 // The report-file reader: any text is read or refused with its line, and a
-// file read has what a report needs: a query, a table's columns with widths
+// file read has what a report needs: a query (or rows the program supplies),
+// a table's columns with widths
 // that divide a line, or a form's lines.
 
 #include "fuzzcheck.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const ReportDefinition& definition = read.value();
-    FUZZ_CHECK(!definition.query.isEmpty(), content);
+    FUZZ_CHECK(!definition.query.isEmpty() || definition.rowsSupplied, content);
     double line = 0;
     for (const ReportColumn& column : definition.columns) {
         FUZZ_CHECK(std::isfinite(column.width) && column.width > 0 && column.width <= ReportColumn::MaxWidth, content);
