@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -127,10 +128,16 @@ qint64 residentKiB(const char* field)
 }
 
 struct Figure {
+    Figure(QString figureName, double oursValue, double clientValue = 0, QString figureUnit = QStringLiteral("ms"),
+           QString referenceName = {})
+        : name(std::move(figureName)), ours(oursValue), client(clientValue), unit(std::move(figureUnit)),
+          reference(std::move(referenceName))
+    {
+    }
     QString name;
     double ours = 0;
     double client = 0;  // 0: no client figure
-    QString unit = QStringLiteral("ms");
+    QString unit;
     QString reference;  // what client is, when it is not the engine's client
 };
 
@@ -176,9 +183,9 @@ Shop sqliteShop(qint64 orders, const QString& folder)
               QStringLiteral("select count(*) from customer where cust_name like '%ali%'"),
               QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
                              "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
-                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
+                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';"),
+              file};
     shop.settings.dataSourceName = source;
-    shop.file = file;
     fillShop(shop, orders);
     return shop;
 }
@@ -230,7 +237,8 @@ Shop postgresShop(const PgServer& server, qint64 orders)
               QStringLiteral("select count(*) from customer where cust_name ilike '%ali%'"),
               QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
                              "select sum(salary) + sum(coalesce(overtime, 0)) from emp where date between '%1' and '%2';"
-                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
+                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';"),
+              QString()};
     shop.settings = {source, server.user, server.password};
     {
         Connection connection;
@@ -512,9 +520,181 @@ void write(QTextStream& md, const QString& clientName, const std::vector<Figure>
         if (figure.client > 0)
             out() << " (client " << number(figure.client) << " ms, ratio " << ratio << ")";
         out() << Qt::endl;
+        const QString reference = figure.reference.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(figure.reference);
         md << "| " << figure.name << " | " << number(figure.ours) << ' ' << figure.unit << " | "
-           << (figure.client > 0 ? number(figure.client) + QStringLiteral(" ms") : QString()) << " | " << ratio
-           << " |\n";
+           << (figure.client > 0 ? number(figure.client) + QStringLiteral(" ms") + reference : QString()) << " | "
+           << ratio << " |\n";
+    }
+}
+
+QString loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (!load.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(load.readAll()).section(u' ', 0, 2);
+}
+
+// An employee table of entries rows in a shop file of its own: a thousand
+// employees in the scripts of the demo shop's names, an entry each month.
+QString employeeShop(const QString& folder, qint64 entries)
+{
+    const QString file = QStringLiteral("%1/employees-%2.db").arg(folder).arg(entries);
+    if (const Outcome made = ShopSetup::createEmbeddedFile(file); !made.ok())
+        fail(QStringLiteral("database"), made.error());
+    const QStringList given{"Ali", "Fatima", "Khalid", "Ayesha", "Muhammad Abdullah", "Zainab", "Imran", "Sana",
+                            "علی", "فاطمہ", "अली", "प्रिया", "Алина", "Дмитрий", "Ελένη", "李娜"};
+    const QStringList family{"Khan", "Ahmed", "Malik", "Qureshi", "Siddiqui", "Chaudhry", "خان", "शर्मा", "Иванова",
+                             "Παπαδοπούλου"};
+    constexpr int Staff = 1000;
+    QStringList staff;
+    for (int e = 0; e < Staff; ++e) {
+        const QString name = given[e % given.size()] + u' ' + family[(e / given.size()) % family.size()] + u' '
+                             + QString::number(e);
+        staff << QStringLiteral("(%1, '%2', 'House %1, Street %3', '0300-%4', %5)")
+                     .arg(e)
+                     .arg(name)
+                     .arg(e % 50)
+                     .arg(1000000 + e * 37)
+                     .arg(12000 + (e * 7919) % 40000);
+    }
+    const qint64 months = std::max<qint64>(1, entries / Staff);
+    const QString sql = QStringLiteral(
+        "CREATE TEMP TABLE staff(e INTEGER, name TEXT, address TEXT, phone TEXT, salary INTEGER);"
+        "INSERT INTO staff VALUES %1;"
+        "WITH RECURSIVE m(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM m WHERE i < %2) "
+        "INSERT INTO emp (emp_name, address, phone, salary, attendance, date, overtime) "
+        "SELECT name, address, phone, salary + (m.i / 12) * 500, 20 + (m.i * 7 + e) % 11, "
+        "date('2001-01-01', '+' || m.i || ' months', '-1 days'), "
+        "CASE WHEN (m.i + e) % 3 = 0 THEN NULL ELSE ((m.i * 37 + e) % 4000) / 2.0 END "
+        "FROM m, staff WHERE m.i * %3 + e < %4 ORDER BY m.i, e;")
+                            .arg(staff.join(u','))
+                            .arg(months)
+                            .arg(Staff)
+                            .arg(entries);
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
+    sqlite.waitForFinished(-1);
+    if (sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
+        fail(QStringLiteral("employees"), DataError{0, QString::fromLocal8Bit(sqlite.readAllStandardError())});
+    return file;
+}
+
+// The employee report over every entry, run by kelmora-bench-report in a
+// process of its own each time, so that its memory is the report's.
+std::vector<Figure> measureReport(const QString& folder, qint64 entries, int runs)
+{
+    const QString file = employeeShop(folder, entries);
+    const QString source = QStringLiteral("benchemp%1").arg(entries);
+    if (const Outcome registered = DataSourceRegistration::registerSqlite(source, file); !registered.ok())
+        fail(QStringLiteral("data source"), registered.error());
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelmora-bench-report");
+    std::map<QString, std::vector<double>> values;
+    for (int run = 0; run < runs; ++run) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KELMORA_REPORTS"),
+                           QCoreApplication::applicationDirPath() + QStringLiteral("/../reports"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(program, {QStringLiteral("--data-source"), source, QStringLiteral("--pdf"),
+                              QStringLiteral("%1/employees-%2.pdf").arg(folder).arg(entries)});
+        child.waitForFinished(-1);
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            fail(QStringLiteral("report"), DataError{0, QString::fromLocal8Bit(child.readAllStandardError())});
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                values[QString::fromLatin1(parts[0])].push_back(parts[1].toDouble());
+        }
+    }
+    const auto value = [&](const char* name) { return median(values[QLatin1String(name)]); };
+    const double pages = value("pages");
+    const double perPage = value("pdf-ms") / std::max(1.0, pages);
+    std::vector<Figure> figures{
+        {QStringLiteral("first page shown, from the run"), value("first-page-ms")},
+        {QStringLiteral("peak memory of the process at the first page"), value("first-page-peak-mib"), 0,
+         QStringLiteral("MiB")},
+        {QStringLiteral("pages"), pages, 0, QString()},
+        {QStringLiteral("a page not seen yet, turned to and drawn"), value("page-turn-ms")},
+        {QStringLiteral("PDF of every page"), value("pdf-ms")},
+        {QStringLiteral("PDF per page against a page turned to and drawn"), perPage, value("page-turn-ms")},
+        {QStringLiteral("peak memory of the process after the PDF"), value("pdf-peak-mib"), 0, QStringLiteral("MiB")},
+    };
+    for (const Figure& figure : figures)
+        measured()[key(QStringLiteral("report"), entries, figure.name)] = figure.ours;
+    measured()[key(QStringLiteral("report"), entries, QStringLiteral("PDF per page ratio"))] =
+        perPage / std::max(1e-9, value("page-turn-ms"));
+    return figures;
+}
+
+// Each target and what this run reached: "met", or the figure.
+void writeTargets(QTextStream& md, const QStringList& sizes, const QStringList& pgSizes, const QStringList& reportSizes)
+{
+    md << "\n## Targets (this run)\n\n| Target | Figure | Met |\n|---|---|---|\n";
+    const auto row = [&](const QString& target, std::optional<double> figure, double limit, const QString& unit) {
+        md << "| " << target << " | ";
+        if (!figure) {
+            md << "not measured | |\n";
+            return;
+        }
+        md << number(*figure) << unit << " | " << (*figure <= limit ? "met" : "not met") << " |\n";
+    };
+    const auto find = [](const QString& engine, qint64 size, const QString& name) -> std::optional<double> {
+        const auto found = measured().find(key(engine, size, name));
+        return found == measured().end() ? std::nullopt : std::optional<double>(found->second);
+    };
+    const QString sqlite = QStringLiteral("SQLite");
+    const QString postgres = QStringLiteral("PostgreSQL");
+    const QString snapshot = QStringLiteral("order screen's record set: whole snapshot");
+    const QString reference = QStringLiteral("whole snapshot against a C loop of sqlite3_step on 8 threads");
+    for (const QString& size : sizes) {
+        const qint64 orders = size.toLongLong();
+        if (orders < 1000000)
+            continue;
+        const QString at = QStringLiteral(" (SQLite, %1 orders)").arg(orders);
+        row(QStringLiteral("whole snapshot at most 0.4x the sqlite3 client's full read") + at,
+            find(sqlite, orders, snapshot + QStringLiteral(" ratio")), 0.4, QStringLiteral("x"));
+        row(QStringLiteral("whole snapshot at most 2.5x a C loop of sqlite3_step on 8 threads") + at,
+            find(sqlite, orders, reference + QStringLiteral(" ratio")), 2.5, QStringLiteral("x"));
+        double slowest = 0;
+        bool any = false;
+        for (const char* write : {"store (Update)", "Add and store"}) {
+            for (const char* call : {", first after opening", ", median after it"}) {
+                if (const std::optional<double> ms =
+                        find(sqlite, orders, QLatin1String(write) + QLatin1String(call))) {
+                    slowest = std::max(slowest, *ms);
+                    any = true;
+                }
+            }
+        }
+        row(QStringLiteral("every save and Add at most 5 ms, the first after opening included") + at,
+            any ? std::optional<double>(slowest) : std::nullopt, 5, QStringLiteral(" ms"));
+    }
+    if (!sizes.contains(QStringLiteral("5000000")))
+        md << "| every save and Add at most 5 ms at 5,000,000 orders | not measured (run with --with-5m) | |\n";
+    for (const QString& size : pgSizes) {
+        const qint64 orders = size.toLongLong();
+        if (orders < 1000000)
+            continue;
+        row(QStringLiteral("whole snapshot at most 0.6x psql's copy (PostgreSQL, %1 orders)").arg(orders),
+            find(postgres, orders, snapshot + QStringLiteral(" ratio")), 0.6, QStringLiteral("x"));
+    }
+    if (!pgSizes.contains(QStringLiteral("1000000")))
+        md << "| whole snapshot at most 0.6x psql's copy at 1,000,000 orders | not measured | |\n";
+    const QString report = QStringLiteral("report");
+    for (const QString& size : reportSizes) {
+        const qint64 entries = size.toLongLong();
+        if (entries < 100000)
+            continue;
+        const QString at = QStringLiteral(" (employee report, %1 entries)").arg(entries);
+        row(QStringLiteral("first page shown within 0.5 s") + at,
+            find(report, entries, QStringLiteral("first page shown, from the run")), 500, QStringLiteral(" ms"));
+        row(QStringLiteral("at most 100 MB at the first page") + at,
+            find(report, entries, QStringLiteral("peak memory of the process at the first page")), 100 / 1.048576,
+            QStringLiteral(" MiB"));
+        row(QStringLiteral("PDF at most 5x a page's time per page") + at,
+            find(report, entries, QStringLiteral("PDF per page ratio")), 5, QStringLiteral("x"));
     }
 }
 
@@ -537,7 +717,10 @@ int main(int argc, char** argv)
         return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
     };
     const QString defaultSizes = QStringLiteral("10000,100000,1000000");
-    const QStringList sizes = sizesOf(option(QStringLiteral("--sizes"), defaultSizes));
+    QStringList sizes = sizesOf(option(QStringLiteral("--sizes"), defaultSizes));
+    if (arguments.contains(QStringLiteral("--with-5m")) && !sizes.contains(QStringLiteral("5000000")))
+        sizes << QStringLiteral("5000000");
+    const QStringList reportSizes = sizesOf(option(QStringLiteral("--report-sizes"), QStringLiteral("10000,100000")));
     const PgServer server;
     const QStringList pgSizes =
         server.configured() ? sizesOf(option(QStringLiteral("--pg-sizes"), option(QStringLiteral("--sizes"), defaultSizes)))
@@ -550,6 +733,7 @@ int main(int argc, char** argv)
     md << "# Kelmora DB benchmark\n\n"
        << "Machine: " << QSysInfo::prettyProductName() << ", " << QSysInfo::currentCpuArchitecture() << ", "
        << QThread::idealThreadCount() << " cores. Date: " << QDateTime::currentDateTime().toString(Qt::ISODate)
+       << ". Load average at the start: " << loadAverage()
        << ".\n\nEach figure is the median of " << runs
        << " runs. Ratio: ours / the engine's own client on the same database (sqlite3: full read to /dev/null, "
           "count like '%ali%', the three sums; psql: copy (select * from customer) to stdout, count ilike "
@@ -567,14 +751,28 @@ int main(int argc, char** argv)
             out() << engine << ", " << orders << " orders:" << Qt::endl;
             const Shop shop = makeShop(orders);
             md << "\n## " << engine << ", " << orders << " orders\n\n";
-            write(md, shop.client.program + QStringLiteral(" client"), measure(shop, orders, runs));
+            const std::vector<Figure> figures = measure(shop, orders, runs);
+            for (const Figure& figure : figures) {
+                measured()[key(engine, orders, figure.name)] = figure.ours;
+                if (figure.client > 0)
+                    measured()[key(engine, orders, figure.name + QStringLiteral(" ratio"))] = figure.ours / figure.client;
+            }
+            write(md, shop.client.program + QStringLiteral(" client"), figures);
         }
     };
     measureEach(QStringLiteral("SQLite"), sizes, [&](qint64 orders) { return sqliteShop(orders, folder.path()); });
     measureEach(QStringLiteral("PostgreSQL"), pgSizes, [&](qint64 orders) { return postgresShop(server, orders); });
     if (!server.configured())
         md << "\nNo PostgreSQL test server was named (KELMORA_TEST_PG_*): PostgreSQL not measured.\n";
-    md << "\nPeak resident memory of the whole run: " << residentKiB("VmHWM:") / 1024 << " MiB.\n";
+    for (const QString& size : reportSizes) {
+        const qint64 entries = size.toLongLong();
+        out() << "employee report, " << entries << " entries:" << Qt::endl;
+        md << "\n## Employee report, " << entries << " entries (SQLite)\n\n";
+        write(md, QStringLiteral("reference"), measureReport(folder.path(), entries, runs));
+    }
+    md << "\nPeak resident memory of the whole run: " << residentKiB("VmHWM:") / 1024
+       << " MiB. Load average at the end: " << loadAverage() << ".\n";
+    writeTargets(md, sizes, pgSizes, reportSizes);
     md.flush();
     QFile results(resultFile);
     if (results.open(QIODevice::WriteOnly | QIODevice::Truncate))
