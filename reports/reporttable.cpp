@@ -17,8 +17,7 @@ using Style = ReportDocument::Style;
 
 // What a column adds to its total from one row: each of its columns'
 // counts, a missing one counting nothing.
-Outcome addToTotal(const ReportColumn& column, const std::vector<int>& indices, const ReportRows& rows,
-                   std::optional<Amount>& total)
+Outcome addToTotal(const std::vector<int>& indices, const ReportRows& rows, std::optional<Amount>& total)
 {
     for (const int index : indices) {
         const ColumnStore& store = rows.store(index);
@@ -44,7 +43,6 @@ Outcome addToTotal(const ReportColumn& column, const std::vector<int>& indices, 
             total = grown.value();
         }
     }
-    Q_UNUSED(column);
     return {};
 }
 
@@ -167,7 +165,7 @@ Result<TablePlan> ReportTable::plan(const ReportDefinition& definition, const Re
             std::vector<int> indices;
             for (const QString& name : column.value.columns)
                 indices.push_back(rows.columnIndex(name));
-            if (const Outcome added = addToTotal(column, indices, rows, total); !added.ok())
+            if (const Outcome added = addToTotal(indices, rows, total); !added.ok())
                 return added.error();
         }
         if (column.value.format == ReportFormat::Money) {
