@@ -31,6 +31,10 @@
 #include "schema.h"
 #include "settings.h"
 #include "shopsetup.h"
+#include "sqlitesteploop.h"
+#include "benchsupport.h"
+#include "benchtargets.h"
+#include "employeereportfigures.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -46,9 +50,6 @@
 
 #include <malloc.h>
 
-#ifdef KELMORA_BENCH_SQLITE_STEP
-#include <sqlite3.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -60,30 +61,7 @@
 #include <vector>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Milliseconds of one run of the work, median over the runs.
-double timed(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
-}
+using namespace Bench;
 
 // The engine's own client on the same database: how long a statement takes
 // with its output thrown away.
@@ -114,50 +92,6 @@ struct Shop {
     QString sums;  // the three figures; %1 and %2 the first and last day
     QString file;  // SQLite: the database file
 };
-
-qint64 residentKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-struct Figure {
-    Figure(QString figureName, double oursValue, double clientValue = 0, QString figureUnit = QStringLiteral("ms"),
-           QString referenceName = {})
-        : name(std::move(figureName)), ours(oursValue), client(clientValue), unit(std::move(figureUnit)),
-          reference(std::move(referenceName))
-    {
-    }
-    QString name;
-    double ours = 0;
-    double client = 0;  // 0: no client figure
-    QString unit;
-    QString reference;  // what client is, when it is not the engine's client
-};
-
-// Every figure measured, by engine, size and name, for the targets' table.
-std::map<QString, double>& measured()
-{
-    static std::map<QString, double> figures;
-    return figures;
-}
-
-QString key(const QString& engine, qint64 size, const QString& name)
-{
-    return QStringLiteral("%1/%2/%3").arg(engine).arg(size).arg(name);
-}
-
-void fail(const QString& what, const DataError& error)
-{
-    std::fprintf(stderr, "kelmora-bench: %s: %s\n", qPrintable(what), qPrintable(error.description));
-    std::exit(1);
-}
 
 void fillShop(const Shop& shop, qint64 orders)
 {
@@ -251,70 +185,6 @@ Shop postgresShop(const PgServer& server, qint64 orders)
     return shop;
 }
 
-#ifdef KELMORA_BENCH_SQLITE_STEP
-// The physical reference for the whole snapshot: every row of the table read
-// by a plain C loop of sqlite3_step, on threads of their own, each over a
-// rowid range on a connection of its own, every value taken in the type it
-// is stored in.
-double sqliteStepMs(const QString& file, int threads)
-{
-    const QByteArray path = QFile::encodeName(file);
-    sqlite3* db = nullptr;
-    sqlite3_stmt* range = nullptr;
-    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_prepare_v2(db, "SELECT (SELECT min(rowid) FROM customer), (SELECT max(rowid) FROM customer)", -1, &range,
-                       nullptr);
-    sqlite3_step(range);
-    const qint64 first = sqlite3_column_int64(range, 0);
-    const qint64 last = sqlite3_column_int64(range, 1);
-    sqlite3_finalize(range);
-    sqlite3_close(db);
-
-    std::atomic<qint64> checksum{0};
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> readers;
-    for (int i = 0; i < threads; ++i) {
-        const qint64 from = first + (last - first + 1) * i / threads;
-        const qint64 to = first + (last - first + 1) * (i + 1) / threads - 1;
-        readers.emplace_back([&, from, to] {
-            sqlite3* connection = nullptr;
-            sqlite3_stmt* rows = nullptr;
-            sqlite3_open_v2(path.constData(), &connection, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-            sqlite3_prepare_v2(connection, "SELECT * FROM customer WHERE rowid BETWEEN ? AND ?", -1, &rows, nullptr);
-            sqlite3_bind_int64(rows, 1, from);
-            sqlite3_bind_int64(rows, 2, to);
-            qint64 sum = 0;
-            const int columns = sqlite3_column_count(rows);
-            while (sqlite3_step(rows) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c) {
-                    switch (sqlite3_column_type(rows, c)) {
-                    case SQLITE_INTEGER:
-                        sum += sqlite3_column_int64(rows, c);
-                        break;
-                    case SQLITE_FLOAT:
-                        sum += qint64(sqlite3_column_double(rows, c));
-                        break;
-                    case SQLITE_TEXT:
-                        sum += sqlite3_column_bytes(rows, c) + (sqlite3_column_text(rows, c) ? 1 : 0);
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
-            sqlite3_finalize(rows);
-            sqlite3_close(connection);
-            checksum += sum;
-        });
-    }
-    for (std::thread& reader : readers)
-        reader.join();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    return checksum.load() == 0 ? -ms : ms;
-}
-#endif
-
 // The day book on the shop: the lists and takings of its last day, and a
 // returning customer's orders by phone and by name; then the same without
 // the indexes on the customer table that the day book's set-up makes, as on
@@ -406,7 +276,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     if (!shop.file.isEmpty()) {
         std::vector<double> steps;
         for (int i = 0; i < runs; ++i)
-            steps.push_back(sqliteStepMs(shop.file, 8));
+            steps.push_back(SqliteStepLoop::readMs(shop.file, 8));
         figures.push_back({QStringLiteral("whole snapshot against a C loop of sqlite3_step on 8 threads"), setLoad,
                            median(steps), QStringLiteral("ms"), QStringLiteral("sqlite3_step")});
     }
@@ -506,198 +376,6 @@ double startToLogOnMs(int runs, const QString& folder)
     });
 }
 
-QString number(double value)
-{
-    return value >= 100 ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2);
-}
-
-void write(QTextStream& md, const QString& clientName, const std::vector<Figure>& figures)
-{
-    md << "| Figure | Ours | " << clientName << " | Ratio |\n|---|---|---|---|\n";
-    for (const Figure& figure : figures) {
-        const QString ratio = figure.client > 0 ? number(figure.ours / figure.client) + QLatin1Char('x') : QString();
-        out() << "  " << figure.name << ": " << number(figure.ours) << ' ' << figure.unit;
-        if (figure.client > 0)
-            out() << " (client " << number(figure.client) << " ms, ratio " << ratio << ")";
-        out() << Qt::endl;
-        const QString reference = figure.reference.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(figure.reference);
-        md << "| " << figure.name << " | " << number(figure.ours) << ' ' << figure.unit << " | "
-           << (figure.client > 0 ? number(figure.client) + QStringLiteral(" ms") + reference : QString()) << " | "
-           << ratio << " |\n";
-    }
-}
-
-QString loadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (!load.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(load.readAll()).section(u' ', 0, 2);
-}
-
-// An employee table of entries rows in a shop file of its own: a thousand
-// employees in the scripts of the demo shop's names, an entry each month.
-QString employeeShop(const QString& folder, qint64 entries)
-{
-    const QString file = QStringLiteral("%1/employees-%2.db").arg(folder).arg(entries);
-    if (const Outcome made = ShopSetup::createEmbeddedFile(file); !made.ok())
-        fail(QStringLiteral("database"), made.error());
-    const QStringList given{"Ali", "Fatima", "Khalid", "Ayesha", "Muhammad Abdullah", "Zainab", "Imran", "Sana",
-                            "علی", "فاطمہ", "अली", "प्रिया", "Алина", "Дмитрий", "Ελένη", "李娜"};
-    const QStringList family{"Khan", "Ahmed", "Malik", "Qureshi", "Siddiqui", "Chaudhry", "خان", "शर्मा", "Иванова",
-                             "Παπαδοπούλου"};
-    constexpr int Staff = 1000;
-    QStringList staff;
-    for (int e = 0; e < Staff; ++e) {
-        const QString name = given[e % given.size()] + u' ' + family[(e / given.size()) % family.size()] + u' '
-                             + QString::number(e);
-        staff << QStringLiteral("(%1, '%2', 'House %1, Street %3', '0300-%4', %5)")
-                     .arg(e)
-                     .arg(name)
-                     .arg(e % 50)
-                     .arg(1000000 + e * 37)
-                     .arg(12000 + (e * 7919) % 40000);
-    }
-    const qint64 months = std::max<qint64>(1, entries / Staff);
-    const QString sql = QStringLiteral(
-        "CREATE TEMP TABLE staff(e INTEGER, name TEXT, address TEXT, phone TEXT, salary INTEGER);"
-        "INSERT INTO staff VALUES %1;"
-        "WITH RECURSIVE m(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM m WHERE i < %2) "
-        "INSERT INTO emp (emp_name, address, phone, salary, attendance, date, overtime) "
-        "SELECT name, address, phone, salary + (m.i / 12) * 500, 20 + (m.i * 7 + e) % 11, "
-        "date('2001-01-01', '+' || m.i || ' months', '-1 days'), "
-        "CASE WHEN (m.i + e) % 3 = 0 THEN NULL ELSE ((m.i * 37 + e) % 4000) / 2.0 END "
-        "FROM m, staff WHERE m.i * %3 + e < %4 ORDER BY m.i, e;")
-                            .arg(staff.join(u','))
-                            .arg(months)
-                            .arg(Staff)
-                            .arg(entries);
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {file, sql});
-    sqlite.waitForFinished(-1);
-    if (sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
-        fail(QStringLiteral("employees"), DataError{0, QString::fromLocal8Bit(sqlite.readAllStandardError())});
-    return file;
-}
-
-// The employee report over every entry, run by kelmora-bench-report in a
-// process of its own each time, so that its memory is the report's.
-std::vector<Figure> measureReport(const QString& folder, qint64 entries, int runs)
-{
-    const QString file = employeeShop(folder, entries);
-    const QString source = QStringLiteral("benchemp%1").arg(entries);
-    if (const Outcome registered = DataSourceRegistration::registerSqlite(source, file); !registered.ok())
-        fail(QStringLiteral("data source"), registered.error());
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kelmora-bench-report");
-    std::map<QString, std::vector<double>> values;
-    for (int run = 0; run < runs; ++run) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("KELMORA_REPORTS"),
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/../reports"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.start(program, {QStringLiteral("--data-source"), source, QStringLiteral("--pdf"),
-                              QStringLiteral("%1/employees-%2.pdf").arg(folder).arg(entries)});
-        child.waitForFinished(-1);
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-            fail(QStringLiteral("report"), DataError{0, QString::fromLocal8Bit(child.readAllStandardError())});
-        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2)
-                values[QString::fromLatin1(parts[0])].push_back(parts[1].toDouble());
-        }
-    }
-    const auto value = [&](const char* name) { return median(values[QLatin1String(name)]); };
-    const double pages = value("pages");
-    const double perPage = value("pdf-ms") / std::max(1.0, pages);
-    std::vector<Figure> figures{
-        {QStringLiteral("first page shown, from the run"), value("first-page-ms")},
-        {QStringLiteral("peak memory of the process at the first page"), value("first-page-peak-mib"), 0,
-         QStringLiteral("MiB")},
-        {QStringLiteral("pages"), pages, 0, QString()},
-        {QStringLiteral("a page not seen yet, turned to and drawn"), value("page-turn-ms")},
-        {QStringLiteral("PDF of every page"), value("pdf-ms")},
-        {QStringLiteral("PDF per page against a page turned to and drawn"), perPage, value("page-turn-ms")},
-        {QStringLiteral("peak memory of the process after the PDF"), value("pdf-peak-mib"), 0, QStringLiteral("MiB")},
-    };
-    for (const Figure& figure : figures)
-        measured()[key(QStringLiteral("report"), entries, figure.name)] = figure.ours;
-    measured()[key(QStringLiteral("report"), entries, QStringLiteral("PDF per page ratio"))] =
-        perPage / std::max(1e-9, value("page-turn-ms"));
-    return figures;
-}
-
-// Each target and what this run reached: "met", or the figure.
-void writeTargets(QTextStream& md, const QStringList& sizes, const QStringList& pgSizes, const QStringList& reportSizes)
-{
-    md << "\n## Targets (this run)\n\n| Target | Figure | Met |\n|---|---|---|\n";
-    const auto row = [&](const QString& target, std::optional<double> figure, double limit, const QString& unit) {
-        md << "| " << target << " | ";
-        if (!figure) {
-            md << "not measured | |\n";
-            return;
-        }
-        md << number(*figure) << unit << " | " << (*figure <= limit ? "met" : "not met") << " |\n";
-    };
-    const auto find = [](const QString& engine, qint64 size, const QString& name) -> std::optional<double> {
-        const auto found = measured().find(key(engine, size, name));
-        return found == measured().end() ? std::nullopt : std::optional<double>(found->second);
-    };
-    const QString sqlite = QStringLiteral("SQLite");
-    const QString postgres = QStringLiteral("PostgreSQL");
-    const QString snapshot = QStringLiteral("order screen's record set: whole snapshot");
-    const QString reference = QStringLiteral("whole snapshot against a C loop of sqlite3_step on 8 threads");
-    for (const QString& size : sizes) {
-        const qint64 orders = size.toLongLong();
-        if (orders < 1000000)
-            continue;
-        const QString at = QStringLiteral(" (SQLite, %1 orders)").arg(orders);
-        row(QStringLiteral("whole snapshot at most 0.4x the sqlite3 client's full read") + at,
-            find(sqlite, orders, snapshot + QStringLiteral(" ratio")), 0.4, QStringLiteral("x"));
-        row(QStringLiteral("whole snapshot at most 2.5x a C loop of sqlite3_step on 8 threads") + at,
-            find(sqlite, orders, reference + QStringLiteral(" ratio")), 2.5, QStringLiteral("x"));
-        double slowest = 0;
-        bool any = false;
-        for (const char* write : {"store (Update)", "Add and store"}) {
-            for (const char* call : {", first after opening", ", median after it"}) {
-                if (const std::optional<double> ms =
-                        find(sqlite, orders, QLatin1String(write) + QLatin1String(call))) {
-                    slowest = std::max(slowest, *ms);
-                    any = true;
-                }
-            }
-        }
-        row(QStringLiteral("every save and Add at most 5 ms, the first after opening included") + at,
-            any ? std::optional<double>(slowest) : std::nullopt, 5, QStringLiteral(" ms"));
-    }
-    if (!sizes.contains(QStringLiteral("5000000")))
-        md << "| every save and Add at most 5 ms at 5,000,000 orders | not measured (run with --with-5m) | |\n";
-    for (const QString& size : pgSizes) {
-        const qint64 orders = size.toLongLong();
-        if (orders < 1000000)
-            continue;
-        row(QStringLiteral("whole snapshot at most 0.6x psql's copy (PostgreSQL, %1 orders)").arg(orders),
-            find(postgres, orders, snapshot + QStringLiteral(" ratio")), 0.6, QStringLiteral("x"));
-    }
-    if (!pgSizes.contains(QStringLiteral("1000000")))
-        md << "| whole snapshot at most 0.6x psql's copy at 1,000,000 orders | not measured | |\n";
-    const QString report = QStringLiteral("report");
-    for (const QString& size : reportSizes) {
-        const qint64 entries = size.toLongLong();
-        if (entries < 100000)
-            continue;
-        const QString at = QStringLiteral(" (employee report, %1 entries)").arg(entries);
-        row(QStringLiteral("first page shown within 0.5 s") + at,
-            find(report, entries, QStringLiteral("first page shown, from the run")), 500, QStringLiteral(" ms"));
-        row(QStringLiteral("at most 100 MB at the first page") + at,
-            find(report, entries, QStringLiteral("peak memory of the process at the first page")), 100 / 1.048576,
-            QStringLiteral(" MiB"));
-        row(QStringLiteral("PDF at most 5x a page's time per page") + at,
-            find(report, entries, QStringLiteral("PDF per page ratio")), 5, QStringLiteral("x"));
-    }
-}
-
 QStringList sizesOf(const QString& list)
 {
     return list.isEmpty() ? QStringList() : list.split(u',');
@@ -768,11 +446,11 @@ int main(int argc, char** argv)
         const qint64 entries = size.toLongLong();
         out() << "employee report, " << entries << " entries:" << Qt::endl;
         md << "\n## Employee report, " << entries << " entries (SQLite)\n\n";
-        write(md, QStringLiteral("reference"), measureReport(folder.path(), entries, runs));
+        write(md, QStringLiteral("reference"), EmployeeReportFigures::measure(folder.path(), entries, runs));
     }
     md << "\nPeak resident memory of the whole run: " << residentKiB("VmHWM:") / 1024
        << " MiB. Load average at the end: " << loadAverage() << ".\n";
-    writeTargets(md, sizes, pgSizes, reportSizes);
+    BenchTargets::write(md, sizes, pgSizes, reportSizes);
     md.flush();
     QFile results(resultFile);
     if (results.open(QIODevice::WriteOnly | QIODevice::Truncate))
