@@ -7,9 +7,11 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSqlDatabase;
 
@@ -88,6 +90,29 @@ public:
     // read by statements of their own can be told to have seen one moment;
     // empty when the engine reads a table in one stream anyway.
     virtual QString changeCounterStatement() const = 0;
+
+    // Summing amounts in the engine, exactly. One amount column and whether
+    // its Null counts as 0 (otherwise a Null leaves the sum to the program).
+    struct SummedAmount {
+        QString column;
+        bool nullCountsZero = false;
+    };
+    // One row that sums each column over the table's rows that meet the
+    // condition, two values per column: 1 when the engine's total is exact,
+    // 0 when a row holds what the engine cannot add exactly at four decimals
+    // (a Null that does not count, a text, a number of more decimals or
+    // digits); and the total in ten-thousandths as text, Null without rows.
+    // A total beyond a 64-bit number fails the statement.
+    virtual QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
+                                      const QString& condition) const = 0;
+    // Whether the engine would find the rows of a select with its
+    // parameters through an index rather than by reading the whole table.
+    virtual Result<bool> findsThroughIndex(QSqlDatabase& database, const QString& select,
+                                           const QVariantList& binds) const = 0;
+    // Whether another thread may cancel a statement while it runs
+    // (SQLCancel); otherwise its driver would free the statement's result
+    // under the thread that runs it.
+    virtual bool cancelsRunningStatements() const = 0;
 
     // After rows were stored with their keys given: the statement that sets
     // the number sequence behind the column, if it has one, past the highest
