@@ -5,8 +5,9 @@
 // KELMORA_TEST_PG_* variables, on that server) and measures the program's
 // data layer side by side with the engine's own client on the same data:
 // the whole order snapshot, its memory, the record set's moves, a store and
-// an Add, the name search and the three performance sums. Each
-// figure is the median of several runs; the ratios are to the client.
+// an Add, the name search and the three performance sums, with the tables'
+// indexes and then without them. Each figure is the median of several runs;
+// the ratios are to the client.
 
 #include "connection.h"
 #include "datasourceregistration.h"
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -92,6 +95,7 @@ struct Shop {
     QString fullRead;  // every order, to /dev/null
     QString nameCount;
     QString sums;  // the three figures; %1 and %2 the first and last day
+    QString indexNames;  // every index that is not a key's, as a shop database made elsewhere lacks them
 };
 
 qint64 residentKiB(const char* field)
@@ -143,7 +147,8 @@ Shop sqliteShop(qint64 orders, const QString& folder)
               QStringLiteral("select count(*) from customer where cust_name like '%ali%'"),
               QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
                              "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
-                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
+                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';"),
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")};
     shop.settings.dataSourceName = source;
     fillShop(shop, orders);
     return shop;
@@ -196,7 +201,9 @@ Shop postgresShop(const PgServer& server, qint64 orders)
               QStringLiteral("select count(*) from customer where cust_name ilike '%ali%'"),
               QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
                              "select sum(salary) + sum(coalesce(overtime, 0)) from emp where date between '%1' and '%2';"
-                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
+                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';"),
+              QStringLiteral("SELECT indexname FROM pg_indexes x WHERE schemaname = current_schema() AND NOT EXISTS "
+                             "(SELECT 1 FROM pg_constraint c WHERE c.conname = x.indexname)")};
     shop.settings = {source, server.user, server.password};
     {
         Connection connection;
@@ -207,6 +214,41 @@ Shop postgresShop(const PgServer& server, qint64 orders)
     }
     fillShop(shop, orders);
     return shop;
+}
+
+// The three figures over the demo shop's last ten years against the
+// client's three sums of the same rows.
+Figure figuresRow(const QString& name, const Shop& shop, int runs)
+{
+    const FigurePeriod period =
+        FigurePeriod::test(DemoShop::lastDay().addYears(-10).addDays(1).toString(QStringLiteral("MM/dd/yyyy")),
+                           DemoShop::lastDay().toString(QStringLiteral("MM/dd/yyyy")));
+    const double figuresMs = timed(runs, [&] {
+        for (PerformanceFigure figure :
+             {PerformanceFigure::Income, PerformanceFigure::Salary, PerformanceFigure::Expenditure}) {
+            const FigureTotal total = PerformanceFigures::sum(figure, period, shop.settings);
+            if (total.failure)
+                fail(QStringLiteral("figure"), *total.failure);
+        }
+    });
+    const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
+    return {name, figuresMs, shop.client.ms(runs, clientSums)};
+}
+
+void dropIndexes(Connection& connection, const Shop& shop)
+{
+    QSqlQuery names(connection.database());
+    if (!names.exec(shop.indexNames))
+        fail(QStringLiteral("indexes"), DataError{0, names.lastError().text()});
+    QStringList drops;
+    while (names.next())
+        drops << QStringLiteral("DROP INDEX ") + connection.dialect().quoted(names.value(0).toString());
+    names.finish();
+    for (const QString& drop : drops) {
+        QSqlQuery query(connection.database());
+        if (!query.exec(drop))
+            fail(QStringLiteral("indexes"), DataError{0, query.lastError().text()});
+    }
 }
 
 std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
@@ -275,20 +317,12 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     figures.push_back({QStringLiteral("name search like '*ali*' (and back)"), search,
                        shop.client.ms(runs, shop.nameCount)});
 
-    // The three figures over ten years, as the graph screen sums them.
-    const FigurePeriod period =
-        FigurePeriod::test(DemoShop::lastDay().addYears(-10).addDays(1).toString(QStringLiteral("MM/dd/yyyy")),
-                           DemoShop::lastDay().toString(QStringLiteral("MM/dd/yyyy")));
-    const double figuresMs = timed(runs, [&] {
-        for (PerformanceFigure figure :
-             {PerformanceFigure::Income, PerformanceFigure::Salary, PerformanceFigure::Expenditure}) {
-            const FigureTotal total = PerformanceFigures::sum(figure, period, settings);
-            if (total.failure)
-                fail(QStringLiteral("figure"), *total.failure);
-        }
-    });
-    const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
-    figures.push_back({QStringLiteral("three performance figures"), figuresMs, shop.client.ms(runs, clientSums)});
+    // The three figures over ten years, as the graph screen sums them, then
+    // once more on the same tables without their indexes.
+    figures.push_back(figuresRow(QStringLiteral("three performance figures"), shop, runs));
+    set.close();
+    dropIndexes(connection, shop);
+    figures.push_back(figuresRow(QStringLiteral("three performance figures, tables without an index"), shop, runs));
     set.close();
     return figures;
 }

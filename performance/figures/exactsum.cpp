@@ -31,18 +31,11 @@ std::vector<Dialect::SummedAmount> summedAmounts(const FigureDesign& design)
     return amounts;
 }
 
-// The first and last row position of the table, when the engine keeps its
-// own (a rowid not shadowed by a column of that name) and the table has rows.
+// The first and last row position of the table, when it has rows.
 std::optional<std::pair<qint64, qint64>> rowPositions(Connection& connection, const QString& table,
                                                       const ExactSum::StatementStarted& started)
 {
     const Dialect& dialect = connection.dialect();
-    QStringList columns;
-    const QSqlRecord record = connection.database().record(table);
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
-    if (dialect.engineRowIdColumn(connection.database(), table, columns) != QLatin1String("rowid"))
-        return std::nullopt;
     const QString statement = dialect.rowRangeStatement(table);
     if (started)
         started(statement);
@@ -52,6 +45,17 @@ std::optional<std::pair<qint64, qint64>> rowPositions(Connection& connection, co
         || query.value(1).isNull())
         return std::nullopt;
     return std::pair{query.value(0).toLongLong(), query.value(1).toLongLong()};
+}
+
+// Whether the engine's own row positions are what the range conditions
+// name: not when a column of the table takes the name.
+bool rowPositionsNamed(Connection& connection, const QString& table)
+{
+    QStringList columns;
+    const QSqlRecord record = connection.database().record(table);
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    return connection.dialect().engineRowIdColumn(connection.database(), table, columns) == QLatin1String("rowid");
 }
 }  // namespace
 
@@ -95,7 +99,7 @@ std::vector<ExactSum::Part> ExactSum::partsOf(Connection& connection) const
     const qint64 span = positions->second - positions->first + 1;
     const qint64 perPart = std::max<qint64>(m_settings.rowsPerPart, 1);
     const qint64 parts = (span + perPart - 1) / perPart;
-    if (parts < 2)
+    if (parts < 2 || !rowPositionsNamed(connection, table))
         return whole;
     const QString select = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(dialect.quoted(table), condition);
     started(select);

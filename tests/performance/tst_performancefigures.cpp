@@ -309,6 +309,28 @@ private slots:
         QCOMPARE(byRows > 0, !dateIndex);
     }
 
+    // A column named rowid hides SQLite's own row positions: its values
+    // (Nulls, repeats) divide no table into ranges, and the period is summed
+    // whole.
+    void tableWithARowidColumnIsSummedWhole()
+    {
+        TestDatabase::replaceTable(QStringLiteral("customer"),
+                                   QStringLiteral("rowid INTEGER, cust_name VARCHAR(255), order_date DATE, "
+                                                  "price NUMERIC(19,4), tot_qty INTEGER"));
+        QList<std::pair<QDate, QString>> orders;
+        for (int i = 0; i < 300; ++i)
+            orders.append({QDate(2001, 1, 1).addDays(i % 28), QStringLiteral("3")});
+        addOrders(orders);
+        TestDatabase::exec(QStringLiteral("update customer set rowid = 1 where price = 3 and order_date < ?"),
+                           {QDate(2001, 1, 10)});
+        TestDatabase::exec(QStringLiteral("update customer set rowid = 5000 where order_date = ?"), {QDate(2001, 1, 20)});
+        StatementLog log;
+        const FigureTotal total = sumWith(PerformanceFigure::Income, period("01/01/2001", "01/31/2001"), log, 10);
+        QVERIFY2(!total.failure, qPrintable(failureText(total)));
+        QCOMPARE(total.total.toText(), QStringLiteral("900"));
+        QCOMPARE(log.engineSums(), 1);
+    }
+
     // Amounts the engine keeps exactly at four decimals are summed by the
     // engine, Null overtime included, without a row read by the program.
     void engineSumsWhatItHoldsExactly()
