@@ -96,9 +96,12 @@ std::vector<ExactSum::Part> ExactSum::partsOf(Connection& connection) const
     const std::optional<std::pair<qint64, qint64>> positions = rowPositions(connection, table, m_settings.statementStarted);
     if (!positions)
         return whole;
+    // Parts of at most rowsPerPart row positions, and as many as there are
+    // threads where each is still worth a connection of its own.
     const qint64 span = positions->second - positions->first + 1;
     const qint64 perPart = std::max<qint64>(m_settings.rowsPerPart, 1);
-    const qint64 parts = (span + perPart - 1) / perPart;
+    const qint64 worthAConnection = std::max<qint64>(dialect.rowPositionsPerStream(), 1);
+    const qint64 parts = std::max((span + perPart - 1) / perPart, std::min<qint64>(m_settings.threads, span / worthAConnection));
     if (parts < 2 || !rowPositionsNamed(connection, table))
         return whole;
     const QString select = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(dialect.quoted(table), condition);
@@ -107,18 +110,18 @@ std::vector<ExactSum::Part> ExactSum::partsOf(Connection& connection) const
     if (!indexed.ok())
         return whole;
     return indexed.value() ? subPeriodParts(connection, parts)
-                           : rowRangeParts(connection, positions->first, positions->second);
+                           : rowRangeParts(connection, positions->first, positions->second, parts);
 }
 
-// Ranges of about rowsPerPart row positions, each with the period's
+// Ranges of about equal numbers of row positions, each with the period's
 // condition; the first and the last stay open, for rows stored meanwhile.
-std::vector<ExactSum::Part> ExactSum::rowRangeParts(Connection& connection, qint64 first, qint64 last) const
+std::vector<ExactSum::Part> ExactSum::rowRangeParts(Connection& connection, qint64 first, qint64 last,
+                                                    qint64 count) const
 {
     const Dialect& dialect = connection.dialect();
     const QString condition = m_design.dateCondition(dialect);
     const QVariantList binds = FigureDesign::dateBinds(m_period.lower, m_period.upper);
     const qint64 span = last - first + 1;
-    const qint64 count = (span + m_settings.rowsPerPart - 1) / m_settings.rowsPerPart;
     std::vector<Part> parts;
     for (qint64 i = 0; i < count; ++i) {
         const std::optional<qint64> from = i == 0 ? std::nullopt : std::optional(first + span * i / count);
@@ -128,12 +131,31 @@ std::vector<ExactSum::Part> ExactSum::rowRangeParts(Connection& connection, qint
     return parts;
 }
 
-// As many sub-periods of about equal length as the table's size asks for,
-// one day at least each: the index finds each one's rows by itself.
+// Sub-periods of about equal length, one day at least each: the index
+// finds each one's rows by itself. As many as the share of the table's rows
+// that the period holds asks for, told by the table's first and last date
+// (each found at an end of the index).
 std::vector<ExactSum::Part> ExactSum::subPeriodParts(Connection& connection, qint64 parts) const
 {
-    const QString condition = m_design.dateCondition(connection.dialect());
+    const Dialect& dialect = connection.dialect();
+    const QString condition = m_design.dateCondition(dialect);
     const qint64 days = m_period.lower.daysTo(m_period.upper) + 1;
+    const QString date = dialect.quoted(QLatin1String(m_design.dateColumn));
+    const QString table = dialect.quoted(QLatin1String(m_design.table));
+    const QString ends = QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)").arg(date, table);
+    started(ends);
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (query.exec(ends) && query.next()) {
+        const QDate first = query.value(0).toDate();
+        const QDate last = query.value(1).toDate();
+        if (first.isValid() && last.isValid() && first <= last) {
+            const qint64 held = std::max<qint64>(
+                std::min(last, m_period.upper).toJulianDay() - std::max(first, m_period.lower).toJulianDay() + 1, 0);
+            const qint64 tableDays = first.daysTo(last) + 1;
+            parts = (parts * held + tableDays - 1) / tableDays;
+        }
+    }
     const qint64 count = std::clamp<qint64>(parts, 1, days);
     std::vector<Part> subPeriods;
     for (qint64 i = 0; i < count; ++i) {

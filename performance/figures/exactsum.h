@@ -29,7 +29,7 @@ public:
     using StatementStarted = std::function<void(const QString&)>;
 
     struct Settings {
-        qint64 rowsPerPart = 1 << 17;  // row positions of the table per part, at least
+        qint64 rowsPerPart = 1 << 17;  // row positions of the table per part, at most
         int threads = 4;               // parts summed at once, at most
         StatementStarted statementStarted;  // may run on several threads at once
     };
@@ -49,7 +49,7 @@ private:
     };
 
     std::vector<Part> partsOf(Connection& connection) const;
-    std::vector<Part> rowRangeParts(Connection& connection, qint64 first, qint64 last) const;
+    std::vector<Part> rowRangeParts(Connection& connection, qint64 first, qint64 last, qint64 count) const;
     std::vector<Part> subPeriodParts(Connection& connection, qint64 parts) const;
     std::optional<Amount> sumAll(Connection& connection, const std::vector<Part>& parts);
     std::optional<Amount> sumPart(QSqlDatabase& database, const Dialect& dialect, const Part& part);

@@ -31,8 +31,8 @@ struct SumOptions {
     // Each statement the sum sends, just before it runs, on the thread that
     // runs it, several at once maybe: for tests and the benchmark.
     std::function<void(const QString& statement)> statementStarted;
-    // Row positions of a table per part of the period, at least, and the
-    // parts summed at once, at most; 0 takes the program's own.
+    // Row positions of a table per part of the period, and the parts summed
+    // at once, at most; 0 takes the program's own.
     qint64 rowsPerPart = 0;
     int parallelParts = 0;
 };

@@ -257,7 +257,8 @@ private slots:
             orders.append({day, QStringLiteral("1.25")});
         addOrders(orders);
         constexpr qint64 RowsPerPart = 100;
-        const qint64 mostStatements = orders.size() / RowsPerPart + 6;
+        // The parts, and a few statements that plan them.
+        const qint64 mostStatements = orders.size() / RowsPerPart + 8;
         QList<int> sent;
         for (const std::chrono::milliseconds cost : {std::chrono::milliseconds(0), std::chrono::milliseconds(40)}) {
             StatementLog log;
@@ -307,6 +308,21 @@ private slots:
         QVERIFY2(log.engineSums() > 1, qPrintable(log.statements().join(QLatin1Char('\n'))));
         const qsizetype byRows = log.statements().filter(QLatin1String("sum(")).filter(QLatin1String("rowid")).size();
         QCOMPARE(byRows > 0, !dateIndex);
+    }
+
+    // Where an index finds the dates, the parts follow the share of the
+    // table's rows the period holds: a month of a large table is one part.
+    void monthOfALargeTableTakesOnePart()
+    {
+        QList<std::pair<QDate, QString>> orders;
+        for (int i = 0; i < 1000; ++i)
+            orders.append({QDate(2001, 1, 1).addDays(i % 1000), QStringLiteral("4")});
+        addOrders(orders);
+        StatementLog log;
+        const FigureTotal total = sumWith(PerformanceFigure::Income, period("03/01/2001", "03/31/2001"), log, 50);
+        QVERIFY2(!total.failure, qPrintable(failureText(total)));
+        QCOMPARE(total.total.toText(), QStringLiteral("124"));
+        QCOMPARE(log.engineSums(), 1);
     }
 
     // A column named rowid hides SQLite's own row positions: its values
