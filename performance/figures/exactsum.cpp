@@ -8,7 +8,6 @@
 
 #include <QAtomicInteger>
 #include <QSqlDatabase>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -67,7 +66,6 @@ ExactSum::ExactSum(const FigureDesign& design, const FigurePeriod& period, SumSt
 std::optional<Amount> ExactSum::run(Connection& connection)
 {
     const std::vector<Part> parts = partsOf(connection);
-    m_partsUsed = int(parts.size());
     if (parts.size() == 1)
         return sumAll(connection, parts);
     const std::optional<qint64> before = changeCount(connection);
@@ -79,7 +77,6 @@ std::optional<Amount> ExactSum::run(Connection& connection)
         return total;
     // Another connection committed while the parts were summed, so they may
     // hold the table as of different moments; one statement sums one moment.
-    m_partsUsed = 1;
     return sumAll(connection, {{m_design.dateCondition(connection.dialect()),
                                 FigureDesign::dateBinds(m_period.lower, m_period.upper)}});
 }

@@ -39,8 +39,6 @@ public:
     // The period's total; nothing when a row holds what the engine cannot
     // add exactly, when a statement failed or when the sum was stopped.
     std::optional<Amount> run(Connection& connection);
-    // How many parts the last run summed the period in.
-    int partsUsed() const { return m_partsUsed; }
 
 private:
     struct Part {
@@ -60,5 +58,4 @@ private:
     const FigurePeriod& m_period;
     SumStop& m_stop;
     Settings m_settings;
-    int m_partsUsed = 0;
 };
