@@ -62,15 +62,16 @@ void InMemoryCopy::replaceRow(std::size_t row, const Row& values)
 }
 
 // The kinds of the set's columns: the shop's own where the table is one of
-// its tables, a whole number for the engine's row identity, the driver's
-// otherwise.
+// its tables, the identity's own for the engine's row identity or version,
+// the driver's otherwise.
 OdbcBlockReader::KindOf InMemoryCopy::kindOf() const
 {
     const TableSpec* spec = table;
     const QString rowId = readsAddedRowId() ? shape.identity.columns.first() : QString();
-    return [spec, rowId](const QString& name, ColumnKind driverKind) {
+    const ColumnKind rowIdKind = shape.identity.addedKind();
+    return [spec, rowId, rowIdKind](const QString& name, ColumnKind driverKind) {
         if (!rowId.isEmpty() && name.compare(rowId, Qt::CaseInsensitive) == 0)
-            return ColumnKind::Integer;
+            return rowIdKind;
         const ColumnSpec* column = spec ? spec->column(name) : nullptr;
         return column ? column->kind : driverKind;
     };

@@ -71,16 +71,29 @@ QString RowWriter::selectAll() const
                                    : QStringLiteral("SELECT * FROM %1").arg(m_table);
 }
 
+// What a write that hands back its rows ends with: the row as read, the
+// added row identity included (a row version then names the new version).
+QString RowWriter::returningAll() const
+{
+    return m_identity.addsColumn() ? QStringLiteral(" RETURNING *, %1").arg(m_identity.columns.first())
+                                   : QStringLiteral(" RETURNING *");
+}
+
+// A key holds no Null; the values a row version is checked with may.
 RowWriter::Condition RowWriter::located(const Row& row) const
 {
     const Dialect& dialect = m_connection.dialect();
-    const bool byKey = m_identity.kind != RowIdentity::Kind::AllColumns;
+    const bool byKey =
+        m_identity.kind == RowIdentity::Kind::PrimaryKey || m_identity.kind == RowIdentity::Kind::EngineRowId;
     QStringList conditions;
     Condition condition;
     for (int column : m_identityColumns) {
         const QString expression = columnExpression(column);
         const ColumnKind kind = m_columns[std::size_t(column)].kind;
-        conditions << (byKey ? dialect.equals(expression, kind) : dialect.equalsOrBothNull(expression, kind));
+        if (column >= m_ownColumns && m_identity.kind == RowIdentity::Kind::RowVersion)
+            conditions << dialect.rowVersionEquals(expression);
+        else
+            conditions << (byKey ? dialect.equals(expression, kind) : dialect.equalsOrBothNull(expression, kind));
         condition.binds << ValueConversion::toParameter(row[std::size_t(column)]);
     }
     condition.sql = conditions.join(QLatin1String(" AND "));
@@ -213,7 +226,7 @@ Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(m_table, names.join(QLatin1String(", ")), parameters.join(QLatin1String(", ")));
     if (dialect.returnsStoredRows())
-        statement += QStringLiteral(" RETURNING *");
+        statement += returningAll();
 
     TransactionGuard transaction(m_connection);
     if (!transaction.begun())
@@ -281,7 +294,7 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
     QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(m_table, assignments.join(QLatin1String(", ")), where.sql);
     if (dialect.returnsStoredRows())
-        statement += QStringLiteral(" RETURNING *");
+        statement += returningAll();
     QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);

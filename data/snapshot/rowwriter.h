@@ -73,6 +73,7 @@ private:
     DataError nothingFindsRows() const;
     QString columnExpression(int column) const;
     QString selectAll() const;
+    QString returningAll() const;
     Condition located(const Row& row) const;
     Condition byEngineRowId(qint64 rowId) const;
     Result<Row> readRow(const QSqlQuery& query) const;
