@@ -5,7 +5,8 @@
 // KELMORA_TEST_PG_* variables, on that server) and measures the program's
 // data layer side by side with the engine's own client on the same data:
 // the whole order snapshot, its memory, the record set's moves, a store and
-// an Add, the name search and the three performance sums. Each
+// an Add, the name search, Normalize catching up with another counter, and
+// the three performance sums. Each
 // figure is the median of several runs; the ratios are to the client.
 
 #include "connection.h"
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -274,6 +277,30 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     });
     figures.push_back({QStringLiteral("name search like '*ali*' (and back)"), search,
                        shop.client.ms(runs, shop.nameCount)});
+
+    // A search and Normalize first take in what other counters stored since
+    // the snapshot was read: with nothing stored the engine's change mark
+    // alone is read, with a new order the rows above the highest key read.
+    // Normalize also shows every row again.
+    figures.push_back({QStringLiteral("Normalize, nothing stored elsewhere (catch-up and every row shown)"),
+                       timed(runs, [&] { set.clearFilter(); })});
+    Connection otherCounter;
+    if (const Outcome opened = otherCounter.open(settings); !opened.ok())
+        fail(QStringLiteral("connection"), opened.error());
+    std::vector<double> caughtUp;
+    const qint64 rowsBefore = set.recordCount();
+    for (int i = 0; i < runs; ++i) {
+        QSqlQuery store(otherCounter.database());
+        if (!store.exec(QStringLiteral("insert into customer (cust_name) values ('Other counter')")))
+            fail(QStringLiteral("another counter's order"), DataError{0, store.lastError().text()});
+        QElapsedTimer timer;
+        timer.start();
+        set.clearFilter();
+        caughtUp.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (set.recordCount() != rowsBefore + runs)
+        fail(QStringLiteral("catch-up"), DataError{0, QStringLiteral("another counter's orders were not taken in")});
+    figures.push_back({QStringLiteral("Normalize, one order stored at another counter"), median(caughtUp)});
 
     // The three figures over ten years, as the graph screen sums them.
     const FigurePeriod period =

@@ -16,7 +16,9 @@ TransactionGuard::TransactionGuard(QSqlDatabase& database) : m_database(database
 TransactionGuard::TransactionGuard(Connection& connection)
     : m_database(connection.database()), m_connection(&connection), m_dialect(&connection.dialect())
 {
-    const Outcome usable = connection.makeUsable();
+    Outcome usable = connection.makeUsable();
+    if (usable.ok())
+        usable = connection.checkDatabaseFile();
     const Outcome begun = usable.ok() ? m_dialect->beginWrite(m_database) : usable;
     m_begun = begun.ok();
     if (!m_begun) {

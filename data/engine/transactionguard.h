@@ -14,7 +14,8 @@ public:
     explicit TransactionGuard(QSqlDatabase& database);
     // A transaction that writes rows other connections may write too, begun
     // as the engine needs for that (Dialect::beginWrite) on a connection that
-    // is first made usable again if an earlier write found it lost.
+    // is first made usable again if an earlier write found it lost, and
+    // never on an embedded database whose file was replaced or removed.
     explicit TransactionGuard(Connection& connection);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;

@@ -352,11 +352,19 @@ Outcome RecordSet::setFilter(const QString& filterText)
         return DataError{ErrorNumber::BadFilter,
                          QStringLiteral("The filter names a column the record set does not have: %1.")
                              .arg(condition.value().column)};
-    const ColumnStore& store = s.columns[column];
-    const Result<FilterMatcher> matcher = FilterMatcher::forColumn(condition.value(), store.kind(), store.name());
+    const Result<FilterMatcher> matcher =
+        FilterMatcher::forColumn(condition.value(), s.columns[column].kind(), s.columns[column].name());
     if (!matcher.ok())
         return matcher.error();
-    s.selectRows(rowsMatching(matcher.value(), store));
+    // The rows another counter stored meanwhile are searched too; a table
+    // read again whole holds the column where its name now is.
+    catchUp();
+    const int searched = s.columnIndex(condition.value().column);
+    if (searched < 0)
+        return DataError{ErrorNumber::BadFilter,
+                         QStringLiteral("The filter names a column the record set does not have: %1.")
+                             .arg(condition.value().column)};
+    s.selectRows(rowsMatching(matcher.value(), s.columns[searched]));
     return {};
 }
 
@@ -364,8 +372,17 @@ void RecordSet::clearFilter()
 {
     if (m_copy) {
         (void)m_copy->complete();
+        catchUp();
         m_copy->selectRows([](std::size_t) { return true; });
     }
+}
+
+// A search works on the snapshot as it is when the database cannot tell
+// what it lacks; the connection is then tried again before the next write.
+void RecordSet::catchUp()
+{
+    if (const Outcome caughtUp = m_copy->catchUp(); !caughtUp.ok())
+        m_copy->connection->suspectLost();
 }
 
 bool RecordSet::loading() const
