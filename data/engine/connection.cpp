@@ -122,16 +122,21 @@ void Connection::suspectLost()
     m_suspect = true;
 }
 
+bool Connection::answers()
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery probe(m_database);
+    return probe.exec(QStringLiteral("SELECT 1")) && probe.next();
+}
+
 Outcome Connection::makeUsable()
 {
     if (!m_suspect)
         return {};
-    if (isOpen()) {
-        QSqlQuery probe(m_database);
-        if (probe.exec(QStringLiteral("SELECT 1")) && probe.next()) {
-            m_suspect = false;
-            return {};
-        }
+    if (answers()) {
+        m_suspect = false;
+        return {};
     }
     // Only a connection opened from the settings knows how to open again.
     if (!m_settings)

@@ -44,6 +44,8 @@ public:
     // connection opened (DatabaseFileIdentity); a server's always passes.
     Outcome checkDatabaseFile() const;
 
+    // Whether the database still answers on this connection.
+    bool answers();
     // Called by a write transaction that did not commit.
     void suspectLost();
     // A suspect connection that no longer answers is opened again; fails

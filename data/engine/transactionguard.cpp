@@ -46,8 +46,11 @@ Outcome TransactionGuard::commit()
         return m_error;
     const Outcome committed = m_dialect ? m_dialect->commitWrite(m_database)
                                         : (m_database.commit() ? Outcome() : Outcome(sqlFailure(m_database.lastError())));
-    if (!committed.ok())
+    if (!committed.ok()) {
+        // A database that refused the commit says so and stays connected.
+        m_answerLost = m_connection && !m_connection->answers();
         return committed;
+    }
     m_committed = true;
     return {};
 }

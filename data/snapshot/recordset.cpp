@@ -301,22 +301,26 @@ Outcome RecordSet::addNew()
 
 Outcome RecordSet::update()
 {
+    m_writeNotice.clear();
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
     if (const Outcome ready = s.complete(); !ready.ok())
         return ready;
-    if (s.pendingNew)
-        return s.insertNew();
-    if (!s.onStoredRow())
+    if (!s.pendingNew && !s.onStoredRow())
         return noCurrentRecord();
-    if (s.currentGone)
+    if (!s.pendingNew && s.currentGone)
         return RowWriter::changedMeanwhile(RowWriter::Write::Update);
-    return s.updateExisting();
+    const bool writes = s.pendingNew || !s.pendingEdits.empty();
+    const Outcome stored = s.pendingNew ? s.insertNew() : s.updateExisting();
+    if (stored.ok() && writes)
+        m_writeNotice = s.writer->notice();
+    return stored;
 }
 
 Outcome RecordSet::deleteCurrent()
 {
+    m_writeNotice.clear();
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
@@ -334,6 +338,7 @@ Outcome RecordSet::deleteCurrent()
         return deleted;
     s.deleted[row] = true;
     s.currentDeleted = true;
+    m_writeNotice = s.writer->notice();
     return {};
 }
 

@@ -110,6 +110,10 @@ public:
     // Removes the current row from the database and the set. The cursor keeps
     // its place (BOF and EOF false) until the next move.
     Outcome deleteCurrent();
+    // What the last Update or Delete that succeeded has to say beside it:
+    // the database's answer to its commit was lost, and asked again it had
+    // stored it (RowWriter). Empty otherwise.
+    const QString& writeNotice() const { return m_writeNotice; }
 
     // Only rows matching the filter text stay visible, the cursor on the first
     // of them (BOF and EOF both hold when none matches), once the snapshot
@@ -127,6 +131,7 @@ private:
 
     std::unique_ptr<InMemoryCopy> m_copy;
     std::function<void(bool)> m_waitNotice;
+    QString m_writeNotice;
     std::chrono::milliseconds m_pauseAfterBlock{0};
     std::chrono::milliseconds m_rangeStagger{0};
 };
