@@ -4,6 +4,7 @@
 #include "datasourceregistry.h"
 #include "dialect.h"
 #include "sqlfailure.h"
+#include "sqliteextensionguard.h"
 
 #include <QAtomicInteger>
 #include <QRegularExpression>
@@ -54,6 +55,7 @@ Outcome Connection::openDriverText(const QString& driverConnectionText)
 // The file's identity is taken as soon as the driver has opened it.
 Outcome Connection::openWith(const QString& driverText, const QString& connectionText, const QString& databaseFile)
 {
+    SqliteExtensionGuard::install();
     m_name = uniqueConnectionName();
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     m_database.setDatabaseName(driverText);

@@ -38,9 +38,13 @@ const QHash<QString, QStringList>& allowedRooms()
         {"employees", subsystem},
         {"expenditures", subsystem},
         {"performance", subsystem},
-        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance"}},
+        {"daybook", subsystem + QStringList{"orders"}},
+        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
+        // The fuzz targets read with the widget-free rooms and the report
+        // files' and selection formulas' readers of reports/.
+        {"fuzz", widgetFree + QStringList{"reports"}},
     };
     return rooms;
 }
