@@ -19,7 +19,10 @@
 
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ReportFixture;
@@ -376,6 +379,20 @@ private slots:
         QVERIFY2(below > 0 && below < 5 * UnitsPerMillimetre, qPrintable(QString::number(below)));
         QVERIFY(items.back().place.bottom() <= receipt.printableSize().height() + Tolerance);
         QVERIFY(receipt.printableSize().height() - items.back().place.bottom() < Tolerance);
+
+        // The PDF's page is the roll's piece too.
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("receipt.pdf"));
+        KELMORA_VERIFY_OK(receipt.writePdf(pdf));
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch box =
+            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(written.readAll()));
+        QVERIFY(box.hasMatch());
+        const double pointsPerMillimetre = 72 / 25.4;
+        QVERIFY2(qAbs(box.captured(1).toDouble() - paperWidth * pointsPerMillimetre) < 1, qPrintable(box.captured(0)));
+        QVERIFY2(qAbs(box.captured(2).toDouble() - page.fullRect(QPageLayout::Millimeter).height() * pointsPerMillimetre) < 1,
+                 qPrintable(box.captured(0)));
 
         // A short receipt takes a shorter piece of the roll.
         const auto shorter = receiptOf(1);
