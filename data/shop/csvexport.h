@@ -40,11 +40,13 @@ QString field(const FieldValue& value, FormulaGuard guard = FormulaGuard::On);
 // Called now and then with the rows written and the table's rows.
 using Progress = std::function<void(qint64 written, qint64 total)>;
 
-// Writes the table to the device, reading it row by row on a streaming
-// connection of its own beside the given one; returns the rows written.
-// Nothing is written for a refused table; a value that cannot be read stops
-// the export with its row and column. A file device is flushed before the
-// rows count as written; a full disk is said to be one.
+// Writes the table to the device, reading it in blocks on streaming
+// connections of their own beside the given one (several row ranges at once
+// where the engine gives them cheaply, written in the table's order), as of
+// one moment; returns the rows written. Nothing is written for a refused
+// table; a value that cannot be read stops the export with its row and
+// column. A file device is flushed before the rows count as written; a full
+// disk is said to be one.
 Result<qint64> write(Connection& connection, const QString& table, QIODevice& device, const Progress& progress = {},
                      FormulaGuard guard = FormulaGuard::On);
 }  // namespace CsvExport

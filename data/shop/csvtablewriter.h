@@ -1,0 +1,40 @@
+#pragma once
+
+#include "csvexport.h"
+#include "dataerror.h"
+#include "tablereader.h"
+
+class QIODevice;
+
+// Writes the rows that a table reader's plan reads as CSV lines to a device:
+// the plan's whole statement in one stream, or its ranges read by several
+// streaming connections at once and written in their order, with only a
+// few ranges' lines held at a time.
+class CsvTableWriter {
+public:
+    CsvTableWriter(QIODevice& device, qint64 total, const CsvExport::Progress& progress, CsvExport::FormulaGuard guard)
+        : m_device(device), m_total(total), m_progress(progress), m_guard(guard)
+    {
+    }
+
+    // The rows written, the header aside, as of one moment: the plan's
+    // ranges, and when another connection committed while they were read,
+    // its whole statement once more on a device that can be written again
+    // from its start (a file); on another device that fails. A value that
+    // does not read as its column's kind stops the export after the rows
+    // before it, with its row and column; a device that takes no more, with
+    // the reason.
+    Result<qint64> write(const TableReader::Plan& plan);
+
+    // Connections that read ranges at once, at most.
+    static constexpr int MaxReaders = 8;
+
+private:
+    Result<qint64> writeWhole(const TableReader::Plan& plan);
+    Result<qint64> writeRanges(const TableReader::Plan& plan);
+
+    QIODevice& m_device;
+    qint64 m_total;
+    const CsvExport::Progress& m_progress;
+    CsvExport::FormulaGuard m_guard;
+};
