@@ -38,7 +38,8 @@ const QHash<QString, QStringList>& allowedRooms()
         {"employees", subsystem},
         {"expenditures", subsystem},
         {"performance", subsystem},
-        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance"}},
+        {"daybook", subsystem + QStringList{"orders"}},
+        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
     };
