@@ -4,16 +4,27 @@
 #include "adminoutput.h"
 #include "settings.h"
 #include "shopbackup.h"
+#include "shoprestore.h"
 
 #include <QFileInfo>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace Admin {
 namespace {
 // The embedded database's file, or the advice for a server's database, whose
 // own tools copy and restore it.
 using ServerCommand = QString (ShopStore::*)(const QString& file) const;
+
+bool confirmed(const QString& question)
+{
+    out() << question << " [y/N] " << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
 
 std::optional<ShopStore> embeddedStore(const char* tool, ServerCommand command, const QString& file)
 {
@@ -64,16 +75,32 @@ int restoreDatabase(const CommandLine& line)
     const std::optional<ShopStore> store = embeddedStore("pg_restore", &ShopStore::serverRestoreCommand, file);
     if (!store)
         return Failure;
-    const Result<ShopBackup::Restored> restored = ShopBackup::restore(*store, file, line.values("allow-trigger"));
-    if (!restored.ok())
-        return fail(QStringLiteral("nothing was changed: %1").arg(restored.error().description));
+    ShopRestore restore(*store, file, line.values("allow-trigger"));
+    if (const Outcome prepared = restore.prepare(); !prepared.ok())
+        return fail(QStringLiteral("nothing was changed: %1").arg(prepared.error().description));
     out() << "Checked " << QFileInfo(file).absoluteFilePath()
-          << ": integrity ok, every table and column the program uses; " << restored.value().check.rowCountText() << "."
+          << ": integrity ok, every table and column the program uses; " << restore.check().rowCountText() << "."
           << Qt::endl;
-    if (restored.value().keptAs.isEmpty())
+    if (const std::optional<RestoreAccount>& account = restore.account()) {
+        for (const QString& accountLine : account->lines())
+            out() << accountLine << Qt::endl;
+        if (!line.isSet("yes")) {
+            if (!isatty(STDIN_FILENO))
+                return fail(QStringLiteral("nothing was changed: the database is replaced only when that is confirmed "
+                                           "on a terminal, or with --yes."));
+            if (!confirmed(QStringLiteral("Replace the database %1 with this backup?").arg(store->file))) {
+                out() << "Nothing was changed." << Qt::endl;
+                return Failure;
+            }
+        }
+    }
+    const Result<QString> keptAs = restore.replace();
+    if (!keptAs.ok())
+        return fail(QStringLiteral("nothing was changed: %1").arg(keptAs.error().description));
+    if (keptAs.value().isEmpty())
         out() << "There was no database " << store->file << " to keep." << Qt::endl;
     else
-        out() << "Kept the database it replaces as " << restored.value().keptAs << "." << Qt::endl;
+        out() << "Kept the database it replaces as " << keptAs.value() << "." << Qt::endl;
     out() << "Restored it as the database " << store->file << "." << Qt::endl;
     return Success;
 }

@@ -400,17 +400,22 @@ void TestBackup::restoreReplacesTheDatabaseAndKeepsTheReplacedOne()
     const QString folder = QFileInfo(shopDatabase()).absolutePath();
     const QStringList filesBefore = entriesOf(folder);
 
-    const Run run = admin({QStringLiteral("restore"), backupFile()});
+    const Run run = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.lines();
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 6);
     QCOMPARE(lines.at(0), QStringLiteral("Checked %1: integrity ok, every table and column the program uses; customer 1 row, "
                                          "emp 0 rows, monthly_expend 0 rows, security 0 rows.")
                               .arg(backupFile()));
+    QCOMPARE(lines.mid(1, 3),
+             (QStringList{QStringLiteral("Replacing the database %1 with this backup:").arg(shopDatabase()),
+                          QStringLiteral("  order 2, stored after this backup, will be gone."),
+                          QStringLiteral("Receipt numbers up to 2 were given out; the restored database goes on after "
+                                         "them: the next receipt number will be 3 (this backup alone would give 2 again).")}));
     static const QRegularExpression kept(QStringLiteral("^Kept the database it replaces as (.*/kelmora-replaced-\\d{8}-\\d{6}\\.db)\\.$"));
-    const QRegularExpressionMatch match = kept.match(lines.at(1));
-    QVERIFY2(match.hasMatch(), qPrintable(lines.at(1)));
-    QCOMPARE(lines.at(2), QStringLiteral("Restored it as the database %1.").arg(shopDatabase()));
+    const QRegularExpressionMatch match = kept.match(lines.at(4));
+    QVERIFY2(match.hasMatch(), qPrintable(lines.at(4)));
+    QCOMPARE(lines.at(5), QStringLiteral("Restored it as the database %1.").arg(shopDatabase()));
 
     const QString keptFile = match.captured(1);
     QCOMPARE(QFileInfo(keptFile).absolutePath(), folder);
@@ -454,7 +459,8 @@ void TestBackup::shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName()
                                            .arg(backupFile(), warning));
     QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Bilal"}));
 
-    const Run restored = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--allow-trigger"), QStringLiteral("stamp")});
+    const Run restored = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--allow-trigger"), QStringLiteral("stamp"),
+                                QStringLiteral("--yes")});
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.output));
     QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
     QCOMPARE(admin({QStringLiteral("check"), QStringLiteral("--allow-trigger"), QStringLiteral("stamp")}).exitCode, 0);
@@ -501,7 +507,7 @@ void TestBackup::restoreIsRefusedWhileTheDatabaseIsHeldOpen()
     QCOMPARE(ordersOfShop(), (storing ? QStringList{"Asma", "Bilal", "Chen"} : QStringList{"Asma", "Bilal"}));
 
     // Closed everywhere, the same restore goes through.
-    QCOMPARE(admin({QStringLiteral("restore"), backupFile()}).exitCode, 0);
+    QCOMPARE(admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")}).exitCode, 0);
     QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
 }
 
