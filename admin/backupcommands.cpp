@@ -2,6 +2,7 @@
 
 #include "admincommand.h"
 #include "adminoutput.h"
+#include "connection.h"
 #include "settings.h"
 #include "shopbackup.h"
 #include "shoprestore.h"
@@ -43,6 +44,25 @@ std::optional<ShopStore> embeddedStore(const char* tool, ServerCommand command, 
                   (server.*command)(file)));
     return std::nullopt;
 }
+// pg_restore puts back the dump's own number sequences, which would give
+// the receipt numbers handed out since the dump once more.
+void adviseServerNumbering()
+{
+    const Result<ShopStore> store = ShopBackup::locate(AppSettings::connection());
+    if (!store.ok() || store.value().kind != ShopStore::Kind::Server)
+        return;
+    Connection connection;
+    if (!connection.open(AppSettings::connection()).ok())
+        return;
+    const Result<qint64> givenOut = ShopBackup::receiptsGivenOut(connection);
+    if (!givenOut.ok() || givenOut.value() == 0)
+        return;
+    err() << "Receipt numbers up to " << givenOut.value()
+          << " were given out. pg_restore puts back the dump's numbering, so after it run this, so that none of "
+             "them is given again:"
+          << Qt::endl
+          << "  " << store.value().serverNumberingCommand(givenOut.value()) << Qt::endl;
+}
 }  // namespace
 
 int backupDatabase(const CommandLine& line)
@@ -73,8 +93,10 @@ int restoreDatabase(const CommandLine& line)
 {
     const QString file = line.argument(0);
     const std::optional<ShopStore> store = embeddedStore("pg_restore", &ShopStore::serverRestoreCommand, file);
-    if (!store)
+    if (!store) {
+        adviseServerNumbering();
         return Failure;
+    }
     ShopRestore restore(*store, file, line.values("allow-trigger"));
     if (const Outcome prepared = restore.prepare(); !prepared.ok())
         return fail(QStringLiteral("nothing was changed: %1").arg(prepared.error().description));

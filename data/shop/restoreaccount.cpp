@@ -387,8 +387,9 @@ QStringList RestoreAccount::lines() const
 {
     QStringList lines;
     if (unreadable) {
-        lines << QStringLiteral("The database %1 cannot be compared with this backup (%2); whatever it holds will be replaced.")
-                     .arg(database, *unreadable);
+        lines << QStringLiteral("The database %1 cannot be compared with this backup: %2 Whatever it holds will be "
+                                "replaced.")
+                     .arg(database, unreadable->endsWith(QLatin1Char('.')) ? *unreadable : *unreadable + QLatin1Char('.'));
         return lines;
     }
     QStringList changes;

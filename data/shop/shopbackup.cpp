@@ -104,6 +104,17 @@ QString ShopStore::serverRestoreCommand(const QString& file) const
         .arg(shellWord(host), shellWord(port), shellWord(user), shellWord(database), shellWord(file));
 }
 
+QString ShopStore::serverNumberingCommand(qint64 receiptsGivenOut) const
+{
+    // Never below a receipt the restored rows hold.
+    const QString statement =
+        QStringLiteral("SELECT setval(pg_get_serial_sequence('customer', 'receipt_no'), "
+                       "greatest(%1, (SELECT coalesce(max(receipt_no), 0) FROM customer)))")
+            .arg(receiptsGivenOut);
+    return QStringLiteral("psql --host=%1 --port=%2 --username=%3 --dbname=%4 --command=%5")
+        .arg(shellWord(host), shellWord(port), shellWord(user), shellWord(database), shellWord(statement));
+}
+
 bool FileCheck::sound() const
 {
     return problems().isEmpty();
@@ -153,6 +164,18 @@ std::optional<DataError> ShopBackup::isTheDatabaseItself(const QString& path, co
             return refusal(QStringLiteral("%1 is the shop's database itself (or a file SQLite keeps beside it).").arg(path));
     }
     return std::nullopt;
+}
+
+Result<qint64> ShopBackup::receiptsGivenOut(Connection& connection)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT greatest(coalesce(max(receipt_no), 0), coalesce(pg_sequence_last_value("
+            "pg_get_serial_sequence('customer', 'receipt_no')::regclass), 0)) FROM customer"))
+        || !query.next())
+        return sqlFailure(query.lastError());
+    return query.value(0).toLongLong();
 }
 
 Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)

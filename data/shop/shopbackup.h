@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class Connection;
+
 // Where a data source keeps the shop's data: a database file of the SQLite
 // driver on this computer, or a database on a PostgreSQL server, whose own
 // tools (pg_dump, pg_restore) back it up.
@@ -29,6 +31,9 @@ struct ShopStore {
     // such a file back, ready to paste into a shell.
     QString serverBackupCommand(const QString& file) const;
     QString serverRestoreCommand(const QString& file) const;
+    // Server: the command that, after such a restore, sets the receipt
+    // numbers to go on after the highest one given out before it.
+    QString serverNumberingCommand(qint64 receiptsGivenOut) const;
 };
 
 // What the check of a database file found: SQLite's own integrity check, the
@@ -83,5 +88,9 @@ std::optional<DataError> notADatabaseFile(const QString& path);
 // database itself, or a file SQLite keeps beside it.
 std::optional<DataError> isTheDatabaseItself(const QString& path, const ShopStore& store);
 
-// ShopRestore (shoprestore.h) puts a backup in place of the database.
+// Server: the highest receipt number the database has given out, its
+// highest stored one or its number sequence's last, whichever is higher.
+Result<qint64> receiptsGivenOut(Connection& connection);
+
+// ShopRestore (shoprestore.h) puts a backup in place of the embedded database.
 }  // namespace ShopBackup

@@ -186,10 +186,16 @@ Outcome ShopRestore::prepare()
             if (const Outcome locked = lock.acquire(m_store.file); !locked.ok())
                 return heldOpen(locked.error());
         }
-        const Result<RestoreAccount> account = RestoreAccounts::compare(m_store.file, m_copy.path(), m_store.driver);
-        if (!account.ok())
-            return refusal(QStringLiteral("%1 cannot be compared with the database: %2").arg(path, account.error().description));
-        m_account = account.value();
+        if (const std::optional<DataError> broken = ShopBackup::notADatabaseFile(m_store.file)) {
+            // What a restore is often for: a database that no longer opens.
+            m_account = RestoreAccount{m_store.file, broken->description, {}, false};
+        } else {
+            const Result<RestoreAccount> account = RestoreAccounts::compare(m_store.file, m_copy.path(), m_store.driver);
+            if (!account.ok())
+                return refusal(
+                    QStringLiteral("%1 cannot be compared with the database: %2").arg(path, account.error().description));
+            m_account = account.value();
+        }
     }
     // Taken once the comparison has closed the database, which then has
     // put what its log held into the file.
