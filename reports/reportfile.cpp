@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <map>
 
 #ifndef KELMORA_REPORTS_RELATIVE
@@ -203,8 +204,13 @@ bool FileReader::column(const QStringList& words)
     column.caption = words[1];
     bool widthRead = false;
     column.width = words[4].toDouble(&widthRead);
-    if (!readValue(words[2], words[3], column.value) || !widthRead || column.width <= 0)
+    if (!readValue(words[2], words[3], column.value) || !widthRead)
         return fail(QStringLiteral("a column is: caption, value, format (text, whole, money, date), width [total]"));
+    // Bounded so that the shares of a line always add up to a finite width.
+    if (!std::isfinite(column.width) || column.width <= 0 || column.width > ReportColumn::MaxWidth)
+        return fail(QStringLiteral("a column's width is a number above 0 and at most %1, not %2")
+                        .arg(ReportColumn::MaxWidth)
+                        .arg(words[4]));
     if (words.size() == 6) {
         if (words[5].compare(QLatin1String("total"), Qt::CaseInsensitive) != 0)
             return fail(QStringLiteral("\"%1\" is not total").arg(words[5]));

@@ -28,9 +28,11 @@ struct ReportHeaderLine {
 };
 
 struct ReportColumn {
+    static constexpr double MaxWidth = 1000;
+
     QString caption;
     ReportValue value;
-    double width = 10;  // a share of the line's width
+    double width = 10;  // a share of the line's width, above 0 and at most MaxWidth
     bool total = false;
 };
 

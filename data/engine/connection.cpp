@@ -4,6 +4,7 @@
 #include "datasourceregistry.h"
 #include "dialect.h"
 #include "sqlfailure.h"
+#include "sqliteextensionguard.h"
 
 #include <QAtomicInteger>
 #include <QSqlDriver>
@@ -46,6 +47,7 @@ Outcome Connection::openDriverText(const QString& driverConnectionText)
 
 Outcome Connection::openWith(const QString& driverText, const QString& connectionText)
 {
+    SqliteExtensionGuard::install();
     m_name = uniqueConnectionName();
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     m_database.setDatabaseName(driverText);

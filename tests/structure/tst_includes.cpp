@@ -42,6 +42,9 @@ const QHash<QString, QStringList>& allowedRooms()
         {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
+        // The fuzz targets read with the widget-free rooms and the report
+        // files' and selection formulas' readers of reports/.
+        {"fuzz", widgetFree + QStringList{"reports"}},
     };
     return rooms;
 }
