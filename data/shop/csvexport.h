@@ -1,12 +1,11 @@
 #pragma once
 
+#include "csvfield.h"
+#include "csvtablewriter.h"
 #include "dataerror.h"
-#include "fieldvalue.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class Connection;
 class QIODevice;
@@ -14,15 +13,7 @@ class QIODevice;
 // One of the shop's tables as CSV for a spreadsheet or another program
 // (RFC 4180): UTF-8, a header row of the table's column names, one line per
 // row in the order the engine returns "select * from <table>", lines ending
-// in CR LF. Numbers and amounts are written plain ("-50.25"), dates
-// MM/DD/YYYY, a Null as an empty field. A text that a spreadsheet would run
-// as a formula gets a leading "'" (the formula guard): one beginning with a
-// tab or a carriage return, or with "=", "+", "-" or "@" (also in their
-// full-width and small forms) after any blanks and invisible characters such
-// as a zero-width space. The same holds after each ";" in a text, where a
-// spreadsheet that splits on ";" begins a cell. Numbers never get one.
-// Without the guard, for programs that are not spreadsheets, every text is
-// written exactly.
+// in CR LF, each field as csvfield.h writes it.
 //
 // The security table holds the shop's password and is never exported.
 namespace CsvExport {
@@ -31,14 +22,7 @@ QStringList tables();
 // Refuses a table that is not one of them, saying why.
 Outcome checkTable(const QString& table);
 
-enum class FormulaGuard { On, Off };
-
-// One field as the file holds it: guarded, then quoted when it holds a
-// comma, a semicolon, a double quote, a carriage return or a line feed.
-QString field(const FieldValue& value, FormulaGuard guard = FormulaGuard::On);
-
-// Called now and then with the rows written and the table's rows.
-using Progress = std::function<void(qint64 written, qint64 total)>;
+using Progress = CsvTableWriter::Progress;
 
 // Writes the table to the device, reading it in blocks on streaming
 // connections of their own beside the given one (several row ranges at once

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "columnstore.h"
-#include "csvexport.h"
+#include "csvfield.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "csvexport.h"
+#include "csvfield.h"
 #include "dataerror.h"
 #include "tablereader.h"
+
+#include <functional>
 
 class QIODevice;
 
@@ -12,7 +14,10 @@ class QIODevice;
 // few ranges' lines held at a time.
 class CsvTableWriter {
 public:
-    CsvTableWriter(QIODevice& device, qint64 total, const CsvExport::Progress& progress, CsvExport::FormulaGuard guard)
+    // Called now and then with the rows written and the table's rows.
+    using Progress = std::function<void(qint64 written, qint64 total)>;
+
+    CsvTableWriter(QIODevice& device, qint64 total, const Progress& progress, CsvExport::FormulaGuard guard)
         : m_device(device), m_total(total), m_progress(progress), m_guard(guard)
     {
     }
@@ -35,6 +40,6 @@ private:
 
     QIODevice& m_device;
     qint64 m_total;
-    const CsvExport::Progress& m_progress;
+    const Progress& m_progress;
     CsvExport::FormulaGuard m_guard;
 };
