@@ -465,8 +465,9 @@ int main(int argc, char** argv)
        << QThread::idealThreadCount() << " cores. Date: " << QDateTime::currentDateTime().toString(Qt::ISODate)
        << ".\n\nEach figure is the median of " << runs
        << " runs. Ratio: ours / the engine's own client on the same database (sqlite3: full read to /dev/null, "
-          "count like '%ali%', the three sums; psql: copy (select * from customer) to stdout, count ilike "
-          "'%ali%', the three sums).\n";
+          "count like '%ali%', the three sums, -csv -header for the export; psql: copy (select * from customer) "
+          "to stdout, count ilike '%ali%', the three sums, copy ... to stdout with (format csv, header) for the "
+          "export).\n";
 
     out() << "start to log-on dialog:" << Qt::endl;
     md << "\n## Start\n\n";
