@@ -6,11 +6,12 @@
 // data layer side by side with the engine's own client on the same data:
 // the whole order snapshot, its memory, the record set's moves, a store and
 // an Add, the name search, Normalize catching up with another counter, the
-// three performance sums and the day book's lists and customer search, with
-// its indexes and without them. Each
-// figure is the median of several runs; the ratios are to the client.
+// three performance sums, the export of the orders as CSV and the day book's
+// lists and customer search, with its indexes and without them. Each figure
+// is the median of several runs; the ratios are to the client.
 
 #include "connection.h"
+#include "csvexport.h"
 #include "customerorders.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
@@ -217,6 +218,27 @@ Shop postgresShop(const PgServer& server, qint64 orders)
     return shop;
 }
 
+// The order table exported as CSV to /dev/null, against the client's own
+// CSV output of the same table with its header.
+void measureExport(const Shop& shop, Connection& connection, int runs, std::vector<Figure>& figures)
+{
+    Client csv = shop.client;
+    QString statement = QStringLiteral("select * from customer");
+    if (shop.engineName == QLatin1String("SQLite"))
+        csv.arguments = QStringList{QStringLiteral("-csv"), QStringLiteral("-header")} + csv.arguments;
+    else
+        statement = QStringLiteral("copy (select * from customer) to stdout with (format csv, header)");
+    const double ours = timed(runs, [&] {
+        QFile nowhere(QProcess::nullDevice());
+        if (!nowhere.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("export"), DataError{0, QStringLiteral("/dev/null cannot be opened")});
+        if (const Result<qint64> written = CsvExport::write(connection, QStringLiteral("customer"), nowhere); !written.ok())
+            fail(QStringLiteral("export"), written.error());
+    });
+    figures.push_back({QStringLiteral("export customer as CSV"), ours,
+                       csv.ms(runs, statement)});
+}
+
 // The day book on the shop: the lists and takings of its last day, and a
 // returning customer's orders by phone and by name; then the same without
 // the indexes on the customer table that the day book's set-up makes, as on
@@ -378,6 +400,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
     figures.push_back({QStringLiteral("three performance figures"), figuresMs, shop.client.ms(runs, clientSums)});
     set.close();
+    measureExport(shop, connection, runs, figures);
     measureDayBook(connection, runs, figures);
     return figures;
 }
@@ -467,8 +490,9 @@ int main(int argc, char** argv)
        << QThread::idealThreadCount() << " cores. Date: " << QDateTime::currentDateTime().toString(Qt::ISODate)
        << ".\n\nEach figure is the median of " << runs
        << " runs. Ratio: ours / the engine's own client on the same database (sqlite3: full read to /dev/null, "
-          "count like '%ali%', the three sums; psql: copy (select * from customer) to stdout, count ilike "
-          "'%ali%', the three sums).\n";
+          "count like '%ali%', the three sums, -csv -header for the export; psql: copy (select * from customer) "
+          "to stdout, count ilike '%ali%', the three sums, copy ... to stdout with (format csv, header) for the "
+          "export).\n";
 
     out() << "start to log-on dialog:" << Qt::endl;
     md << "\n## Start\n\n";
