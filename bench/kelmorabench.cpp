@@ -5,12 +5,14 @@
 // KELMORA_TEST_PG_* variables, on that server) and measures the program's
 // data layer side by side with the engine's own client on the same data:
 // the whole order snapshot, its memory, the record set's moves, a store and
-// an Add, the name search, the three performance sums (with the tables'
-// indexes and then without them) and the day book's lists and customer
+// an Add, the name search, Normalize catching up with another counter, the
+// three performance sums (with the tables' indexes and then without them),
+// the export of the orders as CSV and the day book's lists and customer
 // search, with its indexes and without them. Each figure is the median of
 // several runs; the ratios are to the client.
 
 #include "connection.h"
+#include "csvexport.h"
 #include "customerorders.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
@@ -256,6 +258,27 @@ void dropIndexes(Connection& connection, const Shop& shop)
     }
 }
 
+// The order table exported as CSV to /dev/null, against the client's own
+// CSV output of the same table with its header.
+void measureExport(const Shop& shop, Connection& connection, int runs, std::vector<Figure>& figures)
+{
+    Client csv = shop.client;
+    QString statement = QStringLiteral("select * from customer");
+    if (shop.engineName == QLatin1String("SQLite"))
+        csv.arguments = QStringList{QStringLiteral("-csv"), QStringLiteral("-header")} + csv.arguments;
+    else
+        statement = QStringLiteral("copy (select * from customer) to stdout with (format csv, header)");
+    const double ours = timed(runs, [&] {
+        QFile nowhere(QProcess::nullDevice());
+        if (!nowhere.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("export"), DataError{0, QStringLiteral("/dev/null cannot be opened")});
+        if (const Result<qint64> written = CsvExport::write(connection, QStringLiteral("customer"), nowhere); !written.ok())
+            fail(QStringLiteral("export"), written.error());
+    });
+    figures.push_back({QStringLiteral("export customer as CSV"), ours,
+                       csv.ms(runs, statement)});
+}
+
 // The day book on the shop: the lists and takings of its last day, and a
 // returning customer's orders by phone and by name; then the same without
 // the indexes on the customer table that the day book's set-up makes, as on
@@ -378,10 +401,35 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     figures.push_back({QStringLiteral("name search like '*ali*' (and back)"), search,
                        shop.client.ms(runs, shop.nameCount)});
 
+    // A search and Normalize first take in what other counters stored since
+    // the snapshot was read: with nothing stored the engine's change mark
+    // alone is read, with a new order the rows above the highest key read.
+    // Normalize also shows every row again.
+    figures.push_back({QStringLiteral("Normalize, nothing stored elsewhere (catch-up and every row shown)"),
+                       timed(runs, [&] { set.clearFilter(); })});
+    Connection otherCounter;
+    if (const Outcome opened = otherCounter.open(settings); !opened.ok())
+        fail(QStringLiteral("connection"), opened.error());
+    std::vector<double> caughtUp;
+    const qint64 rowsBefore = set.recordCount();
+    for (int i = 0; i < runs; ++i) {
+        QSqlQuery store(otherCounter.database());
+        if (!store.exec(QStringLiteral("insert into customer (cust_name) values ('Other counter')")))
+            fail(QStringLiteral("another counter's order"), DataError{0, store.lastError().text()});
+        QElapsedTimer timer;
+        timer.start();
+        set.clearFilter();
+        caughtUp.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (set.recordCount() != rowsBefore + runs)
+        fail(QStringLiteral("catch-up"), DataError{0, QStringLiteral("another counter's orders were not taken in")});
+    figures.push_back({QStringLiteral("Normalize, one order stored at another counter"), median(caughtUp)});
+
     // The three figures over ten years, as the graph screen sums them, then
     // once more on the same tables without their indexes.
     figures.push_back(figuresRow(QStringLiteral("three performance figures"), shop, runs));
     set.close();
+    measureExport(shop, connection, runs, figures);
     measureDayBook(connection, runs, figures);
     dropIndexes(connection, shop);
     figures.push_back(figuresRow(QStringLiteral("three performance figures, tables without an index"), shop, runs));
@@ -473,8 +521,9 @@ int main(int argc, char** argv)
        << QThread::idealThreadCount() << " cores. Date: " << QDateTime::currentDateTime().toString(Qt::ISODate)
        << ".\n\nEach figure is the median of " << runs
        << " runs. Ratio: ours / the engine's own client on the same database (sqlite3: full read to /dev/null, "
-          "count like '%ali%', the three sums; psql: copy (select * from customer) to stdout, count ilike "
-          "'%ali%', the three sums).\n";
+          "count like '%ali%', the three sums, -csv -header for the export; psql: copy (select * from customer) "
+          "to stdout, count ilike '%ali%', the three sums, copy ... to stdout with (format csv, header) for the "
+          "export).\n";
 
     out() << "start to log-on dialog:" << Qt::endl;
     md << "\n## Start\n\n";

@@ -159,6 +159,13 @@ public:
         return {};
     }
 
+    QString rowVersionColumn(QSqlDatabase&, const QString&) const override { return {}; }
+    QString rowVersionEquals(const QString& column) const override { return column + QStringLiteral(" = ?"); }
+
+    // Changes when another connection commits, never for this connection's
+    // own commits.
+    QString changeMarkStatement() const override { return QStringLiteral("PRAGMA data_version"); }
+
     // With the step interface the driver reads one row at a time; every
     // column is then bound with its own C type, so computed columns that
     // come back as text do no harm.
@@ -354,6 +361,28 @@ public:
 
     // A row's ctid changes with every update: it identifies nothing for long.
     QString engineRowIdColumn(QSqlDatabase&, const QString&, const QStringList&) const override { return {}; }
+
+    // Every table has one, and no column may take its name; a view or a
+    // foreign table posing as the table may have none.
+    QString rowVersionColumn(QSqlDatabase& database, const QString& table) const override
+    {
+        QSqlQuery probe(database);
+        if (probe.exec(QStringLiteral("SELECT ctid FROM %1 LIMIT 0").arg(quoted(table))))
+            return QStringLiteral("ctid");
+        return {};
+    }
+    QString rowVersionEquals(const QString& column) const override
+    {
+        return column + QStringLiteral(" = CAST(? AS tid)");
+    }
+
+    // The snapshot of transactions as text: it changes when any transaction
+    // that wrote ends, committed or not, the ones that end out of order
+    // included (they leave the list of those in progress).
+    QString changeMarkStatement() const override
+    {
+        return QStringLiteral("SELECT CAST(txid_current_snapshot() AS TEXT)");
+    }
 
     // A cursor on the server, fetched a block at a time.
     QString streamingOptions() const override { return QStringLiteral("UseDeclareFetch=1;Fetch=2048"); }

@@ -67,6 +67,20 @@ public:
     // the engine keeps none for it.
     virtual QString engineRowIdColumn(QSqlDatabase& database, const QString& table,
                                       const QStringList& columns) const = 0;
+    // A name under which the engine hands out the place of each row's
+    // current version (PostgreSQL's ctid): it tells rows with equal values
+    // apart, but changes whenever the row is changed, so it finds a row only
+    // together with the row's values. Empty when the engine keeps none.
+    virtual QString rowVersionColumn(QSqlDatabase& database, const QString& table) const = 0;
+    // That column equals the parameter, bound as the text the engine reads
+    // the column as.
+    virtual QString rowVersionEquals(const QString& column) const = 0;
+
+    // One row of one value that differs from its last reading on the same
+    // connection whenever another connection has committed a change to the
+    // database since: what a snapshot is compared with to learn cheaply
+    // whether it may be behind.
+    virtual QString changeMarkStatement() const = 0;
 
     // Reading a whole table in blocks. What a connection text adds so that
     // the driver streams rows instead of copying the whole result first.
