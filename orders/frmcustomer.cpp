@@ -1,13 +1,12 @@
 #include "frmcustomer.h"
 
-#include "blanks.h"
 #include "boxtext.h"
-#include "connectiontext.h"
 #include "formcontrols.h"
 #include "frmcriteria.h"
 #include "garmentcatalogue.h"
 #include "messageseam.h"
 #include "orderrecord.h"
+#include "receiptrun.h"
 #include "settings.h"
 #include "twipsrect.h"
 #include "valuerules.h"
@@ -295,11 +294,7 @@ void frmCustomer::Report()
 {
     // The receipt of the order shown, by its receipt number; the first
     // failing step ends it with the error box.
-    Outcome step = CReportCust.setConnect(ConnectionText::reportText(AppSettings::connection()));
-    if (step.ok())
-        step = CReportCust.setSelectionFormula(QStringLiteral("{customer.receipt_no} =") + TrimBlanks(txtReceiptNo->text()));
-    if (step.ok())
-        step = CReportCust.setAction(1);
+    const Outcome step = ReceiptRun::run(CReportCust, AppSettings::connection(), txtReceiptNo->text());
     if (!step.ok())
         MessageSeam::showError(this, step.error());
 }

@@ -2,6 +2,7 @@
 
 #include "formcontrols.h"
 #include "recordscreen.h"
+#include "receiptrun.h"
 #include "reportengine.h"
 
 #include <QList>
@@ -59,5 +60,5 @@ private:
     QLineEdit* txtPrice = nullptr;
     QList<QLineEdit*> m_garmentBoxes;  // catalogue order
     QList<OtherLine> m_otherLines;
-    ReportEngine CReportCust{QStringLiteral("cust.rpt"), QStringLiteral("Kelmora DB         -Tandrel "), this};
+    ReportEngine CReportCust{QLatin1String(ReceiptRun::ReportFile), QLatin1String(ReceiptRun::WindowTitle), this};
 };

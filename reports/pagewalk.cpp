@@ -38,7 +38,12 @@ Outcome ReportPages::prepare()
     } else {
         start(m_definition.orientation);
     }
-    return PageWalk(*this, &m_starts, -1).from(PageStart{});
+    PageWalk counting(*this, &m_starts, -1);
+    if (const Outcome counted = counting.from(PageStart{}); !counted.ok())
+        return counted;
+    if (m_definition.onRoll())
+        cutRoll(counting.longestBody());
+    return {};
 }
 
 ReportDocument::Page ReportPages::page(int index) const
@@ -105,6 +110,8 @@ Outcome PageWalk::from(const PageStart& checkpoint)
 // which costs a line or two at most.
 void PageWalk::newPage()
 {
+    if (m_page >= 0)
+        m_longestBody = std::max(m_longestBody, m_y);
     ++m_page;
     if (m_starts) {
         PageStart start = m_unit;
@@ -302,7 +309,11 @@ Result<std::vector<LineCell>> PageWalk::valueLine(const ReportFormLine& formLine
 {
     const ReportRows& rows = m_pages.m_rows;
     const double width = m_pages.m_width;
-    const double captionWidth = width * FormCaptionShare;
+    // A value's caption is short and its value may be long; an item's name
+    // is long and its count short.
+    const double captionWidth = width * (formLine.kind == ReportFormLine::Kind::Value
+                                             ? m_pages.m_definition.captionShare
+                                             : m_pages.m_definition.itemShare);
     const auto pair = [&](const QString& caption, Style captionStyle, const QString& value, Style valueStyle,
                           Qt::Alignment valueAlignment, bool oneLine) {
         return std::vector<LineCell>{LineCell{caption, 0, captionWidth, captionStyle, Qt::AlignLeft},
@@ -341,6 +352,12 @@ Result<std::vector<LineCell>> PageWalk::valueLine(const ReportFormLine& formLine
         return pair(colon < 0 ? QString() : text.left(colon), Style::Body, PlainNumberText(count), Style::Body,
                     Qt::AlignRight, true);
     }
+    case ReportFormLine::Kind::Note: {
+        const QString text = m_pages.filled(formLine.caption, 0, 0);
+        if (text.trimmed().isEmpty())
+            return std::vector<LineCell>{};
+        return std::vector<LineCell>{LineCell{text, 0, width, Style::Body, Qt::AlignHCenter}};
+    }
     case ReportFormLine::Kind::Rule:
     case ReportFormLine::Kind::Space:
         break;
@@ -353,7 +370,7 @@ Result<std::vector<LineCell>> PageWalk::valueLine(const ReportFormLine& formLine
 void PageWalk::repeatedLines()
 {
     const double width = m_pages.m_width;
-    const double captionWidth = width * FormCaptionShare;
+    const double captionWidth = width * m_pages.m_definition.captionShare;
     const QFontMetricsF metrics(ReportDocument::font(Style::Body));
     for (const auto& [caption, value] : m_repeated) {
         const QString shown = metrics.elidedText(value, Qt::ElideRight, width - captionWidth - 2 * padding());

@@ -2,6 +2,8 @@
 
 #include "reportpages.h"
 
+#include <algorithm>
+
 // One walk over a report's units (table rows, form rows), from where a
 // page begins on, placing each line where it goes. Counting, it notes
 // where each page begins; laying out a page, it keeps that page's items
@@ -15,6 +17,8 @@ public:
 
     Outcome from(const PageStart& checkpoint);
     std::vector<ReportDocument::Item> takeItems() { return std::move(m_items); }
+    // The bottom of the fullest page's body so far.
+    double longestBody() const { return std::max(m_longestBody, m_y); }
 
 private:
     bool stopped() const { return m_keep >= 0 && m_page > m_keep; }
@@ -55,6 +59,7 @@ private:
     std::optional<std::size_t> m_formLine;  // while a form row's line is laid
     int m_page = -1;
     double m_y = 0;
+    double m_longestBody = 0;
     bool m_fresh = false;  // nothing placed yet below the page's continued lines
     std::vector<ReportDocument::Item> m_items;
     std::optional<double> m_captionsHeight;

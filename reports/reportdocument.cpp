@@ -120,22 +120,50 @@ QSizeF ReportDocument::printableSize() const
     return inches.size() * UnitsPerInch;
 }
 
+namespace {
+// A page the document was given as it is.
+class GivenPage final : public ReportDocument::PageSource {
+public:
+    explicit GivenPage(ReportDocument::Page page) : m_page(std::move(page)) {}
+    int pageCount() const override { return 1; }
+    ReportDocument::Page page(int) const override { return m_page; }
+
+private:
+    ReportDocument::Page m_page;
+};
+}  // namespace
+
 void ReportDocument::setPageSource(std::shared_ptr<const PageSource> source)
 {
-    m_source = std::move(source);
+    m_sources = {std::move(source)};
+}
+
+void ReportDocument::appendPages(const ReportDocument& other)
+{
+    m_sources.insert(m_sources.end(), other.m_sources.begin(), other.m_sources.end());
+}
+
+void ReportDocument::addPage(Page page)
+{
+    m_sources.push_back(std::make_shared<GivenPage>(std::move(page)));
 }
 
 int ReportDocument::pageCount() const
 {
-    return (m_source ? m_source->pageCount() : 0) + int(m_pages.size());
+    int pages = 0;
+    for (const std::shared_ptr<const PageSource>& source : m_sources)
+        pages += source->pageCount();
+    return pages;
 }
 
 ReportDocument::Page ReportDocument::page(int index) const
 {
-    const int fromSource = m_source ? m_source->pageCount() : 0;
-    if (index < fromSource)
-        return m_source->page(index);
-    return m_pages.at(std::size_t(index - fromSource));
+    for (const std::shared_ptr<const PageSource>& source : m_sources) {
+        if (index < source->pageCount())
+            return source->page(index);
+        index -= source->pageCount();
+    }
+    return {};
 }
 
 QString ReportDocument::pageText(int page) const

@@ -58,10 +58,14 @@ public:
 
     ReportDocument() = default;
     ReportDocument(QString title, QPageLayout pageLayout) : m_title(std::move(title)), m_pageLayout(pageLayout) {}
-    // A report's pages from its source; copies of the document share it.
+    // A report's pages from its source, instead of any the document held;
+    // copies of the document share it.
     void setPageSource(std::shared_ptr<const PageSource> source);
+    // After the pages the document holds, those of another (copies of a
+    // receipt one after the other).
+    void appendPages(const ReportDocument& other);
     // A page of the document's own, after the others.
-    void addPage(Page page) { m_pages.push_back(std::move(page)); }
+    void addPage(Page page);
 
     // The window's title, as the screen stores it.
     const QString& title() const { return m_title; }
@@ -118,6 +122,5 @@ private:
     QString m_name;
     QString m_fileName;
     QPageLayout m_pageLayout;
-    std::shared_ptr<const PageSource> m_source;
-    std::vector<Page> m_pages;  // the document's own, after the source's
+    std::vector<std::shared_ptr<const PageSource>> m_sources;  // one after the other
 };

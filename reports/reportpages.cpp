@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 #include <memory>
 
 using namespace ReportSpacing;
@@ -79,6 +82,15 @@ QString ReportPages::fileName() const
 {
     const bool oneRowNamed = !m_definition.nameColumn.isEmpty() && m_rows.size() == 1;
     return fileNameOf(oneRowNamed ? name() : name() + u' ' + m_run.today.toString(Qt::ISODate));
+}
+
+void ReportPages::cutRoll(double longestBody)
+{
+    const double footerRoom = m_height - m_bodyBottom;
+    const double millimetres =
+        (longestBody + footerRoom) / ReportDocument::UnitsPerInch * 25.4 + 2 * RollEndMillimetres;
+    m_pageLayout = rollLayout(m_definition, std::min(std::ceil(millimetres), RollLongestMillimetres));
+    m_height = m_pageLayout.paintRect(QPageLayout::Inch).height() * ReportDocument::UnitsPerInch;
 }
 
 void ReportPages::addHeaderAndFooter(std::vector<Item>& items, int page) const

@@ -26,7 +26,10 @@ inline constexpr double MarginMillimetres = 15;
 inline constexpr double CellPadding = 20;   // units on either side of a cell's text
 inline constexpr double LineGap = 40;       // units between lines
 inline constexpr double RuleGap = 60;       // units above and below a rule
-inline constexpr double FormCaptionShare = 0.38;
+// A page on a receipt roll is laid out on this length, then cut to what its
+// content needs, with this room above and below it.
+inline constexpr double RollLongestMillimetres = 1000;
+inline constexpr double RollEndMillimetres = 4;
 inline constexpr int WidestPageNumber = 99999;  // for measuring "Page {page} of {pages}"
 inline constexpr QLatin1StringView NoRows("No records.");
 }  // namespace ReportSpacing
@@ -55,8 +58,22 @@ inline bool isOneLineFormat(ReportFormat format)
 // Pages laid out lately, kept for the preview's repaints.
 inline constexpr std::size_t KeptPages = 8;
 
+inline QPageLayout rollLayout(const ReportDefinition& definition, double length)
+{
+    const ReportDefinition::Roll& roll = definition.roll;
+    const double side = (roll.paperWidth - roll.printWidth) / 2;
+    return QPageLayout(QPageSize(QSizeF(roll.paperWidth, length), QPageSize::Millimeter,
+                                 QStringLiteral("Receipt roll %1 mm").arg(roll.paperWidth), QPageSize::ExactMatch),
+                       QPageLayout::Portrait,
+                       QMarginsF(side, ReportSpacing::RollEndMillimetres, side, ReportSpacing::RollEndMillimetres),
+                       QPageLayout::Millimeter);
+}
+
 inline QPageLayout pageLayoutOf(const ReportDefinition& definition, QPageLayout::Orientation orientation)
 {
+    // A roll is never turned: a table too wide for it is set smaller.
+    if (definition.onRoll())
+        return rollLayout(definition, ReportSpacing::RollLongestMillimetres);
     return QPageLayout(QPageSize(definition.pageSize), orientation,
                        QMarginsF(ReportSpacing::MarginMillimetres, ReportSpacing::MarginMillimetres, ReportSpacing::MarginMillimetres, ReportSpacing::MarginMillimetres),
                        QPageLayout::Millimeter);
@@ -122,9 +139,12 @@ private:
 
     QString filled(const QString& text, int page, int pages) const
     {
-        return ReportLayout::filled(text, page, pages, m_run.today, m_rows.size(), m_run.covers);
+        return ReportLayout::filled(text, page, pages, m_rows.size(), m_run);
     }
     void start(QPageLayout::Orientation orientation);
+    // A roll's page ends below the content of its fullest page, with the
+    // footer right under it; the pages are laid out as they were counted.
+    void cutRoll(double longestBody);
     void addHeaderAndFooter(std::vector<ReportDocument::Item>& items, int page) const;
     bool isTable() const { return m_definition.layout == ReportDefinition::Layout::Table; }
     const TextMeasure& measure(ReportDocument::Style style) const;
