@@ -38,7 +38,8 @@ const QHash<QString, QStringList>& allowedRooms()
         {"employees", subsystem},
         {"expenditures", subsystem},
         {"performance", subsystem},
-        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance"}},
+        {"pricelist", subsystem + QStringList{"orders"}},
+        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "pricelist"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
     };
