@@ -3,59 +3,50 @@
 #include "fonts.h"
 #include "valuerules.h"
 
-#include <QCompleter>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 enum Column { NameColumn, AddressColumn, PhoneColumn, LastOrderColumn, Columns };
 
-constexpr int OfferedRole = Qt::UserRole + 1;  // the customer's place in the offered list
+constexpr int WindowMargin = 8;  // pixels kept free between the list and the window's edges
 }  // namespace
 
 CustomerOffer::CustomerOffer(QLineEdit* phoneBox, Lookup lookup, QObject* parent)
     : QObject(parent),
       m_phoneBox(phoneBox),
       m_lookup(std::move(lookup)),
-      m_completer(new QCompleter(this)),
-      m_model(new QStandardItemModel(0, Columns, this))
+      m_model(new QStandardItemModel(0, Columns, this)),
+      m_list(new QTreeView(phoneBox->window()))
 {
-    auto* view = new QTreeView;
-    view->setObjectName(QStringLiteral("lstCustomers"));
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    view->setAllColumnsShowFocus(true);
-    view->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
-    view->header()->hide();
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    m_completer->setModel(m_model);
-    m_completer->setPopup(view);
-    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_completer->setCompletionColumn(PhoneColumn);
-    m_completer->setMaxVisibleItems(CustomerLookup::MostOffered);
-    // The completer is the box's helper only, not the box's own completer:
-    // that one would write the phone of every row the arrow keys pass into
-    // the box, and the box keeps what the operator typed.
-    m_completer->setWidget(phoneBox);
+    m_list->setObjectName(QStringLiteral("lstCustomers"));
+    m_list->setModel(m_model);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every customer offered has a row of the list's height.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->header()->hide();
+    m_list->header()->setStretchLastSection(false);
+    m_list->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
+    // The typing stays in the phone box: the list never takes the focus,
+    // the box's arrow keys move through it.
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->hide();
 
     connect(phoneBox, &QLineEdit::textEdited, this, &CustomerOffer::offerFor);
-    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
-        const int place = index.siblingAtColumn(NameColumn).data(OfferedRole).toInt();
-        if (!index.isValid() || place < 0 || place >= m_offered.size())
-            return;
-        const KnownCustomer customer = m_offered[place];
-        hide();
-        emit chosen(customer);
-    });
-}
-
-QTreeView* CustomerOffer::popup() const
-{
-    return static_cast<QTreeView*>(m_completer->popup());
+    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
+    phoneBox->installEventFilter(this);
 }
 
 void CustomerOffer::setActive(bool active)
@@ -65,9 +56,51 @@ void CustomerOffer::setActive(bool active)
         hide();
 }
 
+bool CustomerOffer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_phoneBox || !m_list || !m_list->isVisible())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        hide();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int row = currentRow();
+    switch (key->key()) {
+    case Qt::Key_Down:
+        goToRow(std::min(row + 1, int(m_offered.size()) - 1));
+        return true;
+    case Qt::Key_Up:
+        goToRow(row - 1);  // above the first row: none
+        return true;
+    case Qt::Key_Escape:
+        hide();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row < 0) {
+            hide();
+            return false;
+        }
+        choose(row);
+        return true;
+    case Qt::Key_Tab:
+        // Chosen or not, the Tab goes on to the next box.
+        if (row >= 0)
+            choose(row);
+        else
+            hide();
+        return false;
+    default:
+        return false;
+    }
+}
+
 void CustomerOffer::offerFor(const QString& typed)
 {
-    if (!m_active || typed.trimmed().isEmpty()) {
+    if (!m_active || !m_list || typed.trimmed().isEmpty()) {
         hide();
         return;
     }
@@ -80,35 +113,68 @@ void CustomerOffer::offerFor(const QString& typed)
     }
     m_offered = found.value();
     m_model->removeRows(0, m_model->rowCount());
-    for (qsizetype place = 0; place < m_offered.size(); ++place) {
-        const KnownCustomer& customer = m_offered[place];
+    for (const KnownCustomer& customer : m_offered) {
         QList<QStandardItem*> row;
-        for (const QString& text : {customer.name, customer.address, customer.phone, DateToText(customer.lastOrderDate)}) {
-            auto* item = new QStandardItem(text);
-            item->setEditable(false);
-            row << item;
-        }
-        row[NameColumn]->setData(int(place), OfferedRole);
+        for (const QString& text : {customer.name, customer.address, customer.phone, DateToText(customer.lastOrderDate)})
+            row << new QStandardItem(text);
         m_model->appendRow(row);
     }
-
-    QTreeView* view = popup();
-    int width = 0;
-    for (int column = 0; column < Columns; ++column) {
-        view->resizeColumnToContents(column);
-        width += view->columnWidth(column);
-    }
-    width += 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
-    m_completer->complete(QRect(0, 0, std::max(width, m_phoneBox->width()), m_phoneBox->height()));
-    // No row is chosen until the operator goes to one: Enter or Tab in the
+    placeList();
+    // No row is gone to until the operator goes to one: Enter or Tab in the
     // box goes on as without the list.
-    view->selectionModel()->clear();
-    view->setCurrentIndex(QModelIndex());
+    goToRow(-1);
+}
+
+// Under the phone box, as wide as its columns need, inside the window.
+void CustomerOffer::placeList()
+{
+    QWidget* window = m_list->parentWidget();
+    int width = 2 * m_list->frameWidth();
+    for (int column = 0; column < Columns; ++column) {
+        m_list->resizeColumnToContents(column);
+        width += m_list->columnWidth(column);
+    }
+    width = std::clamp(width, m_phoneBox->width(), window->width() - 2 * WindowMargin);
+    const QPoint below = m_phoneBox->mapTo(window, QPoint(0, m_phoneBox->height()));
+    const int left = std::clamp(below.x(), WindowMargin, window->width() - WindowMargin - width);
+    const int rows = std::min(int(m_offered.size()), CustomerLookup::MostOffered);
+    const int height = 2 * m_list->frameWidth() + rows * m_list->sizeHintForRow(0);
+    m_list->setGeometry(left, below.y(), width, std::min(height, window->height() - WindowMargin - below.y()));
+    m_list->show();
+    m_list->raise();
+}
+
+int CustomerOffer::currentRow() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void CustomerOffer::goToRow(int row)
+{
+    if (row < 0) {
+        m_list->selectionModel()->clear();
+        m_list->setCurrentIndex(QModelIndex());
+        m_list->scrollToTop();
+        return;
+    }
+    const QModelIndex index = m_model->index(row, NameColumn);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollTo(index);
+}
+
+void CustomerOffer::choose(int row)
+{
+    if (row < 0 || row >= m_offered.size())
+        return;
+    const KnownCustomer customer = m_offered[row];
+    hide();
+    emit chosen(customer);
 }
 
 void CustomerOffer::hide()
 {
-    if (m_completer->popup()->isVisible())
-        m_completer->popup()->hide();
+    if (m_list)
+        m_list->hide();
     m_offered.clear();
 }

@@ -4,20 +4,22 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTreeView>
 
 #include <functional>
 
-class QCompleter;
 class QLineEdit;
 class QStandardItemModel;
-class QTreeView;
 
 // The returning customers offered while a phone number is typed: a list
 // under the phone box of the customers of earlier orders whose phone
 // begins with the text, each with name, address, phone and last order
-// date. Only a customer the operator chooses (a click, or Enter or Tab on a
-// row reached with the arrow keys) is handed on; the box's own text is
-// never changed by the offer, and a lookup that fails offers nothing.
+// date. Only a customer the operator chooses (a click on the row, or Enter
+// or Tab on a row gone to with the arrow keys) is handed on; the box's own
+// text is never changed by the offer, and a lookup that fails offers
+// nothing. The list is part of the box's window, not a window of its own,
+// so that it goes with the window whatever closes it.
 class CustomerOffer : public QObject {
     Q_OBJECT
 
@@ -32,19 +34,26 @@ public:
 
     // The customers offered now, in the list's order; empty when none is shown.
     const QList<KnownCustomer>& offered() const { return m_offered; }
-    QTreeView* popup() const;
+    QTreeView* list() const { return m_list.data(); }
 
 signals:
     void chosen(const KnownCustomer& customer);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void offerFor(const QString& typed);
+    void placeList();
+    void goToRow(int row);
+    int currentRow() const;
+    void choose(int row);
     void hide();
 
     QLineEdit* m_phoneBox;
     Lookup m_lookup;
-    QCompleter* m_completer;
     QStandardItemModel* m_model;
+    QPointer<QTreeView> m_list;  // the window's child: it may go first
     QList<KnownCustomer> m_offered;
     bool m_active = false;
 };
