@@ -2,10 +2,14 @@
 
 #include "backupcommands.h"
 #include "checkcommands.h"
+#include "datasourceregistration.h"
 #include "datasourceregistry.h"
+#include "daybookcommand.h"
 #include "democommand.h"
 #include "embeddeddatabase.h"
 #include "exportcommand.h"
+#include "movecommand.h"
+#include "passwordcommand.h"
 #include "setupcommands.h"
 #include "settings.h"
 
@@ -15,16 +19,36 @@ namespace Admin {
 const QList<AdminCommand>& adminCommands()
 {
     static const QList<AdminCommand> commands = {
-        {"setup", "", 0, 0, {{"database", "FILE"}, {"driver", "NAME"}}, &setupEmbedded},
+        {"setup",
+         "",
+         0,
+         0,
+         {{"database", "FILE"},
+          {"driver", "NAME"},
+          {"dsn", "NAME"},
+          {"shop-name", "TEXT"},
+          {"shop-address", "TEXT"},
+          {"shop-phone", "TEXT"},
+          {"receipt-footer", "TEXT"}},
+         &setupEmbedded},
         {"setup-postgresql",
          "",
          0,
          0,
-         {{"host", "HOST", true}, {"port", "PORT"}, {"database", "NAME", true}, {"user", "USER"}, {"driver", "NAME"}},
+         {{"host", "HOST", true},
+          {"port", "PORT"},
+          {"database", "NAME", true},
+          {"user", "USER"},
+          {"driver", "NAME"},
+          {"dsn", "NAME"},
+          {"ssl-mode", "MODE"}},
          &setupPostgreSQL},
+        {"move", "", 0, 0, {{"to", "NAME", true}, {"user", "USER"}}, &moveShop},
         {"check", "", 0, 0, {{"dsn", "NAME"}, {"allow-trigger", "NAME"}}, &check},
         {"widen-password", "", 0, 0, {{"dsn", "NAME"}, {"yes"}}, &widenPassword},
-        {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}}, &fillDemoShop},
+        {"reset-password", "", 0, 0, {{"dsn", "NAME"}}, &resetPassword},
+        {"add-day-book", "", 0, 0, {{"dsn", "NAME"}}, &addDayBook},
+        {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
         {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}}, &restoreDatabase},
         {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}, {"no-formula-guard"}}, &exportTable},
@@ -57,15 +81,25 @@ void describeCommands(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(
         QStringLiteral("Prepares this computer for Kelmora DB; nothing that exists is overwritten.\n\n"
-                       "setup (the default): the embedded database with its first password, the data source "
-                       "and the settings file.\n"
+                       "setup (the default): the embedded database with its first password, the day book's "
+                       "tables, the data source and the settings file; with the shop's name, address, phone and "
+                       "receipt footer, written into the settings.\n"
                        "setup-postgresql: the shop's tables on a PostgreSQL server, its data source and the "
-                       "settings file.\n"
-                       "check: whether the data source's database has every table and column the program uses, "
-                       "and nothing they do not need that acts on them (a trigger, a rule, a view in a table's "
-                       "place); exits with 0 when it does.\n"
+                       "settings file. Refused beside a data source of the same name that uses another database; "
+                       "with --dsn, a data source of its own for moving the shop there.\n"
+                       "move --to NAME: copies the shop from the counter's data source into the empty database of "
+                       "the data source NAME, checks every row of the copy, and only then makes the counter work "
+                       "on NAME; the shop it came from is kept as it was.\n"
+                       "check: whether the data source's database serves the program: every table and column, "
+                       "nothing they do not need that acts on them (a trigger, a rule, a view in a table's place), "
+                       "the numbers new rows get, the declared types, a password to log on with, the day book's "
+                       "tables and the connection's encryption; exits with 0 when it serves.\n"
                        "widen-password: widens a password column too narrow for the stored hash, after asking.\n"
-                       "demo: fills a database that holds no order yet with a demo shop.\n"
+                       "reset-password: a new shop password, typed twice on the terminal without being shown (or "
+                       "from %1); nothing secret is printed.\n"
+                       "add-day-book: adds the day book's and the price list's tables to an existing shop's "
+                       "database, changing none of its four tables.\n"
+                       "demo: fills a database that holds no order, employee or expenditure yet with a demo shop.\n"
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
                        "restore FILE: a checked backup in place of the embedded database, which no program may "
@@ -74,14 +108,15 @@ void describeCommands(QCommandLineParser& parser)
                        "export TABLE [FILE]: customer, emp or monthly_expend as CSV, to standard output without "
                        "FILE; security is never exported.\n\n"
                        "The first shop password is taken from %1 when set, otherwise generated and printed "
-                       "once. setup-postgresql connects with the user and password of the settings, or with "
-                       "--user and the password in %2.")
+                       "once, on the run that makes the counter work on the database. setup-postgresql and move "
+                       "connect with the user and password of the settings, or with --user and the password in %2.")
             .arg(QLatin1String(InitialPasswordVariable), QLatin1String(ConnectionPasswordVariable)));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("setup (default), setup-postgresql, check, widen-password, demo, backup FILE, "
-                                                "restore FILE or export TABLE [FILE]"),
+                                 QStringLiteral("setup (default), setup-postgresql, move, check, widen-password, "
+                                                "reset-password, add-day-book, demo, backup FILE, restore FILE or "
+                                                "export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
         {QStringLiteral("database"),
@@ -98,12 +133,31 @@ void describeCommands(QCommandLineParser& parser)
         {QStringLiteral("port"),
          QStringLiteral("setup-postgresql: the server's port (default %1).").arg(DataSourceRegistry::PostgreSQLDefaultPort),
          QStringLiteral("port")},
-        {QStringLiteral("user"), QStringLiteral("setup-postgresql: the user to connect as (default: the settings')."),
+        {QStringLiteral("ssl-mode"),
+         QStringLiteral("setup-postgresql: the connection's encryption, one of %1 (default prefer for this "
+                        "computer, require for any other host).")
+             .arg(DataSourceRegistration::sslModes().join(QStringLiteral(", "))),
+         QStringLiteral("mode")},
+        {QStringLiteral("user"),
+         QStringLiteral("setup-postgresql, move: the user to connect to the server as (default: the settings')."),
          QStringLiteral("user")},
         {QStringLiteral("dsn"),
-         QStringLiteral("check, widen-password: the data source (default: the settings', %1).")
+         QStringLiteral("setup, setup-postgresql: the data source to register (default: the settings', %1); setup "
+                        "then needs --database. check, widen-password, reset-password, add-day-book, demo: the data "
+                        "source to work on (default: the settings').")
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},
+        {QStringLiteral("to"), QStringLiteral("move: the data source whose empty database takes the shop."),
+         QStringLiteral("name")},
+        {QStringLiteral("shop-name"),
+         QStringLiteral("setup: the shop's name on its receipts (default %1).").arg(QLatin1String(ShopDetails::DefaultName)),
+         QStringLiteral("text")},
+        {QStringLiteral("shop-address"), QStringLiteral("setup: the shop's address on its receipts."),
+         QStringLiteral("text")},
+        {QStringLiteral("shop-phone"), QStringLiteral("setup: the shop's phone number on its receipts."),
+         QStringLiteral("text")},
+        {QStringLiteral("receipt-footer"), QStringLiteral("setup: a line at the foot of every receipt."),
+         QStringLiteral("text")},
         {QStringLiteral("yes"), QStringLiteral("widen-password: widen without asking.")},
         {QStringLiteral("allow-trigger"),
          QStringLiteral("check, restore: a trigger (or PostgreSQL rule) the shop made on purpose and keeps; without "

@@ -4,9 +4,13 @@
 #include "admincommand.h"
 #include "adminoutput.h"
 #include "connection.h"
+#include "connectionsecurity.h"
+#include "datasourceregistration.h"
 #include "datasourceregistry.h"
+#include "daybookcommand.h"
 #include "passwordcolumn.h"
 #include "shopcheck.h"
+#include "storecheck.h"
 
 namespace Admin {
 namespace {
@@ -16,6 +20,32 @@ bool confirmed(const QString& question)
     QTextStream in(stdin);
     const QString answer = in.readLine().trimmed().toLower();
     return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+// Whether what crosses the network to the server is encrypted: a line, and a
+// warning when it is not and the server is another computer.
+Outcome describeEncryption(Connection& connection, const QString& name)
+{
+    const Result<std::optional<bool>> encrypted = ConnectionSecurity::encrypted(connection);
+    if (!encrypted.ok())
+        return encrypted.error();
+    if (!encrypted.value()) {
+        out() << "connection: none over a network (the database is a file on this computer)" << Qt::endl;
+        return {};
+    }
+    const QString mode = DataSourceRegistry::value(name, QStringLiteral("SSLmode"));
+    const QString modeText = mode.isEmpty() ? QStringLiteral("no SSLmode") : QStringLiteral("SSLmode ") + mode;
+    if (*encrypted.value()) {
+        out() << "connection: encrypted (" << modeText << ")" << Qt::endl;
+        return {};
+    }
+    out() << "connection: not encrypted (" << modeText << ")" << Qt::endl;
+    const QString host = DataSourceRegistry::value(name, QStringLiteral("Servername"));
+    if (DataSourceRegistration::defaultSslMode(host) == QLatin1String("require"))
+        out() << "warning: names, phones and the password's hash cross the network to " << host
+              << " in clear; make the server offer TLS and set SSLmode=require in the data source " << name << "."
+              << Qt::endl;
+    return {};
 }
 }  // namespace
 
@@ -42,7 +72,19 @@ int check(const CommandLine& line)
         out() << report.password->description() << Qt::endl;
     for (const QString& line : report.unreadableValueLines())
         out() << line << Qt::endl;
-    QStringList problems = report.problems();
+    const Result<StoreCheckReport> stores = StoreCheck::run(connection);
+    if (!stores.ok())
+        return fail(stores.error());
+    for (const QString& note : stores.value().notes)
+        out() << note << Qt::endl;
+    const Result<QStringList> dayBook = DayBookTables::presence(connection);
+    if (!dayBook.ok())
+        return fail(dayBook.error());
+    for (const QString& table : dayBook.value())
+        out() << table << Qt::endl;
+    if (const Outcome described = describeEncryption(connection, name); !described.ok())
+        return fail(described.error());
+    QStringList problems = report.problems() + stores.value().problems;
     const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
     if (!foreign.ok())
         return fail(foreign.error());

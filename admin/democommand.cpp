@@ -1,10 +1,12 @@
 #include "democommand.h"
 
+#include "adminconnection.h"
 #include "admincommand.h"
 #include "adminoutput.h"
 #include "connection.h"
 #include "demoshop.h"
 #include "settings.h"
+#include "shoprows.h"
 
 #include <limits>
 
@@ -33,9 +35,15 @@ int fillDemoShop(const CommandLine& line)
     demo.years = int(years);
     demo.seed = quint64(seed);
 
+    const ConnectionSettings settings = settingsFor(line.value("dsn"));
     Connection connection;
-    if (const Outcome opened = connection.open(AppSettings::connection()); !opened.ok())
+    if (const Outcome opened = connection.open(settings); !opened.ok())
         return fail(QStringLiteral("the shop's database cannot be opened: %1").arg(opened.error().description));
+    // A demo goes only where it can mix with no shop's own rows.
+    if (const Outcome empty = ShopRows::refuseFilled(connection); !empty.ok())
+        return fail(QStringLiteral("%1 No demo is written into the database of %2; make a demo shop of its own as "
+                                   "the README's \"Trying a demo shop\" shows.")
+                        .arg(empty.error().description, settings.dataSourceName));
     const DemoShop shop(demo);
     const auto progress = [](qint64 written, qint64 total) {
         showProgress(QStringLiteral("Writing the demo shop"), written, total);

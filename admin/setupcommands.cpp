@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
+#include "daybookcommand.h"
 #include "embeddeddatabase.h"
 #include "postgresqlserver.h"
 #include "privatefiles.h"
@@ -18,7 +19,7 @@
 
 // The set-up never overwrites anything that exists. The connection password
 // is never printed; the first shop password is printed once when it was
-// generated.
+// generated, on the run that makes the counter work on its database.
 namespace Admin {
 namespace {
 // The first shop password: the operator's own from the environment, or a
@@ -51,6 +52,29 @@ void reportFirstPassword(const FirstPassword& password)
     }
 }
 
+// The data source a set-up registers (--dsn, else the settings' one) and the
+// one the counter works on. When a settings file names another that exists,
+// the new one is where the counter's shop may be moved to, and the counter
+// stays; without a settings file, the one it writes names the new one.
+struct DataSources {
+    QString registered;
+    QString counter;
+    bool stays = false;
+
+    bool counterStays() const { return stays; }
+};
+
+// Read before the set-up writes anything.
+DataSources dataSourcesOf(const CommandLine& line)
+{
+    const QString counter = AppSettings::connection().dataSourceName;
+    const QString named = line.value("dsn");
+    const QString registered = named.isEmpty() ? counter : named;
+    return DataSources{registered, counter,
+                       registered != counter && QFileInfo::exists(AppSettings::filePath())
+                           && DataSourceRegistry::exists(counter)};
+}
+
 // Writes the settings file when there is none. The file may hold the
 // connection password, so only its owner may read it.
 Outcome ensureSettingsFile(const ConnectionSettings& connection)
@@ -74,6 +98,63 @@ Outcome ensureSettingsFile(const ConnectionSettings& connection)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out() << "Wrote the settings file " << path << "." << Qt::endl;
     return {};
+}
+
+// The settings as the set-up leaves them: a new file naming the data source
+// the counter works on; an existing one that names a data source this
+// computer lacks is pointed at the registered one, the rest kept.
+Outcome settleSettings(const DataSources& sources, ConnectionSettings connection)
+{
+    connection.dataSourceName = sources.counterStays() ? sources.counter : sources.registered;
+    const bool existed = QFileInfo::exists(AppSettings::filePath());
+    if (const Outcome settings = ensureSettingsFile(connection); !settings.ok())
+        return settings;
+    if (!existed || sources.counterStays() || sources.registered == sources.counter)
+        return {};
+    ConnectionSettings pointed = AppSettings::connection();
+    pointed.dataSourceName = sources.registered;
+    if (const Outcome written = AppSettings::writeConnection(pointed); !written.ok())
+        return written;
+    out() << "The settings now name the data source " << sources.registered << "." << Qt::endl;
+    return {};
+}
+
+// The shop's details the options give, over those of the settings; none
+// when no option gives one.
+Result<std::optional<ShopDetails>> givenShopDetails(const CommandLine& line)
+{
+    ShopDetails details = AppSettings::shopDetails();
+    bool given = false;
+    for (const auto& [option, value] : {std::pair{"shop-name", &details.name}, std::pair{"shop-address", &details.address},
+                                        std::pair{"shop-phone", &details.phone},
+                                        std::pair{"receipt-footer", &details.receiptFooter}}) {
+        if (!line.isSet(option))
+            continue;
+        *value = line.value(option).trimmed();
+        given = true;
+    }
+    if (!given)
+        return std::optional<ShopDetails>();
+    if (const Outcome checked = details.check(); !checked.ok())
+        return checked.error();
+    return std::optional<ShopDetails>(details);
+}
+
+Outcome storeShopDetails(const std::optional<ShopDetails>& details)
+{
+    if (!details)
+        return {};
+    if (const Outcome written = AppSettings::writeShopDetails(*details); !written.ok())
+        return written;
+    out() << "Wrote the shop's name, address, phone and receipt footer into the settings file "
+          << AppSettings::filePath() << "." << Qt::endl;
+    return {};
+}
+
+void adviseMove(const DataSources& sources)
+{
+    out() << "The counter still works on the data source " << sources.counter << "; to move its shop to "
+          << sources.registered << ", run: kelmora-admin move --to " << sources.registered << Qt::endl;
 }
 
 // Registers the data source through the given registration unless a data
@@ -101,7 +182,45 @@ bool plainConnectionValue(const QString& value)
            && !value.contains(QLatin1Char('}'));
 }
 
-Outcome installOnServer(Connection& connection, const FirstPassword& password)
+Outcome addDayBookTables(Connection& connection)
+{
+    const Result<QStringList> made = DayBookTables::install(connection);
+    if (!made.ok())
+        return made.error();
+    out() << "Created the day book's and the price list's tables." << Qt::endl;
+    return {};
+}
+
+void removeDatabaseFiles(const QString& file)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(file + suffix);
+}
+
+// A new embedded database with every table of a new shop, and the first
+// password unless the shop to be moved in brings its own. A failure leaves
+// no file behind.
+Outcome createEmbedded(const QString& file, const QString& driver, const std::optional<FirstPassword>& password)
+{
+    const Outcome created = password ? ShopSetup::createEmbeddedDatabase(file, password->text, driver)
+                                     : ShopSetup::createEmbeddedFile(file, driver);
+    if (!created.ok())
+        return created;
+    Outcome added;
+    {
+        Connection connection;
+        added = connection.openDriverText(EmbeddedDatabase::connectionText(file, driver));
+        if (added.ok())
+            added = addDayBookTables(connection);
+    }
+    if (!added.ok())
+        removeDatabaseFiles(file);
+    return added;
+}
+
+// The shop's tables on the server unless it holds them already, and the
+// first password unless the shop to be moved in brings its own.
+Outcome installOnServer(Connection& connection, const std::optional<FirstPassword>& password)
 {
     QSqlDatabase& database = connection.database();
     if (ShopSetup::hasShopTables(database)) {
@@ -110,21 +229,51 @@ Outcome installOnServer(Connection& connection, const FirstPassword& password)
         if (const Outcome installed = ShopSetup::installTables(database, Engine::PostgreSQL); !installed.ok())
             return installed;
         out() << "Created the shop's tables." << Qt::endl;
+        if (const Outcome added = addDayBookTables(connection); !added.ok())
+            return added;
     }
-    const Result<bool> stored = ShopSetup::storeFirstPassword(database, password.text);
+    if (!password) {
+        out() << "No shop password is stored: the shop moved in brings its own." << Qt::endl;
+        return {};
+    }
+    const Result<bool> stored = ShopSetup::storeFirstPassword(database, password->text);
     if (!stored.ok())
         return stored.error();
     if (stored.value())
-        reportFirstPassword(password);
+        reportFirstPassword(*password);
     else
         out() << "The security table holds a password already; it is left as it is." << Qt::endl;
     return {};
+}
+
+// A data source of that name that names another database than this
+// server's: setting up the server beside it would leave the counter on it.
+std::optional<QString> otherDatabaseOf(const QString& name, const PostgreSQLServer& server)
+{
+    if (!DataSourceRegistry::exists(name))
+        return std::nullopt;
+    const auto value = [&](const char* key) { return DataSourceRegistry::value(name, QLatin1String(key)); };
+    if (DataSourceRegistry::driverEngine(name) == Engine::PostgreSQL
+        && value("Servername").compare(server.host, Qt::CaseInsensitive) == 0
+        && value("Port").toInt() == server.port && value("Database") == server.database)
+        return std::nullopt;
+    if (DataSourceRegistry::driverEngine(name) == Engine::SQLite)
+        return QStringLiteral("the embedded database %1").arg(value("Database"));
+    return QStringLiteral("the database %1 on %2").arg(value("Database"), value("Servername"));
 }
 }  // namespace
 
 int setupEmbedded(const CommandLine& line)
 {
+    const DataSources sources = dataSourcesOf(line);
     const QString databaseOption = line.value("database");
+    if (sources.registered != sources.counter && databaseOption.isEmpty())
+        return fail(QStringLiteral("setup --dsn %1 needs --database FILE: a data source of its own is for a "
+                                   "database of its own.")
+                        .arg(sources.registered));
+    const Result<std::optional<ShopDetails>> details = givenShopDetails(line);
+    if (!details.ok())
+        return fail(details.error());
     const QString driverOption = line.value("driver");
     const QString driver = driverOption.isEmpty() ? QLatin1String(EmbeddedDatabase::DriverName) : driverOption;
     const QString databaseFile = QFileInfo(databaseOption.isEmpty() ? EmbeddedDatabase::defaultFilePath()
@@ -133,7 +282,7 @@ int setupEmbedded(const CommandLine& line)
     // A data source registered before (a PostgreSQL server, another file) is
     // what the program uses: a default database made beside it would only
     // print a password that logs on nowhere.
-    const QString name = AppSettings::connection().dataSourceName;
+    const QString name = sources.registered;
     const bool registered = DataSourceRegistry::exists(name);
     const QString registeredDatabase = DataSourceRegistry::value(name, QStringLiteral("Database"));
     const bool usesAnother = registered && databaseOption.isEmpty()
@@ -147,17 +296,20 @@ int setupEmbedded(const CommandLine& line)
             return fail(reachable.error());
     }
 
-    // A refused password stops the set-up before anything is written.
+    // A refused password stops the set-up before anything is written. A
+    // database made for the counter's shop to be moved into gets none.
     std::optional<FirstPassword> password;
-    if (!databaseExists && !usesAnother) {
+    if (!databaseExists && !usesAnother && !sources.counterStays()) {
         const Result<FirstPassword> chosen = firstPassword();
         if (!chosen.ok())
             return fail(chosen.error());
         password = chosen.value();
     }
 
-    if (const Outcome settings = ensureSettingsFile(ConnectionSettings{}); !settings.ok())
+    if (const Outcome settings = settleSettings(sources, ConnectionSettings{}); !settings.ok())
         return fail(settings.error());
+    if (const Outcome stored = storeShopDetails(details.value()); !stored.ok())
+        return fail(stored.error());
 
     if (usesAnother) {
         out() << "The data source " << name << " uses the database " << registeredDatabase
@@ -165,11 +317,13 @@ int setupEmbedded(const CommandLine& line)
     } else if (databaseExists) {
         out() << "The database file " << databaseFile << " exists already; it is left as it is." << Qt::endl;
     } else {
-        if (const Outcome created = ShopSetup::createEmbeddedDatabase(databaseFile, password->text, driver);
-            !created.ok())
+        if (const Outcome created = createEmbedded(databaseFile, driver, password); !created.ok())
             return fail(QStringLiteral("the database %1 cannot be created: %2").arg(databaseFile, created.error().description));
         out() << "Created the database " << databaseFile << "." << Qt::endl;
-        reportFirstPassword(*password);
+        if (password)
+            reportFirstPassword(*password);
+        else
+            out() << "No shop password is stored: the shop moved in brings its own." << Qt::endl;
     }
 
     const Outcome source = ensureDataSource(name, [&] {
@@ -177,6 +331,8 @@ int setupEmbedded(const CommandLine& line)
     });
     if (!source.ok())
         return fail(source.error());
+    if (sources.counterStays())
+        adviseMove(sources);
     return Success;
 }
 
@@ -196,9 +352,27 @@ int setupPostgreSQL(const CommandLine& line)
         if (!ok || server.port < 1 || server.port > 65535)
             return fail(QStringLiteral("--port needs a port number."));
     }
-    const Result<FirstPassword> password = firstPassword();
-    if (!password.ok())
-        return fail(password.error());
+    const QString sslMode = line.isSet("ssl-mode") ? line.value("ssl-mode")
+                                                   : DataSourceRegistration::defaultSslMode(server.host);
+    if (!DataSourceRegistration::sslModes().contains(sslMode))
+        return fail(QStringLiteral("--ssl-mode takes one of %1.").arg(DataSourceRegistration::sslModes().join(QStringLiteral(", "))));
+
+    const DataSources sources = dataSourcesOf(line);
+    const QString name = sources.registered;
+    if (const std::optional<QString> other = otherDatabaseOf(name, server))
+        return fail(QStringLiteral("the data source %1 exists already and uses %2, where this counter's shop stays; "
+                                   "nothing was done on the server. To move the shop to the server, run this command "
+                                   "again with --dsn and a new name (a data source of its own for the server), then "
+                                   "kelmora-admin move --to that name.")
+                        .arg(name, *other));
+
+    std::optional<FirstPassword> password;
+    if (!sources.counterStays()) {
+        const Result<FirstPassword> chosen = firstPassword();
+        if (!chosen.ok())
+            return fail(chosen.error());
+        password = chosen.value();
+    }
 
     const bool hadSettings = QFileInfo::exists(AppSettings::filePath());
     ConnectionSettings connection = AppSettings::connection();
@@ -212,7 +386,7 @@ int setupPostgreSQL(const CommandLine& line)
         Connection onServer;
         installed = server.open(onServer, connection);
         if (installed.ok())
-            installed = installOnServer(onServer, password.value());
+            installed = installOnServer(onServer, password);
     }
     if (!installed.ok())
         return fail(QStringLiteral("the database %1 on %2:%3 cannot be prepared: %4")
@@ -220,21 +394,22 @@ int setupPostgreSQL(const CommandLine& line)
                         .arg(server.port)
                         .arg(installed.error().description));
 
-    if (const Outcome settings = ensureSettingsFile(connection); !settings.ok())
+    if (const Outcome settings = settleSettings(sources, connection); !settings.ok())
         return fail(settings.error());
-    if (hadSettings) {
+    if (hadSettings && !sources.counterStays()) {
         const ConnectionSettings kept = AppSettings::connection();
         if (kept.user != connection.user || kept.password != connection.password)
             out() << "Note: the program connects with the user and password of that file (user " << kept.user
                   << "), not with the ones used here." << Qt::endl;
     }
-    const QString name = AppSettings::connection().dataSourceName;
     const Outcome source = ensureDataSource(name, [&] {
         return DataSourceRegistration::registerPostgreSQL(name, server.host, server.port, server.database,
-                                                          server.driver);
+                                                          server.driver, sslMode);
     });
     if (!source.ok())
         return fail(source.error());
+    if (sources.counterStays())
+        adviseMove(sources);
     return Success;
 }
 }  // namespace Admin

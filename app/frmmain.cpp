@@ -3,6 +3,7 @@
 #include "activelabel.h"
 #include "fonts.h"
 #include "frmabout.h"
+#include "frmdaybook.h"
 #include "frmmgraph.h"
 #include "frmpassword.h"
 #include "messageseam.h"
@@ -104,6 +105,9 @@ std::span<const frmMain::Entry> frmMain::entries()
          "You can change Admin Password Here.", 5520, 2400, 3600, 2520, &frmMain::lblPassword_Click},
         {"lblExit", "Exit", "shpStillExit", "shpMovExit", 5160, 3360, "lblMovExit", "Good Bye! Have a Nice Day.",
          5520, 3240, 3600, 3360, &frmMain::lblExit_Click},
+        // Below the others, so that every entry above keeps its place.
+        {"lblDayBook", "Day Book", "shpStillDayBook", "shpMovDayBook", 600, 2400, "lblMovDayBook",
+         "The day's orders, payments and takings here.", 600, 4905, 3000, 5025, &frmMain::lblDayBook_Click},
     };
     return table;
 }
@@ -318,6 +322,17 @@ void frmMain::lblPassword_Click()
     m_passwordDialog->show();
     m_passwordDialog->raise();
     m_passwordDialog->activateWindow();
+    hide();
+}
+
+void frmMain::lblDayBook_Click()
+{
+    auto* book = new frmDayBook([menu = QPointer<frmMain>(this)] {
+        if (menu)
+            menu->show();
+    });
+    book->Load();
+    book->show();
     hide();
 }
 

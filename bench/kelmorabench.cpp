@@ -5,12 +5,17 @@
 // KELMORA_TEST_PG_* variables, on that server) and measures the program's
 // data layer side by side with the engine's own client on the same data:
 // the whole order snapshot, its memory, the record set's moves, a store and
-// an Add, the name search and the three performance sums. Each
+// an Add, the name search, the three performance sums and the day book's
+// lists and customer search, with its indexes and without them. Each
 // figure is the median of several runs; the ratios are to the client.
 
 #include "connection.h"
+#include "customerorders.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
+#include "daybook.h"
+#include "daybookschema.h"
+#include "daylists.h"
 #include "demoshop.h"
 #include "dialect.h"
 #include "embeddeddatabase.h"
@@ -27,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -209,6 +215,62 @@ Shop postgresShop(const PgServer& server, qint64 orders)
     return shop;
 }
 
+// The day book on the shop: the lists and takings of its last day, and a
+// returning customer's orders by phone and by name; then the same without
+// the indexes on the customer table that the day book's set-up makes, as on
+// a shop database made elsewhere. The last orders are given a history first:
+// ready, paid, half of them collected.
+void measureDayBook(Connection& connection, int runs, std::vector<Figure>& figures)
+{
+    if (const Outcome installed = DayBookSchema::install(connection); !installed.ok())
+        fail(QStringLiteral("day book"), installed.error());
+    const DayBook book(connection);
+    const QDate day = DemoShop::lastDay();
+    QList<qint64> recent;
+    QString phone;
+    {
+        QSqlQuery last(connection.database());
+        last.exec(QStringLiteral("select receipt_no, phone from customer order by receipt_no desc limit 400"));
+        while (last.next()) {
+            recent << last.value(0).toLongLong();
+            if (phone.isEmpty())
+                phone = last.value(1).toString().left(7);
+        }
+    }
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const Amount advance = Amount::fromUnits(10 * Amount::UnitsPerWhole);
+        Outcome done = book.markReady(recent[i], day.addDays(-qint64(i % 30)));
+        if (done.ok())
+            done = book.takePayment(recent[i], advance, PaymentKind::Advance, QDateTime(day, QTime(10, 0)), Amount());
+        if (done.ok() && i % 2 == 1)
+            done = book.markCollected(recent[i], QDateTime(day, QTime(12, 0)), true, advance);
+        if (!done.ok())
+            fail(QStringLiteral("day book history"), done.error());
+    }
+    const auto measureAll = [&](const QString& suffix) {
+        figures.push_back({QStringLiteral("day book: the day's lists and takings") + suffix, timed(runs, [&] {
+                               if (const Result<DayLists> lists = DayLists::read(book, day); !lists.ok())
+                                   fail(QStringLiteral("day lists"), lists.error());
+                           })});
+        figures.push_back({QStringLiteral("day book: a customer's orders by phone '%1'").arg(phone) + suffix, timed(runs, [&] {
+                               if (const Result<FoundOrders> found = CustomerOrders::byPhoneBeginning(connection, phone);
+                                   !found.ok())
+                                   fail(QStringLiteral("orders by phone"), found.error());
+                           })});
+    };
+    measureAll(QString());
+    figures.push_back({QStringLiteral("day book: a customer's orders by name 'ali' (every name compared)"), timed(runs, [&] {
+                           if (const Result<FoundOrders> found = CustomerOrders::byName(connection, QStringLiteral("ali"));
+                               !found.ok())
+                               fail(QStringLiteral("orders by name"), found.error());
+                       })});
+    for (const char* index : {"customer_order_date", "customer_deliv_date", "customer_phone"}) {
+        QSqlQuery drop(connection.database());
+        drop.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
+    }
+    measureAll(QStringLiteral(" (without the customer's indexes)"));
+}
+
 std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
 {
     const ConnectionSettings& settings = shop.settings;
@@ -290,6 +352,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
     figures.push_back({QStringLiteral("three performance figures"), figuresMs, shop.client.ms(runs, clientSums)});
     set.close();
+    measureDayBook(connection, runs, figures);
     return figures;
 }
 

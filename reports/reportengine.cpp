@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "connectiontext.h"
 #include "messageseam.h"
+#include "orderpayments.h"
 #include "reportfile.h"
 #include "reportlayout.h"
 #include "reportwindow.h"
@@ -71,6 +72,10 @@ Outcome ReportEngine::run()
     const Result<ReportDefinition> definition = ReportFiles::read(m_reportFileName);
     if (!definition.ok())
         return definition.error();
+    if (definition.value().rowsSupplied)
+        return DataError{ReportError::FileRefused, QStringLiteral("The report file %1 prints the rows the program hands it; "
+                                                                  "it has no query to run.")
+                                                       .arg(m_reportFileName)};
     const Result<ConnectionSettings> settings = ConnectionText::readReportText(m_connectText);
     if (!settings.ok())
         return settings.error();
@@ -83,14 +88,32 @@ Outcome ReportEngine::run()
         return opened;
     const QString query = m_sqlQuery.isEmpty() ? definition.value().query : m_sqlQuery;
     Result<ReportRows> rows = readRows(connection, query, selection.value());
+    if (rows.ok()) {
+        if (const Outcome added = OrderPayments::addColumns(connection, definition.value(), rows.value()); !added.ok())
+            rows = added.error();
+    }
     connection.close();
     if (!rows.ok())
         return rows.error();
     m_lastStatement = rows.value().statement;
     m_lastRowCount = qsizetype(rows.value().rows.size());
 
-    const Result<ReportDocument> document =
-        ReportLayout::lay(definition.value(), rows.value(), {m_windowTitle, QDate::currentDate(), m_coverage});
+    return show(definition.value(), rows.value());
+}
+
+Outcome ReportEngine::showRows(const ReportRows& rows)
+{
+    const Result<ReportDefinition> definition = ReportFiles::read(m_reportFileName);
+    if (!definition.ok())
+        return definition.error();
+    m_lastStatement = {};
+    m_lastRowCount = qsizetype(rows.rows.size());
+    return show(definition.value(), rows);
+}
+
+Outcome ReportEngine::show(const ReportDefinition& definition, const ReportRows& rows)
+{
+    const Result<ReportDocument> document = ReportLayout::lay(definition, rows, {m_windowTitle, QDate::currentDate(), m_coverage});
     if (!document.ok())
         return document.error();
     ReportWindow window(document.value(), m_windowParent);

@@ -16,6 +16,8 @@
 // keeps what it was last set to. Every failure is a DataError; the engine
 // shows none itself, and never shows or keeps the connection text's
 // password anywhere but in the setting.
+struct ReportDefinition;
+
 class ReportEngine {
 public:
     ReportEngine(QString reportFileName, QString windowTitle, QWidget* windowParent = nullptr);
@@ -44,6 +46,9 @@ public:
     const QString& coverage() const { return m_coverage; }
     // 1 runs the report; other values do nothing.
     Outcome setAction(qint16 action);
+    // Lays out rows the program supplies (for a file of "rows supplied")
+    // and shows them, reading nothing from the database.
+    Outcome showRows(const ReportRows& rows);
 
     // The window the report window and its messages stand over.
     QWidget* windowParent() const { return m_windowParent; }
@@ -54,6 +59,7 @@ public:
 
 private:
     Outcome run();
+    Outcome show(const ReportDefinition& definition, const ReportRows& rows);
 
     QString m_reportFileName;
     QString m_windowTitle;

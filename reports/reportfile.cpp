@@ -104,6 +104,7 @@ private:
     }
     bool query(const QStringList& words);
     bool name(const QStringList& words);
+    bool rows(const QStringList& words);
     bool page(const QStringList& words);
     bool layout(const QStringList& words);
     bool header(const QStringList& words);
@@ -122,6 +123,16 @@ bool FileReader::query(const QStringList& words)
     if (!wordCount(words, 2, 2))
         return false;
     m_definition.query = words[1];
+    return true;
+}
+
+bool FileReader::rows(const QStringList& words)
+{
+    if (!wordCount(words, 2, 2))
+        return false;
+    if (words[1].compare(QLatin1String("supplied"), Qt::CaseInsensitive) != 0)
+        return fail(QStringLiteral("\"rows\" takes one value, supplied"));
+    m_definition.rowsSupplied = true;
     return true;
 }
 
@@ -222,12 +233,17 @@ bool FileReader::formLine(const QStringList& words)
     bool read = true;
     switch (line.kind) {
     case ReportFormLine::Kind::Value:
-        read = wordCount(words, 4, 5) && readValue(words[2], words[3], line.value);
+        read = wordCount(words, 4, 6) && readValue(words[2], words[3], line.value);
         line.caption = words.value(1);
-        if (read && words.size() == 5) {
-            if (words[4].compare(QLatin1String("repeat"), Qt::CaseInsensitive) != 0)
-                return fail(QStringLiteral("\"%1\" is not repeat").arg(words[4]));
-            line.repeat = true;
+        if (read) {
+            for (const QString& option : words.mid(4)) {
+                if (option.compare(QLatin1String("repeat"), Qt::CaseInsensitive) == 0)
+                    line.repeat = true;
+                else if (option.compare(QLatin1String("optional"), Qt::CaseInsensitive) == 0)
+                    line.optional = true;
+                else
+                    return fail(QStringLiteral("\"%1\" is neither repeat nor optional").arg(option));
+            }
         }
         break;
     case ReportFormLine::Kind::Rule:
@@ -259,6 +275,7 @@ bool FileReader::line(const QStringList& words)
     static const std::map<QString, bool (FileReader::*)(const QStringList&)> handlers{
         {QStringLiteral("query"), &FileReader::query},    {QStringLiteral("page"), &FileReader::page},
         {QStringLiteral("name"), &FileReader::name},
+        {QStringLiteral("rows"), &FileReader::rows},
         {QStringLiteral("layout"), &FileReader::layout},  {QStringLiteral("header"), &FileReader::header},
         {QStringLiteral("footer"), &FileReader::footer},  {QStringLiteral("column"), &FileReader::column},
         {QStringLiteral("total"), &FileReader::total},    {QStringLiteral("value"), &FileReader::formLine},
@@ -296,7 +313,7 @@ Result<ReportDefinition> FileReader::read(const QString& content)
     QString missing;
     if (!m_signed)
         missing = QStringLiteral("it is empty");
-    else if (m_definition.query.isEmpty())
+    else if (m_definition.query.isEmpty() && !m_definition.rowsSupplied)
         missing = QStringLiteral("it has no query");
     else if (table ? m_definition.columns.empty() : m_definition.lines.empty())
         missing = table ? QStringLiteral("its table has no column") : QStringLiteral("its form has no line");

@@ -41,6 +41,7 @@ struct ReportFormLine {
     QString secondCaption;  // Heading: the right-hand caption
     ReportValue value;      // Value, Item; Other: its one column
     bool repeat = false;    // Value: printed again at the top of the row's further pages
+    bool optional = false;  // Value: printed only when the row holds a value there
 };
 
 struct ReportDefinition {
@@ -52,6 +53,9 @@ struct ReportDefinition {
     QString name;
     QString nameColumn;
     QString query;
+    // The program hands the report its rows (the day book's figures, say):
+    // the file has no query of its own.
+    bool rowsSupplied = false;
     QPageSize::PageSizeId pageSize = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     Layout layout = Layout::Table;

@@ -390,6 +390,8 @@ Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& fo
         const Result<ReportValues::Cell> cell = ReportValues::read(formLine.value, row, m_rows);
         if (!cell.ok())
             return cell.error();
+        if (formLine.optional && !cell.value().amount && cell.value().text.isEmpty())
+            return std::vector<Cell>{};
         const int decimals = cell.value().amount ? ReportValues::decimalsFor(*cell.value().amount) : 2;
         const bool oneLine = isOneLineFormat(formLine.value.format) && cell.value().amount;
         return pair(formLine.caption, Style::Caption, ReportValues::text(cell.value(), formLine.value.format, decimals),

@@ -16,8 +16,27 @@ struct ConnectionSettings {
     QString password = DefaultPassword;
 };
 
-// The program's only settings, in one INI file: the connection settings and
-// the maker's web address. The file is the one named by the environment
+// The shop as its receipts name it: the settings' [shop] section, which the
+// shop edits or kelmora-admin setup writes. An absent value takes its default
+// (the name "Kelmora Dry Cleaners", the others empty).
+struct ShopDetails {
+    static constexpr const char* DefaultName = "Kelmora Dry Cleaners";
+    // A value longer than this, or one holding a line break or another
+    // control character, is refused by check().
+    static constexpr qsizetype MaxLength = 80;
+
+    QString name = QLatin1String(DefaultName);
+    QString address;
+    QString phone;
+    QString receiptFooter;
+
+    // The first value that cannot be a line of a receipt, as the error.
+    Outcome check() const;
+    friend bool operator==(const ShopDetails&, const ShopDetails&) = default;
+};
+
+// The program's only settings, in one INI file: the connection settings, the
+// maker's web address and the shop's details. The file is the one named by the environment
 // variable KELMORA_CONFIG, or kelmora/kelmora.ini in the user's XDG config
 // folder. An absent value takes its default.
 class AppSettings {
@@ -28,6 +47,7 @@ public:
     static QString filePath();
     static ConnectionSettings connection();
     static QString webAddress();
+    static ShopDetails shopDetails();
 
     // Writes the values into the settings file (the admin tool and the tests).
     static void store(const ConnectionSettings& settings);
@@ -35,4 +55,9 @@ public:
     // Writes all of them in one go, and fails when the file did not take
     // them (a full file system, a file that cannot be replaced).
     static Outcome write(const ConnectionSettings& settings, const QString& webAddress);
+    // Writes the connection settings alone, the rest of the file kept, and
+    // fails when the file did not take them.
+    static Outcome writeConnection(const ConnectionSettings& settings);
+    // Writes the shop's details, checked first; the rest of the file kept.
+    static Outcome writeShopDetails(const ShopDetails& details);
 };

@@ -149,19 +149,22 @@ QString DataSourceRegistration::defaultSslMode(const QString& host)
     return local ? QStringLiteral("prefer") : QStringLiteral("require");
 }
 
+QStringList DataSourceRegistration::sslModes()
+{
+    return {QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
+            QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+}
+
 Outcome DataSourceRegistration::registerPostgreSQL(const QString& name, const QString& host, int port,
                                                const QString& database, const QString& driver,
                                                const QString& sslMode)
 {
     if (port < 1 || port > 65535)
         return refusal(QStringLiteral("%1 is not a port number.").arg(port));
-    static const QStringList sslModes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
-                                      QStringLiteral("require"), QStringLiteral("verify-ca"),
-                                      QStringLiteral("verify-full")};
     const QString encryption = sslMode.isEmpty() ? defaultSslMode(host) : sslMode;
-    if (!sslModes.contains(encryption))
+    if (!sslModes().contains(encryption))
         return refusal(QStringLiteral("\"%1\" is not an SSL mode; it is one of %2.")
-                           .arg(encryption, sslModes.join(QLatin1String(", "))));
+                           .arg(encryption, sslModes().join(QLatin1String(", "))));
     return appendSection(name, {
         {QStringLiteral("Description"), QLatin1String(Description)},
         {QStringLiteral("Driver"), driver},

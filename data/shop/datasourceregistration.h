@@ -5,6 +5,7 @@
 #include "embeddeddatabase.h"
 
 #include <QString>
+#include <QStringList>
 
 // A new data source for the user, appended to the user's file as a section of
 // its own: nothing already in the file is rewritten, and a name that is
@@ -25,4 +26,7 @@ Outcome registerPostgreSQL(const QString& name, const QString& host, int port, c
                            const QString& sslMode = {});
 // The encryption a server on that host gets when none is chosen.
 QString defaultSslMode(const QString& host);
+// The modes registerPostgreSQL takes, libpq's: disable, allow, prefer,
+// require, verify-ca and verify-full.
+QStringList sslModes();
 }  // namespace DataSourceRegistration

@@ -7,9 +7,12 @@
 #include "transactionguard.h"
 #include "valueconversion.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <functional>
 
 namespace {
 // The columns every order list reads, customer first, then its status.
@@ -368,63 +371,132 @@ Result<OrderAccount> DayBook::account(qint64 receiptNo) const
     return account;
 }
 
-Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
+namespace {
+// Receipt numbers go into "in (...)" lists this many at a time.
+constexpr qsizetype ReceiptsPerStatement = 200;
+
+QString markers(qsizetype count)
 {
-    TransactionGuard transaction(m_connection);
+    QStringList marks(count, QStringLiteral("@"));
+    return marks.join(QStringLiteral(", "));
+}
+}  // namespace
+
+Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receiptNos) const
+{
+    QHash<qint64, DayBookOrder> found;
+    for (qsizetype from = 0; from < receiptNos.size(); from += ReceiptsPerStatement) {
+        const QList<qint64> part = receiptNos.mid(from, ReceiptsPerStatement);
+        Statement statement(m_connection,
+                            QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+                                           "where c.receipt_no in (%2)")
+                                .arg(OrderColumns, markers(part.size())));
+        for (qint64 receiptNo : part)
+            statement.bind(whole(receiptNo));
+        const Result<QList<DayBookOrder>> orders = ordersOf(statement);
+        if (!orders.ok())
+            return orders.error();
+        for (const DayBookOrder& order : orders.value())
+            found.insert(order.receiptNo, order);
+    }
+    QList<DayBookOrder> ordered;
+    for (qint64 receiptNo : receiptNos) {
+        if (found.contains(receiptNo))
+            ordered << found.value(receiptNo);
+    }
+    return ordered;
+}
+
+Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& orders) const
+{
+    // The payments of all the orders, summed exactly here rather than by
+    // the engine, whose sums of amounts need not be exact.
+    QHash<qint64, QList<Payment>> paymentsByReceipt;
+    for (qsizetype from = 0; from < orders.size(); from += ReceiptsPerStatement) {
+        const QList<DayBookOrder> part = orders.mid(from, ReceiptsPerStatement);
+        Statement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+                                                         "where p.receipt_no in (%2)")
+                                              .arg(PaymentColumns, markers(part.size())));
+        for (const DayBookOrder& order : part)
+            statement.bind(whole(order.receiptNo));
+        const Result<QList<Payment>> payments = paymentsOf(statement);
+        if (!payments.ok())
+            return payments.error();
+        for (const Payment& payment : payments.value())
+            paymentsByReceipt[payment.receiptNo] << payment;
+    }
+    QList<OrderBalance> balances;
+    for (const DayBookOrder& order : orders) {
+        OrderBalance balance{order, {}, paymentsByReceipt.contains(order.receiptNo), {}};
+        const Result<Amount> paid = paidBy(paymentsByReceipt.value(order.receiptNo));
+        if (!paid.ok())
+            return paid.error();
+        balance.paid = paid.value();
+        if (order.charges) {
+            const Result<Amount> due = order.charges->minus(balance.paid);
+            if (!due.ok())
+                return due.error();
+            balance.balanceDue = due.value();
+        }
+        balances << balance;
+    }
+    return balances;
+}
+
+namespace {
+// Runs an action on an order inside one write transaction that holds the
+// order's row, committed only when the action succeeds.
+Outcome withHeldOrder(Connection& connection, qint64 receiptNo,
+                      const std::function<Outcome(const OrderAccount&)>& action)
+{
+    TransactionGuard transaction(connection);
     if (!transaction.begun())
         return transaction.error();
-    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
+    const Result<OrderAccount> account = heldAccount(connection, receiptNo);
     if (!account.ok())
         return account.error();
-    if (const Outcome collected = refuseCollected(account.value()); !collected.ok())
-        return collected;
-    if (const Outcome stored = storeStatus(m_connection, account.value(), QStringLiteral("ready_on"), FieldValue::date(day));
-        !stored.ok())
-        return stored;
+    if (const Outcome done = action(account.value()); !done.ok())
+        return done;
     return transaction.commit();
+}
+}  // namespace
+
+Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
+{
+    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
+        if (const Outcome collected = refuseCollected(account); !collected.ok())
+            return collected;
+        return storeStatus(m_connection, account, QStringLiteral("ready_on"), FieldValue::date(day));
+    });
 }
 
 Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const
 {
     if (amount <= Amount())
         return refused(QStringLiteral("A payment is an amount above 0; a refund is taken as a payment of the kind refund."));
-    TransactionGuard transaction(m_connection);
-    if (!transaction.begun())
-        return transaction.error();
-    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
-    if (!account.ok())
-        return account.error();
-    if (const Outcome changed = refuseChangedMeanwhile(account.value(), paidSeen); !changed.ok())
-        return changed;
-    if (kind == PaymentKind::Refund && amount > account.value().paid)
-        return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
-                           .arg(amount.toText(), account.value().paid.toText())
-                           .arg(receiptNo));
-    if (const Outcome stored = storePayment(m_connection, receiptNo, amount, kind, at); !stored.ok())
-        return stored;
-    return transaction.commit();
+    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
+        if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
+            return changed;
+        if (kind == PaymentKind::Refund && amount > account.paid)
+            return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
+                               .arg(amount.toText(), account.paid.toText())
+                               .arg(receiptNo));
+        return storePayment(m_connection, receiptNo, amount, kind, at);
+    });
 }
 
 Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const
 {
-    TransactionGuard transaction(m_connection);
-    if (!transaction.begun())
-        return transaction.error();
-    const Result<OrderAccount> account = heldAccount(m_connection, receiptNo);
-    if (!account.ok())
-        return account.error();
-    if (const Outcome collected = refuseCollected(account.value()); !collected.ok())
-        return collected;
-    if (const Outcome changed = refuseChangedMeanwhile(account.value(), paidSeen); !changed.ok())
-        return changed;
-    const std::optional<Amount> due = account.value().balanceDue;
-    if (takeBalance && due && *due > Amount()) {
-        if (const Outcome paid = storePayment(m_connection, receiptNo, *due, PaymentKind::Balance, at); !paid.ok())
-            return paid;
-    }
-    if (const Outcome stored = storeStatus(m_connection, account.value(), QStringLiteral("collected_at"),
-                                           FieldValue::text(timeText(at)));
-        !stored.ok())
-        return stored;
-    return transaction.commit();
+    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
+        if (const Outcome collected = refuseCollected(account); !collected.ok())
+            return collected;
+        if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
+            return changed;
+        const std::optional<Amount> due = account.balanceDue;
+        if (takeBalance && due && *due > Amount()) {
+            if (const Outcome paid = storePayment(m_connection, receiptNo, *due, PaymentKind::Balance, at); !paid.ok())
+                return paid;
+        }
+        return storeStatus(m_connection, account, QStringLiteral("collected_at"), FieldValue::text(timeText(at)));
+    });
 }

@@ -37,6 +37,14 @@ struct Payment {
     QString customerName;
 };
 
+// An order with what was paid for it and what it still owes.
+struct OrderBalance {
+    DayBookOrder order;
+    Amount paid;                       // advances and balances less refunds
+    bool hasPayments = false;
+    std::optional<Amount> balanceDue;  // none when the charges are Null
+};
+
 // The payments of one day by kind: what the cash drawer must hold.
 struct Takings {
     Amount advance;
@@ -78,6 +86,11 @@ public:
     Result<QList<DayBookOrder>> collectedOn(const QDate& day) const;
     Result<Takings> takingsOn(const QDate& day) const;
     Result<OrderAccount> account(qint64 receiptNo) const;
+    // The orders of these receipt numbers that exist, in the order given.
+    Result<QList<DayBookOrder>> ordersByReceipt(const QList<qint64>& receiptNos) const;
+    // What was paid for each order and what it still owes, read for many
+    // orders at once.
+    Result<QList<OrderBalance>> balancesOf(const QList<DayBookOrder>& orders) const;
     Outcome markReady(qint64 receiptNo, const QDate& day) const;
     // paidSeen: what the operator was shown as paid when deciding.
     Outcome takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const;

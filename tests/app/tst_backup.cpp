@@ -436,6 +436,8 @@ void TestBackup::shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName()
 {
     SKIP_UNLESS_EMBEDDED();
     addOrders({QStringLiteral("Asma")});
+    // A password to log on with, without which check finds a problem of its own.
+    run(*connectToShop(), QStringLiteral("INSERT INTO security (password) VALUES ('Counter7')"));
     run(*connectToShop(), QStringLiteral("CREATE TRIGGER stamp AFTER INSERT ON emp BEGIN SELECT 1; END"));
     const QString warning = QStringLiteral("trigger stamp on emp: the database runs statements of its own whenever the "
                                            "program changes emp; drop it, or keep it with --allow-trigger stamp if the "

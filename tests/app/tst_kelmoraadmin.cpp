@@ -429,6 +429,9 @@ void TestKelmoraAdmin::checkNamesWhatTheProgramMisses()
     QFETCH(QStringList, problems);
     for (const QString& change : changes)
         TestDatabase::exec(change);
+    // A shop's security table holds its password; an empty one is a problem of its own.
+    if (!problems.contains(QStringLiteral("missing table security")))
+        TestDatabase::exec(QStringLiteral("insert into security (password) values ('Counter7')"));
 
     const Run run = admin({QStringLiteral("check")});
 
@@ -510,6 +513,8 @@ void TestKelmoraAdmin::checkNamesWhatActsOnTheTables()
     const bool onSqlite = TestDatabase::engine() == Engine::SQLite;
     if (!onlyOn.isEmpty() && onlyOn != (onSqlite ? u"sqlite" : u"postgresql"))
         QSKIP("a case of the other engine");
+    // A shop's security table holds its password; an empty one is a problem of its own.
+    TestDatabase::exec(QStringLiteral("insert into security (password) values ('Counter7')"));
     for (const QString& change : onSqlite ? sqliteChanges : postgresChanges)
         TestDatabase::exec(change);
 
@@ -688,14 +693,22 @@ struct CommandUse {
 QList<CommandUse> commandUses()
 {
     return {
-        {"setup", {}, {"database", "driver"}, "kelmora-admin setup [--database FILE] [--driver NAME]"},
+        {"setup",
+         {},
+         {"database", "driver", "dsn", "shop-name", "shop-address", "shop-phone", "receipt-footer"},
+         "kelmora-admin setup [--database FILE] [--driver NAME] [--dsn NAME] [--shop-name TEXT] [--shop-address TEXT] "
+         "[--shop-phone TEXT] [--receipt-footer TEXT]"},
         {"setup-postgresql",
          {},
-         {"host", "port", "database", "user", "driver"},
-         "kelmora-admin setup-postgresql --host HOST [--port PORT] --database NAME [--user USER] [--driver NAME]"},
+         {"host", "port", "database", "user", "driver", "dsn", "ssl-mode"},
+         "kelmora-admin setup-postgresql --host HOST [--port PORT] --database NAME [--user USER] [--driver NAME] "
+         "[--dsn NAME] [--ssl-mode MODE]"},
+        {"move", {}, {"to", "user"}, "kelmora-admin move --to NAME [--user USER]"},
         {"check", {}, {"dsn", "allow-trigger"}, "kelmora-admin check [--dsn NAME] [--allow-trigger NAME]"},
         {"widen-password", {}, {"dsn", "yes"}, "kelmora-admin widen-password [--dsn NAME] [--yes]"},
-        {"demo", {}, {"orders", "years", "seed"}, "kelmora-admin demo --orders N [--years Y] [--seed S]"},
+        {"reset-password", {}, {"dsn"}, "kelmora-admin reset-password [--dsn NAME]"},
+        {"add-day-book", {}, {"dsn"}, "kelmora-admin add-day-book [--dsn NAME]"},
+        {"demo", {}, {"orders", "years", "seed", "dsn"}, "kelmora-admin demo --orders N [--years Y] [--seed S] [--dsn NAME]"},
         {"backup", {"FOLDER/copy.db"}, {"overwrite"}, "kelmora-admin backup FILE [--overwrite]"},
         {"restore", {"FOLDER/copy.db"}, {"allow-trigger"}, "kelmora-admin restore FILE [--allow-trigger NAME]"},
         {"export",
@@ -730,7 +743,8 @@ void TestKelmoraAdmin::commandRefusesAnOptionItDoesNotTake_data()
     QTest::addColumn<QString>("usage");
 
     const QStringList everyOption = {"database", "driver", "host", "port", "user", "dsn", "yes", "orders",
-                                     "years", "seed", "overwrite", "no-formula-guard", "allow-trigger", "frob"};
+                                     "years", "seed", "overwrite", "no-formula-guard", "allow-trigger", "to",
+                                     "ssl-mode", "shop-name", "shop-address", "shop-phone", "receipt-footer", "frob"};
     const QStringList withoutValue = {"yes", "overwrite", "no-formula-guard", "frob"};
     for (const CommandUse& command : commandUses()) {
         for (const QString& option : everyOption) {
@@ -746,7 +760,7 @@ void TestKelmoraAdmin::commandRefusesAnOptionItDoesNotTake_data()
     // Wherever the option stands, and for the command taken by default.
     QTest::newRow("--orders before backup") << QStringList{"--orders", "3", "backup", "FOLDER/copy.db"}
                                             << QStringLiteral("orders") << usageOf("backup");
-    QTest::newRow("no command --dsn") << QStringList{"--dsn", "kelmora"} << QStringLiteral("dsn") << usageOf("setup");
+    QTest::newRow("no command --to") << QStringList{"--to", "kelmora"} << QStringLiteral("to") << usageOf("setup");
     QTest::newRow("no command --frob") << QStringList{"--frob"} << QStringLiteral("frob") << usageOf("setup");
     QTest::newRow("--dsn without its value") << QStringList{"check", "--dsn"} << QStringLiteral("dsn")
                                              << usageOf("check");
@@ -790,7 +804,8 @@ void TestKelmoraAdmin::optionOfAnotherCommandDoesNothingToTheShop_data()
     QTest::newRow("backup --orders") << QStringList{"backup", "--orders", "3", "FOLDER/copy.db"}
                                      << "kelmora-admin: backup does not take --orders; demo does." << usageOf("backup");
     QTest::newRow("export --dsn") << QStringList{"export", "customer", "FOLDER/customer.csv", "--dsn", "kelmora"}
-                                  << "kelmora-admin: export does not take --dsn; check and widen-password do."
+                                  << "kelmora-admin: export does not take --dsn; setup, setup-postgresql, check, "
+                                     "widen-password, reset-password, add-day-book and demo do."
                                   << usageOf("export");
     QTest::newRow("widen-password --overwrite")
         << QStringList{"widen-password", "--yes", "--overwrite"}

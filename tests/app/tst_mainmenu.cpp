@@ -45,7 +45,7 @@ constexpr EntryNames Entries[] = {
     {"lblCustomer", "shpMovCustomer", "lblMovCust"},     {"lblEmployee", "shpMovEmployee", "lblMovEmp"},
     {"lblExpend", "shpMovExpend", "lblMovExpend"},       {"lblAbout", "shpMovAbout", "lblMovAbout"},
     {"lblMreport", "shpMovMreport", "lblMovMreport"},    {"lblPassword", "shpMovPassword", "lblMovPassword"},
-    {"lblExit", "shpMovExit", "lblMovExit"},
+    {"lblExit", "shpMovExit", "lblMovExit"},             {"lblDayBook", "shpMovDayBook", "lblMovDayBook"},
 };
 
 constexpr int LeftColumnRest = 600;
@@ -161,7 +161,9 @@ private slots:
     void menuIsABorderlessWindowOfItsOwn()
     {
         QCOMPARE(m_menu->objectName(), QStringLiteral("frmMain"));
-        QCOMPARE(m_menu->size(), QSize(564, 336));  // 8460 by 5040 twips
+        // 8460 by 5865 twips: 5040 grown below the left column for the
+        // day book's entry, every other entry where it was.
+        QCOMPARE(m_menu->size(), QSize(564, 391));
         QVERIFY(m_menu->windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(m_menu->windowType(), Qt::Window);
         QCOMPARE(m_menu->palette().color(QPalette::Window), Theme::WindowBackground);
@@ -208,6 +210,9 @@ private slots:
         QTest::newRow("Exit") << "lblExit" << "Exit" << "shpStillExit" << "shpMovExit" << 5160 << 3360
                               << "lblMovExit" << "Good Bye! Have a Nice Day." << QPoint(5520, 3240)
                               << QPoint(3600, 3360);
+        QTest::newRow("Day Book") << "lblDayBook" << "Day Book" << "shpStillDayBook" << "shpMovDayBook" << 600 << 2400
+                                  << "lblMovDayBook" << "The day's orders, payments and takings here."
+                                  << QPoint(600, 4905) << QPoint(3000, 5025);
     }
 
     void entriesAreAsDesigned()
@@ -376,6 +381,35 @@ private slots:
         // As it was when it hid.
         QCOMPARE(slidOut(), QStringList{QStringLiteral("lblMreport")});
         QCOMPARE(shownDescriptions(), QStringList{QStringLiteral("lblMovMreport")});
+    }
+
+    void dayBookHidesTheMenuUntilBack_data()
+    {
+        QTest::addColumn<bool>("byBack");
+        QTest::newRow("Back") << true;
+        QTest::newRow("closed by the window system") << false;
+    }
+
+    void dayBookHidesTheMenuUntilBack()
+    {
+        QFETCH(bool, byBack);
+        click(label("lblDayBook"));
+        QVERIFY(m_menu->isHidden());
+        QWidget* book = topLevel("frmDayBook");
+        QVERIFY(book && book->isVisible());
+        // The four tables only: the day book says how to add its own.
+        QVERIFY(child<QLabel>(book, "lblNoDayBook")->isVisible());
+        QVERIFY(m_recorder->messages.isEmpty());
+
+        if (byBack)
+            QTest::mouseClick(child<QWidget>(book, "lblBack"), Qt::LeftButton);
+        else
+            book->close();
+        processDeletions();
+        QVERIFY(!topLevel("frmDayBook"));
+        QVERIFY(m_menu->isVisible());
+        QCOMPARE(slidOut(), QStringList{QStringLiteral("lblDayBook")});
+        QCOMPARE(m_recorder->exitRequests, 0);
     }
 
     void passwordHidesTheMenuUntilTheDialogCloses_data()

@@ -3,6 +3,7 @@
 #include "frmabout.h"
 #include "frmcriteria.h"
 #include "frmcustomer.h"
+#include "frmdaybook.h"
 #include "frmemp.h"
 #include "frmempsearch.h"
 #include "frmexpenditure.h"
@@ -108,6 +109,11 @@ const std::vector<WindowRow>& windows()
          [] { return alone(new frmExpendRptCrit(QStringLiteral("12/05/2001"), [](const QString&) {}, reportMode)); }},
         {"ReportWindow", Frame::Sizable, [] { return reportWindow(); }},
         {"frmMGraph", Frame::Borderless, [] { return alone(new frmMGraph({})); }},
+        {"frmDayBook", Frame::Borderless, [] {
+             auto* book = new frmDayBook({});
+             book->Load();
+             return alone(book);
+         }},
     };
     return rows;
 }
@@ -133,6 +139,7 @@ const QMap<QString, QStringList>& commandButtons()
          {"cmdPrint", "cmdSavePdf", "cmdFirstPage", "cmdPreviousPage", "cmdNextPage", "cmdLastPage", "cmdZoomIn",
           "cmdZoomOut", "cmdWholePage", "cmdClose"}},
         {"frmMGraph", {}},
+        {"frmDayBook", {}},
     };
     return buttons;
 }

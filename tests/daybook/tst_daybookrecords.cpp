@@ -3,6 +3,7 @@
 
 #include "connection.h"
 #include "customerlookup.h"
+#include "customerorders.h"
 #include "daybook.h"
 #include "daybookschema.h"
 #include "settings.h"
@@ -262,6 +263,49 @@ private slots:
             QCOMPARE(found.value().first().lastOrderDate, Today.addDays(-3));
             QCOMPARE(found.value().first().address, QStringLiteral("Ali Street"));
         }
+    }
+
+    // More orders than one statement takes: every balance its own, in the
+    // order asked, a receipt without an order left out.
+    void balancesOfManyOrdersAtOnce()
+    {
+        const int orders = 450;
+        QList<qint64> asked;
+        for (int receipt = orders; receipt >= 1; --receipt) {
+            TestDatabase::insert(QStringLiteral("customer"), {{"receipt_no", receipt},
+                                                              {"cust_name", QStringLiteral("Customer %1").arg(receipt)},
+                                                              {"phone", receipt <= 210 ? "0300" : "0400"},
+                                                              {"order_date", Today.toString(Qt::ISODate)},
+                                                              {"price", QStringLiteral("%1.25").arg(receipt)}});
+            asked << receipt;
+        }
+        asked.insert(100, 99999);
+        for (int receipt : {1, 200, 201, 449})
+            KELMORA_VERIFY_OK(book().takePayment(receipt, rs("0.25"), PaymentKind::Advance, at(Today, 9), Amount()));
+        const Result<QList<DayBookOrder>> found = book().ordersByReceipt(asked);
+        KELMORA_VERIFY_OK(found);
+        QCOMPARE(found.value().size(), orders);
+        QCOMPARE(found.value().first().receiptNo, orders);
+        const Result<QList<OrderBalance>> balances = book().balancesOf(found.value());
+        KELMORA_VERIFY_OK(balances);
+        for (const OrderBalance& balance : balances.value()) {
+            const qint64 receipt = balance.order.receiptNo;
+            const bool paid = QList<qint64>{1, 200, 201, 449}.contains(receipt);
+            QCOMPARE(balance.hasPayments, paid);
+            QCOMPARE(balance.balanceDue->toText(), paid ? QString::number(receipt) : QStringLiteral("%1.25").arg(receipt));
+        }
+
+        // A customer's orders, the newest first, at most so many of them.
+        const Result<FoundOrders> byPhone = CustomerOrders::byPhoneBeginning(m_connection, QStringLiteral("0300"));
+        KELMORA_VERIFY_OK(byPhone);
+        QCOMPARE(byPhone.value().orders.size(), CustomerOrders::MostListed);
+        QVERIFY(byPhone.value().more);
+        QCOMPARE(byPhone.value().orders.first().order.receiptNo, 210);
+        const Result<FoundOrders> byName = CustomerOrders::byName(m_connection, QStringLiteral("customer 44"));
+        KELMORA_VERIFY_OK(byName);
+        QCOMPARE(byName.value().orders.size(), 11);  // 449 down to 440, and 44
+        QVERIFY(!byName.value().more);
+        QCOMPARE(byName.value().orders.first().paid, rs("0.25"));
     }
 
     void twoCountersPayingTheSameOrderAtOnceStoreOnePayment()

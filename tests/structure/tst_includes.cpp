@@ -38,8 +38,9 @@ const QHash<QString, QStringList>& allowedRooms()
         {"employees", subsystem},
         {"expenditures", subsystem},
         {"performance", subsystem},
+        {"daybook", subsystem + QStringList{"orders"}},
         {"pricelist", subsystem + QStringList{"orders"}},
-        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "pricelist"}},
+        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook", "pricelist"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
     };

@@ -1,0 +1,94 @@
+#include "daybookcommand.h"
+
+#include "adminconnection.h"
+#include "admincommand.h"
+#include "adminoutput.h"
+#include "connection.h"
+#include "daybookschema.h"
+#include "pricelist.h"
+#include "shopcheck.h"
+
+namespace Admin {
+namespace {
+// What of the tables is missing, the day book's first.
+Result<QStringList> missing(Connection& connection)
+{
+    Result<QStringList> dayBook = DayBookSchema::missingTables(connection);
+    if (!dayBook.ok())
+        return dayBook.error();
+    const Result<bool> priceList = PriceListStore::isInstalled(connection);
+    if (!priceList.ok())
+        return priceList.error();
+    QStringList names = dayBook.value();
+    if (!priceList.value())
+        names << QLatin1String(PriceListStore::Table);
+    return names;
+}
+
+QString listed(const QStringList& names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+}  // namespace
+
+Result<QStringList> DayBookTables::install(Connection& connection)
+{
+    const Result<QStringList> before = missing(connection);
+    if (!before.ok())
+        return before.error();
+    if (const Outcome dayBook = DayBookSchema::install(connection); !dayBook.ok())
+        return dayBook.error();
+    if (const Outcome priceList = PriceListStore::install(connection); !priceList.ok())
+        return priceList.error();
+    return before.value();
+}
+
+Result<QStringList> DayBookTables::presence(Connection& connection)
+{
+    const Result<QStringList> absent = missing(connection);
+    if (!absent.ok())
+        return absent.error();
+    QStringList lines;
+    for (const QString& table : DayBookSchema::tables() + QStringList{QLatin1String(PriceListStore::Table)}) {
+        lines << (absent.value().contains(table) ? QStringLiteral("%1: absent (kelmora-admin add-day-book adds it)").arg(table)
+                                                 : QStringLiteral("%1: present").arg(table));
+    }
+    return lines;
+}
+
+int addDayBook(const CommandLine& line)
+{
+    const ConnectionSettings settings = settingsFor(line.value("dsn"));
+    Connection connection;
+    if (!connectTo(connection, settings))
+        return Failure;
+    // The day book's indexes cover columns of the order table, and a
+    // database without the shop's tables is not a shop's.
+    const Result<ShopCheckReport> shop = ShopCheck::run(connection);
+    if (!shop.ok())
+        return fail(shop.error());
+    QStringList lacking;
+    for (const TableCheck& table : shop.value().tables) {
+        if (!table.exists)
+            lacking << QStringLiteral("missing table %1").arg(table.table);
+        for (const QString& column : table.missingColumns)
+            lacking << QStringLiteral("missing column %1.%2").arg(table.table, column);
+    }
+    if (!lacking.isEmpty())
+        return fail(QStringLiteral("the database of %1 is not a complete shop (%2); kelmora-admin check tells more. "
+                                   "Nothing was changed.")
+                        .arg(settings.dataSourceName, lacking.join(QStringLiteral(", "))));
+    const Result<QStringList> made = DayBookTables::install(connection);
+    if (!made.ok())
+        return fail(QStringLiteral("the day book cannot be added: %1").arg(made.error().description));
+    if (made.value().isEmpty())
+        out() << "The database of " << settings.dataSourceName
+              << " has the day book's and the price list's tables already; nothing was changed." << Qt::endl;
+    else
+        out() << "Added " << listed(made.value()) << " to the database of " << settings.dataSourceName
+              << "; the orders, employees, expenditures and the password are as they were." << Qt::endl;
+    return Success;
+}
+}  // namespace Admin

@@ -1,0 +1,189 @@
+#include "movecommand.h"
+
+#include "adminconnection.h"
+#include "admincommand.h"
+#include "adminoutput.h"
+#include "connection.h"
+#include "databasefilelock.h"
+#include "datasourceregistry.h"
+#include "daybookcommand.h"
+#include "daybookschema.h"
+#include "pricelist.h"
+#include "privatefiles.h"
+#include "setupcommands.h"
+#include "shopcheck.h"
+#include "shopcopy.h"
+#include "storecheck.h"
+#include "tablecopy.h"
+
+#include <QFileInfo>
+#include <QMap>
+
+#include <unistd.h>
+
+namespace Admin {
+namespace {
+QString rowsText(qint64 rows)
+{
+    return QStringLiteral("%1 %2").arg(rows).arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+}
+
+// A counter program still open on the embedded database would go on
+// storing there while the shop moves, and what it stored would stay behind.
+Outcome refuseOpenFile(const QString& name)
+{
+    if (DataSourceRegistry::driverEngine(name) != Engine::SQLite)
+        return {};
+    DatabaseFileLock lock;
+    const Outcome locked = lock.acquire(DataSourceRegistry::value(name, QStringLiteral("Database")));
+    if (locked.ok())
+        return {};
+    return DataError{locked.error().number,
+                     locked.error().description
+                         + QStringLiteral(" Close Kelmora DB at every counter first: what it stored while the shop "
+                                          "moves would stay behind.")};
+}
+
+// The program's own tables beside the four that the shop has: moved with it.
+Result<QStringList> ownTablesOf(Connection& connection)
+{
+    const Result<QStringList> missing = DayBookSchema::missingTables(connection);
+    if (!missing.ok())
+        return missing.error();
+    QStringList tables;
+    for (const QString& table : DayBookSchema::tables()) {
+        if (!missing.value().contains(table))
+            tables << table;
+    }
+    const Result<bool> priceList = PriceListStore::isInstalled(connection);
+    if (!priceList.ok())
+        return priceList.error();
+    if (priceList.value())
+        tables << QLatin1String(PriceListStore::Table);
+    return tables;
+}
+
+// The target must be a complete shop's database before anything is copied.
+Outcome checkTarget(Connection& target, const QString& name)
+{
+    const Result<ShopCheckReport> report = ShopCheck::run(target);
+    if (!report.ok())
+        return report.error();
+    QStringList lacking;
+    for (const TableCheck& table : report.value().tables) {
+        if (!table.exists)
+            lacking << QStringLiteral("missing table %1").arg(table.table);
+        for (const QString& column : table.missingColumns)
+            lacking << QStringLiteral("missing column %1.%2").arg(table.table, column);
+    }
+    if (report.value().password && report.value().password->tooNarrow())
+        lacking << report.value().password->description();
+    if (lacking.isEmpty())
+        return {};
+    return DataError{ErrorNumber::InvalidArgument,
+                     QStringLiteral("the database of %1 is not ready for a shop (%2); make it with kelmora-admin "
+                                    "setup --dsn %1 --database FILE, or setup-postgresql --dsn %1.")
+                         .arg(name, lacking.join(QStringLiteral(", ")))};
+}
+// The settings may hold the connection password: a file made for them is
+// its owner's alone.
+Outcome switchSettings(const ConnectionSettings& target)
+{
+    if (!QFileInfo::exists(AppSettings::filePath())) {
+        if (const Outcome made = PrivateFiles::createFile(AppSettings::filePath()); !made.ok())
+            return made;
+    }
+    return AppSettings::writeConnection(target);
+}
+}  // namespace
+
+int moveShop(const CommandLine& line)
+{
+    const ConnectionSettings source = AppSettings::connection();
+    ConnectionSettings target = source;
+    target.dataSourceName = line.value("to");
+    if (line.isSet("user"))
+        target.user = line.value("user");
+    if (const QString given = qEnvironmentVariable(ConnectionPasswordVariable); !given.isEmpty())
+        target.password = given;
+    if (target.dataSourceName.compare(source.dataSourceName, Qt::CaseInsensitive) == 0)
+        return fail(QStringLiteral("the counter works on %1 already; --to names the data source to move its shop to.")
+                        .arg(source.dataSourceName));
+    if (const Outcome closed = refuseOpenFile(source.dataSourceName); !closed.ok())
+        return fail(closed.error());
+
+    Connection from;
+    if (!connectTo(from, source))
+        return Failure;
+    Connection to;
+    if (!connectTo(to, target))
+        return Failure;
+    if (const Outcome ready = checkTarget(to, target.dataSourceName); !ready.ok())
+        return fail(ready.error());
+    const Result<QStringList> ownTables = ownTablesOf(from);
+    if (!ownTables.ok())
+        return fail(ownTables.error());
+
+    const QString nothingSwitched = QStringLiteral("; the counter still works on %1, which is as it was.")
+                                        .arg(source.dataSourceName);
+    const bool onTerminal = isatty(STDERR_FILENO);
+    const auto progress = [onTerminal](const QString& table, qint64 done) {
+        if (onTerminal)
+            err() << "\rCopying " << table << ": " << done << " rows" << Qt::flush;
+    };
+    const Result<QList<ShopCopy::TableSummary>> copied = ShopCopy::copy(from, to, progress);
+    if (onTerminal)
+        err() << Qt::endl;
+    if (!copied.ok())
+        return fail(QStringLiteral("nothing was copied: %1").arg(copied.error().description) + nothingSwitched);
+    if (!ownTables.value().isEmpty()) {
+        if (const Result<QStringList> made = DayBookTables::install(to); !made.ok())
+            return fail(QStringLiteral("the day book's tables cannot be made in %1: %2")
+                            .arg(target.dataSourceName, made.error().description)
+                        + nothingSwitched);
+    }
+    for (const QString& table : ownTables.value()) {
+        if (const Result<qint64> done = TableCopy::copy(from, to, table); !done.ok())
+            return fail(QStringLiteral("the shop's tables were copied, but not %1: %2; empty the database of %3 "
+                                       "before moving again")
+                            .arg(table, done.error().description, target.dataSourceName)
+                        + nothingSwitched);
+    }
+
+    if (const Outcome verified = ShopCopy::verify(from, to); !verified.ok())
+        return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
+                    + nothingSwitched);
+    QMap<QString, qint64> rows;
+    for (const ShopCopy::TableSummary& table : copied.value())
+        rows.insert(table.table, table.rows);
+    for (const QString& table : ownTables.value()) {
+        const Result<TableCopy::Summary> verified = TableCopy::verify(from, to, table);
+        if (!verified.ok())
+            return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
+                        + nothingSwitched);
+        rows.insert(table, verified.value().rows);
+    }
+    out() << "Copied the shop from " << source.dataSourceName << " to " << target.dataSourceName
+          << " and checked it: every value of every row the same on both sides." << Qt::endl;
+    for (const ShopCopy::TableSummary& table : copied.value())
+        out() << "  " << table.table << ": " << rowsText(table.rows) << Qt::endl;
+    for (const QString& table : ownTables.value())
+        out() << "  " << table << ": " << rowsText(rows.value(table)) << Qt::endl;
+
+    const Result<StoreCheckReport> stores = StoreCheck::run(to);
+    if (!stores.ok())
+        return fail(stores.error().description + nothingSwitched);
+    if (!stores.value().problems.isEmpty()) {
+        for (const QString& problem : stores.value().problems)
+            out() << problem << Qt::endl;
+        return fail(QStringLiteral("the copy in %1 cannot take new rows as it is (above)").arg(target.dataSourceName)
+                    + nothingSwitched);
+    }
+    if (const Outcome written = switchSettings(target); !written.ok())
+        return fail(written.error().description + nothingSwitched);
+    out() << "The counter now works on the data source " << target.dataSourceName << " (settings "
+          << AppSettings::filePath() << "). The shop in " << source.dataSourceName
+          << " is kept as it was; remove it once the counter works." << Qt::endl;
+    return Success;
+}
+}  // namespace Admin

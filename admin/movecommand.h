@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Admin {
+class CommandLine;
+
+// move --to NAME [--user USER]: copies the shop from the counter's data
+// source into the empty database of the data source NAME (the four tables,
+// their rows exactly, receipt numbers and ids kept, every number sequence
+// past its highest key, and the program's own tables beside them), checks
+// the copy against the shop, and only then makes NAME the counter's data
+// source in the settings. The shop it came from is left as it was.
+int moveShop(const CommandLine& line);
+}  // namespace Admin

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "columnkind.h"
+#include "dataerror.h"
+#include "schema.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class Connection;
+
+// How the engine keeps a column's values, as far as the program's kinds of
+// value care: what it turns a written value into and what the driver hands
+// back for it.
+enum class ColumnStorage {
+    Text,          // texts as written
+    WholeNumber,   // whole numbers; decimals are cut or rounded
+    Number,        // numbers with decimals
+    NumberOrText,  // a number when the text reads as one, otherwise the text
+    Date,          // dates, read back as dates
+    Bytes,         // whatever is written, read back as bytes
+    Other,         // none of the program's kinds (a truth value, a binary string)
+};
+
+// One column as the engine's catalogue describes it.
+struct ColumnFacts {
+    QString name;
+    QString declaredType;  // as the table declares it; empty for none
+    ColumnStorage storage = ColumnStorage::Other;
+    bool notNull = false;
+    QString defaultValue;  // the default's expression; empty for none
+    // How the engine numbers a new row in this column by itself ("the
+    // table's integer primary key", "an identity column"); empty when not.
+    QString numbering;
+    // The number sequence behind the column, when the engine keeps one.
+    QString sequence;
+
+    bool getsValueOfItsOwn() const { return !numbering.isEmpty() || !defaultValue.isEmpty(); }
+};
+
+// What SQLite and PostgreSQL keep in their catalogues about a table's
+// columns, how a sequence stands, and what the operator runs to mend a
+// column: read only, never changed here.
+class ColumnCatalogue {
+public:
+    virtual ~ColumnCatalogue() = default;
+
+    static std::unique_ptr<ColumnCatalogue> forEngine(Engine engine);
+
+    // The table's columns in the engine's order; empty for a missing table.
+    virtual Result<QList<ColumnFacts>> columns(Connection& connection, const QString& table) const = 0;
+    // The number the sequence hands out next.
+    virtual Result<qint64> nextNumber(Connection& connection, const QString& sequence) const = 0;
+
+    // The type the shop's own schema declares for a column of the kind.
+    virtual QString typeFor(ColumnKind kind) const = 0;
+    // What makes the column numbered by the database, past its highest
+    // number, and with makeKey also the table's key.
+    virtual QString numberingRemedy(const QString& table, const QString& column, bool makeKey = false) const = 0;
+    // What sets the column's sequence past its highest number.
+    virtual QString sequenceRemedy(const QString& table, const QString& column) const = 0;
+    // What lets a new row leave the column empty.
+    virtual QString notNullRemedy(const QString& table, const QString& column) const = 0;
+    // What makes the column the table's key.
+    virtual QString keyRemedy(const QString& table, const QString& column) const = 0;
+    // What declares the columns with the type of the kind.
+    virtual QString typeRemedy(const QString& table, const QStringList& columns, ColumnKind kind) const = 0;
+};
+
+namespace ColumnFit {
+// Why a column kept so cannot hold the program's values of the kind, in a
+// few words ("reads whole numbers back as bytes"); nothing when it can.
+std::optional<QString> misfit(ColumnKind kind, ColumnStorage storage);
+}  // namespace ColumnFit

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "daybook.h"
+#include "daybooklistmodel.h"
+
+#include <QDate>
+#include <QList>
+
+// The day book's lists, in the order their pages stand.
+enum class DayBookList { Due, Ready, Taken, Collected, Takings, Customer };
+
+// What each list shows: its columns, and the rows of its orders or
+// payments as the operator reads them (amounts exact, dates MM/DD/YYYY,
+// times in the counter's local time).
+namespace DayBookListRows {
+QList<DayBookListModel::Column> columns(DayBookList list);
+// The rows of an order list; today counts the days a ready order waited.
+QList<DayBookListModel::Row> orderRows(DayBookList list, const QList<OrderBalance>& orders, const QDate& today);
+QList<DayBookListModel::Row> paymentRows(const QList<Payment>& payments);
+
+// "Collected 12/24/2026 17:05", "Ready 12/20/2026" or "Not ready".
+QString statusText(const DayBookOrder& order);
+// The customer's name, or what stands for the order when it was deleted.
+QString customerText(const QString& name, bool deleted);
+QString kindText(PaymentKind kind);
+// "12/24/2026 17:05", in the counter's local time.
+QString localTimeText(const QDateTime& time);
+}  // namespace DayBookListRows

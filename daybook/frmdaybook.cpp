@@ -1,0 +1,449 @@
+#include "frmdaybook.h"
+
+#include "activelabel.h"
+#include "blanks.h"
+#include "connection.h"
+#include "daybooklists.h"
+#include "daybookorderpanel.h"
+#include "daybookschema.h"
+#include "dayreport.h"
+#include "fonts.h"
+#include "formcontrols.h"
+#include "frmcustomer.h"
+#include "labelbutton.h"
+#include "labelbuttongroup.h"
+#include "messageseam.h"
+#include "ordersearch.h"
+#include "programwindow.h"
+#include "settings.h"
+#include "shapewidget.h"
+#include "theme.h"
+#include "twipsrect.h"
+#include "valueconversion.h"
+#include "valuerules.h"
+#include "windowdraghandler.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+constexpr qreal ButtonPointSize = 9.75;
+
+// Places, in twips.
+constexpr int DayTop = 270;
+constexpr int BoxHeight = 285;
+constexpr QRect ListsPlace(240, 900, 10080, 6600);
+constexpr QRect PanelPlace(10560, 840, 3600, 5640);
+constexpr QRect DayTakingsPlace(4320, 7770, 6000, 375);
+constexpr int ButtonHeight = 435;
+constexpr int BottomTop = 7740;
+
+QRect pixels(const QRect& twips)
+{
+    return twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+}
+
+struct ButtonPlace {
+    LabelButtonDesign design;
+    QPoint topLeft;
+    void (frmDayBook::*click)();
+};
+
+LabelButtonDesign button(const char* label, const char* caption, const char* shape, int width)
+{
+    return {label, caption, shape, ShapeWidget::Kind::RoundedRectangle, width, ButtonHeight, Theme::Outline};
+}
+
+QString rupees(Amount amount)
+{
+    return QStringLiteral("Rs.") + amount.toText();
+}
+}  // namespace
+
+frmDayBook::frmDayBook(std::function<void()> showMenu, QWidget* parent)
+    : QWidget(parent, ProgramWindow::Borderless),
+      m_showMenu(std::move(showMenu)),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{
+    setObjectName(QStringLiteral("frmDayBook"));
+    setWindowIcon(ProgramWindow::icon());
+    setWindowTitle(QStringLiteral("Kelmora DB"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twipsSize(FormWidth, FormHeight));
+    setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::WindowBackground);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    m_buttons = new LabelButtonGroup(this);
+    buildDayLine();
+
+    m_lists = new DayBookLists(this);
+    m_lists->setGeometry(pixels(ListsPlace));
+    m_buttons->add(m_lists->findCustomerButton());
+    connect(m_lists, &DayBookLists::orderPicked, this, &frmDayBook::choose);
+    connect(m_lists, &DayBookLists::customerSearchAsked, this, &frmDayBook::FindCustomer);
+
+    lblNoDayBook = new QLabel(DayBookSchema::howToAdd(), this);
+    lblNoDayBook->setObjectName(QStringLiteral("lblNoDayBook"));
+    lblNoDayBook->setFont(Fonts::sansSerif(ButtonPointSize, true));
+    lblNoDayBook->setWordWrap(true);
+    lblNoDayBook->setAlignment(Qt::AlignCenter);
+    lblNoDayBook->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblNoDayBook->setGeometry(pixels(ListsPlace));
+    lblNoDayBook->hide();
+
+    m_panel = new DayBookOrderPanel(this);
+    m_panel->setGeometry(pixels(PanelPlace));
+    for (LabelButton* panelButton : m_panel->labelButtons())
+        m_buttons->add(panelButton);
+    connect(m_panel, &DayBookOrderPanel::findAsked, this, &frmDayBook::FindOrder);
+    connect(m_panel, &DayBookOrderPanel::readyAsked, this, &frmDayBook::lblReady_Click);
+    connect(m_panel, &DayBookOrderPanel::paymentAsked, this, &frmDayBook::lblTakePayment_Click);
+    connect(m_panel, &DayBookOrderPanel::collectedAsked, this, &frmDayBook::lblCollected_Click);
+    connect(m_panel, &DayBookOrderPanel::openAsked, this, &frmDayBook::lblOpenOrder_Click);
+
+    buildButtons();
+    // What the cash drawer must hold, whichever list is shown.
+    lblDayTakings = FormControls::caption(this, QString(), "lblDayTakings", pixels(DayTakingsPlace));
+    lblDayTakings->setFont(Fonts::sansSerif(ButtonPointSize, true));
+    lblDayTakings->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ShapeWidget::addWindowFrame(this, "Shape1");
+    setTabOrder(txtDay, m_lists);
+    setTabOrder(m_lists, m_panel);
+
+    m_dragHandler = new WindowDragHandler(this, WindowDragger::Precision::WholeNumber16);
+    connect(m_dragHandler, &WindowDragHandler::backgroundMouseMoved, this, &frmDayBook::Form_MouseMove);
+}
+
+void frmDayBook::buildDayLine()
+{
+    FormControls::caption(this, QStringLiteral("Day:"), "lblDay", twipsRect(240, DayTop + 30, 540, BoxHeight));
+    txtDay = FormControls::box(this, "txtDay", twipsRect(780, DayTop, 1215, BoxHeight));
+    FormControls::hint(this, QStringLiteral("(MM/DD/YYYY)"), "Label1", twipsRect(780, DayTop + BoxHeight + 15, 1215, 255));
+    connect(txtDay, &QLineEdit::returnPressed, this, &frmDayBook::lblShowDay_Click);
+    lblDayName = FormControls::caption(this, QString(), "lblDayName", twipsRect(7140, DayTop + 30, 1860, BoxHeight));
+}
+
+void frmDayBook::buildButtons()
+{
+    const ButtonPlace places[] = {
+        {button("lblPreviousDay", "&Previous Day", "shpPreviousDay", 1575), {2130, 195}, &frmDayBook::lblPreviousDay_Click},
+        {button("lblShowDay", "&Show Day", "shpShowDay", 1575), {3795, 195}, &frmDayBook::lblShowDay_Click},
+        {button("lblNextDay", "&Next Day", "shpNextDay", 1575), {5460, 195}, &frmDayBook::lblNextDay_Click},
+        {button("lblBack", "&Back", "shpBack", 1455), {240, BottomTop}, &frmDayBook::lblBack_Click},
+        {button("lblPrintDay", "Print the &Day", "shpPrintDay", 2055), {1815, BottomTop}, &frmDayBook::lblPrintDay_Click},
+    };
+    for (const ButtonPlace& place : places) {
+        auto* made = new LabelButton(this, place.design, place.topLeft);
+        made->label()->setFont(Fonts::sansSerif(ButtonPointSize, true));
+        connect(made, &LabelButton::clicked, this, place.click);
+        m_buttons->add(made);
+    }
+}
+
+void frmDayBook::Load()
+{
+    ShowDay(now().date());
+}
+
+std::optional<qint64> frmDayBook::chosenReceipt() const
+{
+    if (!m_chosen)
+        return std::nullopt;
+    return m_chosen->order.receiptNo;
+}
+
+bool frmDayBook::opened(Connection& connection)
+{
+    const Outcome open = connection.open(AppSettings::connection());
+    if (!open.ok())
+        MessageSeam::showError(this, open.error());
+    return open.ok();
+}
+
+void frmDayBook::setInstalled(bool installed)
+{
+    m_installed = installed;
+    lblNoDayBook->setVisible(!installed);
+    m_lists->setVisible(installed);
+    m_panel->setEnabled(installed);
+    lblDayTakings->clear();
+    if (!installed) {
+        m_shown.reset();
+        m_chosen.reset();
+        m_panel->clear();
+    }
+}
+
+void frmDayBook::ShowDay(const QDate& day)
+{
+    m_day = day;
+    txtDay->setText(DateToText(day));
+    lblDayName->setText(QLocale(QLocale::English).dayName(day.dayOfWeek()));
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const Result<bool> installed = DayBookSchema::isInstalled(connection);
+    if (!installed.ok()) {
+        MessageSeam::showError(this, installed.error());
+        return;
+    }
+    setInstalled(installed.value());
+    if (!m_installed)
+        return;
+    const DayBook book(connection);
+    const Result<DayLists> lists = DayLists::read(book, day);
+    if (!lists.ok()) {
+        MessageSeam::showError(this, lists.error());
+        return;
+    }
+    m_shown = lists.value();
+    m_lists->showDay(*m_shown, now().date());
+    lblDayTakings->setText(QStringLiteral("Takings of %1: %2").arg(DateToText(day), rupees(m_shown->takings.total)));
+    if (!m_chosen)
+        return;
+    // The chosen order as it stands now; one deleted meanwhile is let go.
+    const Result<OrderAccount> account = book.account(m_chosen->order.receiptNo);
+    if (account.ok()) {
+        m_chosen = account.value();
+        m_panel->showAccount(*m_chosen);
+    } else {
+        m_chosen.reset();
+        m_panel->clear();
+    }
+}
+
+void frmDayBook::reload()
+{
+    ShowDay(m_day);
+}
+
+std::optional<QDate> frmDayBook::typedDay() const
+{
+    return DateFromText(txtDay->text());
+}
+
+void frmDayBook::lblShowDay_Click()
+{
+    const std::optional<QDate> day = typedDay();
+    if (!day) {
+        MessageSeam::show(this, QLatin1String(DayMessage));
+        txtDay->setFocus();
+        txtDay->selectAll();
+        return;
+    }
+    ShowDay(*day);
+}
+
+void frmDayBook::lblPreviousDay_Click()
+{
+    ShowDay(typedDay().value_or(m_day).addDays(-1));
+}
+
+void frmDayBook::lblNextDay_Click()
+{
+    ShowDay(typedDay().value_or(m_day).addDays(1));
+}
+
+void frmDayBook::choose(qint64 receiptNo)
+{
+    if (!m_installed)
+        return;
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const Result<OrderAccount> account = DayBook(connection).account(receiptNo);
+    if (!account.ok()) {
+        // No such order is the operator's slip, not the database's failure.
+        if (account.error().number == ErrorNumber::InvalidArgument)
+            MessageSeam::show(this, account.error().description);
+        else
+            MessageSeam::showError(this, account.error());
+        return;
+    }
+    m_chosen = account.value();
+    m_panel->showAccount(*m_chosen);
+}
+
+void frmDayBook::FindOrder()
+{
+    const QString typed = TrimBlanks(m_panel->typedReceipt());
+    if (typed.isEmpty() || !m_installed)
+        return;
+    bool whole = false;
+    const qint64 receiptNo = typed.toLongLong(&whole);
+    if (!whole || receiptNo <= 0 || typed.startsWith(QLatin1Char('+'))) {
+        MessageSeam::show(this, QLatin1String(ReceiptMessage));
+        return;
+    }
+    choose(receiptNo);
+}
+
+void frmDayBook::FindCustomer()
+{
+    const QString typed = m_lists->customerTyped().trimmed();
+    if (typed.isEmpty() || !m_installed)
+        return;
+    Connection connection;
+    if (!opened(connection))
+        return;
+    // A phone is typed as digits and signs; anything with a letter is a name.
+    const bool byPhone = !std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetter(); });
+    const Result<FoundOrders> found = byPhone ? CustomerOrders::byPhoneBeginning(connection, typed)
+                                              : CustomerOrders::byName(connection, typed);
+    if (!found.ok()) {
+        MessageSeam::showError(this, found.error());
+        return;
+    }
+    m_lists->showCustomerOrders(found.value(), byPhone);
+}
+
+const OrderAccount* frmDayBook::chosenOrElseAsk()
+{
+    if (!m_chosen) {
+        MessageSeam::show(this, QLatin1String(ChooseMessage));
+        return nullptr;
+    }
+    return &*m_chosen;
+}
+
+void frmDayBook::afterAction(const Outcome& outcome)
+{
+    if (!outcome.ok())
+        MessageSeam::showError(this, outcome.error());
+    reload();
+}
+
+void frmDayBook::lblReady_Click()
+{
+    const OrderAccount* chosen = chosenOrElseAsk();
+    if (!chosen)
+        return;
+    if (chosen->order.readyOn && !chosen->order.collectedAt) {
+        MessageSeam::show(this, QStringLiteral("Receipt %1 is ready since %2 already.")
+                                    .arg(chosen->order.receiptNo)
+                                    .arg(DateToText(*chosen->order.readyOn)));
+        return;
+    }
+    Connection connection;
+    if (!opened(connection))
+        return;
+    afterAction(DayBook(connection).markReady(chosen->order.receiptNo, now().date()));
+}
+
+void frmDayBook::lblTakePayment_Click()
+{
+    const OrderAccount* chosen = chosenOrElseAsk();
+    if (!chosen)
+        return;
+    const QString typed = m_panel->amountText();
+    const Result<FieldValue> read =
+        IsNumericText(typed) ? ValueConversion::fromWritten(typed, ColumnKind::Amount) : Result<FieldValue>(DataError{});
+    if (!read.ok() || read.value().isNull() || read.value().amountValue() <= Amount()) {
+        MessageSeam::show(this, QLatin1String(AmountMessage));
+        return;
+    }
+    const Amount amount = read.value().amountValue();
+    const PaymentKind kind = m_panel->kind();
+    const std::optional<Amount> due = chosen->balanceDue;
+    if (kind != PaymentKind::Refund && due && amount > *due) {
+        const QString question = QStringLiteral("%1 is more than the %2 due on receipt %3. Take it all the same?")
+                                     .arg(rupees(amount), rupees(std::max(*due, Amount())))
+                                     .arg(chosen->order.receiptNo);
+        if (MessageSeam::show(this, question, MessageSeam::Buttons::YesNo, MessageSeam::Icon::None, MessageSeam::Answer::No)
+            != MessageSeam::Answer::Yes)
+            return;
+    }
+    Connection connection;
+    if (!opened(connection))
+        return;
+    afterAction(DayBook(connection).takePayment(chosen->order.receiptNo, amount, kind, now(), chosen->paid));
+}
+
+void frmDayBook::lblCollected_Click()
+{
+    const OrderAccount* chosen = chosenOrElseAsk();
+    if (!chosen)
+        return;
+    const qint64 receiptNo = chosen->order.receiptNo;
+    bool takeBalance = true;
+    const std::optional<Amount> due = chosen->balanceDue;
+    if (due && *due > Amount() && !chosen->order.collectedAt) {
+        const QString take = QStringLiteral("%1 is still due on receipt %2. Take it now as the balance?")
+                                 .arg(rupees(*due))
+                                 .arg(receiptNo);
+        takeBalance = MessageSeam::show(this, take, MessageSeam::Buttons::YesNo) == MessageSeam::Answer::Yes;
+        if (!takeBalance) {
+            // No is the default: a stray Enter leaves the money due uncollected.
+            const QString anyway = QStringLiteral("Mark receipt %1 collected with %2 still due?").arg(receiptNo).arg(rupees(*due));
+            if (MessageSeam::show(this, anyway, MessageSeam::Buttons::YesNo, MessageSeam::Icon::None, MessageSeam::Answer::No)
+                != MessageSeam::Answer::Yes)
+                return;
+        }
+    }
+    Connection connection;
+    if (!opened(connection))
+        return;
+    afterAction(DayBook(connection).markCollected(receiptNo, now(), takeBalance, chosen->paid));
+}
+
+void frmDayBook::lblOpenOrder_Click()
+{
+    const OrderAccount* chosen = chosenOrElseAsk();
+    if (!chosen)
+        return;
+    const qint64 receiptNo = chosen->order.receiptNo;
+    // The order screen's Back comes back here, to the day as it now is.
+    auto* orders = new frmCustomer([book = QPointer<frmDayBook>(this)] {
+        if (book) {
+            book->show();
+            book->reload();
+        }
+    });
+    // A screen that cannot load has asked the program to end already.
+    if (!orders->Load()) {
+        delete orders;
+        return;
+    }
+    orders->FilterRecordSet(orderSearchFilter(OrderSearchField::ReceiptNumber, QString::number(receiptNo)));
+    orders->show();
+    hide();
+}
+
+void frmDayBook::lblPrintDay_Click()
+{
+    if (!m_installed || !m_shown) {
+        MessageSeam::show(this, DayBookSchema::howToAdd());
+        return;
+    }
+    if (const Outcome printed = DayReport::show(*m_shown, now().date(), this); !printed.ok())
+        MessageSeam::showError(this, printed.error());
+}
+
+void frmDayBook::lblBack_Click()
+{
+    close();
+}
+
+void frmDayBook::closeEvent(QCloseEvent* event)
+{
+    // Every way of closing it takes Back's path: the menu comes back.
+    if (!m_leaving) {
+        m_leaving = true;
+        if (m_showMenu)
+            m_showMenu();
+    }
+    QWidget::closeEvent(event);
+}
+
+void frmDayBook::Form_MouseMove()
+{
+    m_buttons->putOut();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "daybook.h"
+#include "daylists.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Connection;
+class DayBookLists;
+class DayBookOrderPanel;
+class LabelButtonGroup;
+class QLabel;
+class QLineEdit;
+class WindowDragHandler;
+
+// The day book, reached from the main menu, which hides while it is shown:
+// for a day (today unless another is typed) the orders due, the ready ones
+// waiting, the orders taken and collected and the takings, and a
+// customer's orders; on the order chosen, Ready, Take Payment, Collected
+// and Open Order; Print the Day prints the day's report. Each action is one
+// transaction of the day book's records; what another counter changed
+// meanwhile is refused, shown, and the lists read again. Without the day
+// book's tables it says how to add them. Back (or closing it) shows the
+// menu again; it deletes itself when closed.
+class frmDayBook : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int FormWidth = 14400;
+    static constexpr int FormHeight = 8640;
+
+    static constexpr const char* DayMessage = "Type the day as MM/DD/YYYY, month first (12/24/2026).";
+    static constexpr const char* ChooseMessage = "Choose an order first: pick it in a list or type its receipt number.";
+    static constexpr const char* ReceiptMessage = "Type the receipt number as a whole number above 0.";
+    static constexpr const char* AmountMessage = "Type the amount as a number above 0 (150 or 150.50).";
+
+    using Clock = std::function<QDateTime()>;
+
+    explicit frmDayBook(std::function<void()> showMenu, QWidget* parent = nullptr);
+
+    // Where the time of an action and the day shown at first come from:
+    // the counter's clock unless a test sets another.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Shows today.
+    void Load();
+
+    QDate shownDay() const { return m_day; }
+    std::optional<qint64> chosenReceipt() const;
+    bool dayBookInstalled() const { return m_installed; }
+    DayBookLists* lists() const { return m_lists; }
+    DayBookOrderPanel* orderPanel() const { return m_panel; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildDayLine();
+    void buildButtons();
+
+    void lblPreviousDay_Click();
+    void lblShowDay_Click();
+    void lblNextDay_Click();
+    void lblReady_Click();
+    void lblTakePayment_Click();
+    void lblCollected_Click();
+    void lblOpenOrder_Click();
+    void lblPrintDay_Click();
+    void lblBack_Click();
+    void FindOrder();
+    void FindCustomer();
+    void Form_MouseMove();
+
+    void ShowDay(const QDate& day);
+    // The shown day and the chosen order read again.
+    void reload();
+    void choose(qint64 receiptNo);
+    void setInstalled(bool installed);
+    bool opened(Connection& connection);
+    // The chosen order, or a message to choose one.
+    const OrderAccount* chosenOrElseAsk();
+    // Shows the action's failure, then reads everything again: whatever it
+    // was, the order may have changed.
+    void afterAction(const Outcome& outcome);
+    std::optional<QDate> typedDay() const;
+    QDateTime now() const { return m_clock(); }
+
+    QLineEdit* txtDay = nullptr;
+    QLabel* lblDayName = nullptr;
+    QLabel* lblNoDayBook = nullptr;
+    QLabel* lblDayTakings = nullptr;
+    DayBookLists* m_lists = nullptr;
+    DayBookOrderPanel* m_panel = nullptr;
+    LabelButtonGroup* m_buttons = nullptr;
+    WindowDragHandler* m_dragHandler = nullptr;
+
+    std::function<void()> m_showMenu;
+    Clock m_clock;
+    QDate m_day;
+    bool m_installed = false;
+    bool m_leaving = false;
+    std::optional<DayLists> m_shown;
+    std::optional<OrderAccount> m_chosen;
+};

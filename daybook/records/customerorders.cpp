@@ -1,0 +1,85 @@
+#include "customerorders.h"
+
+#include "connection.h"
+#include "dialect.h"
+#include "sqlfailure.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+Result<FoundOrders> newestOf(Connection& connection, QList<qint64> receiptNos)
+{
+    std::sort(receiptNos.begin(), receiptNos.end(), std::greater<>());
+    receiptNos.erase(std::unique(receiptNos.begin(), receiptNos.end()), receiptNos.end());
+    FoundOrders found;
+    found.more = receiptNos.size() > CustomerOrders::MostListed;
+    const DayBook book(connection);
+    const Result<QList<DayBookOrder>> orders = book.ordersByReceipt(receiptNos.mid(0, CustomerOrders::MostListed));
+    if (!orders.ok())
+        return orders.error();
+    const Result<QList<OrderBalance>> balances = book.balancesOf(orders.value());
+    if (!balances.ok())
+        return balances.error();
+    found.orders = balances.value();
+    return found;
+}
+}  // namespace
+
+QString CustomerOrders::foldedName(const QString& name)
+{
+    // Qt folds one character to one; the sharp s is the one fold to two
+    // letters that names commonly need ("Straße" is found as "STRASSE").
+    return name.toCaseFolded().replace(QChar(0x00DF), QLatin1String("ss"));
+}
+
+Result<FoundOrders> CustomerOrders::byPhoneBeginning(Connection& connection, const QString& typed)
+{
+    const QString beginning = typed.trimmed();
+    if (beginning.isEmpty())
+        return FoundOrders();
+    const Dialect& dialect = connection.dialect();
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    // The newest, one more than is listed to know there are more; the
+    // phone's index finds the matches.
+    if (!query.prepare(QStringLiteral("select receipt_no from customer where %1 order by receipt_no desc limit %2")
+                           .arg(dialect.beginsWith(QStringLiteral("phone")))
+                           .arg(MostListed + 1)))
+        return sqlFailure(query.lastError());
+    query.addBindValue(dialect.beginsWithParameter(beginning));
+    if (!query.exec())
+        return sqlFailure(query.lastError());
+    QList<qint64> receiptNos;
+    while (query.next())
+        receiptNos << query.value(0).toLongLong();
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    query.finish();
+    return newestOf(connection, receiptNos);
+}
+
+Result<FoundOrders> CustomerOrders::byName(Connection& connection, const QString& typed)
+{
+    const QString part = foldedName(typed.trimmed());
+    if (part.isEmpty())
+        return FoundOrders();
+    // The engines' own case-insensitive comparisons know only some scripts
+    // (SQLite's only ASCII), so the names are compared here, each once.
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select receipt_no, cust_name from customer")))
+        return sqlFailure(query.lastError());
+    QList<qint64> receiptNos;
+    while (query.next()) {
+        if (foldedName(query.value(1).toString()).contains(part))
+            receiptNos << query.value(0).toLongLong();
+    }
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    query.finish();
+    return newestOf(connection, receiptNos);
+}

@@ -1,0 +1,120 @@
+#include "orderpayments.h"
+
+#include "daybook.h"
+#include "daybookschema.h"
+#include "reportfile.h"
+#include "reportquery.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+std::optional<qint64> receiptOf(const FieldValue& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.kind()) {
+    case ColumnKind::Integer:
+        return value.integerValue();
+    case ColumnKind::Amount:
+        if (value.amountValue().units() % Amount::UnitsPerWhole == 0)
+            return value.amountValue().units() / Amount::UnitsPerWhole;
+        return std::nullopt;
+    case ColumnKind::Real:
+        if (std::trunc(value.realValue()) == value.realValue() && std::abs(value.realValue()) < 9e15)
+            return qint64(value.realValue());
+        return std::nullopt;
+    case ColumnKind::Text: {
+        bool whole = false;
+        const qint64 number = value.textValue().trimmed().toLongLong(&whole);
+        return whole ? std::optional<qint64>(number) : std::nullopt;
+    }
+    case ColumnKind::Date:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Amount> chargesOf(const FieldValue& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.kind()) {
+    case ColumnKind::Amount:
+        return value.amountValue();
+    case ColumnKind::Integer: {
+        const Result<Amount> amount = Amount::fromDecimalText(QString::number(value.integerValue()));
+        return amount.ok() ? std::optional<Amount>(amount.value()) : std::nullopt;
+    }
+    case ColumnKind::Real: {
+        const Result<Amount> amount = Amount::fromDouble(value.realValue());
+        return amount.ok() ? std::optional<Amount>(amount.value()) : std::nullopt;
+    }
+    case ColumnKind::Text: {
+        const Result<Amount> amount = Amount::fromDecimalText(value.textValue().trimmed());
+        return amount.ok() ? std::optional<Amount>(amount.value()) : std::nullopt;
+    }
+    case ColumnKind::Date:
+        break;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+Outcome OrderPayments::addColumns(Connection& connection, const ReportDefinition& definition, ReportRows& rows)
+{
+    QStringList wanted;
+    for (const char* column : {PaidColumn, BalanceColumn}) {
+        const QString name = QLatin1String(column);
+        if (definition.namedColumns().contains(name, Qt::CaseInsensitive) && rows.columnIndex(name) < 0)
+            wanted << name;
+    }
+    if (wanted.isEmpty())
+        return {};
+
+    QHash<qint64, OrderBalance> balances;
+    const int receiptColumn = rows.columnIndex(QStringLiteral("receipt_no"));
+    const int priceColumn = rows.columnIndex(QStringLiteral("price"));
+    const Result<bool> installed = DayBookSchema::isInstalled(connection);
+    if (!installed.ok())
+        return installed.error();
+    if (installed.value() && receiptColumn >= 0) {
+        QList<DayBookOrder> orders;
+        for (const std::vector<FieldValue>& row : rows.rows) {
+            const std::optional<qint64> receiptNo = receiptOf(row[std::size_t(receiptColumn)]);
+            if (!receiptNo)
+                continue;
+            DayBookOrder order;
+            order.receiptNo = *receiptNo;
+            if (priceColumn >= 0)
+                order.charges = chargesOf(row[std::size_t(priceColumn)]);
+            orders << order;
+        }
+        const Result<QList<OrderBalance>> found = DayBook(connection).balancesOf(orders);
+        if (!found.ok())
+            return found.error();
+        for (const OrderBalance& balance : found.value())
+            balances.insert(balance.order.receiptNo, balance);
+    }
+
+    for (const QString& name : wanted) {
+        rows.columns << name;
+        rows.kinds.push_back(ColumnKind::Amount);
+    }
+    for (std::vector<FieldValue>& row : rows.rows) {
+        const std::optional<qint64> receiptNo = receiptColumn >= 0 ? receiptOf(row[std::size_t(receiptColumn)]) : std::nullopt;
+        const auto found = receiptNo ? balances.constFind(*receiptNo) : balances.constEnd();
+        const bool paid = found != balances.constEnd() && found->hasPayments;
+        for (const QString& name : wanted) {
+            if (!paid) {
+                row.push_back(FieldValue::null(ColumnKind::Amount));
+            } else if (name == QLatin1String(PaidColumn)) {
+                row.push_back(FieldValue::amount(found->paid));
+            } else {
+                row.push_back(found->balanceDue ? FieldValue::amount(*found->balanceDue) : FieldValue::null(ColumnKind::Amount));
+            }
+        }
+    }
+    return {};
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dataerror.h"
+
+class Connection;
+struct ReportDefinition;
+struct ReportRows;
+
+// What was paid for an order and what it still owes, as two columns that a
+// report over orders may print beside the order's own: "paid" and
+// "balance_due". Both are empty (Null) for an order without payments and
+// on a shop database without the day book, so that a line printed only
+// when its value is there is left out.
+namespace OrderPayments {
+constexpr const char* PaidColumn = "paid";
+constexpr const char* BalanceColumn = "balance_due";
+
+// Adds the columns the report file names and its rows lack, from the
+// rows' receipt_no and price.
+Outcome addColumns(Connection& connection, const ReportDefinition& definition, ReportRows& rows);
+}  // namespace OrderPayments
