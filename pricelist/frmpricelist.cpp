@@ -69,6 +69,14 @@ frmPriceList::frmPriceList(QWidget* parent) : QDialog(parent, ProgramWindow::Fix
                                    twipsRect(FirstColumnLeft, StoredTop, FormWidth - 2 * FirstColumnLeft, BoxHeight));
 }
 
+frmPriceList::~frmPriceList()
+{
+    // Hiding as it goes takes the focus from a box, which would report its
+    // editing finished to a window whose lines are gone.
+    for (const Line& line : m_lines)
+        disconnect(line.box, nullptr, this, nullptr);
+}
+
 void frmPriceList::buildBand()
 {
     auto* band = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);

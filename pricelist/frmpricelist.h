@@ -25,6 +25,7 @@ public:
     static constexpr const char* SurchargeMessage = "Enter a Valid Surcharge ! (0 or More Percent)";
 
     explicit frmPriceList(QWidget* parent = nullptr);
+    ~frmPriceList() override;
 
     // Connects and shows the stored list. A failure shows the error box and
     // returns false; the window is then not to be shown.

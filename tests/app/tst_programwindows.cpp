@@ -13,6 +13,7 @@
 #include "frmmain.h"
 #include "frmmgraph.h"
 #include "frmpassword.h"
+#include "frmpricelist.h"
 #include "frmreportcriteria.h"
 #include "messagerecorder.h"
 #include "programwindow.h"
@@ -114,6 +115,11 @@ const std::vector<WindowRow>& windows()
              book->Load();
              return alone(book);
          }},
+        {"frmPriceList", Frame::TitleBar, [] {
+             auto* prices = new frmPriceList;
+             prices->Load();
+             return alone(prices);
+         }},
     };
     return rows;
 }
@@ -140,6 +146,7 @@ const QMap<QString, QStringList>& commandButtons()
           "cmdZoomOut", "cmdWholePage", "cmdClose"}},
         {"frmMGraph", {}},
         {"frmDayBook", {}},
+        {"frmPriceList", {}},
     };
     return buttons;
 }
