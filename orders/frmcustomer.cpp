@@ -9,6 +9,7 @@
 #include "fonts.h"
 #include "formcontrols.h"
 #include "frmcriteria.h"
+#include "frmcustomerorders.h"
 #include "garmentcatalogue.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
@@ -228,6 +229,17 @@ void frmCustomer::fillChosenCustomer(const KnownCustomer& customer)
 
 void frmCustomer::History()
 {
+    // The orders of the customer shown (or being typed): by phone when it
+    // has one, else by name.
+    frmCustomerOrders orders(this);
+    if (!orders.Load())
+        return;
+    const QString phone = txtPhone->text().trimmed();
+    if (!phone.isEmpty())
+        orders.lookFor(frmCustomerOrders::By::Phone, phone);
+    else
+        orders.lookFor(frmCustomerOrders::By::Name, txtCustName->text());
+    MessageSeam::execDialog(orders);
 }
 
 void frmCustomer::setTabOrderOfBoxes()

@@ -3,6 +3,7 @@
 #include "frmabout.h"
 #include "frmcriteria.h"
 #include "frmcustomer.h"
+#include "frmcustomerorders.h"
 #include "frmdaybook.h"
 #include "frmemp.h"
 #include "frmempsearch.h"
@@ -115,6 +116,7 @@ const std::vector<WindowRow>& windows()
              book->Load();
              return alone(book);
          }},
+        {"frmCustomerOrders", Frame::TitleBar, [] { return alone(new frmCustomerOrders); }},
         {"frmPriceList", Frame::TitleBar, [] {
              auto* prices = new frmPriceList;
              prices->Load();
@@ -146,6 +148,7 @@ const QMap<QString, QStringList>& commandButtons()
           "cmdZoomOut", "cmdWholePage", "cmdClose"}},
         {"frmMGraph", {}},
         {"frmDayBook", {}},
+        {"frmCustomerOrders", {"cmdFind"}},
         {"frmPriceList", {}},
     };
     return buttons;
