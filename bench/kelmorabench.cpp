@@ -6,10 +6,13 @@
 // data layer side by side with the engine's own client on the same data:
 // the whole order snapshot, its memory, the record set's moves, a store and
 // an Add, the name search, the three performance sums and the day book's
-// lists and customer search, with its indexes and without them. Each
-// figure is the median of several runs; the ratios are to the client.
+// lists and customer search, with its indexes and without them, and the
+// returning customers offered keystroke by keystroke as a phone is typed,
+// with the phone's index and without it. Each figure is the median of
+// several runs; the ratios are to the client.
 
 #include "connection.h"
+#include "customerlookup.h"
 #include "customerorders.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
@@ -271,6 +274,50 @@ void measureDayBook(Connection& connection, int runs, std::vector<Figure>& figur
     measureAll(QStringLiteral(" (without the customer's indexes)"));
 }
 
+// The returning customers the order screen offers as a phone is typed: one
+// lookup a keystroke, for every beginning of a phone of the shop's, first
+// with the phone column's index the day book's set-up makes, then without
+// it, as on a shop database made elsewhere; the index is made again after.
+// The figures are the slowest keystroke and the mean of all of them.
+void measureCustomerOffer(Connection& connection, int runs, std::vector<Figure>& figures)
+{
+    if (const Outcome installed = DayBookSchema::install(connection); !installed.ok())
+        fail(QStringLiteral("day book"), installed.error());
+    QString phone;
+    {
+        QSqlQuery middle(connection.database());
+        middle.exec(QStringLiteral("select phone from customer where phone like '03%' order by receipt_no desc limit 1"));
+        if (middle.next())
+            phone = middle.value(0).toString();
+    }
+    if (phone.isEmpty())
+        return;
+    const auto measureTyping = [&](const QString& suffix) {
+        double slowest = 0;
+        double total = 0;
+        for (qsizetype typed = 1; typed <= phone.size(); ++typed) {
+            const QString beginning = phone.left(typed);
+            const double ms = timed(runs, [&] {
+                if (const Result<QList<KnownCustomer>> offered = CustomerLookup::byPhoneBeginning(connection, beginning);
+                    !offered.ok())
+                    fail(QStringLiteral("customers offered"), offered.error());
+            });
+            slowest = std::max(slowest, ms);
+            total += ms;
+        }
+        figures.push_back({QStringLiteral("customers offered while '%1' is typed: slowest keystroke").arg(phone) + suffix,
+                           slowest});
+        figures.push_back({QStringLiteral("customers offered while '%1' is typed: mean keystroke").arg(phone) + suffix,
+                           total / double(phone.size())});
+    };
+    measureTyping(QString());
+    QSqlQuery drop(connection.database());
+    drop.exec(QStringLiteral("drop index customer_phone"));
+    measureTyping(QStringLiteral(" (without the phone index)"));
+    if (const Outcome installed = DayBookSchema::install(connection); !installed.ok())
+        fail(QStringLiteral("day book"), installed.error());
+}
+
 std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
 {
     const ConnectionSettings& settings = shop.settings;
@@ -352,6 +399,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
     figures.push_back({QStringLiteral("three performance figures"), figuresMs, shop.client.ms(runs, clientSums)});
     set.close();
+    measureCustomerOffer(connection, runs, figures);
     measureDayBook(connection, runs, figures);
     return figures;
 }

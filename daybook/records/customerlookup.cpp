@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 // Orders read in phone order before the distinct customers are picked out:
 // a customer with many orders takes several of them.
@@ -69,41 +72,51 @@ Result<QList<KnownCustomer>> CustomerLookup::byPhoneBeginning(Connection& connec
     const Dialect& dialect = connection.dialect();
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    if (!query.prepare(
-            QStringLiteral("select cust_name, address, phone, order_date from customer where %1 order by phone limit %2")
-                .arg(dialect.beginsWith(QStringLiteral("phone")))
-                .arg(OrdersRead)))
+    // No order asked of the engine: sorting every match of a short beginning
+    // would cost as much as reading them all (PostgreSQL's pattern index
+    // does not give the column's own order), while the first ones found
+    // end the read at once, with the index or without. The orders read are
+    // sorted here; when they are all the matches, the customers offered are
+    // the first ones in phone order.
+    if (!query.prepare(QStringLiteral("select cust_name, address, phone, order_date from customer where %1 limit %2")
+                           .arg(dialect.beginsWith(QStringLiteral("phone")))
+                           .arg(OrdersRead)))
         return sqlFailure(query.lastError());
     query.addBindValue(dialect.beginsWithParameter(beginning));
     if (!query.exec())
         return sqlFailure(query.lastError());
-    QList<KnownCustomer> customers;
-    QSet<QString> seen;
-    QHash<QString, QDate> lastRead;
-    int ordersRead = 0;
+    QList<KnownCustomer> orders;
     while (query.next()) {
-        ++ordersRead;
-        KnownCustomer customer{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), {}};
-        if (customer.name.trimmed().isEmpty())
-            continue;
-        const QString key = customerKey(customer.phone, customer.name);
-        const QDate date = dateOf(query.value(3));
-        if (date.isValid() && (!lastRead.contains(key) || lastRead[key] < date))
-            lastRead.insert(key, date);
-        const QString withAddress = key + QChar(0x1f) + customer.address;
-        if (customers.size() < MostOffered && !seen.contains(withAddress)) {
-            seen.insert(withAddress);
-            customers << customer;
-        }
+        orders << KnownCustomer{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                dateOf(query.value(3))};
     }
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
     query.finish();
+    std::sort(orders.begin(), orders.end(), [](const KnownCustomer& a, const KnownCustomer& b) {
+        return std::tie(a.phone, a.name, a.address) < std::tie(b.phone, b.name, b.address);
+    });
+
+    QList<KnownCustomer> customers;
+    QSet<QString> seen;
+    QHash<QString, QDate> lastRead;
+    for (const KnownCustomer& order : orders) {
+        if (order.name.trimmed().isEmpty())
+            continue;
+        const QString key = customerKey(order.phone, order.name);
+        if (order.lastOrderDate.isValid() && (!lastRead.contains(key) || lastRead[key] < order.lastOrderDate))
+            lastRead.insert(key, order.lastOrderDate);
+        const QString withAddress = key + QChar(0x1f) + order.address;
+        if (customers.size() < MostOffered && !seen.contains(withAddress)) {
+            seen.insert(withAddress);
+            customers << KnownCustomer{order.name, order.address, order.phone, {}};
+        }
+    }
     if (customers.isEmpty())
         return customers;
     // Fewer orders than were asked for are all the orders of these phones,
     // since each of them begins with the text: their dates are all read.
-    if (ordersRead < OrdersRead) {
+    if (orders.size() < OrdersRead) {
         for (KnownCustomer& customer : customers)
             customer.lastOrderDate = lastRead.value(customerKey(customer.phone, customer.name));
         return customers;

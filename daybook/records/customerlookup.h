@@ -23,8 +23,10 @@ namespace CustomerLookup {
 constexpr int MostOffered = 12;
 // The customers whose phone begins with the typed text, each name, address
 // and phone once, in phone order, at most MostOffered, with the date of the
-// customer's last order (by phone and name). One statement, or two when the
-// text begins the phones of many orders; the phone column's index serves
-// both, so that the offer keeps up with the typing on a million orders.
+// customer's last order (by phone and name). When the text begins the
+// phones of very many orders, the customers offered are some of them, not
+// necessarily the first. One statement, or two when the text begins the
+// phones of many orders; the phone column's index serves both, so that the
+// offer keeps up with the typing on a million orders.
 Result<QList<KnownCustomer>> byPhoneBeginning(Connection& connection, const QString& typed);
 }  // namespace CustomerLookup

@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "valuerules.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -225,6 +226,22 @@ private slots:
         window->findChild<QPushButton*>(QStringLiteral("cmdFind"))->click();
         QCOMPARE(rowsOf(*window), QStringList());
         QVERIFY(m_recorder->messages.isEmpty());
+    }
+
+    // A picture of the window for the documentation, made when
+    // KELMORA_PICTURES names a folder (under a real X server).
+    void pictureOfACustomersOrders()
+    {
+        const QString folder = qEnvironmentVariable("KELMORA_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("KELMORA_PICTURES names no folder");
+        insertShop();
+        const auto window = openWindow();
+        window->lookFor(frmCustomerOrders::By::Phone, QStringLiteral("0300 111"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(200);
+        QVERIFY(window->grab().save(QDir(folder).filePath(QStringLiteral("customer-orders.png"))));
     }
 };
 

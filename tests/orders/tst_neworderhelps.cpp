@@ -12,6 +12,7 @@
 #include "settings.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -428,6 +429,28 @@ private slots:
         QVERIFY(!offerShown());
         QVERIFY(m_recorder->messages.isEmpty());
         QCOMPARE(header(), QStringLiteral("||0300"));
+    }
+
+    // A picture of the helps for the documentation, made when
+    // KELMORA_PICTURES names a folder (under a real X server).
+    void pictureOfANewOrderWithItsHelps()
+    {
+        const QString folder = qEnvironmentVariable("KELMORA_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("KELMORA_PICTURES names no folder");
+        storeList(shopList());
+        insertCustomers();
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        click(QStringLiteral("lblAdd"));
+        type({{"txtOrderDate", "12/24/2026"}, {"txtDelivDate", "12/28/2026"}, {"txtShirt", "4"}, {"txtPant", "2"},
+              {"txtDiscount", "5"}});
+        QTest::mouseClick(express(), Qt::LeftButton, {}, QPoint(6, express()->height() / 2));
+        box(QStringLiteral("txtPhone"))->setFocus();
+        QTest::keyClicks(box(QStringLiteral("txtPhone")), QStringLiteral("0300"));
+        QTest::keyClick(box(QStringLiteral("txtPhone")), Qt::Key_Down);
+        QTest::qWait(200);
+        QVERIFY(screen->grab().save(QDir(folder).filePath(QStringLiteral("returning-customer.png"))));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "settings.h"
 #include "testdatabase.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -324,6 +325,33 @@ private slots:
         QTest::keyClicks(shirts, QStringLiteral("3"));
         QCOMPARE(orders.text(QStringLiteral("txtPrice")), QStringLiteral("240"));
         orders.close();
+    }
+
+    // A picture of the window for the documentation, made when
+    // KELMORA_PICTURES names a folder (under a real X server).
+    void pictureOfThePriceList()
+    {
+        const QString folder = qEnvironmentVariable("KELMORA_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("KELMORA_PICTURES names no folder");
+        PriceList list;
+        const std::pair<const char*, const char*> prices[] = {
+            {"awami_suit_fan", "350"}, {"awami_suit_con", "320"}, {"awami_suit", "300"}, {"ladies_suit_2pc", "280"},
+            {"ladies_shirt", "150"}, {"gharara_2pc", "450"}, {"shawl", "200"}, {"sari_blouse", "500"},
+            {"pullovers", "180"}, {"shirt", "120"}, {"pant", "150.5"}, {"waistcoat", "160"}, {"suit_2pc", "600"},
+            {"suit_3pc", "899.99"}, {"coat", "400"}, {"over_coat", "650"}, {"achken", "700"},
+            {"blanket_single", "450"}, {"blanket_double", "750"}, {"tie", "60"}, {"jacket", "420"},
+            {"curtain", "250"}, {"bunyan", "40"}, {"underwear", "30"}, {"bed_sheet", "120"},
+            {"pillow_cover", "45"}, {"leather_jaket", "1200"}, {"other1", "75"}, {"other2", "100"}};
+        for (const auto& [item, price] : prices)
+            list.prices.insert(QLatin1String(item), rs(price));
+        list.expressSurchargePercent = rs("50");
+        storeList(list);
+        openWindow();
+        typeInto(QStringLiteral("txtShirt"), QStringLiteral("125"));
+        QTest::keyClick(box(QStringLiteral("txtShirt")), Qt::Key_Return);
+        QTest::qWait(200);
+        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("price-list.png"))));
     }
 };
 
