@@ -17,10 +17,10 @@ enum Column { NameColumn, AddressColumn, PhoneColumn, LastOrderColumn, Columns }
 constexpr int WindowMargin = 8;  // pixels kept free between the list and the window's edges
 }  // namespace
 
-CustomerOffer::CustomerOffer(QLineEdit* phoneBox, Lookup lookup, QObject* parent)
+CustomerOffer::CustomerOffer(QLineEdit* phoneBox, ConnectionOf connection, QObject* parent)
     : QObject(parent),
       m_phoneBox(phoneBox),
-      m_lookup(std::move(lookup)),
+      m_connection(std::move(connection)),
       m_model(new QStandardItemModel(0, Columns, this)),
       m_list(new QTreeView(phoneBox->window()))
 {
@@ -52,6 +52,8 @@ CustomerOffer::CustomerOffer(QLineEdit* phoneBox, Lookup lookup, QObject* parent
 void CustomerOffer::setActive(bool active)
 {
     m_active = active;
+    // Orders taken meanwhile, here or at another counter, are offered too.
+    m_typing.clear();
     if (!active)
         hide();
 }
@@ -106,7 +108,7 @@ void CustomerOffer::offerFor(const QString& typed)
     }
     // The offer is a help, never in the way: a lookup that fails (the shop's
     // database busy or lost) offers nothing, and the typing goes on.
-    const Result<QList<KnownCustomer>> found = m_lookup(typed);
+    const Result<QList<KnownCustomer>> found = m_typing.offerFor(m_connection(), typed);
     if (!found.ok() || found.value().isEmpty()) {
         hide();
         return;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class Connection;
+
 class QLineEdit;
 class QStandardItemModel;
 
@@ -24,11 +26,13 @@ class CustomerOffer : public QObject {
     Q_OBJECT
 
 public:
-    using Lookup = std::function<Result<QList<KnownCustomer>>(const QString& typed)>;
+    // The connection the customers are looked up on, at each keystroke.
+    using ConnectionOf = std::function<Connection&()>;
 
-    CustomerOffer(QLineEdit* phoneBox, Lookup lookup, QObject* parent = nullptr);
+    CustomerOffer(QLineEdit* phoneBox, ConnectionOf connection, QObject* parent = nullptr);
 
-    // Off, the typing offers nothing and a list shown is closed.
+    // Off, the typing offers nothing and a list shown is closed; on again,
+    // the next text typed is looked up afresh.
     void setActive(bool active);
     bool isActive() const { return m_active; }
 
@@ -51,7 +55,8 @@ private:
     void hide();
 
     QLineEdit* m_phoneBox;
-    Lookup m_lookup;
+    ConnectionOf m_connection;
+    CustomerLookup::PhoneTyping m_typing;
     QStandardItemModel* m_model;
     QPointer<QTreeView> m_list;  // the window's child: it may go first
     QList<KnownCustomer> m_offered;

@@ -4,7 +4,6 @@
 #include "boxtext.h"
 #include "chargesuggester.h"
 #include "connectiontext.h"
-#include "customerlookup.h"
 #include "customeroffer.h"
 #include "fonts.h"
 #include "formcontrols.h"
@@ -190,8 +189,7 @@ void frmCustomer::buildNewOrderHelps(int left, int top)
         counts << ChargeSuggester::CountBox{QLatin1String(line.column), line.quantity};
     m_chargeSuggester = new ChargeSuggester({txtPrice, chkExpress, discountCaption, txtDiscount}, counts, this);
 
-    m_customerOffer = new CustomerOffer(
-        txtPhone, [this](const QString& typed) { return CustomerLookup::byPhoneBeginning(connection(), typed); }, this);
+    m_customerOffer = new CustomerOffer(txtPhone, [this]() -> Connection& { return connection(); }, this);
     connect(m_customerOffer, &CustomerOffer::chosen, this, &frmCustomer::fillChosenCustomer);
 }
 
@@ -253,7 +251,9 @@ void frmCustomer::setTabOrderOfBoxes()
         order << m_garmentBoxes[number - 1];
     for (const OtherLine& line : m_otherLines)
         order << line.name << line.quantity;
-    order << txtTotQty << txtPrice << chkExpress << txtDiscount << criteriaButton() << normalizeButton() << txtReceiptNo << recordNumberBox();
+    // The helps of a new order follow the charges; hidden, the focus passes them.
+    order << txtTotQty << txtPrice << chkExpress << txtDiscount;
+    order << criteriaButton() << normalizeButton() << txtReceiptNo << recordNumberBox();
     FormControls::chainTabOrder(order);
 }
 

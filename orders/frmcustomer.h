@@ -14,7 +14,10 @@ class QLineEdit;
 struct KnownCustomer;
 
 // The order screen: one order of the customer table at a time, with its
-// header, the 27 garment counts, three other items, the total and charges.
+// header, the 27 garment counts, three other items, the total and charges;
+// while a new order is typed, the charges worked out from the shop's price
+// list and the returning customers offered by phone; and each customer's
+// orders (History).
 class frmCustomer : public RecordScreen {
     Q_OBJECT
 

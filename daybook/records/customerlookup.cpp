@@ -62,13 +62,10 @@ Outcome readLastOrderDates(Connection& connection, QList<KnownCustomer>& custome
         customer.lastOrderDate = last.value(customerKey(customer.phone, customer.name));
     return {};
 }
-}  // namespace
-
-Result<QList<KnownCustomer>> CustomerLookup::byPhoneBeginning(Connection& connection, const QString& typed)
+// Every order read whose phone begins with the text, one KnownCustomer each
+// with that order's date, in phone order; at most OrdersRead of them.
+Result<QList<KnownCustomer>> readOrders(Connection& connection, const QString& beginning)
 {
-    const QString beginning = typed.trimmed();
-    if (beginning.isEmpty())
-        return QList<KnownCustomer>();
     const Dialect& dialect = connection.dialect();
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
@@ -96,32 +93,78 @@ Result<QList<KnownCustomer>> CustomerLookup::byPhoneBeginning(Connection& connec
     std::sort(orders.begin(), orders.end(), [](const KnownCustomer& a, const KnownCustomer& b) {
         return std::tie(a.phone, a.name, a.address) < std::tie(b.phone, b.name, b.address);
     });
+    return orders;
+}
 
+// The customers of the orders, each name, address and phone once, the
+// first MostOffered; with their last order dates when the orders are all
+// those of their phones.
+QList<KnownCustomer> customersOf(const QList<KnownCustomer>& orders, bool allOrders)
+{
     QList<KnownCustomer> customers;
     QSet<QString> seen;
-    QHash<QString, QDate> lastRead;
+    QHash<QString, QDate> last;
     for (const KnownCustomer& order : orders) {
         if (order.name.trimmed().isEmpty())
             continue;
         const QString key = customerKey(order.phone, order.name);
-        if (order.lastOrderDate.isValid() && (!lastRead.contains(key) || lastRead[key] < order.lastOrderDate))
-            lastRead.insert(key, order.lastOrderDate);
+        if (order.lastOrderDate.isValid() && (!last.contains(key) || last[key] < order.lastOrderDate))
+            last.insert(key, order.lastOrderDate);
         const QString withAddress = key + QChar(0x1f) + order.address;
-        if (customers.size() < MostOffered && !seen.contains(withAddress)) {
+        if (customers.size() < CustomerLookup::MostOffered && !seen.contains(withAddress)) {
             seen.insert(withAddress);
             customers << KnownCustomer{order.name, order.address, order.phone, {}};
         }
     }
-    if (customers.isEmpty())
-        return customers;
-    // Fewer orders than were asked for are all the orders of these phones,
-    // since each of them begins with the text: their dates are all read.
-    if (orders.size() < OrdersRead) {
+    if (allOrders) {
         for (KnownCustomer& customer : customers)
-            customer.lastOrderDate = lastRead.value(customerKey(customer.phone, customer.name));
-        return customers;
+            customer.lastOrderDate = last.value(customerKey(customer.phone, customer.name));
     }
-    if (const Outcome dated = readLastOrderDates(connection, customers); !dated.ok())
-        return dated.error();
+    return customers;
+}
+}  // namespace
+
+Result<QList<KnownCustomer>> CustomerLookup::byPhoneBeginning(Connection& connection, const QString& typed)
+{
+    return PhoneTyping().offerFor(connection, typed);
+}
+
+void CustomerLookup::PhoneTyping::clear()
+{
+    m_beginning.clear();
+    m_orders.clear();
+}
+
+Result<QList<KnownCustomer>> CustomerLookup::PhoneTyping::offerFor(Connection& connection, const QString& typed)
+{
+    const QString beginning = typed.trimmed();
+    if (beginning.isEmpty())
+        return QList<KnownCustomer>();
+    QList<KnownCustomer> orders;
+    bool allOrders = true;
+    if (!m_beginning.isEmpty() && beginning.startsWith(m_beginning)) {
+        for (const KnownCustomer& order : std::as_const(m_orders)) {
+            if (order.phone.startsWith(beginning))
+                orders << order;
+        }
+    } else {
+        clear();
+        Result<QList<KnownCustomer>> read = readOrders(connection, beginning);
+        if (!read.ok())
+            return read.error();
+        orders = std::move(read.value());
+        // Fewer orders than were asked for are all the orders of these
+        // phones, since each of them begins with the text.
+        allOrders = orders.size() < OrdersRead;
+        if (allOrders) {
+            m_beginning = beginning;
+            m_orders = orders;
+        }
+    }
+    QList<KnownCustomer> customers = customersOf(orders, allOrders);
+    if (!allOrders && !customers.isEmpty()) {
+        if (const Outcome dated = readLastOrderDates(connection, customers); !dated.ok())
+            return dated.error();
+    }
     return customers;
 }

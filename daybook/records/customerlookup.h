@@ -29,4 +29,19 @@ constexpr int MostOffered = 12;
 // phones of many orders; the phone column's index serves both, so that the
 // offer keeps up with the typing on a million orders.
 Result<QList<KnownCustomer>> byPhoneBeginning(Connection& connection, const QString& typed);
+
+// The same while one phone number is typed: a read that held every order
+// whose phone begins with the text serves each longer text typed after it,
+// picked out of what was read without asking the database again, so that
+// the typing goes on without a pause where the phone has no index.
+class PhoneTyping {
+public:
+    Result<QList<KnownCustomer>> offerFor(Connection& connection, const QString& typed);
+    // Forgets what was read: the next text asks the database.
+    void clear();
+
+private:
+    QString m_beginning;            // of the last read that held every match; empty: none
+    QList<KnownCustomer> m_orders;  // its orders, one each, in phone order
+};
 }  // namespace CustomerLookup
