@@ -274,36 +274,44 @@ void measureDayBook(Connection& connection, int runs, std::vector<Figure>& figur
     measureAll(QStringLiteral(" (without the customer's indexes)"));
 }
 
-// The returning customers the order screen offers as a phone is typed: one
-// lookup a keystroke, for every beginning of a phone of the shop's, first
-// with the phone column's index the day book's set-up makes, then without
-// it, as on a shop database made elsewhere; the index is made again after.
-// The figures are the slowest keystroke and the mean of all of them.
+// The returning customers the order screen offers as the phone of the
+// newest order is typed, keystroke by keystroke: first with the phone
+// column's index the day book's set-up makes, then without it, as on a shop
+// database made elsewhere; the index is made again after. The figures are
+// the slowest keystroke and the mean of all of them.
 void measureCustomerOffer(Connection& connection, int runs, std::vector<Figure>& figures)
 {
     if (const Outcome installed = DayBookSchema::install(connection); !installed.ok())
         fail(QStringLiteral("day book"), installed.error());
     QString phone;
     {
-        QSqlQuery middle(connection.database());
-        middle.exec(QStringLiteral("select phone from customer where phone like '03%' order by receipt_no desc limit 1"));
-        if (middle.next())
-            phone = middle.value(0).toString();
+        QSqlQuery newest(connection.database());
+        newest.exec(QStringLiteral("select phone from customer where phone like '03%' order by receipt_no desc limit 1"));
+        if (newest.next())
+            phone = newest.value(0).toString();
     }
     if (phone.isEmpty())
         return;
+    // Typed as the screen types it: one PhoneTyping for the whole number,
+    // which picks the longer texts out of a read that held every match.
     const auto measureTyping = [&](const QString& suffix) {
-        double slowest = 0;
-        double total = 0;
-        for (qsizetype typed = 1; typed <= phone.size(); ++typed) {
-            const QString beginning = phone.left(typed);
-            const double ms = timed(runs, [&] {
-                if (const Result<QList<KnownCustomer>> offered = CustomerLookup::byPhoneBeginning(connection, beginning);
+        std::vector<std::vector<double>> times(std::size_t(phone.size()));
+        for (int run = 0; run < runs; ++run) {
+            CustomerLookup::PhoneTyping typing;
+            for (qsizetype typed = 1; typed <= phone.size(); ++typed) {
+                QElapsedTimer timer;
+                timer.start();
+                if (const Result<QList<KnownCustomer>> offered = typing.offerFor(connection, phone.left(typed));
                     !offered.ok())
                     fail(QStringLiteral("customers offered"), offered.error());
-            });
-            slowest = std::max(slowest, ms);
-            total += ms;
+                times[std::size_t(typed - 1)].push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+        }
+        double slowest = 0;
+        double total = 0;
+        for (const std::vector<double>& keystroke : times) {
+            slowest = std::max(slowest, median(keystroke));
+            total += median(keystroke);
         }
         figures.push_back({QStringLiteral("customers offered while '%1' is typed: slowest keystroke").arg(phone) + suffix,
                            slowest});
