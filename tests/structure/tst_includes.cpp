@@ -39,7 +39,8 @@ const QHash<QString, QStringList>& allowedRooms()
         {"expenditures", subsystem},
         {"performance", subsystem},
         {"daybook", subsystem + QStringList{"orders"}},
-        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook"}},
+        {"pricelist", subsystem + QStringList{"orders"}},
+        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook", "pricelist"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
         // The fuzz targets read with the widget-free rooms and the report
