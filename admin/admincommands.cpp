@@ -50,7 +50,7 @@ const QList<AdminCommand>& adminCommands()
         {"add-day-book", "", 0, 0, {{"dsn", "NAME"}}, &addDayBook},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
-        {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}}, &restoreDatabase},
+        {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}, {"yes"}}, &restoreDatabase},
         {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}, {"no-formula-guard"}}, &exportTable},
     };
     return commands;
@@ -103,8 +103,10 @@ void describeCommands(QCommandLineParser& parser)
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
                        "restore FILE: a checked backup in place of the embedded database, which no program may "
-                       "hold open; the replaced database is kept beside it under a dated name. A backup holding "
-                       "a trigger, a view in a table's place or a virtual table is refused.\n"
+                       "hold open, once what the database holds that the backup does not is said and the "
+                       "replacing confirmed (on a terminal, or with --yes); the replaced database is kept beside "
+                       "it under a dated name, and receipt numbers it gave out are not given again. A backup "
+                       "holding a trigger, a view in a table's place or a virtual table is refused.\n"
                        "export TABLE [FILE]: customer, emp or monthly_expend as CSV, to standard output without "
                        "FILE; security is never exported.\n\n"
                        "The first shop password is taken from %1 when set, otherwise generated and printed "
@@ -158,7 +160,9 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("text")},
         {QStringLiteral("receipt-footer"), QStringLiteral("setup: a line at the foot of every receipt."),
          QStringLiteral("text")},
-        {QStringLiteral("yes"), QStringLiteral("widen-password: widen without asking.")},
+        {QStringLiteral("yes"),
+         QStringLiteral("widen-password: widen without asking. restore: replace the database without asking, once "
+                        "what it holds that the backup does not is said.")},
         {QStringLiteral("allow-trigger"),
          QStringLiteral("check, restore: a trigger (or PostgreSQL rule) the shop made on purpose and keeps; without "
                         "it every trigger is a problem. May be given more than once."),

@@ -2,18 +2,30 @@
 
 #include "admincommand.h"
 #include "adminoutput.h"
+#include "connection.h"
 #include "settings.h"
 #include "shopbackup.h"
+#include "shoprestore.h"
 
 #include <QFileInfo>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace Admin {
 namespace {
 // The embedded database's file, or the advice for a server's database, whose
 // own tools copy and restore it.
 using ServerCommand = QString (ShopStore::*)(const QString& file) const;
+
+bool confirmed(const QString& question)
+{
+    out() << question << " [y/N] " << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
 
 std::optional<ShopStore> embeddedStore(const char* tool, ServerCommand command, const QString& file)
 {
@@ -31,6 +43,25 @@ std::optional<ShopStore> embeddedStore(const char* tool, ServerCommand command, 
              .arg(server.dataSourceName, server.database, server.host, server.port, QLatin1String(tool),
                   (server.*command)(file)));
     return std::nullopt;
+}
+// pg_restore puts back the dump's own number sequences, which would give
+// the receipt numbers handed out since the dump once more.
+void adviseServerNumbering()
+{
+    const Result<ShopStore> store = ShopBackup::locate(AppSettings::connection());
+    if (!store.ok() || store.value().kind != ShopStore::Kind::Server)
+        return;
+    Connection connection;
+    if (!connection.open(AppSettings::connection()).ok())
+        return;
+    const Result<qint64> givenOut = ShopBackup::receiptsGivenOut(connection);
+    if (!givenOut.ok() || givenOut.value() == 0)
+        return;
+    err() << "Receipt numbers up to " << givenOut.value()
+          << " were given out. pg_restore puts back the dump's numbering, so after it run this, so that none of "
+             "them is given again:"
+          << Qt::endl
+          << "  " << store.value().serverNumberingCommand(givenOut.value()) << Qt::endl;
 }
 }  // namespace
 
@@ -62,18 +93,36 @@ int restoreDatabase(const CommandLine& line)
 {
     const QString file = line.argument(0);
     const std::optional<ShopStore> store = embeddedStore("pg_restore", &ShopStore::serverRestoreCommand, file);
-    if (!store)
+    if (!store) {
+        adviseServerNumbering();
         return Failure;
-    const Result<ShopBackup::Restored> restored = ShopBackup::restore(*store, file, line.values("allow-trigger"));
-    if (!restored.ok())
-        return fail(QStringLiteral("nothing was changed: %1").arg(restored.error().description));
+    }
+    ShopRestore restore(*store, file, line.values("allow-trigger"));
+    if (const Outcome prepared = restore.prepare(); !prepared.ok())
+        return fail(QStringLiteral("nothing was changed: %1").arg(prepared.error().description));
     out() << "Checked " << QFileInfo(file).absoluteFilePath()
-          << ": integrity ok, every table and column the program uses; " << restored.value().check.rowCountText() << "."
+          << ": integrity ok, every table and column the program uses; " << restore.check().rowCountText() << "."
           << Qt::endl;
-    if (restored.value().keptAs.isEmpty())
+    if (const std::optional<RestoreAccount>& account = restore.account()) {
+        for (const QString& accountLine : account->lines())
+            out() << accountLine << Qt::endl;
+        if (!line.isSet("yes")) {
+            if (!isatty(STDIN_FILENO))
+                return fail(QStringLiteral("nothing was changed: the database is replaced only when that is confirmed "
+                                           "on a terminal, or with --yes."));
+            if (!confirmed(QStringLiteral("Replace the database %1 with this backup?").arg(store->file))) {
+                out() << "Nothing was changed." << Qt::endl;
+                return Failure;
+            }
+        }
+    }
+    const Result<QString> keptAs = restore.replace();
+    if (!keptAs.ok())
+        return fail(QStringLiteral("nothing was changed: %1").arg(keptAs.error().description));
+    if (keptAs.value().isEmpty())
         out() << "There was no database " << store->file << " to keep." << Qt::endl;
     else
-        out() << "Kept the database it replaces as " << restored.value().keptAs << "." << Qt::endl;
+        out() << "Kept the database it replaces as " << keptAs.value() << "." << Qt::endl;
     out() << "Restored it as the database " << store->file << "." << Qt::endl;
     return Success;
 }

@@ -5,11 +5,11 @@
 #include "adminoutput.h"
 #include "connection.h"
 #include "csvexport.h"
+#include "partialfile.h"
 #include "privatefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -67,23 +67,25 @@ int exportTable(const CommandLine& line)
         return Success;
     }
     const QFileInfo target(file);
-    if (const Outcome folder = PrivateFiles::makeFolder(target.absolutePath()); !folder.ok())
-        return fail(folder.error());
-    QTemporaryFile partial(QStringLiteral("%1/.%2.partial-XXXXXX").arg(target.absolutePath(), target.fileName()));
-    if (!partial.open())
-        return fail(QStringLiteral("no file can be made in %1: %2").arg(target.absolutePath(), partial.errorString()));
-    const Result<qint64> written = exported(partial);
+    PartialFile::removeLeftovers(target.absolutePath());
+    PartialFile partial;
+    if (const Outcome made = partial.create(target.absoluteFilePath(), QStringLiteral("partial")); !made.ok())
+        return fail(made.error());
+    QFile device(partial.path());
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(partial.path(), device.errorString()));
+    const Result<qint64> written = exported(device);
     if (!written.ok())
         return fail(QStringLiteral("the export stopped, and %1 was not written: %2").arg(file, written.error().description));
-    if (!partial.flush())
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(file, partial.errorString()));
-    // A temporary file renamed is still removed with it unless told otherwise.
+    device.close();
+    if (device.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file, device.errorString()));
     const Outcome placed =
-        PrivateFiles::place(partial.fileName(), target.absoluteFilePath(),
+        PrivateFiles::place(partial.path(), target.absoluteFilePath(),
                             overwrite ? PrivateFiles::Placing::ReplaceExisting : PrivateFiles::Placing::KeepExisting);
-    partial.setAutoRemove(!placed.ok());
     if (!placed.ok())
         return fail(QStringLiteral("%1 cannot be written: %2").arg(file, placed.error().description));
+    partial.keep();
     out() << "Exported " << rowsOf(written.value(), table) << " to " << target.absoluteFilePath()
           << " (readable by its owner only)." << Qt::endl;
     return Success;

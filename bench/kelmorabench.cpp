@@ -5,13 +5,16 @@
 // KELMORA_TEST_PG_* variables, on that server) and measures the program's
 // data layer side by side with the engine's own client on the same data:
 // the whole order snapshot, its memory, the record set's moves, a store and
-// an Add, the name search, the three performance sums and the day book's
-// lists and customer search, with its indexes and without them, and the
-// returning customers offered keystroke by keystroke as a phone is typed,
-// with the phone's index and without it. Each figure is the median of
-// several runs; the ratios are to the client.
+// an Add, the name search, Normalize catching up with another counter, the
+// three performance sums (with the tables' indexes and then without them),
+// the export of the orders as CSV and the day book's lists and customer
+// search, with its indexes and without them, and the returning customers
+// offered keystroke by keystroke as a phone is typed, with the phone's
+// index and without it. Each figure is the median of several runs; the
+// ratios are to the client.
 
 #include "connection.h"
+#include "csvexport.h"
 #include "customerlookup.h"
 #include "customerorders.h"
 #include "datasourceregistration.h"
@@ -35,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -101,6 +105,7 @@ struct Shop {
     QString fullRead;  // every order, to /dev/null
     QString nameCount;
     QString sums;  // the three figures; %1 and %2 the first and last day
+    QString indexNames;  // every index that is not a key's, as a shop database made elsewhere lacks them
 };
 
 qint64 residentKiB(const char* field)
@@ -152,7 +157,8 @@ Shop sqliteShop(qint64 orders, const QString& folder)
               QStringLiteral("select count(*) from customer where cust_name like '%ali%'"),
               QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
                              "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
-                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
+                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';"),
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")};
     shop.settings.dataSourceName = source;
     fillShop(shop, orders);
     return shop;
@@ -205,7 +211,9 @@ Shop postgresShop(const PgServer& server, qint64 orders)
               QStringLiteral("select count(*) from customer where cust_name ilike '%ali%'"),
               QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
                              "select sum(salary) + sum(coalesce(overtime, 0)) from emp where date between '%1' and '%2';"
-                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';")};
+                             "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';"),
+              QStringLiteral("SELECT indexname FROM pg_indexes x WHERE schemaname = current_schema() AND NOT EXISTS "
+                             "(SELECT 1 FROM pg_constraint c WHERE c.conname = x.indexname)")};
     shop.settings = {source, server.user, server.password};
     {
         Connection connection;
@@ -216,6 +224,62 @@ Shop postgresShop(const PgServer& server, qint64 orders)
     }
     fillShop(shop, orders);
     return shop;
+}
+
+// The three figures over the demo shop's last ten years against the
+// client's three sums of the same rows.
+Figure figuresRow(const QString& name, const Shop& shop, int runs)
+{
+    const FigurePeriod period =
+        FigurePeriod::test(DemoShop::lastDay().addYears(-10).addDays(1).toString(QStringLiteral("MM/dd/yyyy")),
+                           DemoShop::lastDay().toString(QStringLiteral("MM/dd/yyyy")));
+    const double figuresMs = timed(runs, [&] {
+        for (PerformanceFigure figure :
+             {PerformanceFigure::Income, PerformanceFigure::Salary, PerformanceFigure::Expenditure}) {
+            const FigureTotal total = PerformanceFigures::sum(figure, period, shop.settings);
+            if (total.failure)
+                fail(QStringLiteral("figure"), *total.failure);
+        }
+    });
+    const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
+    return {name, figuresMs, shop.client.ms(runs, clientSums)};
+}
+
+void dropIndexes(Connection& connection, const Shop& shop)
+{
+    QSqlQuery names(connection.database());
+    if (!names.exec(shop.indexNames))
+        fail(QStringLiteral("indexes"), DataError{0, names.lastError().text()});
+    QStringList drops;
+    while (names.next())
+        drops << QStringLiteral("DROP INDEX ") + connection.dialect().quoted(names.value(0).toString());
+    names.finish();
+    for (const QString& drop : drops) {
+        QSqlQuery query(connection.database());
+        if (!query.exec(drop))
+            fail(QStringLiteral("indexes"), DataError{0, query.lastError().text()});
+    }
+}
+
+// The order table exported as CSV to /dev/null, against the client's own
+// CSV output of the same table with its header.
+void measureExport(const Shop& shop, Connection& connection, int runs, std::vector<Figure>& figures)
+{
+    Client csv = shop.client;
+    QString statement = QStringLiteral("select * from customer");
+    if (shop.engineName == QLatin1String("SQLite"))
+        csv.arguments = QStringList{QStringLiteral("-csv"), QStringLiteral("-header")} + csv.arguments;
+    else
+        statement = QStringLiteral("copy (select * from customer) to stdout with (format csv, header)");
+    const double ours = timed(runs, [&] {
+        QFile nowhere(QProcess::nullDevice());
+        if (!nowhere.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("export"), DataError{0, QStringLiteral("/dev/null cannot be opened")});
+        if (const Result<qint64> written = CsvExport::write(connection, QStringLiteral("customer"), nowhere); !written.ok())
+            fail(QStringLiteral("export"), written.error());
+    });
+    figures.push_back({QStringLiteral("export customer as CSV"), ours,
+                       csv.ms(runs, statement)});
 }
 
 // The day book on the shop: the lists and takings of its last day, and a
@@ -392,23 +456,39 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     figures.push_back({QStringLiteral("name search like '*ali*' (and back)"), search,
                        shop.client.ms(runs, shop.nameCount)});
 
-    // The three figures over ten years, as the graph screen sums them.
-    const FigurePeriod period =
-        FigurePeriod::test(DemoShop::lastDay().addYears(-10).addDays(1).toString(QStringLiteral("MM/dd/yyyy")),
-                           DemoShop::lastDay().toString(QStringLiteral("MM/dd/yyyy")));
-    const double figuresMs = timed(runs, [&] {
-        for (PerformanceFigure figure :
-             {PerformanceFigure::Income, PerformanceFigure::Salary, PerformanceFigure::Expenditure}) {
-            const FigureTotal total = PerformanceFigures::sum(figure, period, settings);
-            if (total.failure)
-                fail(QStringLiteral("figure"), *total.failure);
-        }
-    });
-    const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
-    figures.push_back({QStringLiteral("three performance figures"), figuresMs, shop.client.ms(runs, clientSums)});
+    // A search and Normalize first take in what other counters stored since
+    // the snapshot was read: with nothing stored the engine's change mark
+    // alone is read, with a new order the rows above the highest key read.
+    // Normalize also shows every row again.
+    figures.push_back({QStringLiteral("Normalize, nothing stored elsewhere (catch-up and every row shown)"),
+                       timed(runs, [&] { set.clearFilter(); })});
+    Connection otherCounter;
+    if (const Outcome opened = otherCounter.open(settings); !opened.ok())
+        fail(QStringLiteral("connection"), opened.error());
+    std::vector<double> caughtUp;
+    const qint64 rowsBefore = set.recordCount();
+    for (int i = 0; i < runs; ++i) {
+        QSqlQuery store(otherCounter.database());
+        if (!store.exec(QStringLiteral("insert into customer (cust_name) values ('Other counter')")))
+            fail(QStringLiteral("another counter's order"), DataError{0, store.lastError().text()});
+        QElapsedTimer timer;
+        timer.start();
+        set.clearFilter();
+        caughtUp.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (set.recordCount() != rowsBefore + runs)
+        fail(QStringLiteral("catch-up"), DataError{0, QStringLiteral("another counter's orders were not taken in")});
+    figures.push_back({QStringLiteral("Normalize, one order stored at another counter"), median(caughtUp)});
+
+    // The three figures over ten years, as the graph screen sums them, then
+    // once more on the same tables without their indexes.
+    figures.push_back(figuresRow(QStringLiteral("three performance figures"), shop, runs));
     set.close();
     measureCustomerOffer(connection, runs, figures);
+    measureExport(shop, connection, runs, figures);
     measureDayBook(connection, runs, figures);
+    dropIndexes(connection, shop);
+    figures.push_back(figuresRow(QStringLiteral("three performance figures, tables without an index"), shop, runs));
     return figures;
 }
 
@@ -497,8 +577,9 @@ int main(int argc, char** argv)
        << QThread::idealThreadCount() << " cores. Date: " << QDateTime::currentDateTime().toString(Qt::ISODate)
        << ".\n\nEach figure is the median of " << runs
        << " runs. Ratio: ours / the engine's own client on the same database (sqlite3: full read to /dev/null, "
-          "count like '%ali%', the three sums; psql: copy (select * from customer) to stdout, count ilike "
-          "'%ali%', the three sums).\n";
+          "count like '%ali%', the three sums, -csv -header for the export; psql: copy (select * from customer) "
+          "to stdout, count ilike '%ali%', the three sums, copy ... to stdout with (format csv, header) for the "
+          "export).\n";
 
     out() << "start to log-on dialog:" << Qt::endl;
     md << "\n## Start\n\n";

@@ -1,9 +1,7 @@
 #include "frmcustomer.h"
 
-#include "blanks.h"
 #include "boxtext.h"
 #include "chargesuggester.h"
-#include "connectiontext.h"
 #include "customeroffer.h"
 #include "fonts.h"
 #include "formcontrols.h"
@@ -15,6 +13,7 @@
 #include "messageseam.h"
 #include "orderrecord.h"
 #include "pricelist.h"
+#include "receiptrun.h"
 #include "settings.h"
 #include "twipsrect.h"
 #include "valuerules.h"
@@ -386,11 +385,7 @@ void frmCustomer::Report()
 {
     // The receipt of the order shown, by its receipt number; the first
     // failing step ends it with the error box.
-    Outcome step = CReportCust.setConnect(ConnectionText::reportText(AppSettings::connection()));
-    if (step.ok())
-        step = CReportCust.setSelectionFormula(QStringLiteral("{customer.receipt_no} =") + TrimBlanks(txtReceiptNo->text()));
-    if (step.ok())
-        step = CReportCust.setAction(1);
+    const Outcome step = ReceiptRun::run(CReportCust, AppSettings::connection(), txtReceiptNo->text());
     if (!step.ok())
         MessageSeam::showError(this, step.error());
 }

@@ -2,6 +2,7 @@
 
 #include "formcontrols.h"
 #include "recordscreen.h"
+#include "receiptrun.h"
 #include "reportengine.h"
 
 #include <QList>
@@ -79,5 +80,5 @@ private:
     QLineEdit* txtDiscount = nullptr;
     ChargeSuggester* m_chargeSuggester = nullptr;
     CustomerOffer* m_customerOffer = nullptr;
-    ReportEngine CReportCust{QStringLiteral("cust.rpt"), QStringLiteral("Kelmora DB         -Tandrel "), this};
+    ReportEngine CReportCust{QLatin1String(ReceiptRun::ReportFile), QLatin1String(ReceiptRun::WindowTitle), this};
 };

@@ -181,12 +181,18 @@ frmMGraph::FigureValue frmMGraph::CalculateExpenditure()
 
 // One figure, summed while the screen goes on repainting and moving. A
 // failure shows the error box; the rows added before it are not the figure.
+// Back or a close during the sum stops it: the screen is going, and its
+// figures with it, without a box.
 frmMGraph::FigureValue frmMGraph::Figure(PerformanceFigure figure)
 {
     if (m_backWhenUpdated)
         return std::nullopt;
-    const FigureTotal total = PerformanceFigures::sum(figure, m_period, AppSettings::connection(),
-                                                      [] { QCoreApplication::processEvents(); });
+    SumOptions options;
+    options.whileSumming = [] { QCoreApplication::processEvents(); };
+    options.stopAsked = [this] { return m_backWhenUpdated; };
+    const FigureTotal total = PerformanceFigures::sum(figure, m_period, AppSettings::connection(), options);
+    if (m_backWhenUpdated)
+        return std::nullopt;
     if (total.failure) {
         MessageSeam::showError(this, *total.failure);
         return std::nullopt;
@@ -245,8 +251,8 @@ void frmMGraph::lblBack_Click()
 
 // Back and the window system's close (the close box, Alt+F4, the task bar)
 // alike show the menu again and close the screen. While the sums let events
-// run, closing would pull the screen from under them: it waits for Update,
-// which closes it as soon as they are done.
+// run, closing would pull the screen from under them: it stops them, and
+// Update closes the screen as soon as they have stopped.
 void frmMGraph::closeEvent(QCloseEvent* event)
 {
     if (m_updating) {

@@ -9,8 +9,12 @@
 #include "reportwindow.h"
 #include "selectionformula.h"
 #include "selectionmatch.h"
+#include "settings.h"
 
 #include <QDate>
+
+#include <algorithm>
+#include <optional>
 
 ReportEngine::ReportEngine(QString reportFileName, QString windowTitle, QWidget* windowParent)
     : m_reportFileName(std::move(reportFileName)), m_windowTitle(std::move(windowTitle)), m_windowParent(windowParent)
@@ -111,12 +115,38 @@ Outcome ReportEngine::showRows(const ReportRows& rows)
     return show(definition.value(), rows);
 }
 
+namespace {
+// One document of the copies' pages, one copy after the other, on the page
+// of the longest (copies on a roll may differ in length by a line).
+ReportDocument joined(std::vector<ReportDocument> copies)
+{
+    const auto longest = std::max_element(copies.begin(), copies.end(), [](const ReportDocument& a, const ReportDocument& b) {
+        return a.pageLayout().fullRect(QPageLayout::Millimeter).height()
+               < b.pageLayout().fullRect(QPageLayout::Millimeter).height();
+    });
+    ReportDocument document(copies.front().title(), longest->pageLayout());
+    document.setName(copies.front().name());
+    document.setFileName(copies.front().fileName());
+    for (ReportDocument& copy : copies) {
+        for (ReportDocument::Page& page : copy.pages())
+            document.pages().push_back(std::move(page));
+    }
+    return document;
+}
+}  // namespace
+
 Outcome ReportEngine::show(const ReportDefinition& definition, const ReportRows& rows)
 {
-    const Result<ReportDocument> document = ReportLayout::lay(definition, rows, {m_windowTitle, QDate::currentDate(), m_coverage});
-    if (!document.ok())
-        return document.error();
-    ReportWindow window(document.value(), m_windowParent);
+    ReportLayout::Run run{m_windowTitle, QDate::currentDate(), m_coverage, AppSettings::shopDetails()};
+    std::vector<ReportDocument> copies;
+    for (const QString& mark : m_copies.isEmpty() ? QStringList{QString()} : m_copies) {
+        run.copy = mark;
+        Result<ReportDocument> document = ReportLayout::lay(definition, rows, run);
+        if (!document.ok())
+            return document.error();
+        copies.push_back(std::move(document.value()));
+    }
+    ReportWindow window(copies.size() == 1 ? std::move(copies.front()) : joined(std::move(copies)), m_windowParent);
     MessageSeam::execDialog(window);
     return {};
 }

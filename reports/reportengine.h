@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 // The report engine of one record screen: the screen sets a report file, a
@@ -13,7 +14,8 @@
 // connection, reads the rows of the query (the file's own when the SQL query
 // is empty) that satisfy the formula, lays them out and shows them in its
 // report window, from which the operator prints or saves a PDF. Each value
-// keeps what it was last set to. Every failure is a DataError; the engine
+// keeps what it was last set to. The shop's details in the report file's
+// texts are read from the settings at every run. Every failure is a DataError; the engine
 // shows none itself, and never shows or keeps the connection text's
 // password anywhere but in the setting.
 struct ReportDefinition;
@@ -44,6 +46,11 @@ public:
     // header's "{covers}"; kept as set.
     void setCoverage(const QString& coverage) { m_coverage = coverage; }
     const QString& coverage() const { return m_coverage; }
+    // The copies a run prints one after the other, each marked in the
+    // file's "{copy}" ("Customer copy", "Shop copy"); none: one copy, whose
+    // "{copy}" says nothing. Kept as set.
+    void setCopies(const QStringList& marks) { m_copies = marks; }
+    const QStringList& copies() const { return m_copies; }
     // 1 runs the report; other values do nothing.
     Outcome setAction(qint16 action);
     // Lays out rows the program supplies (for a file of "rows supplied")
@@ -68,6 +75,7 @@ private:
     QString m_selectionFormula;
     QString m_sqlQuery;
     QString m_coverage;
+    QStringList m_copies;
     BoundStatement m_lastStatement;
     qsizetype m_lastRowCount = 0;
 };

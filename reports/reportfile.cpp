@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
+#include <cmath>
 #include <map>
 
 #ifndef KELMORA_REPORTS_RELATIVE
@@ -106,6 +108,7 @@ private:
     bool name(const QStringList& words);
     bool rows(const QStringList& words);
     bool page(const QStringList& words);
+    bool captions(const QStringList& words);
     bool layout(const QStringList& words);
     bool header(const QStringList& words);
     bool footer(const QStringList& words);
@@ -152,10 +155,36 @@ bool FileReader::page(const QStringList& words)
         {QStringLiteral("letter"), QPageSize::Letter}};
     static const std::map<QString, QPageLayout::Orientation> orientations{
         {QStringLiteral("portrait"), QPageLayout::Portrait}, {QStringLiteral("landscape"), QPageLayout::Landscape}};
+    // The common receipt printers print 72 mm of an 80 mm roll, 48 mm of a
+    // 58 mm one.
+    static const std::map<QString, ReportDefinition::Roll> rolls{
+        {QStringLiteral("roll80"), {80, 72}}, {QStringLiteral("roll58"), {58, 48}}};
+    if (words.size() == 2 && lookUp(rolls, words[1], m_definition.roll)) {
+        m_definition.orientation = QPageLayout::Portrait;
+        return true;
+    }
+    m_definition.roll = {};
+    if (words.size() != 3 || !lookUp(sizes, words[1], m_definition.pageSize)
+        || !lookUp(orientations, words[2], m_definition.orientation))
+        return fail(QStringLiteral("a page is A4, A5 or Letter, then portrait or landscape; or a receipt roll, "
+                                   "roll80 or roll58"));
+    return true;
+}
+
+bool FileReader::captions(const QStringList& words)
+{
     if (!wordCount(words, 3, 3))
         return false;
-    if (!lookUp(sizes, words[1], m_definition.pageSize) || !lookUp(orientations, words[2], m_definition.orientation))
-        return fail(QStringLiteral("a page is A4, A5 or Letter, then portrait or landscape"));
+    bool captionRead = false;
+    bool itemRead = false;
+    const int caption = words[1].toInt(&captionRead);
+    const int item = words[2].toInt(&itemRead);
+    const auto share = [](bool read, int percent) { return read && percent >= 10 && percent <= 90; };
+    if (!share(captionRead, caption) || !share(itemRead, item))
+        return fail(QStringLiteral("\"captions\" takes the per cent of the line that a value's caption takes, "
+                                   "then an item's name, each from 10 to 90"));
+    m_definition.captionShare = caption / 100.0;
+    m_definition.itemShare = item / 100.0;
     return true;
 }
 
@@ -203,8 +232,13 @@ bool FileReader::column(const QStringList& words)
     column.caption = words[1];
     bool widthRead = false;
     column.width = words[4].toDouble(&widthRead);
-    if (!readValue(words[2], words[3], column.value) || !widthRead || column.width <= 0)
+    if (!readValue(words[2], words[3], column.value) || !widthRead)
         return fail(QStringLiteral("a column is: caption, value, format (text, whole, money, date), width [total]"));
+    // Bounded so that the shares of a line always add up to a finite width.
+    if (!std::isfinite(column.width) || column.width <= 0 || column.width > ReportColumn::MaxWidth)
+        return fail(QStringLiteral("a column's width is a number above 0 and at most %1, not %2")
+                        .arg(ReportColumn::MaxWidth)
+                        .arg(words[4]));
     if (words.size() == 6) {
         if (words[5].compare(QLatin1String("total"), Qt::CaseInsensitive) != 0)
             return fail(QStringLiteral("\"%1\" is not total").arg(words[5]));
@@ -227,7 +261,8 @@ bool FileReader::formLine(const QStringList& words)
     static const std::map<QString, ReportFormLine::Kind> kinds{
         {QStringLiteral("value"), ReportFormLine::Kind::Value}, {QStringLiteral("rule"), ReportFormLine::Kind::Rule},
         {QStringLiteral("space"), ReportFormLine::Kind::Space}, {QStringLiteral("heading"), ReportFormLine::Kind::Heading},
-        {QStringLiteral("item"), ReportFormLine::Kind::Item},   {QStringLiteral("other"), ReportFormLine::Kind::Other}};
+        {QStringLiteral("item"), ReportFormLine::Kind::Item},   {QStringLiteral("other"), ReportFormLine::Kind::Other},
+        {QStringLiteral("note"), ReportFormLine::Kind::Note}};
     ReportFormLine line;
     lookUp(kinds, words[0], line.kind);
     bool read = true;
@@ -262,6 +297,10 @@ bool FileReader::formLine(const QStringList& words)
     case ReportFormLine::Kind::Other:
         read = wordCount(words, 2, 2) && readValue(words[1], QStringLiteral("text"), line.value);
         break;
+    case ReportFormLine::Kind::Note:
+        read = wordCount(words, 2, 2);
+        line.caption = words.value(1);
+        break;
     }
     if (!read)
         return m_problem.isEmpty() ? fail(QStringLiteral("\"%1\" is not written as the format says").arg(words[0]))
@@ -281,7 +320,8 @@ bool FileReader::line(const QStringList& words)
         {QStringLiteral("total"), &FileReader::total},    {QStringLiteral("value"), &FileReader::formLine},
         {QStringLiteral("rule"), &FileReader::formLine},  {QStringLiteral("space"), &FileReader::formLine},
         {QStringLiteral("heading"), &FileReader::formLine}, {QStringLiteral("item"), &FileReader::formLine},
-        {QStringLiteral("other"), &FileReader::formLine},
+        {QStringLiteral("other"), &FileReader::formLine}, {QStringLiteral("note"), &FileReader::formLine},
+        {QStringLiteral("captions"), &FileReader::captions},
     };
     if (!m_signed) {
         if (words.size() != 2 || words[0] != Signature || words[1] != Version)
@@ -343,6 +383,9 @@ QStringList ReportFiles::searchFolders()
     if (!chosen.isEmpty())
         return {chosen};
     QStringList folders;
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!userData.isEmpty())
+        folders << userData + QStringLiteral("/kelmora/reports");
     const QString programFolder = QCoreApplication::applicationDirPath();
     folders << programFolder + QStringLiteral("/reports");
     folders << QDir::cleanPath(programFolder + u'/' + QLatin1String(KELMORA_REPORTS_RELATIVE));

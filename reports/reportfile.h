@@ -28,16 +28,18 @@ struct ReportHeaderLine {
 };
 
 struct ReportColumn {
+    static constexpr double MaxWidth = 1000;
+
     QString caption;
     ReportValue value;
-    double width = 10;  // a share of the line's width
+    double width = 10;  // a share of the line's width, above 0 and at most MaxWidth
     bool total = false;
 };
 
 struct ReportFormLine {
-    enum class Kind { Value, Rule, Space, Heading, Item, Other };
+    enum class Kind { Value, Rule, Space, Heading, Item, Other, Note };
     Kind kind = Kind::Value;
-    QString caption;
+    QString caption;        // Note: the file's own text
     QString secondCaption;  // Heading: the right-hand caption
     ReportValue value;      // Value, Item; Other: its one column
     bool repeat = false;    // Value: printed again at the top of the row's further pages
@@ -58,7 +60,20 @@ struct ReportDefinition {
     bool rowsSupplied = false;
     QPageSize::PageSizeId pageSize = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // A receipt roll instead of a sheet: the paper's width and the width the
+    // printer prints on, in millimetres. Its page is as long as the content
+    // needs.
+    struct Roll {
+        double paperWidth = 0;
+        double printWidth = 0;
+    };
+    Roll roll;
+    bool onRoll() const { return roll.paperWidth > 0; }
     Layout layout = Layout::Table;
+    // Form: the shares of the line that a value's caption, and an item's
+    // name (the garments' column), take.
+    double captionShare = 0.38;
+    double itemShare = 0.38;
     std::vector<ReportHeaderLine> header;
     QString footer;
     std::vector<ReportColumn> columns;  // Table
@@ -73,9 +88,11 @@ namespace ReportFiles {
 // The environment variable naming the one folder to take report files from.
 constexpr const char* FolderVariable = "KELMORA_REPORTS";
 
-// Where report files are looked for: the folder of KELMORA_REPORTS when it
-// is set; otherwise "reports" beside the program, then the installed report
-// folder (found from the program's place, then by its installed path).
+// Where report files are looked for: the folder of KELMORA_REPORTS alone
+// when it is set; otherwise the user's own folder (kelmora/reports in the
+// XDG data folder, which installing never touches), then "reports" beside
+// the program, then the installed report folder (found from the program's
+// place, then by its installed path).
 QStringList searchFolders();
 
 // The file of that name (no folder in it) in the first folder holding it.

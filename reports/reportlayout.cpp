@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
 
 namespace {
@@ -20,7 +22,10 @@ constexpr double MarginMillimetres = 15;
 constexpr double CellPadding = 20;   // units on either side of a cell's text
 constexpr double LineGap = 40;       // units between lines
 constexpr double RuleGap = 60;       // units above and below a rule
-constexpr double FormCaptionShare = 0.38;
+// A page on a receipt roll is laid out on this length, then cut to what its
+// content needs, with this room above and below it.
+constexpr double RollLongestMillimetres = 1000;
+constexpr double RollEndMillimetres = 4;
 constexpr int WidestPageNumber = 99999;  // for measuring "Page {page} of {pages}"
 constexpr QLatin1StringView NoRows("No records.");
 
@@ -42,8 +47,21 @@ bool isOneLineFormat(ReportFormat format)
     return format != ReportFormat::Text;
 }
 
+QPageLayout rollLayout(const ReportDefinition& definition, double length)
+{
+    const ReportDefinition::Roll& roll = definition.roll;
+    const double side = (roll.paperWidth - roll.printWidth) / 2;
+    return QPageLayout(QPageSize(QSizeF(roll.paperWidth, length), QPageSize::Millimeter,
+                                 QStringLiteral("Receipt roll %1 mm").arg(roll.paperWidth), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(side, RollEndMillimetres, side, RollEndMillimetres),
+                       QPageLayout::Millimeter);
+}
+
 QPageLayout pageLayoutOf(const ReportDefinition& definition, QPageLayout::Orientation orientation)
 {
+    // A roll is never turned: a table too wide for it is set smaller.
+    if (definition.onRoll())
+        return rollLayout(definition, RollLongestMillimetres);
     return QPageLayout(QPageSize(definition.pageSize), orientation,
                        QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres, MarginMillimetres),
                        QPageLayout::Millimeter);
@@ -85,11 +103,12 @@ private:
 
     QString filled(const QString& text, int page, int pages) const
     {
-        return ReportLayout::filled(text, page, pages, m_run.today, m_rows.rows.size(), m_run.covers);
+        return ReportLayout::filled(text, page, pages, m_rows.rows.size(), m_run);
     }
     void start(QPageLayout::Orientation orientation);
     void nameDocument();
     void newPage();
+    void cutRoll();
     bool fits(double height) const { return m_y + height <= m_bodyBottom; }
     void rule();
     double padding() const { return CellPadding * m_scale; }
@@ -118,6 +137,7 @@ private:
     double m_y = 0;
     double m_bodyBottom = 0;
     bool m_pageFresh = false;  // nothing placed yet below the page's continued lines
+    double m_longestBody = 0;  // the bottom of the fullest page's body before this page
     std::vector<const ReportHeaderLine*> m_header;  // the lines that say something
     std::vector<double> m_headerHeights;
     double m_headerHeight = 0;
@@ -171,6 +191,8 @@ void Layouter::nameDocument()
 
 void Layouter::newPage()
 {
+    if (!m_document.pages().empty())
+        m_longestBody = std::max(m_longestBody, m_y);
     m_document.pages().emplace_back();
     m_y = m_headerHeight;
     if (m_definition.layout == ReportDefinition::Layout::Table)
@@ -178,6 +200,20 @@ void Layouter::newPage()
     else
         repeatedLines();
     m_pageFresh = true;
+}
+
+// A roll's page ends below the content of its fullest page, with the footer
+// right under it.
+void Layouter::cutRoll()
+{
+    const double body = std::max(m_longestBody, m_y);
+    const double footerRoom = m_height - m_bodyBottom;
+    const double millimetres = (body + footerRoom) / ReportDocument::UnitsPerInch * 25.4 + 2 * RollEndMillimetres;
+    ReportDocument cut(m_run.title, rollLayout(m_definition, std::min(std::ceil(millimetres), RollLongestMillimetres)));
+    cut.pages() = std::move(m_document.pages());
+    m_document = std::move(cut);
+    m_height = m_document.printableSize().height();
+    m_bodyBottom = m_height - footerRoom;
 }
 
 void Layouter::rule()
@@ -379,7 +415,10 @@ Outcome Layouter::table()
 Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& formLine,
                                                         const std::vector<FieldValue>& row) const
 {
-    const double captionWidth = m_width * FormCaptionShare;
+    // A value's caption is short and its value may be long; an item's name
+    // is long and its count short.
+    const double captionWidth = m_width * (formLine.kind == ReportFormLine::Kind::Value ? m_definition.captionShare
+                                                                                        : m_definition.itemShare);
     const auto pair = [&](const QString& caption, Style captionStyle, const QString& value, Style valueStyle,
                           Qt::Alignment valueAlignment, bool oneLine) {
         return std::vector<Cell>{Cell{caption, 0, captionWidth, captionStyle, Qt::AlignLeft},
@@ -419,6 +458,12 @@ Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& fo
         return pair(colon < 0 ? QString() : text.left(colon), Style::Body, PlainNumberText(count), Style::Body,
                     Qt::AlignRight, true);
     }
+    case ReportFormLine::Kind::Note: {
+        const QString text = filled(formLine.caption, 0, 0);
+        if (text.trimmed().isEmpty())
+            return std::vector<Cell>{};
+        return std::vector<Cell>{Cell{text, 0, m_width, Style::Body, Qt::AlignHCenter}};
+    }
     case ReportFormLine::Kind::Rule:
     case ReportFormLine::Kind::Space:
         break;
@@ -430,7 +475,7 @@ Result<std::vector<Layouter::Cell>> Layouter::valueLine(const ReportFormLine& fo
 // (a long one shortened with "…": the whole of it is on the row's first page).
 void Layouter::repeatedLines()
 {
-    const double captionWidth = m_width * FormCaptionShare;
+    const double captionWidth = m_width * m_definition.captionShare;
     const QFontMetricsF metrics(ReportDocument::font(Style::Body));
     for (const auto& [caption, value] : m_repeated) {
         const QString shown = metrics.elidedText(value, Qt::ElideRight, m_width - captionWidth - 2 * padding());
@@ -519,25 +564,41 @@ Result<ReportDocument> Layouter::run()
     const Outcome laid = table ? this->table() : form();
     if (!laid.ok())
         return laid.error();
+    if (m_definition.onRoll())
+        cutRoll();
     addHeadersAndFooters();
     nameDocument();
     return m_document;
 }
 }  // namespace
 
-QString ReportLayout::filled(QString text, int page, int pages, const QDate& today, std::size_t count,
-                             const QString& covers)
+QString ReportLayout::filled(QString text, int page, int pages, std::size_t count, const Run& run)
 {
     static const QRegularExpression counted(QStringLiteral("\\{count:([^:{}]*):([^:{}]*)\\}"));
     const QString number = QString::number(count);
     text.replace(counted, number + u' ' + (count == 1 ? QStringLiteral("\\1") : QStringLiteral("\\2")));
     text.replace(QLatin1String("{page}"), QString::number(page));
     text.replace(QLatin1String("{pages}"), QString::number(pages));
-    text.replace(QLatin1String("{today}"), DateToText(today));
+    text.replace(QLatin1String("{today}"), DateToText(run.today));
     text.replace(QLatin1String("{count}"), number);
-    // Last, so that nothing in what the report covers is read as a placeholder.
-    text.replace(QLatin1String("{covers}"), covers);
-    return text;
+    // Last and in one pass, so that nothing in the texts from outside the
+    // file is read as a placeholder.
+    static const QRegularExpression outside(
+        QStringLiteral("\\{(covers|shop_name|shop_address|shop_phone|receipt_footer|copy)\\}"));
+    const std::map<QString, const QString*> values{
+        {QStringLiteral("covers"), &run.covers},          {QStringLiteral("shop_name"), &run.shop.name},
+        {QStringLiteral("shop_address"), &run.shop.address}, {QStringLiteral("shop_phone"), &run.shop.phone},
+        {QStringLiteral("receipt_footer"), &run.shop.receiptFooter}, {QStringLiteral("copy"), &run.copy}};
+    QString result;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator found = outside.globalMatch(text); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        result += QStringView(text).sliced(from, match.capturedStart() - from);
+        result += *values.at(match.captured(1));
+        from = match.capturedEnd();
+    }
+    result += QStringView(text).sliced(from);
+    return result;
 }
 
 Result<ReportDocument> ReportLayout::lay(const ReportDefinition& definition, const ReportRows& rows, const Run& run)

@@ -3,7 +3,6 @@
 #include "errornumbers.h"
 #include "quotedtext.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -15,6 +14,11 @@ struct Token {
     QDate date;       // Date
     qsizetype at = 0; // 1-based character position, for the message
 };
+
+bool isAsciiDigit(QChar character)
+{
+    return character >= u'0' && character <= u'9';
+}
 
 bool isNameCharacter(QChar character)
 {
@@ -37,6 +41,9 @@ private:
     bool text(Token& token);
     bool date(Token& token);
     bool dateCall(Token& token);
+    // The length of the number (sign, digits, "." and digits) that stands
+    // here; 0 when none does.
+    qsizetype numberLength() const;
     bool refuse(const QString& problem)
     {
         m_problem = problem;
@@ -98,23 +105,61 @@ bool Tokenizer::date(Token& token)
 // Date(year, month, day), the word already read.
 bool Tokenizer::dateCall(Token& token)
 {
-    static const QRegularExpression call(QStringLiteral("^\\s*\\(\\s*(\\d{1,4})\\s*,\\s*(\\d{1,2})\\s*,\\s*(\\d{1,2})\\s*\\)"));
-    const QRegularExpressionMatch match = call.match(QStringView(m_text).sliced(m_at));
-    if (!match.hasMatch())
+    qsizetype at = m_at;
+    const auto skipBlanks = [&] {
+        while (at < m_text.size() && m_text[at].isSpace())
+            ++at;
+    };
+    const auto mark = [&](QChar wanted) {
+        skipBlanks();
+        if (at >= m_text.size() || m_text[at] != wanted)
+            return false;
+        ++at;
+        return true;
+    };
+    const auto digits = [&](qsizetype most, QString& read) {
+        skipBlanks();
+        const qsizetype start = at;
+        while (at < m_text.size() && at - start < most && isAsciiDigit(m_text[at]))
+            ++at;
+        read = m_text.mid(start, at - start);
+        return !read.isEmpty();
+    };
+    QString year;
+    QString month;
+    QString day;
+    if (!mark(u'(') || !digits(4, year) || !mark(u',') || !digits(2, month) || !mark(u',') || !digits(2, day)
+        || !mark(u')'))
         return refuse(QStringLiteral("a date is written Date(year, month, day)"));
-    const QDate read(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QDate read(year.toInt(), month.toInt(), day.toInt());
     if (!read.isValid() || read.year() < 1)
-        return refuse(QStringLiteral("Date(%1, %2, %3) does not exist")
-                          .arg(match.captured(1), match.captured(2), match.captured(3)));
-    m_at += match.capturedLength(0);
+        return refuse(QStringLiteral("Date(%1, %2, %3) does not exist").arg(year, month, day));
+    m_at = at;
     token.kind = Token::Kind::Date;
     token.date = read;
     return true;
 }
 
+qsizetype Tokenizer::numberLength() const
+{
+    qsizetype at = m_at;
+    if (at < m_text.size() && (m_text[at] == u'+' || m_text[at] == u'-'))
+        ++at;
+    const qsizetype digits = at;
+    while (at < m_text.size() && isAsciiDigit(m_text[at]))
+        ++at;
+    if (at == digits)
+        return 0;
+    if (at + 1 < m_text.size() && m_text[at] == u'.' && isAsciiDigit(m_text[at + 1])) {
+        ++at;
+        while (at < m_text.size() && isAsciiDigit(m_text[at]))
+            ++at;
+    }
+    return at - m_at;
+}
+
 bool Tokenizer::run(QList<Token>& tokens, QString& problem)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?\\d+(\\.\\d+)?"));
     bool going = true;
     while (going) {
         while (!atEnd() && current().isSpace())
@@ -126,17 +171,17 @@ bool Tokenizer::run(QList<Token>& tokens, QString& problem)
             break;
         }
         const QChar character = current();
-        const QRegularExpressionMatch numberMatch = number.match(QStringView(m_text).sliced(m_at));
+        const qsizetype number = numberLength();
         if (character == u'{') {
             going = field(token);
         } else if (character == QuotedText::TextQuote) {
             going = text(token);
         } else if (character == QuotedText::DateDelimiter) {
             going = date(token);
-        } else if (numberMatch.hasMatch()) {
+        } else if (number > 0) {
             token.kind = Token::Kind::Number;
-            token.text = numberMatch.captured(0);
-            m_at += numberMatch.capturedLength(0);
+            token.text = m_text.mid(m_at, number);
+            m_at += number;
         } else if (character == u'(' || character == u')') {
             token.kind = character == u'(' ? Token::Kind::Open : Token::Kind::Close;
             ++m_at;
@@ -193,12 +238,15 @@ private:
     std::optional<SelectionNode> orPart();
     std::optional<SelectionNode> andPart();
     std::optional<SelectionNode> notPart();
+    std::optional<SelectionNode> chain(SelectionNode::Type type, const char* word,
+                                       std::optional<SelectionNode> (Parser::*part)());
     std::optional<SelectionNode> comparison();
     std::optional<SelectionNode> refuse(const QString& problem);
     QString describeCurrent() const;
 
     QList<Token> m_tokens;
     qsizetype m_at = 0;
+    int m_depth = 0;  // "not"s and parentheses open
     QString m_problem;
 };
 
@@ -242,50 +290,69 @@ std::optional<SelectionNode> Parser::formula()
 
 std::optional<SelectionNode> Parser::orPart()
 {
-    std::optional<SelectionNode> left = andPart();
-    while (left && isWord("or")) {
-        ++m_at;
-        std::optional<SelectionNode> right = andPart();
-        if (!right)
-            return std::nullopt;
-        left = SelectionNode{SelectionNode::Type::Or, {}, {}, {}, {}, {}, {}, {std::move(*left), std::move(*right)}};
-    }
-    return left;
+    return chain(SelectionNode::Type::Or, "or", &Parser::andPart);
 }
 
 std::optional<SelectionNode> Parser::andPart()
 {
-    std::optional<SelectionNode> left = notPart();
-    while (left && isWord("and")) {
+    return chain(SelectionNode::Type::And, "and", &Parser::notPart);
+}
+
+// Parts joined by one word, read in a loop into one node; a group in
+// parentheses joined by the same word joins the chain.
+std::optional<SelectionNode> Parser::chain(SelectionNode::Type type, const char* word,
+                                           std::optional<SelectionNode> (Parser::*part)())
+{
+    std::optional<SelectionNode> first = (this->*part)();
+    if (!first || !isWord(word))
+        return first;
+    SelectionNode joined;
+    joined.type = type;
+    const auto add = [&joined, type](SelectionNode&& node) {
+        if (node.type != type) {
+            joined.children.push_back(std::move(node));
+            return;
+        }
+        for (SelectionNode& child : node.children)
+            joined.children.push_back(std::move(child));
+    };
+    add(std::move(*first));
+    while (isWord(word)) {
         ++m_at;
-        std::optional<SelectionNode> right = notPart();
-        if (!right)
+        std::optional<SelectionNode> next = (this->*part)();
+        if (!next)
             return std::nullopt;
-        left = SelectionNode{SelectionNode::Type::And, {}, {}, {}, {}, {}, {}, {std::move(*left), std::move(*right)}};
+        add(std::move(*next));
     }
-    return left;
+    return joined;
 }
 
 std::optional<SelectionNode> Parser::notPart()
 {
-    if (isWord("not")) {
-        ++m_at;
-        std::optional<SelectionNode> inner = notPart();
-        if (!inner)
-            return std::nullopt;
-        return SelectionNode{SelectionNode::Type::Not, {}, {}, {}, {}, {}, {}, {std::move(*inner)}};
+    const bool negated = isWord("not");
+    if (!negated && current().kind != Token::Kind::Open)
+        return comparison();
+    if (m_depth == SelectionFormula::MaxDepth) {
+        m_problem = QStringLiteral("at character %1, more than %2 parentheses and \"not\" are open at once")
+                        .arg(current().at)
+                        .arg(SelectionFormula::MaxDepth);
+        return std::nullopt;
     }
-    if (current().kind == Token::Kind::Open) {
-        ++m_at;
-        std::optional<SelectionNode> inner = orPart();
-        if (!inner)
-            return std::nullopt;
+    ++m_depth;
+    ++m_at;
+    std::optional<SelectionNode> inner = negated ? notPart() : orPart();
+    if (inner && !negated) {
         if (current().kind != Token::Kind::Close)
             return refuse(QStringLiteral("a closing parenthesis"));
         ++m_at;
-        return inner;
     }
-    return comparison();
+    --m_depth;
+    if (!inner || !negated)
+        return inner;
+    SelectionNode node;
+    node.type = SelectionNode::Type::Not;
+    node.children.push_back(std::move(*inner));
+    return node;
 }
 
 std::optional<SelectionNode> Parser::comparison()
@@ -381,6 +448,9 @@ QString SelectionFormula::text(const SelectionNode& node)
     case SelectionNode::Type::Or:
         break;
     }
-    const char* joiner = node.type == SelectionNode::Type::And ? " and " : " or ";
-    return u'(' + text(node.children.at(0)) + QLatin1String(joiner) + text(node.children.at(1)) + u')';
+    const QLatin1String joiner(node.type == SelectionNode::Type::And ? " and " : " or ");
+    QStringList children;
+    for (const SelectionNode& child : node.children)
+        children << text(child);
+    return u'(' + children.join(joiner) + u')';
 }

@@ -24,8 +24,12 @@
 // \*, \? and \\ stand for *, ? and \ themselves, and a \ before any other
 // character for itself (SelectionMatch::likeMatches, literalPattern).
 // Keywords ignore letter case; blanks may stand between any two tokens.
+// At most MaxDepth parentheses and "not"s are open at any point, so that
+// reading and the SQL written from it stay within every engine's limits.
 // Anything else is refused, with the place and what was wrong.
 namespace SelectionFormula {
+constexpr int MaxDepth = 20;
+
 // Nothing for an empty formula (every row), else the selection.
 Result<std::optional<SelectionNode>> parse(const QString& formula);
 

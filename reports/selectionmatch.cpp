@@ -24,8 +24,8 @@ bool holdsLike(const SelectionNode& node)
 void conjuncts(const SelectionNode& node, std::vector<const SelectionNode*>& parts)
 {
     if (node.type == SelectionNode::Type::And) {
-        conjuncts(node.children.at(0), parts);
-        conjuncts(node.children.at(1), parts);
+        for (const SelectionNode& child : node.children)
+            conjuncts(child, parts);
     } else {
         parts.push_back(&node);
     }
@@ -118,6 +118,10 @@ std::optional<int> numberOrder(const FieldValue& value, const QString& number)
     }
     if (literal && stored)
         return *stored < *literal ? -1 : (*stored == *literal ? 0 : 1);
+    // Between two neighbouring amounts: every amount is at most the lower
+    // or at least the upper one.
+    if (const auto neighbours = ReportQuery::amountNeighbours(number); neighbours && stored)
+        return *stored <= neighbours->first ? -1 : 1;
     const double wanted = number.toDouble();
     return storedDouble < wanted ? -1 : (storedDouble == wanted ? 0 : 1);
 }
@@ -203,21 +207,22 @@ Truth Evaluator::truth(const SelectionNode& node, const std::vector<FieldValue>&
         const Truth inner = truth(node.children.at(0), row);
         return inner == Truth::Unknown ? inner : truthOf(inner == Truth::False);
     }
-    case SelectionNode::Type::And: {
-        const Truth left = truth(node.children.at(0), row);
-        if (left == Truth::False)
-            return left;
-        const Truth right = truth(node.children.at(1), row);
-        return right == Truth::False ? right : (left == Truth::Unknown ? left : right);
-    }
+    case SelectionNode::Type::And:
     case SelectionNode::Type::Or:
         break;
     }
-    const Truth left = truth(node.children.at(0), row);
-    if (left == Truth::True)
-        return left;
-    const Truth right = truth(node.children.at(1), row);
-    return right == Truth::True ? right : (left == Truth::Unknown ? left : right);
+    // "and" is false as soon as one part is, "or" true as soon as one part
+    // is; otherwise a part that is unknown makes the whole unknown.
+    const Truth decisive = node.type == SelectionNode::Type::And ? Truth::False : Truth::True;
+    Truth whole = node.type == SelectionNode::Type::And ? Truth::True : Truth::False;
+    for (const SelectionNode& child : node.children) {
+        const Truth part = truth(child, row);
+        if (part == decisive)
+            return part;
+        if (part == Truth::Unknown)
+            whole = Truth::Unknown;
+    }
+    return whole;
 }
 }  // namespace
 
@@ -226,15 +231,18 @@ SelectionMatch::Split SelectionMatch::split(const SelectionNode& selection)
     std::vector<const SelectionNode*> parts;
     conjuncts(selection, parts);
     Split split;
+    SelectionNode database;
+    database.type = SelectionNode::Type::And;
     for (const SelectionNode* part : parts) {
-        if (holdsLike(*part)) {
+        if (holdsLike(*part))
             split.program.push_back(*part);
-        } else if (!split.database) {
-            split.database = *part;
-        } else {
-            split.database = SelectionNode{SelectionNode::Type::And, {}, {}, {}, {}, {}, {}, {*split.database, *part}};
-        }
+        else
+            database.children.push_back(*part);
     }
+    if (database.children.size() == 1)
+        split.database = std::move(database.children.front());
+    else if (!database.children.empty())
+        split.database = std::move(database);
     return split;
 }
 

@@ -353,6 +353,7 @@ bool RecordScreen::SaveRecord()
         MessageSeam::showPlainError(this, stored.error());
         return false;
     }
+    showWriteNotice();
     // Back and forth, so that the stored row is current and shows what the
     // database gave it (a new row's key).
     Outcome moved = m_recordSet.movePrevious();
@@ -361,6 +362,14 @@ bool RecordScreen::SaveRecord()
     if (!moved.ok())
         MessageSeam::showPlainError(this, moved.error());
     return true;
+}
+
+// A store or deletion whose answer the database lost, found done when asked
+// again: the operator learns that it is done.
+void RecordScreen::showWriteNotice()
+{
+    if (!m_recordSet.writeNotice().isEmpty())
+        MessageSeam::show(this, m_recordSet.writeNotice(), MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
 }
 
 void RecordScreen::Delete()
@@ -378,6 +387,7 @@ Outcome RecordScreen::doDelete()
         if (answer == MessageSeam::Answer::Yes) {
             if (const Outcome deleted = m_recordSet.deleteCurrent(); !deleted.ok())
                 return deleted;
+            showWriteNotice();
         }
         // With the last row of a search deleted, the search has nothing left
         // to show: the whole table comes back, numbered from its first row.

@@ -113,6 +113,7 @@ private:
     void CheckEmpty();
     // True when the row was stored.
     bool SaveRecord();
+    void showWriteNotice();
     Outcome changeCurrentRecord(qint32 delta);
     Outcome setCurrentRecord(qint64 number);
     void reportFailure(const Outcome& outcome);

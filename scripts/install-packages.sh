@@ -24,6 +24,8 @@ test_packages=(
   # a throw-away PostgreSQL server, a virtual display, pictures compared, a
   # pointer driven on the virtual display, the desktop entry's validator
   postgresql xvfb xauth imagemagick xdotool desktop-file-utils
+  # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
+  clang libclang-rt-14-dev
 )
 
 case "${1:-}" in

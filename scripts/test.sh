@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs the set-up the way run.sh runs it but
 # on a computer of its own (see below), starts a throw-away PostgreSQL server
-# and runs every test through CTest. Needs no display: the tests draw
-# offscreen. Exits with CTest's code, or 1 when an earlier step failed.
+# and runs every test through CTest, then builds the fuzz targets in
+# build-fuzz/ and runs each a little (fuzz/run.sh). Needs no display: the
+# tests draw offscreen. Exits with CTest's code, or 1 when another step failed.
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the jobs of the
 # build and of CTest (default: every core).
 set -euo pipefail
@@ -64,7 +65,18 @@ for name in ${!KELMORA_TEST_PG_*}; do
 done
 "${as_user[@]}" env "${server_env[@]}" bash -c 'cd build && exec ctest --output-on-failure -j"$1"' ctest \
   "${CTEST_PARALLEL_LEVEL:-$(nproc)}" </dev/null || status=$?
-if ((status == 0 && (setup_failed || server_failed))); then
+
+# The fuzz targets (fuzz/), built with clang, each over its seed corpus and a
+# fixed number of further inputs: seconds in all. A failing input fails the
+# tests; without clang they are not run, and say so.
+fuzz_status=0
+"${as_user[@]}" bash fuzz/run.sh --runs "${KELMORA_FUZZ_RUNS:-2000}" </dev/null || fuzz_status=$?
+if ((fuzz_status == 77)); then
+  echo "test: the fuzz targets were not run." >&2
+  fuzz_status=0
+fi
+
+if ((status == 0 && (setup_failed || server_failed || fuzz_status))); then
   status=1
 fi
 exit "$status"

@@ -4,8 +4,10 @@
 #include "datasourceregistry.h"
 #include "dialect.h"
 #include "sqlfailure.h"
+#include "sqliteextensionguard.h"
 
 #include <QAtomicInteger>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,24 +30,32 @@ Connection::~Connection()
 Outcome Connection::open(const ConnectionSettings& settings)
 {
     close();
-    const bool driverReadsBraces = DataSourceRegistry::driverEngine(settings.dataSourceName) != Engine::SQLite;
-    const Result<QString> text = ConnectionText::driverText(settings, driverReadsBraces);
+    const bool embedded = DataSourceRegistry::driverEngine(settings.dataSourceName) == Engine::SQLite;
+    const Result<QString> text = ConnectionText::driverText(settings, !embedded);
     if (!text.ok())
         return text.error();
-    const Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings));
+    const QString databaseFile =
+        embedded ? DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Database")) : QString();
+    const Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings), databaseFile);
     if (opened.ok())
         m_settings = settings;
     return opened;
 }
 
+// The SQLite driver's text names the file as "Database=" up to the next ";".
 Outcome Connection::openDriverText(const QString& driverConnectionText)
 {
     close();
-    return openWith(driverConnectionText, driverConnectionText);
+    static const QRegularExpression embeddedFile(QStringLiteral("DRIVER=\\{?[^;]*SQLite[^;]*;(?:.*;)?Database=([^;]*)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch file = embeddedFile.match(driverConnectionText);
+    return openWith(driverConnectionText, driverConnectionText, file.hasMatch() ? file.captured(1) : QString());
 }
 
-Outcome Connection::openWith(const QString& driverText, const QString& connectionText)
+// The file's identity is taken as soon as the driver has opened it.
+Outcome Connection::openWith(const QString& driverText, const QString& connectionText, const QString& databaseFile)
 {
+    SqliteExtensionGuard::install();
     m_name = uniqueConnectionName();
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     m_database.setDatabaseName(driverText);
@@ -54,6 +64,7 @@ Outcome Connection::openWith(const QString& driverText, const QString& connectio
         close();
         return error;
     }
+    m_file = DatabaseFileIdentity::of(databaseFile);
     m_connectionText = connectionText;
     m_suspect = false;
     const bool postgres = m_database.driver()->dbmsType() == QSqlDriver::PostgreSQL;
@@ -67,6 +78,7 @@ Outcome Connection::openWith(const QString& driverText, const QString& connectio
 void Connection::close()
 {
     m_settings.reset();
+    m_file.reset();
     m_suspect = false;
     if (m_name.isEmpty())
         return;
@@ -102,27 +114,40 @@ QSqlDatabase& Connection::database()
     return m_database;
 }
 
+Outcome Connection::checkDatabaseFile() const
+{
+    return m_file ? m_file->stillInPlace() : Outcome();
+}
+
 void Connection::suspectLost()
 {
     m_suspect = true;
+}
+
+bool Connection::answers()
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery probe(m_database);
+    return probe.exec(QStringLiteral("SELECT 1")) && probe.next();
 }
 
 Outcome Connection::makeUsable()
 {
     if (!m_suspect)
         return {};
-    if (isOpen()) {
-        QSqlQuery probe(m_database);
-        if (probe.exec(QStringLiteral("SELECT 1")) && probe.next()) {
-            m_suspect = false;
-            return {};
-        }
+    if (answers()) {
+        m_suspect = false;
+        return {};
     }
     // Only a connection opened from the settings knows how to open again.
     if (!m_settings)
         return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The connection to the database was lost.")};
     const ConnectionSettings settings = *m_settings;
+    const std::optional<DatabaseFileIdentity> file = m_file;
     const Outcome opened = open(settings);
+    if (file)
+        m_file = file;
     if (!opened.ok()) {
         // Tried again at the next write, when the server may be back.
         m_settings = settings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "databasefileidentity.h"
 #include "dataerror.h"
 #include "schema.h"
 #include "settings.h"
@@ -39,6 +40,12 @@ public:
     const Dialect& dialect() const;
     QSqlDatabase& database();
 
+    // Before a write: an embedded database's path still names the file the
+    // connection opened (DatabaseFileIdentity); a server's always passes.
+    Outcome checkDatabaseFile() const;
+
+    // Whether the database still answers on this connection.
+    bool answers();
     // Called by a write transaction that did not commit.
     void suspectLost();
     // A suspect connection that no longer answers is opened again; fails
@@ -46,9 +53,12 @@ public:
     Outcome makeUsable();
 
 private:
-    Outcome openWith(const QString& driverText, const QString& connectionText);
+    Outcome openWith(const QString& driverText, const QString& connectionText, const QString& databaseFile);
 
     std::optional<ConnectionSettings> m_settings;  // when opened from the settings
+    // The embedded database's file as opened; kept when a lost connection
+    // is opened again, so that a file put in its place is never written.
+    std::optional<DatabaseFileIdentity> m_file;
     bool m_suspect = false;
     QString m_name;
     QString m_connectionText;

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -24,6 +25,25 @@ Result<QStringList> firstColumnOf(QSqlDatabase& database, const QString& stateme
     while (query.next())
         values << query.value(0).toString();
     return values;
+}
+
+// Whether any row of a statement's result holds a text in the given column
+// that the test accepts.
+Result<bool> anyRowOf(QSqlDatabase& database, const QString& statement, const QVariantList& binds, int column,
+                      const std::function<bool(const QString&)>& accepted)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        return sqlFailure(query.lastError());
+    for (const QVariant& bound : binds)
+        query.addBindValue(bound);
+    if (!query.exec())
+        return sqlFailure(query.lastError());
+    bool found = false;
+    while (query.next())
+        found = found || accepted(query.value(column).toString());
+    return found;
 }
 
 // SQLite keeps a number with decimals as a double, and its ODBC driver hands
@@ -139,6 +159,13 @@ public:
         return {};
     }
 
+    QString rowVersionColumn(QSqlDatabase&, const QString&) const override { return {}; }
+    QString rowVersionEquals(const QString& column) const override { return column + QStringLiteral(" = ?"); }
+
+    // Changes when another connection commits, never for this connection's
+    // own commits.
+    QString changeMarkStatement() const override { return QStringLiteral("PRAGMA data_version"); }
+
     // With the step interface the driver reads one row at a time; every
     // column is then bound with its own C type, so computed columns that
     // come back as text do no harm.
@@ -174,6 +201,45 @@ public:
     // Each range is a read transaction of its own, begun when its statement
     // starts; data_version tells whether anyone committed between them.
     QString changeCounterStatement() const override { return QStringLiteral("PRAGMA data_version"); }
+
+    // A whole number is kept as an integer, and times 10000 it stays exact
+    // (or turns into a double past the 64-bit range). A number with decimals
+    // is a double: exact when it is the double nearest to its rounding at
+    // four decimals and below 1e11, where the driver's 15 digits show it as
+    // the program reads it. Every other value adds a half, which turns the
+    // total into a double; sum() fails on a total past the 64-bit range.
+    QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
+                              const QString& condition) const override
+    {
+        QStringList sums;
+        QStringList totals;
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            const QString column = quoted(amounts[i].column);
+            const QString name = QStringLiteral("s%1").arg(i);
+            sums << QStringLiteral("sum(CASE typeof(%1) WHEN 'integer' THEN %1 * 10000 WHEN 'real' THEN "
+                                   "CASE WHEN abs(%1) < 1e11 AND %1 = round(%1 * 10000) / 10000.0 "
+                                   "THEN CAST(round(%1 * 10000) AS INTEGER) ELSE 0.5 END "
+                                   "WHEN 'null' THEN %2 ELSE 0.5 END) AS %3")
+                        .arg(column, amounts[i].nullCountsZero ? QLatin1String("0") : QLatin1String("0.5"), name);
+            totals << QStringLiteral("typeof(%1) <> 'real', CAST(%1 AS TEXT)").arg(name);
+        }
+        return QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3 WHERE %4)")
+            .arg(totals.join(QLatin1String(", ")), sums.join(QLatin1String(", ")), quoted(table), condition);
+    }
+
+    // A search of a range in an index; a scan of a whole index is no better
+    // than one of the table.
+    Result<bool> findsThroughIndex(QSqlDatabase& database, const QString& select,
+                                   const QVariantList& binds) const override
+    {
+        return anyRowOf(database, QStringLiteral("EXPLAIN QUERY PLAN ") + select, binds, 3, [](const QString& step) {
+            return step.startsWith(QLatin1String("SEARCH ")) && step.contains(QLatin1String(" INDEX "));
+        });
+    }
+
+    // SQLCancel also closes the statement, on the calling thread, while the
+    // other one may still step through it.
+    bool cancelsRunningStatements() const override { return false; }
 
     // An INTEGER PRIMARY KEY takes the highest stored value plus one, and an
     // AUTOINCREMENT one keeps its counter up with every key stored.
@@ -296,6 +362,28 @@ public:
     // A row's ctid changes with every update: it identifies nothing for long.
     QString engineRowIdColumn(QSqlDatabase&, const QString&, const QStringList&) const override { return {}; }
 
+    // Every table has one, and no column may take its name; a view or a
+    // foreign table posing as the table may have none.
+    QString rowVersionColumn(QSqlDatabase& database, const QString& table) const override
+    {
+        QSqlQuery probe(database);
+        if (probe.exec(QStringLiteral("SELECT ctid FROM %1 LIMIT 0").arg(quoted(table))))
+            return QStringLiteral("ctid");
+        return {};
+    }
+    QString rowVersionEquals(const QString& column) const override
+    {
+        return column + QStringLiteral(" = CAST(? AS tid)");
+    }
+
+    // The snapshot of transactions as text: it changes when any transaction
+    // that wrote ends, committed or not, the ones that end out of order
+    // included (they leave the list of those in progress).
+    QString changeMarkStatement() const override
+    {
+        return QStringLiteral("SELECT CAST(txid_current_snapshot() AS TEXT)");
+    }
+
     // A cursor on the server, fetched a block at a time.
     QString streamingOptions() const override { return QStringLiteral("UseDeclareFetch=1;Fetch=2048"); }
     bool textsAsUtf8() const override { return false; }
@@ -326,6 +414,34 @@ public:
     // second time.
     qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
     QString changeCounterStatement() const override { return {}; }
+
+    // NUMERIC adds exactly. scale() takes only numbers of exact types and
+    // fails the statement on a double or a text, which the program then
+    // adds itself, as it does a column of more than four decimals.
+    QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
+                              const QString& condition) const override
+    {
+        QStringList totals;
+        for (const SummedAmount& amount : amounts) {
+            const QString column = quoted(amount.column);
+            const QString fitting = QStringLiteral("coalesce(max(scale(%1)), 0) <= 4").arg(column);
+            const QString exact =
+                amount.nullCountsZero ? fitting : QStringLiteral("count(*) = count(%1) AND %2").arg(column, fitting);
+            totals << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END, CAST(CAST(sum(%2) * 10000 AS BIGINT) AS TEXT)")
+                          .arg(exact, column);
+        }
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(totals.join(QLatin1String(", ")), quoted(table), condition);
+    }
+
+    Result<bool> findsThroughIndex(QSqlDatabase& database, const QString& select,
+                                   const QVariantList& binds) const override
+    {
+        return anyRowOf(database, QStringLiteral("EXPLAIN ") + select, binds, 0,
+                        [](const QString& step) { return step.contains(QLatin1String("Index")); });
+    }
+
+    // The driver sends the server a request to cancel, over a connection of its own.
+    bool cancelsRunningStatements() const override { return true; }
 
     // An index with text_pattern_ops serves LIKE with a literal beginning
     // whatever the database's collation.

@@ -7,9 +7,11 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSqlDatabase;
 
@@ -65,6 +67,20 @@ public:
     // the engine keeps none for it.
     virtual QString engineRowIdColumn(QSqlDatabase& database, const QString& table,
                                       const QStringList& columns) const = 0;
+    // A name under which the engine hands out the place of each row's
+    // current version (PostgreSQL's ctid): it tells rows with equal values
+    // apart, but changes whenever the row is changed, so it finds a row only
+    // together with the row's values. Empty when the engine keeps none.
+    virtual QString rowVersionColumn(QSqlDatabase& database, const QString& table) const = 0;
+    // That column equals the parameter, bound as the text the engine reads
+    // the column as.
+    virtual QString rowVersionEquals(const QString& column) const = 0;
+
+    // One row of one value that differs from its last reading on the same
+    // connection whenever another connection has committed a change to the
+    // database since: what a snapshot is compared with to learn cheaply
+    // whether it may be behind.
+    virtual QString changeMarkStatement() const = 0;
 
     // Reading a whole table in blocks. What a connection text adds so that
     // the driver streams rows instead of copying the whole result first.
@@ -88,6 +104,29 @@ public:
     // read by statements of their own can be told to have seen one moment;
     // empty when the engine reads a table in one stream anyway.
     virtual QString changeCounterStatement() const = 0;
+
+    // Summing amounts in the engine, exactly. One amount column and whether
+    // its Null counts as 0 (otherwise a Null leaves the sum to the program).
+    struct SummedAmount {
+        QString column;
+        bool nullCountsZero = false;
+    };
+    // One row that sums each column over the table's rows that meet the
+    // condition, two values per column: 1 when the engine's total is exact,
+    // 0 when a row holds what the engine cannot add exactly at four decimals
+    // (a Null that does not count, a text, a number of more decimals or
+    // digits); and the total in ten-thousandths as text, Null without rows.
+    // A total beyond a 64-bit number fails the statement.
+    virtual QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
+                                      const QString& condition) const = 0;
+    // Whether the engine would find the rows of a select with its
+    // parameters through an index rather than by reading the whole table.
+    virtual Result<bool> findsThroughIndex(QSqlDatabase& database, const QString& select,
+                                           const QVariantList& binds) const = 0;
+    // Whether another thread may cancel a statement while it runs
+    // (SQLCancel); otherwise its driver would free the statement's result
+    // under the thread that runs it.
+    virtual bool cancelsRunningStatements() const = 0;
 
     // After rows were stored with their keys given: the statement that sets
     // the number sequence behind the column, if it has one, past the highest

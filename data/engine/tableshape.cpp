@@ -17,6 +17,9 @@ QString RowIdentity::description() const
         return QStringLiteral("primary key %1").arg(columns.join(QLatin1String(", ")));
     case Kind::EngineRowId:
         return QStringLiteral("the engine's row identity (%1)").arg(columns.join(QLatin1String(", ")));
+    case Kind::RowVersion:
+        return QStringLiteral("the row's version (%1) and the original values of every column")
+            .arg(columns.join(QLatin1String(", ")));
     case Kind::AllColumns:
         break;
     }
@@ -46,6 +49,16 @@ std::vector<int> RowIdentity::positionsIn(const QStringList& columns, const Tabl
         break;
     case Kind::EngineRowId:
         positions.push_back(int(columns.size()));
+        break;
+    case Kind::RowVersion:
+        // The place alone could name a row written there since.
+        positions.push_back(int(columns.size()));
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (known.column(columns[i]))
+                positions.push_back(int(i));
+        }
+        if (positions.size() == 1)
+            return {};
         break;
     case Kind::AllColumns:
         for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -107,6 +120,9 @@ Result<TableShape> TableShapes::read(Connection& connection, const QString& tabl
     } else if (!shape.engineRowId.isEmpty()) {
         shape.identity.kind = RowIdentity::Kind::EngineRowId;
         shape.identity.columns << shape.engineRowId;
+    } else if (const QString version = connection.dialect().rowVersionColumn(database, table); !version.isEmpty()) {
+        shape.identity.kind = RowIdentity::Kind::RowVersion;
+        shape.identity.columns << version;
     }
     return shape;
 }

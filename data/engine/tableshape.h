@@ -1,5 +1,6 @@
 #pragma once
 
+#include "columnkind.h"
 #include "dataerror.h"
 
 #include <QString>
@@ -16,27 +17,34 @@ struct RowIdentity {
     enum class Kind {
         PrimaryKey,    // the table's primary key, as the driver reports it
         EngineRowId,   // a row identity the engine keeps (SQLite's rowid)
+        // The place of the row's current version (PostgreSQL's ctid) with
+        // the original values of every column: the place tells equal rows
+        // apart, the values make sure it still holds the row read.
+        RowVersion,
         AllColumns,    // the original values of every column read
     };
     Kind kind = Kind::AllColumns;
-    // The key's columns, or the engine's row-identity column; empty for
-    // AllColumns.
+    // The key's columns, or the engine's row-identity or row-version
+    // column; empty for AllColumns.
     QStringList columns;
 
     // One line for people: "primary key receipt_no", "the engine's row
-    // identity (rowid)", "the original values of every column".
+    // identity (rowid)", "the row's version (ctid) and the original values
+    // of every column", "the original values of every column".
     QString description() const;
 
-    // The engine's row identity is none of the table's columns: a read that
-    // finds its rows by it adds it as one more column after them.
-    bool addsColumn() const { return kind == Kind::EngineRowId; }
+    // The engine's row identity or row version is none of the table's
+    // columns: a read that finds its rows by it adds it as one more column
+    // after them, of this kind (a row version is read as its text).
+    bool addsColumn() const { return kind == Kind::EngineRowId || kind == Kind::RowVersion; }
+    ColumnKind addedKind() const { return kind == Kind::RowVersion ? ColumnKind::Text : ColumnKind::Integer; }
 
     // Where the identity stands in a row read with these columns (the added
     // one after them): the key's columns by name, the engine's row identity,
-    // or every column the table's spec knows (a column of a type the program
-    // does not know takes no part in telling rows apart). Empty when the
-    // rows cannot be told apart: a key column is not among them, or no
-    // column is known.
+    // the row version and every column the table's spec knows, or every
+    // known column (a column of a type the program does not know takes no
+    // part in telling rows apart). Empty when the rows cannot be told apart
+    // or checked: a key column is not among them, or no column is known.
     std::vector<int> positionsIn(const QStringList& columns, const TableSpec& known) const;
 };
 
@@ -58,6 +66,7 @@ namespace TableShapes {
 // is a shape with exists false, not an error. The identity is the table's
 // primary key (or, on PostgreSQL, a unique key over columns that never hold
 // Null) as the engine's catalogue or else the driver reports it; failing
-// that the engine's row identity; failing that every column's value.
+// that the engine's row identity; failing that its row version with every
+// column's value; failing that every column's value.
 Result<TableShape> read(Connection& connection, const QString& table);
 }  // namespace TableShapes

@@ -16,7 +16,9 @@ TransactionGuard::TransactionGuard(QSqlDatabase& database) : m_database(database
 TransactionGuard::TransactionGuard(Connection& connection)
     : m_database(connection.database()), m_connection(&connection), m_dialect(&connection.dialect())
 {
-    const Outcome usable = connection.makeUsable();
+    Outcome usable = connection.makeUsable();
+    if (usable.ok())
+        usable = connection.checkDatabaseFile();
     const Outcome begun = usable.ok() ? m_dialect->beginWrite(m_database) : usable;
     m_begun = begun.ok();
     if (!m_begun) {
@@ -44,8 +46,11 @@ Outcome TransactionGuard::commit()
         return m_error;
     const Outcome committed = m_dialect ? m_dialect->commitWrite(m_database)
                                         : (m_database.commit() ? Outcome() : Outcome(sqlFailure(m_database.lastError())));
-    if (!committed.ok())
+    if (!committed.ok()) {
+        // A database that refused the commit says so and stays connected.
+        m_answerLost = m_connection && !m_connection->answers();
         return committed;
+    }
     m_committed = true;
     return {};
 }

@@ -14,7 +14,8 @@ public:
     explicit TransactionGuard(QSqlDatabase& database);
     // A transaction that writes rows other connections may write too, begun
     // as the engine needs for that (Dialect::beginWrite) on a connection that
-    // is first made usable again if an earlier write found it lost.
+    // is first made usable again if an earlier write found it lost, and
+    // never on an embedded database whose file was replaced or removed.
     explicit TransactionGuard(Connection& connection);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
@@ -23,6 +24,10 @@ public:
     bool begun() const { return m_begun; }
     const DataError& error() const { return m_error; }
     Outcome commit();
+    // The commit failed and the connection no longer answers: the database
+    // may have committed all the same (its answer was lost on the way), so
+    // whether the transaction took effect is not known.
+    bool answerLost() const { return m_answerLost; }
 
 private:
     QSqlDatabase& m_database;
@@ -30,5 +35,6 @@ private:
     const Dialect* m_dialect = nullptr;  // null: the driver's own transaction
     bool m_begun = false;
     bool m_committed = false;
+    bool m_answerLost = false;
     DataError m_error;
 };

@@ -1,23 +1,19 @@
 #include "shopbackup.h"
 
 #include "connection.h"
-#include "databasefilelock.h"
 #include "datasourceregistry.h"
 #include "dialect.h"
 #include "embeddeddatabase.h"
+#include "partialfile.h"
 #include "privatefiles.h"
 #include "sqlfailure.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -50,45 +46,6 @@ std::optional<DataError> unreachableByDriver(const QString& path)
     return std::nullopt;
 }
 
-// Why the file is no database before any driver opens it: missing, not a
-// plain file, empty, or without SQLite's header.
-std::optional<DataError> notADatabaseFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return refusal(QStringLiteral("There is no file %1.").arg(path));
-    if (!info.isFile())
-        return refusal(QStringLiteral("%1 is not a file.").arg(path));
-    if (info.size() == 0)
-        return refusal(QStringLiteral("%1 is empty: it is no shop database.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refusal(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-    if (file.read(SqliteHeader.size()) != SqliteHeader)
-        return refusal(QStringLiteral("%1 is not an SQLite database: it is no shop database.").arg(path));
-    return unreachableByDriver(path);
-}
-
-void removeWithCompanions(const QString& path)
-{
-    for (const QString& suffix : {QString(), LogSuffix, JournalSuffix, IndexSuffix})
-        QFile::remove(path + suffix);
-}
-
-// An empty private file in the folder, named after the target, which the
-// caller fills and renames or removes.
-Result<QString> siblingFile(const QString& target, const QString& purpose)
-{
-    const QFileInfo info(target);
-    if (const Outcome folder = PrivateFiles::makeFolder(info.absolutePath()); !folder.ok())
-        return folder.error();
-    QTemporaryFile file(QStringLiteral("%1/.%2.%3-XXXXXX").arg(info.absolutePath(), info.fileName(), purpose));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return refusal(QStringLiteral("No file can be made in %1: %2").arg(info.absolutePath(), file.errorString()));
-    return file.fileName();
-}
-
 bool sameFile(const QString& one, const QString& other)
 {
     const QFileInfo first(one);
@@ -96,15 +53,6 @@ bool sameFile(const QString& one, const QString& other)
     if (first.exists() && second.exists())
         return first.canonicalFilePath() == second.canonicalFilePath();
     return first.absoluteFilePath() == second.absoluteFilePath();
-}
-
-std::optional<DataError> isTheDatabaseItself(const QString& path, const ShopStore& store)
-{
-    for (const QString& suffix : {QString(), LogSuffix, JournalSuffix, IndexSuffix}) {
-        if (sameFile(path, store.file + suffix))
-            return refusal(QStringLiteral("%1 is the shop's database itself (or a file SQLite keeps beside it).").arg(path));
-    }
-    return std::nullopt;
 }
 
 QStringList integrityOf(QSqlDatabase& database)
@@ -141,48 +89,6 @@ Outcome setJournalMode(const QString& file, const QString& driver, const QString
     return {};
 }
 
-QString datedName(const QString& file)
-{
-    const QFileInfo info(file);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int attempt = 1;; ++attempt) {
-        const QString again = attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt);
-        const QString name = QStringLiteral("%1/%2-replaced-%3%4%5")
-                                 .arg(info.absolutePath(), info.completeBaseName(), stamp, again, suffix);
-        if (!QFileInfo::exists(name) && !QFileInfo::exists(name + LogSuffix))
-            return name;
-    }
-}
-
-bool copyInto(const QString& source, const QString& target)
-{
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() || out.write(block) != block.size())
-            return false;
-    }
-    return out.flush();
-}
-
-// Moves the database and the log or journal that belong to it to the new
-// name together, so that the kept copy opens as it was; the index is
-// rebuilt from the log and goes.
-Outcome moveAside(const QString& database, const QString& keptAs)
-{
-    if (!QFile::rename(database, keptAs))
-        return refusal(QStringLiteral("%1 cannot be renamed to %2.").arg(database, keptAs));
-    for (const QString& suffix : {LogSuffix, JournalSuffix}) {
-        if (QFileInfo::exists(database + suffix) && !QFile::rename(database + suffix, keptAs + suffix))
-            return refusal(QStringLiteral("%1 cannot be renamed to %2.").arg(database + suffix, keptAs + suffix));
-    }
-    QFile::remove(database + IndexSuffix);
-    return {};
-}
 }  // namespace
 
 QString ShopStore::serverBackupCommand(const QString& file) const
@@ -196,6 +102,17 @@ QString ShopStore::serverRestoreCommand(const QString& file) const
     return QStringLiteral("pg_restore --host=%1 --port=%2 --username=%3 --dbname=%4 --clean --if-exists "
                           "--no-owner --single-transaction %5")
         .arg(shellWord(host), shellWord(port), shellWord(user), shellWord(database), shellWord(file));
+}
+
+QString ShopStore::serverNumberingCommand(qint64 receiptsGivenOut) const
+{
+    // Never below a receipt the restored rows hold.
+    const QString statement =
+        QStringLiteral("SELECT setval(pg_get_serial_sequence('customer', 'receipt_no'), "
+                       "greatest(%1, (SELECT coalesce(max(receipt_no), 0) FROM customer)))")
+            .arg(receiptsGivenOut);
+    return QStringLiteral("psql --host=%1 --port=%2 --username=%3 --dbname=%4 --command=%5")
+        .arg(shellWord(host), shellWord(port), shellWord(user), shellWord(database), shellWord(statement));
 }
 
 bool FileCheck::sound() const
@@ -221,6 +138,44 @@ QString FileCheck::rowCountText() const
     for (const auto& [table, rows] : rowCounts)
         parts << QStringLiteral("%1 %2 %3").arg(table).arg(rows).arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
     return parts.join(QLatin1String(", "));
+}
+
+std::optional<DataError> ShopBackup::notADatabaseFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return refusal(QStringLiteral("There is no file %1.").arg(path));
+    if (!info.isFile())
+        return refusal(QStringLiteral("%1 is not a file.").arg(path));
+    if (info.size() == 0)
+        return refusal(QStringLiteral("%1 is empty: it is no shop database.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refusal(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+    if (file.read(SqliteHeader.size()) != SqliteHeader)
+        return refusal(QStringLiteral("%1 is not an SQLite database: it is no shop database.").arg(path));
+    return unreachableByDriver(path);
+}
+
+std::optional<DataError> ShopBackup::isTheDatabaseItself(const QString& path, const ShopStore& store)
+{
+    for (const QString& suffix : {QString(), LogSuffix, JournalSuffix, IndexSuffix}) {
+        if (sameFile(path, store.file + suffix))
+            return refusal(QStringLiteral("%1 is the shop's database itself (or a file SQLite keeps beside it).").arg(path));
+    }
+    return std::nullopt;
+}
+
+Result<qint64> ShopBackup::receiptsGivenOut(Connection& connection)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT greatest(coalesce(max(receipt_no), 0), coalesce(pg_sequence_last_value("
+            "pg_get_serial_sequence('customer', 'receipt_no')::regclass), 0)) FROM customer"))
+        || !query.next())
+        return sqlFailure(query.lastError());
+    return query.value(0).toLongLong();
 }
 
 Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
@@ -299,95 +254,35 @@ Result<FileCheck> ShopBackup::backup(const ShopStore& store, const ConnectionSet
             return *refused;
     }
 
-    const Result<QString> partial = siblingFile(path, QStringLiteral("partial"));
-    if (!partial.ok())
-        return partial.error();
-    const auto failed = [&](const DataError& error) {
-        removeWithCompanions(partial.value());
-        return error;
-    };
+    PartialFile::removeLeftovers(QFileInfo(path).absolutePath());
+    PartialFile partial;
+    if (const Outcome made = partial.create(path, QStringLiteral("partial")); !made.ok())
+        return made.error();
     {
         // One read transaction of its own: what other connections commit
         // meanwhile, or hold uncommitted, is not in the copy.
         Connection source;
         if (const Outcome opened = source.open(settings); !opened.ok())
-            return failed(opened.error());
+            return opened.error();
         QSqlQuery query(source.database());
         if (!query.prepare(QStringLiteral("VACUUM INTO ?")))
-            return failed(sqlFailure(query.lastError()));
-        query.addBindValue(partial.value());
+            return sqlFailure(query.lastError());
+        query.addBindValue(partial.path());
         if (!query.exec())
-            return failed(sqlFailure(query.lastError()));
+            return sqlFailure(query.lastError());
     }
     // The copy is one file, without a log beside it, wherever it goes.
-    if (const Outcome mode = setJournalMode(partial.value(), store.driver, QStringLiteral("DELETE")); !mode.ok())
-        return failed(mode.error());
-    const Result<FileCheck> check = checkFile(partial.value(), store.driver);
+    if (const Outcome mode = setJournalMode(partial.path(), store.driver, QStringLiteral("DELETE")); !mode.ok())
+        return mode.error();
+    const Result<FileCheck> check = checkFile(partial.path(), store.driver);
     if (!check.ok())
-        return failed(check.error());
+        return check.error();
     if (!check.value().sound())
-        return failed(refusal(QStringLiteral("The copy does not check: ") + check.value().problems().join(QLatin1String("; "))));
+        return refusal(QStringLiteral("The copy does not check: ") + check.value().problems().join(QLatin1String("; ")));
     const PrivateFiles::Placing placing = existing == Existing::Replace ? PrivateFiles::Placing::ReplaceExisting
                                                                        : PrivateFiles::Placing::KeepExisting;
-    if (const Outcome placed = PrivateFiles::place(partial.value(), path, placing); !placed.ok())
-        return failed(placed.error());
+    if (const Outcome placed = PrivateFiles::place(partial.path(), path, placing); !placed.ok())
+        return placed.error();
+    partial.keep();
     return check;
-}
-
-Result<ShopBackup::Restored> ShopBackup::restore(const ShopStore& store, const QString& backupFile,
-                                                 const QStringList& acceptedTriggers)
-{
-    if (store.kind != ShopStore::Kind::EmbeddedFile)
-        return refusal(QStringLiteral("The data source %1 keeps its data on a server: %2")
-                           .arg(store.dataSourceName, store.serverRestoreCommand(backupFile)));
-    const QString path = QFileInfo(backupFile).absoluteFilePath();
-    if (const std::optional<DataError> refused = notADatabaseFile(path))
-        return *refused;
-    if (const std::optional<DataError> refused = isTheDatabaseItself(path, store))
-        return *refused;
-    if (QFileInfo(path + LogSuffix).size() > 0)
-        return refusal(QStringLiteral("%1 has a write-ahead log beside it (%2): it is a database in use or one not "
-                                      "closed cleanly, not a backup. Make a backup of it with kelmora-admin backup.")
-                           .arg(path, path + LogSuffix));
-
-    // The checks run on a private copy beside the database, which then
-    // becomes the database by a rename: the backup itself is only read.
-    const Result<QString> staged = siblingFile(store.file, QStringLiteral("restore"));
-    if (!staged.ok())
-        return staged.error();
-    const auto failed = [&](const DataError& error) {
-        removeWithCompanions(staged.value());
-        return error;
-    };
-    if (!copyInto(path, staged.value()))
-        return failed(refusal(QStringLiteral("%1 cannot be copied to %2.").arg(path, staged.value())));
-    const Result<FileCheck> check = checkFile(staged.value(), store.driver, acceptedTriggers);
-    if (!check.ok())
-        return failed(refusal(QStringLiteral("%1 cannot be read as a database: %2").arg(path, check.error().description)));
-    if (!check.value().sound())
-        return failed(refusal(QStringLiteral("%1 is not a sound shop database: %2.")
-                                  .arg(path, check.value().problems().join(QLatin1String("; ")))));
-    if (!check.value().foreignObjects.isEmpty())
-        return failed(refusal(QStringLiteral("%1 holds what the shop's tables do not need: %2.")
-                                  .arg(path, check.value().foreignProblems().join(QLatin1String("; ")))));
-
-    DatabaseFileLock lock;
-    if (const Outcome locked = lock.acquire(store.file); !locked.ok())
-        return failed(DataError{locked.error().number,
-                                locked.error().description
-                                    + QStringLiteral(" Close Kelmora DB wherever it uses this database (Exit on the main "
-                                                     "menu or a record screen) and any other program that has the file "
-                                                     "open, then run restore again.")});
-    Restored restored{check.value(), {}};
-    if (QFileInfo::exists(store.file)) {
-        restored.keptAs = datedName(store.file);
-        if (const Outcome moved = moveAside(store.file, restored.keptAs); !moved.ok())
-            return failed(moved.error());
-    }
-    if (!QFile::rename(staged.value(), store.file)) {
-        if (!restored.keptAs.isEmpty())
-            (void)moveAside(restored.keptAs, store.file);
-        return failed(refusal(QStringLiteral("%1 cannot be renamed to %2.").arg(staged.value(), store.file)));
-    }
-    return restored;
 }

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class Connection;
+
 // Where a data source keeps the shop's data: a database file of the SQLite
 // driver on this computer, or a database on a PostgreSQL server, whose own
 // tools (pg_dump, pg_restore) back it up.
@@ -27,6 +31,9 @@ struct ShopStore {
     // such a file back, ready to paste into a shell.
     QString serverBackupCommand(const QString& file) const;
     QString serverRestoreCommand(const QString& file) const;
+    // Server: the command that, after such a restore, sets the receipt
+    // numbers to go on after the highest one given out before it.
+    QString serverNumberingCommand(qint64 receiptsGivenOut) const;
 };
 
 // What the check of a database file found: SQLite's own integrity check, the
@@ -48,7 +55,7 @@ struct FileCheck {
 };
 
 // Copies of the embedded shop database, made while the program may be open
-// and writing, and the return of such a copy in place of the database.
+// and writing, and the checks of such copies.
 namespace ShopBackup {
 // The store behind the settings' data source; fails when the data source is
 // not registered or its driver is neither SQLite's nor PostgreSQL's.
@@ -73,15 +80,17 @@ enum class Existing { Keep, Replace };
 Result<FileCheck> backup(const ShopStore& store, const ConnectionSettings& settings, const QString& target,
                          Existing existing);
 
-// Puts a backup in place of the embedded database: the file is checked as
-// checkFile does (on a private copy, so the file itself is only read) and
-// must hold no foreign object beyond the accepted triggers, the database
-// must not be open in any other process, and the database it replaces is
-// kept beside it under a dated name. Nothing changes unless all of that
-// holds.
-struct Restored {
-    FileCheck check;
-    QString keptAs;  // the replaced database's new name; empty when there was none
-};
-Result<Restored> restore(const ShopStore& store, const QString& backupFile, const QStringList& acceptedTriggers = {});
+// Why the file is no database file before any driver opens it: missing, not
+// a plain file, empty, without SQLite's header, or at a path the driver
+// cannot open.
+std::optional<DataError> notADatabaseFile(const QString& path);
+// Why the path may not be written or read as a backup: it is the shop's
+// database itself, or a file SQLite keeps beside it.
+std::optional<DataError> isTheDatabaseItself(const QString& path, const ShopStore& store);
+
+// Server: the highest receipt number the database has given out, its
+// highest stored one or its number sequence's last, whichever is higher.
+Result<qint64> receiptsGivenOut(Connection& connection);
+
+// ShopRestore (shoprestore.h) puts a backup in place of the embedded database.
 }  // namespace ShopBackup

@@ -62,15 +62,16 @@ void InMemoryCopy::replaceRow(std::size_t row, const Row& values)
 }
 
 // The kinds of the set's columns: the shop's own where the table is one of
-// its tables, a whole number for the engine's row identity, the driver's
-// otherwise.
+// its tables, the identity's own for the engine's row identity or version,
+// the driver's otherwise.
 OdbcBlockReader::KindOf InMemoryCopy::kindOf() const
 {
     const TableSpec* spec = table;
     const QString rowId = readsAddedRowId() ? shape.identity.columns.first() : QString();
-    return [spec, rowId](const QString& name, ColumnKind driverKind) {
+    const ColumnKind rowIdKind = shape.identity.addedKind();
+    return [spec, rowId, rowIdKind](const QString& name, ColumnKind driverKind) {
         if (!rowId.isEmpty() && name.compare(rowId, Qt::CaseInsensitive) == 0)
-            return ColumnKind::Integer;
+            return rowIdKind;
         const ColumnSpec* column = spec ? spec->column(name) : nullptr;
         return column ? column->kind : driverKind;
     };
@@ -91,9 +92,13 @@ Outcome InMemoryCopy::load(const QString& statement, bool wholeTable)
         return {};
     }
     const int addedColumns = readsAddedRowId() ? 1 : 0;
+    const QString extraColumns = addedColumns ? QStringLiteral(", ") + shape.identity.columns.first() : QString();
+    if (table) {
+        followUp.emplace(*connection, tableName, extraColumns, kindOf(), shape.identity);
+        followUp->markBeforeRead();
+    }
     TableReader reader(*connection);
-    Result<TableReader::Plan> plan = reader.plan(
-        tableName, addedColumns ? QStringLiteral(", ") + shape.identity.columns.first() : QString(), kindOf());
+    Result<TableReader::Plan> plan = reader.plan(tableName, extraColumns, kindOf());
     if (!plan.ok())
         return plan.error();
     plan.value().options.pauseAfterBlock = pauseAfterBlock;
@@ -106,7 +111,15 @@ Outcome InMemoryCopy::load(const QString& statement, bool wholeTable)
     if (!first.ok())
         return first.error();
     adopt(std::move(first.value()), addedColumns);
+    if (whole)
+        takeRead();
     return {};
+}
+
+void InMemoryCopy::takeRead()
+{
+    if (followUp)
+        followUp->takeRead(columns);
 }
 
 // The rows read so far (or all of them), every one visible; the cursor
@@ -148,8 +161,42 @@ Outcome InMemoryCopy::complete()
     if (onStoredRow())
         shown = identityOf(visible[position]);
     adopt(std::move(all.value()), int(columns.size()) - shownColumns);
+    takeRead();
     if (shown)
         followShownRow(*shown);
+    return {};
+}
+
+Outcome InMemoryCopy::catchUp()
+{
+    if (!followUp)
+        return {};
+    if (const Outcome ready = complete(); !ready.ok())
+        return ready;
+    Result<std::optional<SnapshotCatchUp::Changes>> looked = followUp->look(columns, deleted);
+    if (!looked.ok())
+        return looked.error();
+    if (!looked.value())
+        return {};
+    leaveRow();
+    SnapshotCatchUp::Changes& changes = *looked.value();
+    const auto rowOf = [&changes](std::size_t at) {
+        Row row;
+        for (const ColumnStore& column : changes.rows)
+            row.push_back(column.value(at));
+        return row;
+    };
+    if (changes.wholeTable) {
+        adopt(std::move(changes.rows), int(columns.size()) - shownColumns);
+        takeRead();
+        return {};
+    }
+    for (const auto& [row, at] : changes.changed)
+        replaceRow(row, rowOf(at));
+    for (const std::size_t row : changes.gone)
+        deleted[row] = true;
+    for (const std::size_t at : changes.added)
+        appendRow(rowOf(at));
     return {};
 }
 

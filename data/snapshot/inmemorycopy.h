@@ -5,6 +5,7 @@
 #include "dataerror.h"
 #include "odbcblockreader.h"
 #include "rowwriter.h"
+#include "snapshotcatchup.h"
 #include "tableshape.h"
 
 #include <QHash>
@@ -49,6 +50,8 @@ public:
     std::unique_ptr<BackgroundLoad> loading;
     std::optional<DataError> loadFailure;
     std::function<void(bool)> waitNotice;
+    // A writable copy of a whole table learns what other counters stored.
+    std::optional<SnapshotCatchUp> followUp;
     std::chrono::milliseconds pauseAfterBlock{0};
     std::chrono::milliseconds rangeStagger{0};
 
@@ -107,6 +110,11 @@ public:
     Outcome load(const QString& statement, bool wholeTable);
     void adopt(OdbcBlockReader::Stores stores, int addedColumns);
     Outcome complete();
+    void takeRead();
+    // Takes in what other connections stored since the copy was read, as far
+    // as the engine tells it cheaply (SnapshotCatchUp); any row left first.
+    // The rows shown are to be chosen again (selectRows).
+    Outcome catchUp();
     std::vector<FieldValue> identityOf(std::size_t row) const;
     void followShownRow(const std::vector<FieldValue>& shown);
     // Whether a move by one row from the cursor may need rows not yet read.

@@ -301,22 +301,26 @@ Outcome RecordSet::addNew()
 
 Outcome RecordSet::update()
 {
+    m_writeNotice.clear();
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
     if (const Outcome ready = s.complete(); !ready.ok())
         return ready;
-    if (s.pendingNew)
-        return s.insertNew();
-    if (!s.onStoredRow())
+    if (!s.pendingNew && !s.onStoredRow())
         return noCurrentRecord();
-    if (s.currentGone)
+    if (!s.pendingNew && s.currentGone)
         return RowWriter::changedMeanwhile(RowWriter::Write::Update);
-    return s.updateExisting();
+    const bool writes = s.pendingNew || !s.pendingEdits.empty();
+    const Outcome stored = s.pendingNew ? s.insertNew() : s.updateExisting();
+    if (stored.ok() && writes)
+        m_writeNotice = s.writer->notice();
+    return stored;
 }
 
 Outcome RecordSet::deleteCurrent()
 {
+    m_writeNotice.clear();
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
@@ -334,6 +338,7 @@ Outcome RecordSet::deleteCurrent()
         return deleted;
     s.deleted[row] = true;
     s.currentDeleted = true;
+    m_writeNotice = s.writer->notice();
     return {};
 }
 
@@ -352,11 +357,19 @@ Outcome RecordSet::setFilter(const QString& filterText)
         return DataError{ErrorNumber::BadFilter,
                          QStringLiteral("The filter names a column the record set does not have: %1.")
                              .arg(condition.value().column)};
-    const ColumnStore& store = s.columns[column];
-    const Result<FilterMatcher> matcher = FilterMatcher::forColumn(condition.value(), store.kind(), store.name());
+    const Result<FilterMatcher> matcher =
+        FilterMatcher::forColumn(condition.value(), s.columns[column].kind(), s.columns[column].name());
     if (!matcher.ok())
         return matcher.error();
-    s.selectRows(rowsMatching(matcher.value(), store));
+    // The rows another counter stored meanwhile are searched too; a table
+    // read again whole holds the column where its name now is.
+    catchUp();
+    const int searched = s.columnIndex(condition.value().column);
+    if (searched < 0)
+        return DataError{ErrorNumber::BadFilter,
+                         QStringLiteral("The filter names a column the record set does not have: %1.")
+                             .arg(condition.value().column)};
+    s.selectRows(rowsMatching(matcher.value(), s.columns[searched]));
     return {};
 }
 
@@ -364,8 +377,17 @@ void RecordSet::clearFilter()
 {
     if (m_copy) {
         (void)m_copy->complete();
+        catchUp();
         m_copy->selectRows([](std::size_t) { return true; });
     }
+}
+
+// A search works on the snapshot as it is when the database cannot tell
+// what it lacks; the connection is then tried again before the next write.
+void RecordSet::catchUp()
+{
+    if (const Outcome caughtUp = m_copy->catchUp(); !caughtUp.ok())
+        m_copy->connection->suspectLost();
 }
 
 bool RecordSet::loading() const

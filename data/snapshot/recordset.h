@@ -15,10 +15,13 @@ class Connection;
 class InMemoryCopy;
 class QObject;
 
-// A static snapshot of a select statement's rows, copied into memory, with a
+// A snapshot of a select statement's rows, copied into memory, with a
 // cursor that may also stand before the first row (BOF) or after the last
-// (EOF). Writes go to the database at once, one transaction each, through
-// the table's row writer (RowWriter):
+// (EOF). It stays as read, but a filter and its removal over a whole table
+// of the shop's first take in what other counters stored since, as far as
+// the engine tells it cheaply (SnapshotCatchUp): their new rows always.
+// Writes go to the database at once, one transaction each, through the
+// table's row writer (RowWriter):
 // - field writes collect on the current row until update();
 // - update() stores a begun new row (read back as the database stored it,
 //   its key included) or the changed columns of an existing one;
@@ -107,20 +110,28 @@ public:
     // Removes the current row from the database and the set. The cursor keeps
     // its place (BOF and EOF false) until the next move.
     Outcome deleteCurrent();
+    // What the last Update or Delete that succeeded has to say beside it:
+    // the database's answer to its commit was lost, and asked again it had
+    // stored it (RowWriter). Empty otherwise.
+    const QString& writeNotice() const { return m_writeNotice; }
 
     // Only rows matching the filter text stay visible, the cursor on the first
-    // of them (BOF and EOF both hold when none matches). An unreadable text is
-    // refused and the previous filter stays.
+    // of them (BOF and EOF both hold when none matches), once the snapshot
+    // has taken in what other counters stored. An unreadable text is refused
+    // and the previous filter stays.
     Outcome setFilter(const QString& filterText);
-    // All rows visible again, the cursor on the first.
+    // All rows visible again, other counters' new ones included, the cursor
+    // on the first.
     void clearFilter();
 
 private:
+    void catchUp();
     Outcome moveToEnd(bool last);
     Outcome step(int direction);
 
     std::unique_ptr<InMemoryCopy> m_copy;
     std::function<void(bool)> m_waitNotice;
+    QString m_writeNotice;
     std::chrono::milliseconds m_pauseAfterBlock{0};
     std::chrono::milliseconds m_rangeStagger{0};
 };

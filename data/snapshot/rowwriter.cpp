@@ -71,16 +71,29 @@ QString RowWriter::selectAll() const
                                    : QStringLiteral("SELECT * FROM %1").arg(m_table);
 }
 
+// What a write that hands back its rows ends with: the row as read, the
+// added row identity included (a row version then names the new version).
+QString RowWriter::returningAll() const
+{
+    return m_identity.addsColumn() ? QStringLiteral(" RETURNING *, %1").arg(m_identity.columns.first())
+                                   : QStringLiteral(" RETURNING *");
+}
+
+// A key holds no Null; the values a row version is checked with may.
 RowWriter::Condition RowWriter::located(const Row& row) const
 {
     const Dialect& dialect = m_connection.dialect();
-    const bool byKey = m_identity.kind != RowIdentity::Kind::AllColumns;
+    const bool byKey =
+        m_identity.kind == RowIdentity::Kind::PrimaryKey || m_identity.kind == RowIdentity::Kind::EngineRowId;
     QStringList conditions;
     Condition condition;
     for (int column : m_identityColumns) {
         const QString expression = columnExpression(column);
         const ColumnKind kind = m_columns[std::size_t(column)].kind;
-        conditions << (byKey ? dialect.equals(expression, kind) : dialect.equalsOrBothNull(expression, kind));
+        if (column >= m_ownColumns && m_identity.kind == RowIdentity::Kind::RowVersion)
+            conditions << dialect.rowVersionEquals(expression);
+        else
+            conditions << (byKey ? dialect.equals(expression, kind) : dialect.equalsOrBothNull(expression, kind));
         condition.binds << ValueConversion::toParameter(row[std::size_t(column)]);
     }
     condition.sql = conditions.join(QLatin1String(" AND "));
@@ -153,9 +166,9 @@ Result<std::vector<RowWriter::Row>> RowWriter::readWhere(const Condition& condit
 }
 
 // Converted to their columns' kinds and checked to be kept exactly.
-Result<std::vector<std::pair<int, FieldValue>>> RowWriter::converted(const Edits& edits) const
+Result<RowWriter::Values> RowWriter::converted(const Edits& edits) const
 {
-    std::vector<std::pair<int, FieldValue>> values;
+    Values values;
     for (const auto& [column, written] : edits) {
         const Column& target = m_columns[std::size_t(column)];
         Result<FieldValue> value = ValueConversion::fromWritten(written, target.kind);
@@ -193,9 +206,18 @@ Result<RowWriter::Row> RowWriter::readBackNew(const Row& written) const
 
 Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
 {
-    const Result<std::vector<std::pair<int, FieldValue>>> values = converted(edits);
+    m_notice.clear();
+    const Result<Values> values = converted(edits);
     if (!values.ok())
         return values.error();
+    std::optional<Unanswered> unanswered;
+    const Result<Row> stored = insertOnce(values.value(), unanswered);
+    return unanswered ? afterLostInsert(*unanswered) : stored;
+}
+
+Result<RowWriter::Row> RowWriter::insertOnce(const Values& values,
+                                             std::optional<Unanswered>& unanswered) const
+{
     const Dialect& dialect = m_connection.dialect();
 
     Row written;
@@ -203,7 +225,7 @@ Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
         written.push_back(FieldValue::null(column.kind));
     QStringList names;
     QStringList parameters;
-    for (const auto& [column, value] : values.value()) {
+    for (const auto& [column, value] : values) {
         names << dialect.quoted(m_columns[std::size_t(column)].name);
         parameters << dialect.parameter(m_columns[std::size_t(column)].kind);
         written[std::size_t(column)] = value;
@@ -213,7 +235,7 @@ Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(m_table, names.join(QLatin1String(", ")), parameters.join(QLatin1String(", ")));
     if (dialect.returnsStoredRows())
-        statement += QStringLiteral(" RETURNING *");
+        statement += returningAll();
 
     TransactionGuard transaction(m_connection);
     if (!transaction.begun())
@@ -222,7 +244,7 @@ Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.prepare(statement);
-    for (const auto& [column, value] : values.value())
+    for (const auto& [column, value] : values)
         query.addBindValue(ValueConversion::toParameter(value));
     if (!query.exec())
         return sqlFailure(query.lastError());
@@ -240,8 +262,11 @@ Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
     }
     if (!stored.ok())
         return stored.error();
-    if (const Outcome committed = transaction.commit(); !committed.ok())
+    if (const Outcome committed = transaction.commit(); !committed.ok()) {
+        if (transaction.answerLost())
+            unanswered = Unanswered{committed.error(), stored.value()};
         return committed.error();
+    }
     return stored;
 }
 
@@ -252,13 +277,27 @@ Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
 // change exactly that row.
 Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) const
 {
-    const Result<std::vector<std::pair<int, FieldValue>>> values = converted(edits);
+    m_notice.clear();
+    const Result<Values> values = converted(edits);
     if (!values.ok())
         return values.error();
     if (values.value().empty())
         return asRead;
     if (!findsRows())
         return nothingFindsRows();
+    std::optional<Unanswered> unanswered;
+    const Result<Row> stored = updateOnce(asRead, values.value(), unanswered);
+    if (!unanswered)
+        return stored;
+    std::vector<int> edited;
+    for (const auto& [column, value] : values.value())
+        edited.push_back(column);
+    return afterLostUpdate(*unanswered, asRead, edited);
+}
+
+Result<RowWriter::Row> RowWriter::updateOnce(const Row& asRead, const Values& values,
+                                             std::optional<Unanswered>& unanswered) const
+{
     const Dialect& dialect = m_connection.dialect();
     const Condition where = located(asRead);
 
@@ -266,14 +305,14 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
     if (!transaction.begun())
         return transaction.error();
     std::vector<int> edited;
-    for (const auto& [column, value] : values.value())
+    for (const auto& [column, value] : values)
         edited.push_back(column);
     if (const Outcome unchanged = stillAsRead(where, asRead, edited, Write::Update); !unchanged.ok())
         return unchanged.error();
 
     QStringList assignments;
     Row changed = asRead;
-    for (const auto& [column, value] : values.value()) {
+    for (const auto& [column, value] : values) {
         assignments << dialect.quoted(m_columns[std::size_t(column)].name) + QStringLiteral(" = ")
                            + dialect.parameter(m_columns[std::size_t(column)].kind);
         changed[std::size_t(column)] = value;
@@ -281,12 +320,12 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
     QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(m_table, assignments.join(QLatin1String(", ")), where.sql);
     if (dialect.returnsStoredRows())
-        statement += QStringLiteral(" RETURNING *");
+        statement += returningAll();
     QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.prepare(statement);
-    for (const auto& [column, value] : values.value())
+    for (const auto& [column, value] : values)
         query.addBindValue(ValueConversion::toParameter(value));
     for (const QVariant& bind : where.binds)
         query.addBindValue(bind);
@@ -308,8 +347,11 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
     if (dialect.returnsStoredRows() && stored.value().size() != 1)
         return stored.value().empty() ? changedMeanwhile(Write::Update) : notDistinct(Write::Update);
     Row kept = stored.value().size() == 1 ? stored.value().front() : changed;
-    if (const Outcome committed = transaction.commit(); !committed.ok())
+    if (const Outcome committed = transaction.commit(); !committed.ok()) {
+        if (transaction.answerLost())
+            unanswered = Unanswered{committed.error(), kept};
         return committed.error();
+    }
     return kept;
 }
 
@@ -319,8 +361,16 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
 // meanwhile is never deleted unseen; then the DELETE must remove exactly it.
 Outcome RowWriter::remove(const Row& asRead) const
 {
+    m_notice.clear();
     if (!findsRows())
         return nothingFindsRows();
+    std::optional<Unanswered> unanswered;
+    const Outcome removed = removeOnce(asRead, unanswered);
+    return unanswered ? afterLostDelete(*unanswered) : removed;
+}
+
+Outcome RowWriter::removeOnce(const Row& asRead, std::optional<Unanswered>& unanswered) const
+{
     const Condition where = located(asRead);
     TransactionGuard transaction(m_connection);
     if (!transaction.begun())
@@ -339,7 +389,10 @@ Outcome RowWriter::remove(const Row& asRead) const
     query.finish();
     if (deletedRows != 1)
         return deletedRows == 0 ? changedMeanwhile(Write::Delete) : notDistinct(Write::Delete);
-    return transaction.commit();
+    const Outcome committed = transaction.commit();
+    if (!committed.ok() && transaction.answerLost())
+        unanswered = Unanswered{committed.error(), asRead};
+    return committed;
 }
 
 // Inside a write transaction: the row the condition finds, read again and
@@ -361,4 +414,115 @@ Outcome RowWriter::stillAsRead(const Condition& where, const Row& asRead, const 
             return changedMeanwhile(write);
     }
     return {};
+}
+
+namespace {
+enum class Asked { Store, Change, Deletion };
+
+QString storedAfterAll(Asked asked)
+{
+    switch (asked) {
+    case Asked::Store:
+        return QStringLiteral("The database's answer to the store was lost on the way. The program asked it again: "
+                              "the new row is stored.");
+    case Asked::Change:
+        return QStringLiteral("The database's answer to the store was lost on the way. The program asked it again: "
+                              "the change is stored.");
+    case Asked::Deletion:
+        break;
+    }
+    return QStringLiteral("The database's answer to the deletion was lost on the way. The program asked it again: "
+                          "the row is deleted.");
+}
+
+DataError notStoredAfterAll(const DataError& failure, Asked asked)
+{
+    const QString what = asked == Asked::Store    ? QStringLiteral("the new row was not stored; store it again.")
+                         : asked == Asked::Change ? QStringLiteral("the change was not stored; store it again.")
+                                                  : QStringLiteral("nothing was deleted.");
+    return DataError{failure.number,
+                     failure.description + QStringLiteral("\nThe program asked the database again: ") + what};
+}
+
+DataError notKnown(const DataError& failure)
+{
+    return DataError{failure.number,
+                     failure.description
+                         + QStringLiteral("\nThe database's answer was lost on the way and it cannot be asked again "
+                                          "now, so whether this was stored is not known. Close this screen and open "
+                                          "it again once the database can be reached, and look at the row before "
+                                          "storing it again.")};
+}
+}  // namespace
+
+// A commit went unanswered: the connection is opened again and the row looked
+// for by its identity (its key, or its row version checked with its values).
+// Rows found only by their values cannot be told from others alike.
+Result<std::vector<RowWriter::Row>> RowWriter::askAgain(const Unanswered& unanswered, const Row& row) const
+{
+    if (m_identity.kind == RowIdentity::Kind::AllColumns)
+        return notKnown(unanswered.failure);
+    m_connection.suspectLost();
+    if (const Outcome usable = m_connection.makeUsable(); !usable.ok())
+        return notKnown(unanswered.failure);
+    Result<std::vector<Row>> found = readWhere(located(row));
+    if (!found.ok())
+        return notKnown(unanswered.failure);
+    return found;
+}
+
+// The new row's key (or row version) came back before the commit: it is
+// stored when a row holds it.
+Result<RowWriter::Row> RowWriter::afterLostInsert(const Unanswered& unanswered) const
+{
+    const Result<std::vector<Row>> found = askAgain(unanswered, unanswered.row);
+    if (!found.ok())
+        return found.error();
+    if (found.value().size() != 1)
+        return notStoredAfterAll(unanswered.failure, Asked::Store);
+    m_notice = storedAfterAll(Asked::Store);
+    return found.value().front();
+}
+
+// Stored when the row holds the written values, not when it holds the ones
+// read; anything else is another counter's doing.
+Result<RowWriter::Row> RowWriter::afterLostUpdate(const Unanswered& unanswered, const Row& asRead,
+                                                  const std::vector<int>& edited) const
+{
+    const auto holds = [&edited](const std::vector<Row>& rows, const Row& values) {
+        if (rows.size() != 1)
+            return false;
+        for (int column : edited) {
+            if (!(rows.front()[std::size_t(column)] == values[std::size_t(column)]))
+                return false;
+        }
+        return true;
+    };
+    const Result<std::vector<Row>> changed = askAgain(unanswered, unanswered.row);
+    if (!changed.ok())
+        return changed.error();
+    if (holds(changed.value(), unanswered.row)) {
+        m_notice = storedAfterAll(Asked::Change);
+        return changed.value().front();
+    }
+    const Result<std::vector<Row>> unchanged = readWhere(located(asRead));
+    if (!unchanged.ok())
+        return notKnown(unanswered.failure);
+    if (holds(unchanged.value(), asRead))
+        return notStoredAfterAll(unanswered.failure, Asked::Change);
+    return changedMeanwhile(Write::Update);
+}
+
+Outcome RowWriter::afterLostDelete(const Unanswered& unanswered) const
+{
+    const Result<std::vector<Row>> found = askAgain(unanswered, unanswered.row);
+    if (!found.ok())
+        return found.error();
+    if (found.value().empty()) {
+        m_notice = storedAfterAll(Asked::Deletion);
+        return {};
+    }
+    if (found.value().size() == 1 && found.value().front() == unanswered.row)
+        return notStoredAfterAll(unanswered.failure, Asked::Deletion);
+    return changedMeanwhile(Write::Delete);
 }

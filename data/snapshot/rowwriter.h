@@ -9,6 +9,8 @@
 #include <QVariant>
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Connection;
@@ -53,10 +55,16 @@ public:
     // The columns whose values find a row again.
     const std::vector<int>& identityColumns() const { return m_identityColumns; }
 
+    // Each write's commit may go unanswered (the connection lost on the
+    // way): the connection is then opened again and the row looked up, and
+    // the write is taken as done when it is found so, and says so (notice).
     Result<Row> insert(const Edits& edits) const;
     // The row as stored; with no edits the row as read.
     Result<Row> update(const Row& asRead, const Edits& edits) const;
     Outcome remove(const Row& asRead) const;
+    // What the last write has to say beside its success; empty but after a
+    // commit whose answer was lost.
+    const QString& notice() const { return m_notice; }
 
     // The failure of a write to a row that is no longer as read: the
     // snapshot is static, so the message says how to see the row as it is.
@@ -70,15 +78,32 @@ private:
         QVariantList binds;
     };
 
+    // A write whose commit went unanswered: the failure, and the row as the
+    // write leaves it (as the database handed it back) or, for a delete, as
+    // it was read.
+    struct Unanswered {
+        DataError failure;
+        Row row;
+    };
+    using Values = std::vector<std::pair<int, FieldValue>>;
+
     DataError nothingFindsRows() const;
+    Result<Row> insertOnce(const Values& values, std::optional<Unanswered>& unanswered) const;
+    Result<Row> updateOnce(const Row& asRead, const Values& values, std::optional<Unanswered>& unanswered) const;
+    Outcome removeOnce(const Row& asRead, std::optional<Unanswered>& unanswered) const;
+    Result<std::vector<Row>> askAgain(const Unanswered& unanswered, const Row& row) const;
+    Result<Row> afterLostInsert(const Unanswered& unanswered) const;
+    Result<Row> afterLostUpdate(const Unanswered& unanswered, const Row& asRead, const std::vector<int>& edited) const;
+    Outcome afterLostDelete(const Unanswered& unanswered) const;
     QString columnExpression(int column) const;
     QString selectAll() const;
+    QString returningAll() const;
     Condition located(const Row& row) const;
     Condition byEngineRowId(qint64 rowId) const;
     Result<Row> readRow(const QSqlQuery& query) const;
     Result<std::vector<Row>> readRows(QSqlQuery& query) const;
     Result<std::vector<Row>> readWhere(const Condition& condition, const QString& lock = {}) const;
-    Result<std::vector<std::pair<int, FieldValue>>> converted(const Edits& edits) const;
+    Result<Values> converted(const Edits& edits) const;
     Result<Row> readBackNew(const Row& written) const;
     Outcome stillAsRead(const Condition& where, const Row& asRead, const std::vector<int>& compared,
                         Write write) const;
@@ -90,4 +115,5 @@ private:
     std::vector<Column> m_columns;
     int m_ownColumns = 0;   // the table's own, before the added row identity
     std::vector<int> m_identityColumns;
+    mutable QString m_notice;
 };

@@ -28,6 +28,8 @@ constexpr qint64 BadFilter = 3001;
 constexpr qint64 NoCurrentRecord = 3021;
 // The database failed without a number of its own, or the connection was lost.
 constexpr qint64 DatabaseFailure = 3146;
+// The embedded database's file was removed or replaced while it was open.
+constexpr qint64 DatabaseFileReplaced = 3049;
 // A table without a key holds the row to be written more than once.
 constexpr qint64 RowNotDistinct = 3219;
 // The record set cannot write this table's rows.
@@ -69,8 +71,9 @@ namespace ErrorNumbers {
 inline constexpr qint64 Every[] = {
     ErrorNumber::InvalidArgument,       ErrorNumber::Overflow,         ErrorNumber::TypeMismatch,
     ErrorNumber::InvalidUseOfNull,      ErrorNumber::BadFilter,        ErrorNumber::NoCurrentRecord,
-    ErrorNumber::DatabaseFailure,       ErrorNumber::RowNotDistinct,   ErrorNumber::NotUpdatable,
-    ErrorNumber::UnknownColumn,         ErrorNumber::RowChangedByOtherUser, ErrorNumber::NotOpen,
+    ErrorNumber::DatabaseFailure,       ErrorNumber::DatabaseFileReplaced, ErrorNumber::RowNotDistinct,
+    ErrorNumber::NotUpdatable,          ErrorNumber::UnknownColumn,    ErrorNumber::RowChangedByOtherUser,
+    ErrorNumber::NotOpen,
     ReportQueryError::QueryRefused,     ReportError::FileMissing,      ReportError::FileUnreadable,
     ReportError::FileRefused,           ReportError::ConnectionTextRefused, ReportError::FormulaRefused,
     ReportError::PrintFailed};

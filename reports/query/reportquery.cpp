@@ -2,7 +2,7 @@
 
 #include "connection.h"
 #include "dialect.h"
-#include "quotedtext.h"
+#include "reportquerygrammar.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "valueconversion.h"
@@ -14,149 +14,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
-
-DataError refusedQuery(const QString& problem)
-{
-    return DataError{ReportQueryError::QueryRefused, QStringLiteral("The report query cannot be used: %1.").arg(problem)};
-}
-
-bool isWordCharacter(QChar character)
-{
-    return character == u'_' || character.isLetterOrNumber();
-}
-
-// Walks the query once: copies what may stay as it is, turns its dates and
-// texts into parameters, and refuses what could change the statement's
-// meaning (a second statement, comments, markers of its own).
-class QueryTranslator {
-public:
-    QueryTranslator(const QString& query, const Dialect& dialect) : m_query(query), m_dialect(dialect) {}
-
-    Result<BoundStatement> translate();
-
-private:
-    bool atEnd() const { return m_at >= m_query.size(); }
-    QChar current() const { return m_query[m_at]; }
-    QChar next() const { return m_at + 1 < m_query.size() ? m_query[m_at + 1] : QChar(); }
-    bool copyWord();
-    bool bindText();
-    bool bindDate();
-    bool copyQuotedName();
-    bool refuse(const QString& problem)
-    {
-        m_problem = problem;
-        return false;
-    }
-
-    const QString& m_query;
-    const Dialect& m_dialect;
-    qsizetype m_at = 0;
-    BoundStatement m_statement;
-    QString m_lastWord;
-    bool m_first = true;
-    bool m_tableFollows = false;
-    QString m_problem;
-};
-
-bool QueryTranslator::copyWord()
-{
-    const qsizetype start = m_at;
-    while (!atEnd() && isWordCharacter(current()))
-        ++m_at;
-    const QString word = m_query.mid(start, m_at - start);
-    if (m_first && word.compare(QLatin1String("select"), Qt::CaseInsensitive) != 0)
-        return refuse(QStringLiteral("it is not a select statement"));
-    m_first = false;
-    if (m_tableFollows) {
-        m_statement.table = word;
-        m_tableFollows = false;
-    } else if (m_statement.table.isEmpty() && word.compare(QLatin1String("from"), Qt::CaseInsensitive) == 0) {
-        m_tableFollows = true;
-    }
-    m_statement.sql += word;
-    return true;
-}
-
-bool QueryTranslator::bindText()
-{
-    const QuotedText::ReadText read = QuotedText::readText(m_query, m_at);
-    if (!read.closed)
-        return refuse(QStringLiteral("a text has no closing quote"));
-    m_at = read.end;
-    m_statement.sql += m_dialect.parameter(ColumnKind::Text);
-    m_statement.binds << ValueConversion::toParameter(FieldValue::text(read.text));
-    return true;
-}
-
-bool QueryTranslator::bindDate()
-{
-    const QuotedText::ReadDate read = QuotedText::readDate(m_query, m_at);
-    if (!read.closed)
-        return refuse(QStringLiteral("a date has no closing #"));
-    if (!read.date)
-        return refuse(QStringLiteral("#%1# is not a month/day/year date").arg(read.written));
-    m_at = read.end;
-    m_statement.sql += m_dialect.parameter(ColumnKind::Date);
-    m_statement.binds << ValueConversion::toParameter(FieldValue::date(*read.date));
-    return true;
-}
-
-bool QueryTranslator::copyQuotedName()
-{
-    const qsizetype closing = m_query.indexOf(u'"', m_at + 1);
-    if (closing < 0)
-        return refuse(QStringLiteral("a quoted name has no closing quote"));
-    const QString name = m_query.mid(m_at + 1, closing - m_at - 1);
-    if (m_tableFollows) {
-        m_statement.table = name;
-        m_tableFollows = false;
-    }
-    m_statement.sql += m_dialect.quoted(name);
-    m_at = closing + 1;
-    return true;
-}
-
-Result<BoundStatement> QueryTranslator::translate()
-{
-    bool going = true;
-    while (going && !atEnd()) {
-        const QChar character = current();
-        if (character.isSpace()) {
-            m_statement.sql += u' ';
-            ++m_at;
-        } else if (isWordCharacter(character)) {
-            going = copyWord();
-        } else if (m_first) {
-            going = refuse(QStringLiteral("it is not a select statement"));
-        } else if (character == QuotedText::TextQuote) {
-            going = bindText();
-        } else if (character == QuotedText::DateDelimiter) {
-            going = bindDate();
-        } else if (character == u'"') {
-            going = copyQuotedName();
-        } else if ((character == u'-' && next() == u'-') || (character == u'/' && next() == u'*')) {
-            going = refuse(QStringLiteral("it holds a comment"));
-        } else if (QStringView(u"*,.()=<>+-/%!").contains(character)) {
-            m_statement.sql += character;
-            ++m_at;
-        } else {
-            going = refuse(QStringLiteral("\"%1\" has no place in it").arg(character));
-        }
-    }
-    if (!going)
-        return refusedQuery(m_problem);
-    if (m_first)
-        return refusedQuery(QStringLiteral("it is empty"));
-    if (m_statement.table.isEmpty())
-        return refusedQuery(QStringLiteral("it names no table after from"));
-    return m_statement;
-}
-
-struct TableColumns {
-    QStringList names;
-    std::vector<ColumnKind> kinds;
-};
 
 ColumnKind kindOf(const TableSpec* spec, const QSqlField& field)
 {
@@ -164,11 +25,11 @@ ColumnKind kindOf(const TableSpec* spec, const QSqlField& field)
     return column ? column->kind : ValueConversion::kindOfDriverType(field.metaType());
 }
 
-TableColumns columnsOf(QSqlDatabase& database, const QString& table)
+TableDescription columnsOf(QSqlDatabase& database, const QString& table)
 {
     const TableSpec* spec = Schema::table(table);
     const QSqlRecord record = database.record(table);
-    TableColumns columns;
+    TableDescription columns;
     for (int i = 0; i < record.count(); ++i) {
         columns.names << record.fieldName(i);
         columns.kinds.push_back(kindOf(spec, record.field(i)));
@@ -254,9 +115,28 @@ std::pair<ColumnKind, FieldValue> numberParameter(const QString& number, ColumnK
     return {ColumnKind::Real, FieldValue::real(number.toDouble())};
 }
 
+// SQLite nests a chain of "or" one level deeper per operator and refuses an
+// expression more than 1000 deep; a long chain goes in groups of this many,
+// and groups of groups, which keeps both that depth and the parser's stack
+// small for any length.
+constexpr qsizetype ChainGroup = 16;
+
+QString chainText(QStringList parts, QLatin1StringView joiner)
+{
+    while (parts.size() > ChainGroup) {
+        QStringList groups;
+        for (qsizetype first = 0; first < parts.size(); first += ChainGroup) {
+            const QStringList group = parts.mid(first, ChainGroup);
+            groups << (group.size() == 1 ? group.front() : u'(' + group.join(joiner) + u')');
+        }
+        parts = std::move(groups);
+    }
+    return parts.join(joiner);
+}
+
 class SelectionWriter {
 public:
-    SelectionWriter(const Dialect& dialect, const QString& table, const TableColumns& columns, QVariantList& binds)
+    SelectionWriter(const Dialect& dialect, const QString& table, const TableDescription& columns, QVariantList& binds)
         : m_dialect(dialect), m_table(table), m_columns(columns), m_binds(binds)
     {
     }
@@ -266,12 +146,14 @@ public:
 private:
     Result<QString> field(const SelectionNode& node, qsizetype& index) const;
     Result<QString> comparison(const SelectionNode& node);
+    Result<QString> amountBetween(const QString& column, SelectionNode::Operator op,
+                                  const std::pair<Amount, Amount>& neighbours);
     Result<QString> like(const SelectionNode& node);
-    Result<QString> joined(const SelectionNode& node, const char* joiner);
+    Result<QString> chain(const SelectionNode& node);
 
     const Dialect& m_dialect;
     const QString& m_table;
-    const TableColumns& m_columns;
+    const TableDescription& m_columns;
     QVariantList& m_binds;
 };
 
@@ -310,6 +192,10 @@ Result<QString> SelectionWriter::comparison(const SelectionNode& node)
         break;
     case SelectionNode::LiteralKind::Number:
         fits = isNumeric(columnKind);
+        if (columnKind == ColumnKind::Amount) {
+            if (const auto neighbours = ReportQuery::amountNeighbours(node.text))
+                return amountBetween(column.value(), node.op, *neighbours);
+        }
         parameter = numberParameter(node.text, columnKind);
         break;
     }
@@ -323,6 +209,35 @@ Result<QString> SelectionWriter::comparison(const SelectionNode& node)
     }
     m_binds << ValueConversion::toParameter(parameter.second);
     return column.value() + QLatin1String(operatorText(node.op)) + m_dialect.parameter(parameter.first);
+}
+
+// A column of amounts compared with a number between two neighbouring
+// amounts: every amount above the number is at least the upper one, every
+// one below at most the lower one, and none is equal.
+Result<QString> SelectionWriter::amountBetween(const QString& column, SelectionNode::Operator op,
+                                               const std::pair<Amount, Amount>& neighbours)
+{
+    const QString marker = m_dialect.parameter(ColumnKind::Amount);
+    const auto bind = [this](Amount amount) { m_binds << ValueConversion::toParameter(FieldValue::amount(amount)); };
+    switch (op) {
+    case SelectionNode::Operator::Greater:
+    case SelectionNode::Operator::GreaterOrEqual:
+        bind(neighbours.second);
+        return column + QStringLiteral(" >= ") + marker;
+    case SelectionNode::Operator::Less:
+    case SelectionNode::Operator::LessOrEqual:
+        bind(neighbours.first);
+        return column + QStringLiteral(" <= ") + marker;
+    case SelectionNode::Operator::Equal:
+        bind(neighbours.first);
+        bind(neighbours.second);
+        return QStringLiteral("(%1 > %2 AND %1 < %2)").arg(column, marker);
+    case SelectionNode::Operator::NotEqual:
+        break;
+    }
+    bind(neighbours.first);
+    bind(neighbours.second);
+    return QStringLiteral("(%1 <= %2 OR %1 >= %2)").arg(column, marker);
 }
 
 Result<QString> SelectionWriter::like(const SelectionNode& node)
@@ -339,15 +254,20 @@ Result<QString> SelectionWriter::like(const SelectionNode& node)
     return QStringLiteral("lower(%1) LIKE lower(%2) ESCAPE '\\'").arg(column.value(), m_dialect.parameter(ColumnKind::Text));
 }
 
-Result<QString> SelectionWriter::joined(const SelectionNode& node, const char* joiner)
+Result<QString> SelectionWriter::chain(const SelectionNode& node)
 {
-    const Result<QString> left = write(node.children.at(0));
-    if (!left.ok())
-        return left;
-    const Result<QString> right = write(node.children.at(1));
-    if (!right.ok())
-        return right;
-    return QLatin1Char('(') + left.value() + QLatin1String(joiner) + right.value() + QLatin1Char(')');
+    const bool conjunction = node.type == SelectionNode::Type::And;
+    QStringList parts;
+    parts.reserve(qsizetype(node.children.size()));
+    for (const SelectionNode& child : node.children) {
+        const Result<QString> written = write(child);
+        if (!written.ok())
+            return written;
+        // "and" binds tighter than "or": only an "or" inside an "and" needs its parentheses.
+        const bool grouped = conjunction && child.type == SelectionNode::Type::Or;
+        parts << (grouped ? u'(' + written.value() + u')' : written.value());
+    }
+    return chainText(std::move(parts), conjunction ? QLatin1StringView(" AND ") : QLatin1StringView(" OR "));
 }
 
 Result<QString> SelectionWriter::write(const SelectionNode& node)
@@ -361,14 +281,13 @@ Result<QString> SelectionWriter::write(const SelectionNode& node)
         const Result<QString> inner = write(node.children.at(0));
         if (!inner.ok())
             return inner;
-        return QStringLiteral("(NOT %1)").arg(inner.value());
+        return QStringLiteral("NOT (%1)").arg(inner.value());
     }
     case SelectionNode::Type::And:
-        return joined(node, " AND ");
     case SelectionNode::Type::Or:
         break;
     }
-    return joined(node, " OR ");
+    return chain(node);
 }
 
 }  // namespace
@@ -382,18 +301,44 @@ int ReportRows::columnIndex(const QString& name) const
     return -1;
 }
 
+std::optional<std::pair<Amount, Amount>> ReportQuery::amountNeighbours(const QString& number)
+{
+    const qsizetype point = number.indexOf(u'.');
+    if (point < 0 || number.size() - point - 1 <= Amount::Decimals)
+        return std::nullopt;
+    const QStringView beyond = QStringView(number).sliced(point + 1 + Amount::Decimals);
+    if (std::all_of(beyond.begin(), beyond.end(), [](QChar digit) { return digit == u'0'; }))
+        return std::nullopt;
+    // Cut after four decimals: the neighbour towards zero.
+    const Result<Amount> cut = Amount::fromDecimalText(QStringView(number).first(point + 1 + Amount::Decimals));
+    if (!cut.ok())
+        return std::nullopt;
+    const bool negative = number.startsWith(u'-');
+    const Result<Amount> other =
+        negative ? cut.value().minus(Amount::fromUnits(1)) : cut.value().plus(Amount::fromUnits(1));
+    if (!other.ok())
+        return std::nullopt;
+    return negative ? std::pair{other.value(), cut.value()} : std::pair{cut.value(), other.value()};
+}
+
+Result<QString> ReportQuery::condition(const Dialect& dialect, const QString& table, const TableDescription& columns,
+                                      const SelectionNode& selection, QVariantList& binds)
+{
+    return SelectionWriter(dialect, table, columns, binds).write(selection);
+}
+
 Result<BoundStatement> ReportQuery::build(Connection& connection, const QString& query, const SelectionNode* selection)
 {
-    Result<BoundStatement> translated = QueryTranslator(query, connection.dialect()).translate();
+    Result<BoundStatement> translated = ReportQueryGrammar::translate(query, connection.dialect());
     if (!translated.ok() || !selection)
         return translated;
     BoundStatement statement = translated.value();
-    const TableColumns columns = columnsOf(connection.database(), statement.table);
+    const TableDescription columns = columnsOf(connection.database(), statement.table);
     if (columns.names.isEmpty())
         return DataError{ErrorNumber::UnknownColumn, QStringLiteral("The database has no table %1.").arg(statement.table)};
     // The selection's parameters follow the query's own.
     const Result<QString> condition =
-        SelectionWriter(connection.dialect(), statement.table, columns, statement.binds).write(*selection);
+        ReportQuery::condition(connection.dialect(), statement.table, columns, *selection, statement.binds);
     if (!condition.ok())
         return condition.error();
     statement.sql = QStringLiteral("select * from (%1) report_rows where %2").arg(statement.sql, condition.value());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boundstatement.h"
 #include "dataerror.h"
 #include "fieldvalue.h"
 
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Connection;
@@ -27,17 +30,11 @@ struct SelectionNode {
     LiteralKind literalKind = LiteralKind::Text;
     QString text;  // Text: the text; Number: C form ("12", "-1.5"); Like: the pattern with * and ?
     QDate date;
-    // Not: one child; And, Or: two.
+    // Not: one child; And, Or: two or more, in the order written (a chain
+    // is one node however long, so that nothing walks it level by level).
     std::vector<SelectionNode> children;
 
     friend bool operator==(const SelectionNode&, const SelectionNode&) = default;
-};
-
-// A statement ready to run: SQL text with "?" markers and their values.
-struct BoundStatement {
-    QString sql;
-    QVariantList binds;
-    QString table;  // the table the statement reads from
 };
 
 // The rows a report covers, converted to the data layer's values.
@@ -50,11 +47,30 @@ struct ReportRows {
     int columnIndex(const QString& name) const;  // -1 when absent; letter case ignored
 };
 
+// A table's columns as the database describes them, with their kinds.
+struct TableDescription {
+    QStringList names;
+    std::vector<ColumnKind> kinds;
+};
+
+class Dialect;
+
 namespace ReportQuery {
-// Turns a report query into a statement. The query is one select statement:
-// no ";", no comments, no "?" markers. Its #MM/DD/YYYY# dates and its
-// 'quoted texts' become bound parameters; a date that does not exist is
-// refused. The selection, when given, narrows the query's rows: its fields
+// The selection as a condition on the table's columns: names quoted, every
+// value appended to binds and marked by a parameter. Refused when a field
+// is not a column of the table or a value not of its column's kind.
+Result<QString> condition(const Dialect& dialect, const QString& table, const TableDescription& columns,
+                          const SelectionNode& selection, QVariantList& binds);
+
+// The two neighbouring amounts that a number in C form ("-1.23456") lies
+// strictly between, when it has more decimals than an amount keeps; nothing
+// when it is an amount, or lies beyond them.
+std::optional<std::pair<Amount, Amount>> amountNeighbours(const QString& number);
+
+// Turns a report query into a statement. The query is read by the report
+// query grammar (reportquerygrammar.h), which refuses every other form: its
+// #MM/DD/YYYY# dates and 'quoted texts' become bound parameters. The
+// selection, when given, narrows the query's rows: its fields
 // must name the query's table and one of that table's columns, as the
 // database describes it; a text is compared with text columns only, a date
 // with date columns, a number with numeric ones; like takes text columns.

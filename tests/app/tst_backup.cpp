@@ -1,8 +1,10 @@
 #include "connection.h"
 #include "datasourceregistry.h"
 #include "embeddeddatabase.h"
+#include "partialfile.h"
 #include "recordset.h"
 #include "settings.h"
+#include "shoprestore.h"
 #include "testdatabase.h"
 
 #include <QCoreApplication>
@@ -18,7 +20,11 @@
 
 #include <memory>
 
+#include <pty.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // kelmora-admin backup and restore on the shop's database, with the program's
 // own connections open beside them as a counter would hold them. The
@@ -43,6 +49,14 @@ private slots:
     void restoreIsRefusedWhileTheDatabaseIsHeldOpen_data();
     void restoreIsRefusedWhileTheDatabaseIsHeldOpen();
     void serverShopIsGivenTheCommandsOfItsOwnTools();
+    void restoreSaysWhatTheDatabaseHoldsThatTheBackupDoesNot_data();
+    void restoreSaysWhatTheDatabaseHoldsThatTheBackupDoesNot();
+    void restoreOfADatabaseThatNoLongerOpensSaysSoAndGoesThrough();
+    void restoreAsksOnATerminal_data();
+    void restoreAsksOnATerminal();
+    void restoreInterruptedAfterEachStepLeavesADatabase_data();
+    void restoreInterruptedAfterEachStepLeavesADatabase();
+    void leftoversOfAnInterruptedRunAreRemovedByTheNextOne();
 
 private:
     struct Run {
@@ -54,6 +68,9 @@ private:
     // The same, started with a umask that leaves every new file open to
     // everyone unless the tool says otherwise.
     Run adminUnderOpenUmask(const QStringList& arguments) const;
+    // The same with a terminal of its own, on which the answer is typed
+    // once the tool asks its question.
+    Run adminOnTerminal(const QStringList& arguments, const QByteArray& answer) const;
     QString backupFile() const { return m_folder->filePath(QStringLiteral("shop-backup.db")); }
 
     QString m_admin;
@@ -213,6 +230,39 @@ TestBackup::Run TestBackup::adminUnderOpenUmask(const QStringList& arguments) co
         qWarning("kelmora-admin did not finish");
     return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                QString::fromUtf8(process.readAll())};
+}
+
+TestBackup::Run TestBackup::adminOnTerminal(const QStringList& arguments, const QByteArray& answer) const
+{
+    QList<QByteArray> words{QFile::encodeName(m_admin)};
+    for (const QString& argument : arguments)
+        words << argument.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    QByteArray output;
+    bool answered = false;
+    char buffer[4096];
+    // The read fails once the tool has ended and closed the terminal.
+    for (ssize_t got = 0; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, got);
+        if (!answered && output.contains("[y/N] ")) {
+            answered = ::write(terminal, answer.constData(), size_t(answer.size())) == answer.size();
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    return Run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(output).remove(QLatin1Char('\r'))};
 }
 
 void TestBackup::backupWhileARecordSetIsOpenAndAStoreIsInProgressHoldsEveryCommittedRow()
@@ -400,17 +450,22 @@ void TestBackup::restoreReplacesTheDatabaseAndKeepsTheReplacedOne()
     const QString folder = QFileInfo(shopDatabase()).absolutePath();
     const QStringList filesBefore = entriesOf(folder);
 
-    const Run run = admin({QStringLiteral("restore"), backupFile()});
+    const Run run = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.lines();
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 6);
     QCOMPARE(lines.at(0), QStringLiteral("Checked %1: integrity ok, every table and column the program uses; customer 1 row, "
                                          "emp 0 rows, monthly_expend 0 rows, security 0 rows.")
                               .arg(backupFile()));
+    QCOMPARE(lines.mid(1, 3),
+             (QStringList{QStringLiteral("Replacing the database %1 with this backup:").arg(shopDatabase()),
+                          QStringLiteral("  order 2, stored after this backup, will be gone."),
+                          QStringLiteral("Receipt numbers up to 2 were given out; the restored database goes on after "
+                                         "them: the next receipt number will be 3 (this backup alone would give 2 again).")}));
     static const QRegularExpression kept(QStringLiteral("^Kept the database it replaces as (.*/kelmora-replaced-\\d{8}-\\d{6}\\.db)\\.$"));
-    const QRegularExpressionMatch match = kept.match(lines.at(1));
-    QVERIFY2(match.hasMatch(), qPrintable(lines.at(1)));
-    QCOMPARE(lines.at(2), QStringLiteral("Restored it as the database %1.").arg(shopDatabase()));
+    const QRegularExpressionMatch match = kept.match(lines.at(4));
+    QVERIFY2(match.hasMatch(), qPrintable(lines.at(4)));
+    QCOMPARE(lines.at(5), QStringLiteral("Restored it as the database %1.").arg(shopDatabase()));
 
     const QString keptFile = match.captured(1);
     QCOMPARE(QFileInfo(keptFile).absolutePath(), folder);
@@ -456,7 +511,8 @@ void TestBackup::shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName()
                                            .arg(backupFile(), warning));
     QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Bilal"}));
 
-    const Run restored = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--allow-trigger"), QStringLiteral("stamp")});
+    const Run restored = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--allow-trigger"), QStringLiteral("stamp"),
+                                QStringLiteral("--yes")});
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.output));
     QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
     QCOMPARE(admin({QStringLiteral("check"), QStringLiteral("--allow-trigger"), QStringLiteral("stamp")}).exitCode, 0);
@@ -503,7 +559,7 @@ void TestBackup::restoreIsRefusedWhileTheDatabaseIsHeldOpen()
     QCOMPARE(ordersOfShop(), (storing ? QStringList{"Asma", "Bilal", "Chen"} : QStringList{"Asma", "Bilal"}));
 
     // Closed everywhere, the same restore goes through.
-    QCOMPARE(admin({QStringLiteral("restore"), backupFile()}).exitCode, 0);
+    QCOMPARE(admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")}).exitCode, 0);
     QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
 }
 
@@ -549,6 +605,258 @@ void TestBackup::serverShopIsGivenTheCommandsOfItsOwnTools()
     QVERIFY(restoreCommand.endsWith(QStringLiteral(" '%1'").arg(dump)));
     QCOMPARE(shell(restoreCommand), 0);
     QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
+
+    // Receipt 2 was handed out after the dump: the numbering the tool gives
+    // to run after pg_restore goes on after it.
+    QVERIFY2(restore.output.contains(QStringLiteral("Receipt numbers up to 2 were given out.")), qPrintable(restore.output));
+    const QString numbering = commandIn(restore.lines(), QStringLiteral("psql"));
+    QVERIFY2(!numbering.isEmpty(), qPrintable(restore.output));
+    QCOMPARE(shell(numbering), 0);
+    addOrders({QStringLiteral("Chen")});
+    QCOMPARE(TestDatabase::scalar(QStringLiteral("select receipt_no from customer where cust_name = 'Chen'")).toLongLong(), 3);
+}
+
+void TestBackup::restoreSaysWhatTheDatabaseHoldsThatTheBackupDoesNot_data()
+{
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QStringList>("account");
+    QTest::addColumn<qint64>("nextReceipt");
+    const QString replacing = QStringLiteral("Replacing the database %1 with this backup:");
+    QTest::newRow("orders stored after the backup")
+        << "orders"
+        << QStringList{replacing, "  orders 4 to 37, stored after this backup, will be gone.",
+                       "Receipt numbers up to 37 were given out; the restored database goes on after them: the next "
+                       "receipt number will be 38 (this backup alone would give 4 again)."}
+        << qint64(38);
+    QTest::newRow("orders changed and deleted, other tables grown")
+        << "changes"
+        << QStringList{replacing,
+                       "  1 order changed since this backup goes back to what it was then;",
+                       "  1 order that the database no longer holds comes back;",
+                       "  employee entries 1 and 2, stored after this backup, will be gone;",
+                       "  expenditure entry 1, stored after this backup, will be gone.",
+                       "Receipt numbers up to 4 were given out; the restored database goes on after them: the next "
+                       "receipt number will be 5 (this backup alone would give 4 again)."}
+        << qint64(5);
+    QTest::newRow("nothing since the backup")
+        << "nothing"
+        << QStringList{"The database %1 holds nothing that this backup does not.", "The next receipt number will be 4."}
+        << qint64(4);
+    QTest::newRow("the shop's password changed")
+        << "password"
+        << QStringList{replacing, "  the shop's password goes back to the one this backup holds.",
+                       "The next receipt number will be 4."}
+        << qint64(4);
+    // A shop database made elsewhere: SQLite numbers such a table after its
+    // highest stored key and keeps no counter that could be set.
+    QTest::newRow("a customer table without a counter")
+        << "no counter"
+        << QStringList{replacing, "  orders 4 and 5, stored after this backup, will be gone.",
+                       "The next receipt number will be 4, and receipt numbers up to 5, given out since this backup, "
+                       "will be given again: this backup's customer table numbers a new order after its highest "
+                       "stored receipt number."}
+        << qint64(4);
+}
+
+void TestBackup::restoreSaysWhatTheDatabaseHoldsThatTheBackupDoesNot()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(QString, since);
+    QFETCH(QStringList, account);
+    QFETCH(qint64, nextReceipt);
+    {
+        const std::unique_ptr<Connection> shop = connectToShop();
+        if (since == QLatin1String("no counter")) {
+            QSqlQuery made(shop->database());
+            QVERIFY(made.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'customer'")) && made.next());
+            const QString withoutCounter = made.value(0).toString().remove(QStringLiteral(" AUTOINCREMENT"));
+            made.finish();
+            run(*shop, QStringLiteral("DROP TABLE customer"));
+            run(*shop, withoutCounter);
+        }
+        if (since == QLatin1String("password"))
+            run(*shop, QStringLiteral("INSERT INTO security (password) VALUES ('the first hash')"));
+        for (const char* name : {"Asma", "Bilal", "Chen"})
+            addOrder(*shop, QLatin1String(name));
+    }
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    {
+        const std::unique_ptr<Connection> shop = connectToShop();
+        if (since == QLatin1String("orders")) {
+            for (int receipt = 4; receipt <= 37; ++receipt)
+                addOrder(*shop, QStringLiteral("Order %1").arg(receipt));
+        } else if (since == QLatin1String("changes")) {
+            run(*shop, QStringLiteral("UPDATE customer SET price = 99 WHERE cust_name = 'Bilal'"));
+            run(*shop, QStringLiteral("DELETE FROM customer WHERE cust_name = 'Asma'"));
+            addOrder(*shop, QStringLiteral("Dara"));
+            run(*shop, QStringLiteral("DELETE FROM customer WHERE cust_name = 'Dara'"));
+            run(*shop, QStringLiteral("INSERT INTO emp (emp_name, salary) VALUES ('Ehsan', 100), ('Farah', 200)"));
+            run(*shop, QStringLiteral("INSERT INTO monthly_expend (material) VALUES (5)"));
+        } else if (since == QLatin1String("password")) {
+            run(*shop, QStringLiteral("UPDATE security SET password = 'the second hash'"));
+        } else if (since == QLatin1String("no counter")) {
+            addOrder(*shop, QStringLiteral("Dara"));
+            addOrder(*shop, QStringLiteral("Ehsan"));
+        }
+    }
+    const QString folder = QFileInfo(shopDatabase()).absolutePath();
+    const QStringList filesBefore = entriesOf(folder);
+    const QStringList ordersBefore = ordersOfShop();
+    QStringList expected;
+    for (const QString& line : account)
+        expected << (line.contains(QLatin1String("%1")) ? line.arg(shopDatabase()) : line);
+
+    // Without a terminal to ask on, the account is given and nothing changes.
+    const Run refused = admin({QStringLiteral("restore"), backupFile()});
+    QCOMPARE(refused.exitCode, 1);
+    QStringList lines = refused.lines();
+    QVERIFY2(lines.value(0).startsWith(QStringLiteral("Checked %1: ").arg(backupFile())), qPrintable(refused.output));
+    QCOMPARE(lines.mid(1, lines.size() - 2), expected);
+    QCOMPARE(lines.last(), QStringLiteral("kelmora-admin: nothing was changed: the database is replaced only when that "
+                                          "is confirmed on a terminal, or with --yes."));
+    QCOMPARE(ordersOfShop(), ordersBefore);
+    QCOMPARE(entriesOf(folder), filesBefore);
+
+    const Run restored = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")});
+    QCOMPARE(restored.exitCode, 0);
+    lines = restored.lines();
+    QCOMPARE(lines.mid(1, expected.size()), expected);
+    QCOMPARE(ordersOfShop(), since == QLatin1String("no counter") || since == QLatin1String("orders")
+                                 ? (QStringList{"Asma", "Bilal", "Chen"})
+                                 : ordersOfFile(backupFile()));
+    const std::unique_ptr<Connection> shop = connectToShop();
+    addOrder(*shop, QStringLiteral("After the restore"));
+    QSqlQuery receipt(shop->database());
+    QVERIFY(receipt.exec(QStringLiteral("SELECT receipt_no FROM customer WHERE cust_name = 'After the restore'")));
+    QVERIFY(receipt.next());
+    QCOMPARE(receipt.value(0).toLongLong(), nextReceipt);
+}
+
+void TestBackup::restoreOfADatabaseThatNoLongerOpensSaysSoAndGoesThrough()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    writeFile(shopDatabase(), "what a failing disk left\n");
+
+    const Run run = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines().value(1), QStringLiteral("The database %1 cannot be compared with this backup: %1 is not an SQLite "
+                                                  "database: it is no shop database. Whatever it holds will be replaced.")
+                                       .arg(shopDatabase()));
+    QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
+    const QString keptAs = run.lines().value(2).section(QStringLiteral(" as "), 1).chopped(1);
+    QCOMPARE(contentOf(keptAs), QByteArray("what a failing disk left\n"));
+}
+
+void TestBackup::restoreAsksOnATerminal_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("yes") << QByteArray("y\n") << true;
+    QTest::newRow("no") << QByteArray("n\n") << false;
+    QTest::newRow("just Enter") << QByteArray("\n") << false;
+}
+
+void TestBackup::restoreAsksOnATerminal()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, replaced);
+    addOrders({QStringLiteral("Asma")});
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    addOrders({QStringLiteral("Bilal")});
+
+    const Run run = adminOnTerminal({QStringLiteral("restore"), backupFile()}, answer);
+    QVERIFY2(run.output.contains(QStringLiteral("  order 2, stored after this backup, will be gone.\n")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("Replace the database %1 with this backup? [y/N] ").arg(shopDatabase())),
+             qPrintable(run.output));
+    QCOMPARE(run.exitCode, replaced ? 0 : 1);
+    QCOMPARE(run.output.contains(QStringLiteral("\nNothing was changed.\n")), !replaced);
+    QCOMPARE(ordersOfShop(), (replaced ? QStringList{"Asma"} : QStringList{"Asma", "Bilal"}));
+}
+
+void TestBackup::restoreInterruptedAfterEachStepLeavesADatabase_data()
+{
+    QTest::addColumn<ShopRestore::Step>("step");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("copied") << ShopRestore::Step::Copied << false << false;
+    QTest::newRow("checked") << ShopRestore::Step::Checked << false << false;
+    QTest::newRow("compared") << ShopRestore::Step::Compared << false << false;
+    QTest::newRow("numbered") << ShopRestore::Step::Numbered << false << false;
+    QTest::newRow("locked") << ShopRestore::Step::Locked << false << false;
+    QTest::newRow("kept") << ShopRestore::Step::Kept << false << true;
+    QTest::newRow("replaced") << ShopRestore::Step::Replaced << true << true;
+}
+
+void TestBackup::restoreInterruptedAfterEachStepLeavesADatabase()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(ShopRestore::Step, step);
+    QFETCH(bool, restored);
+    QFETCH(bool, kept);
+    addOrders({QStringLiteral("Asma")});
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    addOrders({QStringLiteral("Bilal")});
+    TestDatabase::reconnect();
+    const QString folder = QFileInfo(shopDatabase()).absolutePath();
+    const QStringList filesBefore = entriesOf(folder);
+    {
+        const Result<ShopStore> store = ShopBackup::locate(AppSettings::connection());
+        KELMORA_VERIFY_OK(store);
+        ShopRestore restore(store.value(), backupFile());
+        restore.stopAfter(step);
+        Outcome outcome = restore.prepare();
+        if (outcome.ok())
+            outcome = restore.replace().outcome();
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.error().description, QStringLiteral("The restore was stopped after a step, as asked."));
+    }
+
+    // The database in place is the one replaced, or the backup, and whole.
+    const QStringList before{QStringLiteral("Asma"), QStringLiteral("Bilal")};
+    QCOMPARE(ordersOfShop(), restored ? QStringList{QStringLiteral("Asma")} : before);
+    const auto madeSince = [&] {
+        QStringList made = entriesOf(folder);
+        for (const QString& file : filesBefore)
+            made.removeAll(file);
+        return made;
+    };
+    const QStringList keptFiles = madeSince().filter(QRegularExpression(QStringLiteral("^kelmora-replaced-")));
+    QCOMPARE(keptFiles.size(), kept ? 1 : 0);
+    if (kept)
+        QCOMPARE(ordersOfFile(QDir(folder).filePath(keptFiles.front())), before);
+
+    // The next run removes what the interrupted one left behind.
+    const Run again = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+    QCOMPARE(ordersOfShop(), QStringList{QStringLiteral("Asma")});
+    const QStringList leftBehind = madeSince();
+    QCOMPARE(leftBehind.size(), kept ? 2 : 1);
+    for (const QString& file : leftBehind)
+        QVERIFY2(file.startsWith(QLatin1String("kelmora-replaced-")), qPrintable(file));
+}
+
+void TestBackup::leftoversOfAnInterruptedRunAreRemovedByTheNextOne()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    // What a backup killed midway leaves: its copy, with SQLite's journal.
+    const QString leftover = m_folder->filePath(QStringLiteral(".shop-backup.db.partial-Xy12Zq"));
+    writeFile(leftover, "half a copy");
+    writeFile(leftover + QStringLiteral("-journal"), "its journal");
+    // Another backup, still running, holds its copy; a file of the shop's own
+    // that only looks alike is the shop's.
+    PartialFile running;
+    KELMORA_VERIFY_OK(running.create(m_folder->filePath(QStringLiteral("other.db")), QStringLiteral("partial")));
+    writeFile(m_folder->filePath(QStringLiteral(".notes.partial-old")), "notes");
+
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    QStringList expected{QFileInfo(running.path()).fileName(), QStringLiteral(".notes.partial-old"),
+                         QFileInfo(backupFile()).fileName()};
+    expected.sort();
+    QCOMPARE(entriesOf(m_folder->path()), expected);
 }
 
 KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(TestBackup)

@@ -34,6 +34,9 @@ private slots:
     void exportThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink();
     void aFullDiskIsSaidSo_data();
     void aFullDiskIsSaidSo();
+    void longTextsAmongManyRowsComeWholeAndInOrder_data();
+    void longTextsAmongManyRowsComeWholeAndInOrder();
+    void aStoredValueThatIsNotOfItsKindStopsTheExportAtItsRow();
 
 private:
     struct Run {
@@ -367,6 +370,80 @@ void TestExport::aFullDiskIsSaidSo()
     QVERIFY2(errors.startsWith(QStringLiteral("kelmora-admin: the export stopped: ")), qPrintable(errors));
     QVERIFY2(errors.contains(QStringLiteral("the disk is full")), qPrintable(errors));
     QVERIFY2(!errors.contains(QStringLiteral("Exported")), qPrintable(errors));
+}
+
+void TestExport::longTextsAmongManyRowsComeWholeAndInOrder_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("receiptStep");
+    QTest::addColumn<int>("longAt");
+    // SQLite reads a table of few receipt numbers in one stream, and one
+    // whose numbers lie far apart in ranges read at once.
+    QTest::newRow("one stream, a long text after many rows") << 3000 << 1 << 2000;
+    QTest::newRow("rows spread over many ranges") << 60 << 5000 << 37;
+}
+
+void TestExport::longTextsAmongManyRowsComeWholeAndInOrder()
+{
+    QFETCH(int, rows);
+    QFETCH(int, receiptStep);
+    QFETCH(int, longAt);
+    if (m_python.isEmpty())
+        QSKIP("python3 is not on this computer");
+    // Stored in the order of their receipt numbers, which each engine
+    // returns them in.
+    const auto insertOrders = [&](int from, int to) {
+        TestDatabase::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                          "INSERT INTO customer (receipt_no, cust_name, tot_qty, price) "
+                                          "SELECT i * %3, 'Asma ' || i, i, 10 FROM n")
+                               .arg(from)
+                               .arg(to)
+                               .arg(receiptStep));
+    };
+    insertOrders(1, longAt - 1);
+    // Far wider than any column's first buffer, with every character that
+    // needs care.
+    const QString longText = QStringLiteral("=SUM(1;2) \"quoted\", ") + QString(40000, QLatin1Char('x')) + QStringLiteral(" ماڈل");
+    TestDatabase::insert(QStringLiteral("customer"),
+                         {{"receipt_no", longAt * receiptStep}, {"cust_name", longText}, {"tot_qty", longAt}, {"price", 10}});
+    insertOrders(longAt + 1, rows);
+
+    const Run run = admin({QStringLiteral("export"), QStringLiteral("customer")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const QList<QStringList> lines = readByPython(run.output);
+    QCOMPARE(lines.size(), rows + 1);
+    const int receipt = columnOf(lines, "receipt_no");
+    const int name = columnOf(lines, "cust_name");
+    for (int i = 1; i <= rows; ++i) {
+        QCOMPARE(lines.at(i).at(receipt), QString::number(i * receiptStep));
+        if (i == longAt)
+            QCOMPARE(lines.at(i).at(name), QLatin1Char('\'') + longText);
+        else
+            QCOMPARE(lines.at(i).at(name), QStringLiteral("Asma %1").arg(i));
+    }
+}
+
+// A shop database made elsewhere may hold any text in a numeric column.
+void TestExport::aStoredValueThatIsNotOfItsKindStopsTheExportAtItsRow()
+{
+    if (TestDatabase::engine() != Engine::SQLite)
+        QSKIP("only SQLite keeps a text in a numeric column");
+    TestDatabase::insert(QStringLiteral("customer"), {{"cust_name", "Asma"}, {"tot_qty", 1}, {"price", "10"}});
+    TestDatabase::insert(QStringLiteral("customer"), {{"cust_name", "Bilal"}, {"tot_qty", 2}, {"price", "10"}});
+    TestDatabase::exec(QStringLiteral("UPDATE customer SET price = 'N/A' WHERE cust_name = 'Bilal'"));
+
+    const Run run = admin({QStringLiteral("export"), QStringLiteral("customer")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.startsWith(QStringLiteral("kelmora-admin: the export stopped: Row 2, column price: ")),
+             qPrintable(run.errors));
+    const QList<QByteArray> lines = run.output.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(1).contains(",Asma,"));
+    QVERIFY(lines.at(2).isEmpty());
+
+    const QString file = folderFile(QStringLiteral("orders.csv"));
+    QCOMPARE(admin({QStringLiteral("export"), QStringLiteral("customer"), file}).exitCode, 1);
+    QVERIFY(QDir(m_folder->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(TestExport)

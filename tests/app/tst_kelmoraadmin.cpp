@@ -710,7 +710,7 @@ QList<CommandUse> commandUses()
         {"add-day-book", {}, {"dsn"}, "kelmora-admin add-day-book [--dsn NAME]"},
         {"demo", {}, {"orders", "years", "seed", "dsn"}, "kelmora-admin demo --orders N [--years Y] [--seed S] [--dsn NAME]"},
         {"backup", {"FOLDER/copy.db"}, {"overwrite"}, "kelmora-admin backup FILE [--overwrite]"},
-        {"restore", {"FOLDER/copy.db"}, {"allow-trigger"}, "kelmora-admin restore FILE [--allow-trigger NAME]"},
+        {"restore", {"FOLDER/copy.db"}, {"allow-trigger", "yes"}, "kelmora-admin restore FILE [--allow-trigger NAME] [--yes]"},
         {"export",
          {"customer", "FOLDER/customer.csv"},
          {"overwrite", "no-formula-guard"},

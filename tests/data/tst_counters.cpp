@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "testdatabase.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
@@ -314,6 +315,70 @@ private slots:
             QCOMPARE(storedValue(screenCase), screenCase.firstValue);
         }
         QCOMPARE(TestDatabase::count(screenCase.table), 1);
+    }
+
+    // Two counters work one shop, each with its order screen open all along:
+    // an order stored at either is found at the other by a search for its
+    // receipt number, numbered as the search shows it, and is among all the
+    // orders, counted and in its place, once the search is removed.
+    void countersFindEachOthersNewOrdersBySearch()
+    {
+        OrderFixture::insertOrder(QStringLiteral("Ali"));
+        QProcess other;
+        other.start(counterProgram(), {QStringLiteral("counter")});
+        QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+        const auto answer = [&other]() -> QString {
+            while (!other.canReadLine() && other.state() == QProcess::Running)
+                other.waitForReadyRead(30000);
+            if (!other.canReadLine())
+                qWarning("the other counter: %s", other.readAllStandardError().constData());
+            return QString::fromUtf8(other.readLine()).trimmed();
+        };
+        const auto ask = [&](const QString& command) {
+            other.write(command.toUtf8() + '\n');
+            return answer().split(QLatin1Char('|'));
+        };
+        QCOMPARE(answer(), QStringLiteral("ready"));
+        const ScreenCase orders = screenCases().value(QStringLiteral("order"));
+        Counter here;
+        here.open(orders);
+        QCOMPARE(here.probe.recordNumber(), QStringLiteral("1/1"));
+
+        const QStringList stored = ask(QStringLiteral("add Bilal"));
+        QCOMPARE(stored.mid(1), (QStringList{"Bilal", "2/2", "Normal Data", ""}));
+        const QString bilal = stored[0];
+        m_recorder->driveNextDialog([&bilal](QDialog& dialog) {
+            RecordScreenProbe::search(dialog, QStringLiteral("optReceiptNo"), bilal);
+            return dialog.result();
+        });
+        here.probe.click("cmdCriteria");
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(here.probe.text(QStringLiteral("txtCustName")), QStringLiteral("Bilal"));
+        QCOMPARE(here.probe.recordNumber(), QStringLiteral("1/1"));
+        QCOMPARE(here.probe.status(), QStringLiteral("Searched Data"));
+        here.probe.click("cmdNormalize");
+        QCOMPARE(here.probe.text(QStringLiteral("txtCustName")), QStringLiteral("Ali"));
+        QCOMPARE(here.probe.recordNumber(), QStringLiteral("1/2"));
+        here.probe.click("lblNext");
+        QCOMPARE(here.probe.text(QStringLiteral("txtCustName")), QStringLiteral("Bilal"));
+        QCOMPARE(here.probe.recordNumber(), QStringLiteral("2/2"));
+
+        here.probe.click("lblAdd");
+        OrderScreenDriver driver;
+        driver.screen = qobject_cast<frmCustomer*>(here.screen.data());
+        driver.fillValidOrder(QStringLiteral("Chand"));
+        here.probe.click("lblUpdate");
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(here.probe.recordNumber(), QStringLiteral("3/3"));
+        const QString chand = here.probe.text(QStringLiteral("txtReceiptNo"));
+
+        QCOMPARE(ask(QStringLiteral("find ") + chand), (QStringList{chand, "Chand", "1/1", "Searched Data", ""}));
+        QCOMPARE(ask(QStringLiteral("normalize")).mid(1), (QStringList{"Ali", "1/3", "Normal Data", ""}));
+        QCOMPARE(ask(QStringLiteral("last")), (QStringList{chand, "Chand", "3/3", "Normal Data", ""}));
+        other.write("quit\n");
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 3);
     }
 
     // Eight counters add two hundred orders each, all at once, and correct

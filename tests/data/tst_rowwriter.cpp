@@ -17,9 +17,10 @@
 
 // The row writer on its own, over the shop's expenditure table as other
 // tools might make it: with our key, a key of another name, no key (found by
-// SQLite's row identity, on PostgreSQL by every column's value) and no key
-// with every name of SQLite's row identity taken by a column of its own. Each
-// write runs against what another counter did to the row since it was read.
+// SQLite's row identity, on PostgreSQL by the row's version checked with
+// every column's value) and no key with every name of SQLite's row identity
+// taken by a column of its own. Each write runs against what another counter
+// did to the row since it was read.
 namespace {
 enum class Shape { OurKey, OtherKey, NoKey, NoKeyNoRowId };
 enum class Write {
@@ -33,6 +34,7 @@ enum class Write {
     DeleteOfRowDeletedElsewhere,
     UpdateOfOneOfTwins,
     DeleteOfOneOfTwins,
+    UpdateOfRowReplacedInItsPlace,
     UpdateWithValueOfAnotherKind,
 };
 
@@ -49,6 +51,7 @@ struct ShapeFacts {
 ShapeFacts makeShape(Shape shape)
 {
     const bool sqlite = TestDatabase::engine() == Engine::SQLite;
+    const QString byVersion = QStringLiteral("the row's version (ctid) and the original values of every column");
     const QString amounts = QStringLiteral("material NUMERIC(19,4), hanger NUMERIC(19,4), \"date\" DATE");
     switch (shape) {
     case Shape::OurKey:
@@ -60,13 +63,13 @@ ShapeFacts makeShape(Shape shape)
                 QStringLiteral("kept")};
     case Shape::NoKey:
         TestDatabase::replaceTable(QLatin1String(Table), QStringLiteral("remark VARCHAR(40), %1").arg(amounts));
-        return {sqlite ? QStringLiteral("the engine's row identity (rowid)")
-                       : QStringLiteral("the original values of every column"),
-                {}, QStringLiteral("remark"), QVariant()};
+        return {sqlite ? QStringLiteral("the engine's row identity (rowid)") : byVersion, {}, QStringLiteral("remark"),
+                QVariant()};
     case Shape::NoKeyNoRowId:
         TestDatabase::replaceTable(QLatin1String(Table),
                                    QStringLiteral("rowid VARCHAR(10), _rowid_ VARCHAR(10), oid VARCHAR(10), %1").arg(amounts));
-        return {QStringLiteral("the original values of every column"), {}, QStringLiteral("rowid"), QVariant()};
+        return {sqlite ? QStringLiteral("the original values of every column") : byVersion, {}, QStringLiteral("rowid"),
+                QVariant()};
     }
     return {};
 }
@@ -92,8 +95,8 @@ QList<double> storedMaterials()
 }
 
 // The rows as a record set reads them: every column of the table with the
-// kinds the shop's schema gives, then the engine's row identity where the
-// shape's identity adds it, as a whole number.
+// kinds the shop's schema gives, then the engine's row identity or row
+// version where the shape's identity adds it, of the identity's kind.
 struct ReadRows {
     std::vector<RowWriter::Column> columns;
     std::vector<RowWriter::Row> rows;
@@ -132,7 +135,7 @@ Result<ReadRows> readAsTheSetReads(Connection& connection, const TableShape& sha
     for (int i = 0; i < record.count(); ++i) {
         const bool isAdded = shape.identity.addsColumn() && i == record.count() - 1;
         const ColumnSpec* known = spec->column(record.fieldName(i));
-        const ColumnKind kind = isAdded ? ColumnKind::Integer
+        const ColumnKind kind = isAdded ? shape.identity.addedKind()
                                 : known ? known->kind
                                         : ValueConversion::kindOfDriverType(record.field(i).metaType());
         read.columns.push_back(RowWriter::Column{record.fieldName(i), kind});
@@ -150,10 +153,27 @@ Result<ReadRows> readAsTheSetReads(Connection& connection, const TableShape& sha
     return read;
 }
 
+// Whether two rows of equal values are told apart: by a key, by SQLite's
+// row identity, or by PostgreSQL's row version.
 bool rowsAreTold(Shape shape)
+{
+    return shape != Shape::NoKeyNoRowId || TestDatabase::engine() == Engine::PostgreSQL;
+}
+
+// Whether a row is still found once another counter changed another of its
+// columns: by its key or its row identity, not by its values (nor by a row
+// version, which the change moves).
+bool rowOutlivesOtherChanges(Shape shape)
 {
     return shape == Shape::OurKey || shape == Shape::OtherKey
            || (shape == Shape::NoKey && TestDatabase::engine() == Engine::SQLite);
+}
+
+QString rowVersionOf(double material)
+{
+    return TestDatabase::scalar(QStringLiteral("select CAST(ctid AS TEXT) from monthly_expend where material = ?"),
+                                {material})
+        .toString();
 }
 }  // namespace
 
@@ -187,6 +207,7 @@ private slots:
         constexpr qint64 Twin = ErrorNumber::RowNotDistinct;
         for (const auto& [shape, shapeName] : shapes) {
             const bool told = rowsAreTold(shape);
+            const bool outlives = rowOutlivesOtherChanges(shape);
             const auto row = [&](const char* writeName, Write write, qint64 error, QList<double> materials) {
                 QTest::addRow("%s: %s", shapeName, writeName) << shape << write << error << materials;
             };
@@ -197,7 +218,7 @@ private slots:
             // Found by its key, a row keeps the other counter's change; found
             // by its values, it is no longer the row read.
             row("update when another column changed elsewhere", Write::UpdateWhenOtherColumnChangedElsewhere,
-                told ? Stored : Stale, told ? QList<double>{1, 3, 5} : QList<double>{1, 2, 3});
+                outlives ? Stored : Stale, outlives ? QList<double>{1, 3, 5} : QList<double>{1, 2, 3});
             row("delete when another column changed elsewhere", Write::DeleteWhenOtherColumnChangedElsewhere, Stale,
                 {1, 2, 3});
             row("update of a row deleted elsewhere", Write::UpdateOfRowDeletedElsewhere, Stale, {1, 3});
@@ -206,6 +227,9 @@ private slots:
                 told ? QList<double>{1, 3, 5} : QList<double>{1, 1, 3});
             row("delete of one of twins", Write::DeleteOfOneOfTwins, told ? Stored : Twin,
                 told ? QList<double>{1, 3} : QList<double>{1, 1, 3});
+            // Deleted and another row stored in its place (on PostgreSQL in
+            // its very row version): the row read is gone.
+            row("update of a row replaced in its place", Write::UpdateOfRowReplacedInItsPlace, Stale, {1, 3, 4});
             row("update with a value of another kind", Write::UpdateWithValueOfAnotherKind, ErrorNumber::TypeMismatch,
                 {1, 2, 3});
         }
@@ -276,6 +300,18 @@ private slots:
         case Write::DeleteOfOneOfTwins:
             outcome = writer.remove(*target);
             break;
+        case Write::UpdateOfRowReplacedInItsPlace: {
+            const bool byVersion = shapeRead.value().identity.kind == RowIdentity::Kind::RowVersion;
+            const QString version = byVersion ? rowVersionOf(2) : QString();
+            TestDatabase::exec(QStringLiteral("delete from monthly_expend where material = 2"));
+            if (byVersion)
+                TestDatabase::exec(QStringLiteral("VACUUM monthly_expend"));
+            insertRow(4, QStringLiteral("2003-01-31"));
+            if (byVersion)
+                QCOMPARE(rowVersionOf(4), version);
+            stored = writer.update(*target, {{material, QStringLiteral("5")}});
+            break;
+        }
         case Write::UpdateWithValueOfAnotherKind:
             stored = writer.update(*target, {{hanger, QStringLiteral("4")}, {material, QStringLiteral("abc")}});
             break;
@@ -312,7 +348,8 @@ private slots:
                              .toString());
             if (shapeRead.value().identity.addsColumn())
                 QCOMPARE(row.back().toTextOrEmpty(),
-                         TestDatabase::scalar(QStringLiteral("select rowid from monthly_expend where material = 7"))
+                         TestDatabase::scalar(QStringLiteral("select CAST(%1 AS TEXT) from monthly_expend where material = 7")
+                                                  .arg(shapeRead.value().identity.columns.first()))
                              .toString());
             if (!facts.extra.isEmpty())
                 QCOMPARE(row[std::size_t(read.value().column(facts.extra))].isNull(), facts.extraDefault.isNull());
@@ -330,6 +367,64 @@ private slots:
         if (write == Write::UpdateOfOneOfTwins)
             QCOMPARE(TestDatabase::scalar(QStringLiteral("select count(*) from monthly_expend where material = 1")).toInt(),
                      1);
+    }
+
+    // Two rows of a keyless table hold the same values: each is changed and
+    // deleted on its own, again and again through the row each write hands
+    // back, while a copy of either from before its last write is refused.
+    void identicalKeylessRowsAreWrittenOneAtATime_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::newRow("no key") << Shape::NoKey;
+        if (rowsAreTold(Shape::NoKeyNoRowId))
+            QTest::newRow("no key, row identity taken") << Shape::NoKeyNoRowId;
+    }
+
+    void identicalKeylessRowsAreWrittenOneAtATime()
+    {
+        QFETCH(Shape, shape);
+        makeShape(shape);
+        insertRow(1, QStringLiteral("2003-01-31"));
+        insertRow(1, QStringLiteral("2003-01-31"));
+        insertRow(3, QStringLiteral("2003-03-31"));
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        const Result<TableShape> shapeRead = TableShapes::read(m_connection, QLatin1String(Table));
+        KELMORA_VERIFY_OK(shapeRead);
+        const Result<ReadRows> read = readAsTheSetReads(m_connection, shapeRead.value());
+        KELMORA_VERIFY_OK(read);
+        const RowWriter writer(m_connection, QLatin1String(Table), shapeRead.value(), read.value().columns,
+                               *Schema::table(QString::fromLatin1(Table)));
+        const int material = read.value().column(QStringLiteral("material"));
+        const int hanger = read.value().column(QStringLiteral("hanger"));
+        std::vector<RowWriter::Row> twins;
+        for (const RowWriter::Row& row : read.value().rows) {
+            if (row[std::size_t(material)].toTextOrEmpty() == QLatin1String("1"))
+                twins.push_back(row);
+        }
+        QCOMPARE(twins.size(), std::size_t(2));
+        const RowWriter::Row firstAsRead = twins[0];
+
+        Result<RowWriter::Row> first = writer.update(twins[0], {{material, QStringLiteral("5")}});
+        KELMORA_VERIFY_OK(first);
+        QCOMPARE(storedMaterials(), (QList<double>{1, 3, 5}));
+        first = writer.update(first.value(), {{material, QStringLiteral("6")}});
+        KELMORA_VERIFY_OK(first);
+        QCOMPARE(storedMaterials(), (QList<double>{1, 3, 6}));
+        QCOMPARE(writer.update(firstAsRead, {{material, QStringLiteral("7")}}).error().number,
+                 ErrorNumber::RowChangedByOtherUser);
+        QCOMPARE(writer.remove(firstAsRead).error().number, ErrorNumber::RowChangedByOtherUser);
+
+        const Result<RowWriter::Row> second = writer.update(twins[1], {{hanger, QStringLiteral("2")}});
+        KELMORA_VERIFY_OK(second);
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select hanger from monthly_expend where material = 1")).toDouble(),
+                 2.0);
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select hanger from monthly_expend where material = 6")).toDouble(),
+                 1.0);
+        KELMORA_VERIFY_OK(writer.remove(first.value()));
+        QCOMPARE(storedMaterials(), (QList<double>{1, 3}));
+        QCOMPARE(writer.remove(twins[1]).error().number, ErrorNumber::RowChangedByOtherUser);
+        KELMORA_VERIFY_OK(writer.remove(second.value()));
+        QCOMPARE(storedMaterials(), (QList<double>{3}));
     }
 
     // A table without a key whose every column is one the program does not

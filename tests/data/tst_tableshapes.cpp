@@ -136,7 +136,7 @@ private slots:
             {Shape::OurKey, QStringLiteral("primary key expend_id")},
             {Shape::OtherKey, QStringLiteral("primary key month_no")},
             {Shape::NoKey, sqlite ? QStringLiteral("the engine's row identity (rowid)")
-                                  : QStringLiteral("the original values of every column")},
+                                  : QStringLiteral("the row's version (ctid) and the original values of every column")},
         };
         const std::pair<Scenario, const char*> scenarios[] = {
             {Scenario::Update, "update"},
@@ -273,7 +273,7 @@ private slots:
                 << "primary key code";
             QTest::newRow("unique key that may hold Null")
                 << "CREATE TABLE monthly_expend (material NUMERIC(19,4), code TEXT UNIQUE)" << true
-                << "the original values of every column";
+                << "the row's version (ctid) and the original values of every column";
         } else {
             QTest::newRow("a column named rowid")
                 << "CREATE TABLE monthly_expend (rowid TEXT, material NUMERIC(19,4))" << true

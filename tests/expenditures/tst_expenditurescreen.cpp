@@ -452,19 +452,11 @@ private slots:
         QCOMPARE(rowsOf(QStringLiteral("3")), 1);
         QCOMPARE(m_probe.recordNumber(), QStringLiteral("4/4"));
 
-        // one of the two rows alike
+        // one of the two rows alike (on a server table without a key, told
+        // apart by its row version)
         click("lblFirst");
         m_probe.type(QStringLiteral("txtWater"), QStringLiteral("10"));
         click("lblUpdate");
-        if (keyColumn.isEmpty() && TestDatabase::engine() == Engine::PostgreSQL) {
-            // A server table without a key keeps no row identity: two rows
-            // alike cannot be told apart, so neither is changed.
-            QCOMPARE(m_recorder->texts().size(), 1);
-            QVERIFY(m_recorder->texts().first().startsWith(QStringLiteral("3219:")));
-            QCOMPARE(rowsOf(QStringLiteral("1")), 2);
-            QCOMPARE(rowsOf(QStringLiteral("11")), 0);
-            return;
-        }
         QCOMPARE(m_recorder->texts(), QStringList());
         QCOMPARE(rowsOf(QStringLiteral("11")), 1);
         QCOMPARE(rowsOf(QStringLiteral("1")), 1);

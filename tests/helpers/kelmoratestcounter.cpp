@@ -15,7 +15,14 @@
 //   kelmora-test-counter hold TABLE MILLISECONDS
 //       begins a write transaction over every row of TABLE, prints
 //       "holding", keeps it that long and commits it, as a counter in the
-//       middle of a slow store would.
+//       middle of a slow store would;
+//   kelmora-test-counter counter
+//       opens the order screen, prints "ready" and then works it a line of
+//       its input at a time: "add NAME" adds an order named NAME through Add
+//       and Update, "find RECEIPT" searches for a receipt number through
+//       Criteria, "normalize" and "last" press those; after each it prints
+//       what the screen shows, "receipt|name|record number|status|boxes"
+//       (the texts of the message boxes it met, joined by ";"). "quit" ends.
 //
 // Every message box or failure goes to the error output with exit code 1.
 
@@ -31,6 +38,7 @@
 #include "transactionguard.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -81,6 +89,55 @@ int addOrders(int count, const QString& prefix)
             << '\n';
     }
     out.flush();
+    return 0;
+}
+
+QString shownOn(const RecordScreenProbe& probe, const MessageRecorder& recorder)
+{
+    return QStringList{probe.text(QStringLiteral("txtReceiptNo")), probe.text(QStringLiteral("txtCustName")),
+                       probe.recordNumber(), probe.status(), recorder.texts().join(QLatin1Char(';'))}
+        .join(QLatin1Char('|'));
+}
+
+int workCounter()
+{
+    MessageRecorder recorder;
+    frmCustomer screen({});
+    if (!screen.Load())
+        return failed(recorder.texts().join(QLatin1Char('|')));
+    screen.show();
+    const RecordScreenProbe probe(&screen);
+    QTextStream out(stdout);
+    out << "ready" << Qt::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString command = QString::fromStdString(line).trimmed();
+        const QString argument = command.section(QLatin1Char(' '), 1);
+        recorder.clear();
+        if (command == QLatin1String("quit"))
+            return 0;
+        if (command.startsWith(QLatin1String("add "))) {
+            probe.click("lblAdd");
+            probe.type(QStringLiteral("txtCustName"), argument);
+            probe.type(QStringLiteral("txtOrderDate"), QStringLiteral("12/31/2003"));
+            probe.type(QStringLiteral("txtDelivDate"), QStringLiteral("01/05/2004"));
+            probe.type(QStringLiteral("txtPrice"), QStringLiteral("100"));
+            probe.click("lblUpdate");
+        } else if (command.startsWith(QLatin1String("find "))) {
+            recorder.driveNextDialog([&argument](QDialog& dialog) {
+                RecordScreenProbe::search(dialog, QStringLiteral("optReceiptNo"), argument);
+                return dialog.result();
+            });
+            probe.click("cmdCriteria");
+        } else if (command == QLatin1String("normalize")) {
+            probe.click("cmdNormalize");
+        } else if (command == QLatin1String("last")) {
+            probe.click("lblLast");
+        } else {
+            return failed(QStringLiteral("unknown command: ") + command);
+        }
+        out << shownOn(probe, recorder) << Qt::endl;
+    }
     return 0;
 }
 
@@ -139,6 +196,8 @@ int main(int argc, char** argv)
         return changeRow(arguments[1], arguments[2], {}, nullptr);
     if (command == QLatin1String("hold") && arguments.size() == 3)
         return holdRows(arguments[1], arguments[2].toInt());
+    if (command == QLatin1String("counter") && arguments.size() == 1)
+        return workCounter();
     return failed(QStringLiteral("usage: kelmora-test-counter add COUNT PREFIX | change TABLE FILTER COLUMN VALUE | "
-                                 "delete TABLE FILTER | hold TABLE MILLISECONDS"));
+                                 "delete TABLE FILTER | hold TABLE MILLISECONDS | counter"));
 }

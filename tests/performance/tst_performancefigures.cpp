@@ -1,9 +1,16 @@
+#include "connection.h"
 #include "performancefigures.h"
 #include "settings.h"
 #include "testdatabase.h"
 
 #include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 Q_DECLARE_METATYPE(FigurePeriod::Verdict)
 Q_DECLARE_METATYPE(PerformanceFigure)
@@ -49,6 +56,71 @@ QString failureText(const FigureTotal& total)
 {
     return total.failure ? QStringLiteral("%1: %2").arg(total.failure->number).arg(total.failure->description)
                          : QString();
+}
+
+// Many orders in few statements: a multi-row insert per hundred.
+void addOrders(const QList<std::pair<QDate, QString>>& orders)
+{
+    for (qsizetype first = 0; first < orders.size(); first += 100) {
+        QStringList rows;
+        QVariantList binds;
+        for (qsizetype i = first; i < std::min(first + 100, orders.size()); ++i) {
+            rows << QStringLiteral("('Customer', ?, ?, 0)");
+            binds << orders[i].first << orders[i].second;
+        }
+        TestDatabase::exec(QStringLiteral("insert into customer (cust_name, order_date, price, tot_qty) values ")
+                               + rows.join(QLatin1String(", ")),
+                           binds);
+    }
+}
+
+// The statements a sum sends, as its observer sees them on whichever thread
+// runs them; each may be made to cost some time before it runs.
+class StatementLog {
+public:
+    std::function<void(const QString&)> observer(std::chrono::milliseconds cost = {})
+    {
+        return [this, cost](const QString& statement) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_statements << statement;
+            }
+            if (cost.count() > 0)
+                std::this_thread::sleep_for(cost);
+        };
+    }
+    QStringList statements() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_statements;
+    }
+    // The statements that sum in the engine, and those that read the rows
+    // for the program to add.
+    int engineSums() const { return int(statements().filter(QLatin1String("sum(")).size()); }
+    int rowReads() const { return int(statements().filter(QLatin1String(" ORDER BY ")).size()); }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_statements;
+};
+
+FigureTotal sumWith(PerformanceFigure figure, const FigurePeriod& period, StatementLog& log, qint64 rowsPerPart = 0,
+                    std::chrono::milliseconds cost = {})
+{
+    SumOptions options;
+    options.statementStarted = log.observer(cost);
+    options.rowsPerPart = rowsPerPart;
+    return PerformanceFigures::sum(figure, period, AppSettings::connection(), options);
+}
+
+// The customer table as a shop database made by another tool might hold it,
+// its price column of the given type.
+void replaceCustomerTable(const QString& priceType)
+{
+    TestDatabase::replaceTable(QStringLiteral("customer"),
+                               QStringLiteral("receipt_no %1, cust_name VARCHAR(255), order_date DATE, price %2, "
+                                              "tot_qty INTEGER")
+                                   .arg(TestDatabase::assignedKeyType(), priceType));
 }
 
 // The figure's total as its text, failing the test on a failure.
@@ -160,8 +232,7 @@ private slots:
         VERIFY_TOTAL(figure, period("01/01/2001", "12/31/2001"), "0");
     }
 
-    // The period is read in spans of days: every row counts once, whatever
-    // day a span begins or ends on.
+    // Every row counts once, whatever part of the period it falls in.
     void longPeriodCountsEveryDayOnce()
     {
         const QDate first(2001, 1, 1);
@@ -175,6 +246,251 @@ private slots:
         QCOMPARE(total.total.toText(), QStringLiteral("400"));
         QVERIFY(rounds >= 1);
         VERIFY_TOTAL(PerformanceFigure::Income, period("01/02/2001", "02/03/2002"), "398");
+    }
+
+    // However dear each statement, the figures of ten years take a handful
+    // of statements: as many as the table's size asks for, not one a day.
+    void statementsOverTenYearsStayFewWhateverTheyCost()
+    {
+        QList<std::pair<QDate, QString>> orders;
+        for (QDate day(2001, 1, 1); day <= QDate(2010, 12, 31); day = day.addDays(3))
+            orders.append({day, QStringLiteral("1.25")});
+        addOrders(orders);
+        constexpr qint64 RowsPerPart = 100;
+        // The parts, and a few statements that plan them.
+        const qint64 mostStatements = orders.size() / RowsPerPart + 8;
+        QList<int> sent;
+        for (const std::chrono::milliseconds cost : {std::chrono::milliseconds(0), std::chrono::milliseconds(40)}) {
+            StatementLog log;
+            const FigureTotal total =
+                sumWith(PerformanceFigure::Income, period("01/01/2001", "12/31/2010"), log, RowsPerPart, cost);
+            QVERIFY2(!total.failure, qPrintable(failureText(total)));
+            QCOMPARE(total.total, Amount::fromUnits(orders.size() * 12500));
+            QVERIFY2(log.statements().size() <= mostStatements, qPrintable(log.statements().join(QLatin1Char('\n'))));
+            sent << int(log.statements().size());
+        }
+        QCOMPARE(sent.first(), sent.last());
+    }
+
+    // A large period is summed in parts at once where the engine lets them
+    // be told to have seen one moment: by sub-periods when an index finds
+    // the dates, by ranges of rows when the whole table is read anyway.
+    void partsCountEveryRowOnce_data()
+    {
+        QTest::addColumn<bool>("dateIndex");
+        QTest::newRow("date index") << true;
+        QTest::newRow("no index") << false;
+    }
+
+    void partsCountEveryRowOnce()
+    {
+        QFETCH(bool, dateIndex);
+        if (!dateIndex)
+            TestDatabase::exec(QStringLiteral("drop index customer_order_date"));
+        QList<std::pair<QDate, QString>> orders;
+        for (int i = 0; i < 900; ++i)
+            orders.append({QDate(2000, 12, 1).addDays(i % 500), QString::number(i % 7) + QStringLiteral(".05")});
+        addOrders(orders);
+        StatementLog log;
+        const FigureTotal total = sumWith(PerformanceFigure::Income, period("01/01/2001", "12/31/2001"), log, 64);
+        QVERIFY2(!total.failure, qPrintable(failureText(total)));
+        Amount expected;
+        for (const auto& [day, price] : orders) {
+            if (day >= QDate(2001, 1, 1) && day <= QDate(2001, 12, 31))
+                expected = expected.plus(Amount::fromDecimalText(price).value()).value();
+        }
+        QCOMPARE(total.total.toText(), expected.toText());
+        QCOMPARE(log.rowReads(), 0);
+        if (TestDatabase::engine() == Engine::PostgreSQL) {
+            QCOMPARE(log.engineSums(), 1);
+            return;
+        }
+        QVERIFY2(log.engineSums() > 1, qPrintable(log.statements().join(QLatin1Char('\n'))));
+        const qsizetype byRows = log.statements().filter(QLatin1String("sum(")).filter(QLatin1String("rowid")).size();
+        QCOMPARE(byRows > 0, !dateIndex);
+    }
+
+    // Where an index finds the dates, the parts follow the share of the
+    // table's rows the period holds: a month of a large table is one part.
+    void monthOfALargeTableTakesOnePart()
+    {
+        QList<std::pair<QDate, QString>> orders;
+        for (int i = 0; i < 1000; ++i)
+            orders.append({QDate(2001, 1, 1).addDays(i % 1000), QStringLiteral("4")});
+        addOrders(orders);
+        StatementLog log;
+        const FigureTotal total = sumWith(PerformanceFigure::Income, period("03/01/2001", "03/31/2001"), log, 50);
+        QVERIFY2(!total.failure, qPrintable(failureText(total)));
+        QCOMPARE(total.total.toText(), QStringLiteral("124"));
+        QCOMPARE(log.engineSums(), 1);
+    }
+
+    // A column named rowid hides SQLite's own row positions: its values
+    // (Nulls, repeats) divide no table into ranges, and the period is summed
+    // whole.
+    void tableWithARowidColumnIsSummedWhole()
+    {
+        TestDatabase::replaceTable(QStringLiteral("customer"),
+                                   QStringLiteral("rowid INTEGER, cust_name VARCHAR(255), order_date DATE, "
+                                                  "price NUMERIC(19,4), tot_qty INTEGER"));
+        QList<std::pair<QDate, QString>> orders;
+        for (int i = 0; i < 300; ++i)
+            orders.append({QDate(2001, 1, 1).addDays(i % 28), QStringLiteral("3")});
+        addOrders(orders);
+        TestDatabase::exec(QStringLiteral("update customer set rowid = 1 where price = 3 and order_date < ?"),
+                           {QDate(2001, 1, 10)});
+        TestDatabase::exec(QStringLiteral("update customer set rowid = 5000 where order_date = ?"), {QDate(2001, 1, 20)});
+        StatementLog log;
+        const FigureTotal total = sumWith(PerformanceFigure::Income, period("01/01/2001", "01/31/2001"), log, 10);
+        QVERIFY2(!total.failure, qPrintable(failureText(total)));
+        QCOMPARE(total.total.toText(), QStringLiteral("900"));
+        QCOMPARE(log.engineSums(), 1);
+    }
+
+    // Amounts the engine keeps exactly at four decimals are summed by the
+    // engine, Null overtime included, without a row read by the program.
+    void engineSumsWhatItHoldsExactly()
+    {
+        for (int day = 1; day <= 10; ++day)
+            addOrder(QDate(2001, 1, day), QStringLiteral("0.1"));
+        addOrder(QDate(2001, 1, 20), QStringLiteral("12345678.9999"));
+        addOrder(QDate(2001, 1, 21), QStringLiteral("-0.0001"));
+        addOrder(QDate(2001, 1, 22), QStringLiteral("150"));
+        addEmployee(QDate(2001, 1, 10), QStringLiteral("1000.5"), QStringLiteral("150.25"));
+        addEmployee(QDate(2001, 1, 20), QStringLiteral("500"), QString());
+        addExpenditure(QDate(2001, 1, 31), QStringLiteral("1500.0001"));
+        const QStringList expected{"12345829.9998", "1650.75", "1500.0001"};
+        int i = 0;
+        for (PerformanceFigure figure :
+             {PerformanceFigure::Income, PerformanceFigure::Salary, PerformanceFigure::Expenditure}) {
+            StatementLog log;
+            const FigureTotal total = sumWith(figure, period("01/01/2001", "01/31/2001"), log);
+            QVERIFY2(!total.failure, qPrintable(failureText(total)));
+            QCOMPARE(total.total.toText(), expected[i++]);
+            QCOMPARE(log.engineSums(), 1);
+            QCOMPARE(log.rowReads(), 0);
+        }
+    }
+
+    // A column of another type than ours, as a database made elsewhere may
+    // hold: where the engine cannot add its amounts exactly, the program
+    // reads them and adds each as it reads it (to four decimals, a half to
+    // the even neighbour).
+    void amountsOfOtherColumnTypesAddAsTheProgramReadsThem_data()
+    {
+        QTest::addColumn<QString>("priceType");
+        QTest::addColumn<QStringList>("prices");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("readByTheProgram");
+        QTest::newRow("five decimals") << "NUMERIC" << QStringList{"1.23456", "2.00005", "10"} << "13.2346" << true;
+        QTest::newRow("texts") << "TEXT" << QStringList{"12.5", "7.25", "100"} << "119.75" << true;
+        // SQLite keeps each as the double nearest to it, which it sums exactly;
+        // PostgreSQL's double precision is left to the program.
+        QTest::newRow("doubles") << "DOUBLE PRECISION" << QStringList{"0.1", "0.2", "1234.5678"} << "1234.8678"
+                                 << (TestDatabase::engine() == Engine::PostgreSQL);
+    }
+
+    void amountsOfOtherColumnTypesAddAsTheProgramReadsThem()
+    {
+        QFETCH(QString, priceType);
+        QFETCH(QStringList, prices);
+        QFETCH(QString, expected);
+        QFETCH(bool, readByTheProgram);
+        replaceCustomerTable(priceType);
+        for (int i = 0; i < prices.size(); ++i)
+            addOrder(QDate(2001, 1, 2 + i), prices[i]);
+        addOrder(QDate(2001, 3, 1), QStringLiteral("1000.00001"));
+        StatementLog log;
+        const FigureTotal total = sumWith(PerformanceFigure::Income, period("01/01/2001", "01/31/2001"), log);
+        QVERIFY2(!total.failure, qPrintable(failureText(total)));
+        QCOMPARE(total.total.toText(), expected);
+        QCOMPARE(log.rowReads(), readByTheProgram ? 1 : 0);
+    }
+
+    // A total past what an amount holds is an overflow, after the rows
+    // before it, whichever engine noticed it first.
+    void totalTooLargeIsAnOverflowAfterTheRowsBefore()
+    {
+        addOrder(QDate(2001, 1, 2), QStringLiteral("40"));
+        addOrder(QDate(2001, 1, 10), QStringLiteral("922337203685477"));
+        addOrder(QDate(2001, 1, 20), QStringLiteral("1"));
+        const FigureTotal total = sum(PerformanceFigure::Income, period("01/01/2001", "01/31/2001"));
+        QVERIFY(total.failure);
+        QCOMPARE(total.failure->number, ErrorNumber::Overflow);
+        QCOMPARE(total.total.toText(), QStringLiteral("40"));
+    }
+
+    // A stop asked for while the sum runs ends it without its total: on
+    // SQLite no part starts after it, on PostgreSQL the running statement is
+    // cancelled (here one that waits for a table another connection locks).
+    void stopEndsTheSumWithoutItsTotal()
+    {
+        QList<std::pair<QDate, QString>> orders;
+        for (int i = 0; i < 600; ++i)
+            orders.append({QDate(2001, 1, 1).addDays(i % 300), QStringLiteral("2")});
+        addOrders(orders);
+        Connection locker;
+        const bool postgres = TestDatabase::engine() == Engine::PostgreSQL;
+        if (postgres) {
+            KELMORA_VERIFY_OK(locker.open(AppSettings::connection()));
+            QVERIFY(locker.database().transaction());
+            QSqlQuery lock(locker.database());
+            QVERIFY2(lock.exec(QStringLiteral("LOCK TABLE customer IN ACCESS EXCLUSIVE MODE")),
+                     qPrintable(lock.lastError().text()));
+        }
+        StatementLog log;
+        int rounds = 0;
+        SumOptions options;
+        options.statementStarted = log.observer(std::chrono::milliseconds(30));
+        options.rowsPerPart = 50;
+        options.parallelParts = 1;
+        options.whileSumming = [&rounds] { ++rounds; };
+        options.stopAsked = [&rounds] { return rounds >= 3; };
+        const FigureTotal total = PerformanceFigures::sum(PerformanceFigure::Income, period("01/01/2001", "12/31/2001"),
+                                                          AppSettings::connection(), options);
+        if (postgres)
+            locker.database().rollback();
+        QVERIFY(total.stopped);
+        QVERIFY(total.failure);
+        QCOMPARE(total.total.toText(), QStringLiteral("0"));
+        QCOMPARE(log.rowReads(), 0);
+        if (!postgres)
+            QVERIFY2(log.engineSums() < 12, qPrintable(log.statements().join(QLatin1Char('\n'))));
+    }
+
+    // Rows changed by another connection in the middle of a sum in parts:
+    // the parts may have seen the table before and after the change, so the
+    // period is summed again in one statement, as of one moment.
+    void changeWhilePartsAreSummedIsSummedAsOfOneMoment()
+    {
+        if (TestDatabase::engine() == Engine::PostgreSQL)
+            QSKIP("PostgreSQL sums a period in one statement.");
+        for (int day = 1; day <= 10; ++day)
+            addOrder(QDate(2001, 1, day), QStringLiteral("10"));
+        const ConnectionSettings settings = AppSettings::connection();
+        StatementLog log;
+        const std::function<void(const QString&)> logged = log.observer();
+        int partsStarted = 0;
+        SumOptions options;
+        options.rowsPerPart = 2;
+        options.parallelParts = 1;
+        // The second part starts after the first has been summed: every
+        // price then doubles, in one transaction.
+        options.statementStarted = [&](const QString& statement) {
+            logged(statement);
+            if (!statement.contains(QLatin1String("sum(")) || ++partsStarted != 2)
+                return;
+            Connection writer;
+            if (!writer.open(settings).ok())
+                return;
+            QSqlQuery update(writer.database());
+            update.exec(QStringLiteral("update customer set price = 20"));
+        };
+        const FigureTotal total = PerformanceFigures::sum(PerformanceFigure::Income, period("01/01/2001", "01/31/2001"),
+                                                          settings, options);
+        QVERIFY2(!total.failure, qPrintable(failureText(total)));
+        QCOMPARE(total.total.toText(), QStringLiteral("200"));
+        QCOMPARE(log.engineSums(), 6);
     }
 
     void profitIsIncomeLessSalaryAndExpenditure()

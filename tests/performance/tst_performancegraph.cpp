@@ -414,6 +414,21 @@ private slots:
         QVERIFY(!m_screen);
     }
 
+    // Back stops the sum under way: a figure it stopped shows no error box,
+    // though its rows hold a Null price, and no later figure is summed.
+    void backPressedWhileSummingStopsWithoutABox()
+    {
+        addLosingJanuary();
+        TestDatabase::exec(QStringLiteral("insert into customer (cust_name, order_date, price) values ('N', ?, NULL)"),
+                           {QDate(2001, 1, 15)});
+        QTimer::singleShot(0, m_screen, [this] { click("lblBack"); });
+        update(QStringLiteral("01/01/2001"), QStringLiteral("01/31/2001"));
+        QVERIFY(m_recorder->texts().isEmpty());
+        QCOMPARE(m_menuShown, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen);
+    }
+
     // The window system's close (its close box, Alt+F4, the task bar)
     // reaches the screen while the sums let events run: the screen outlives
     // the sums and then closes as Back closes it, back to the menu.

@@ -1,5 +1,7 @@
 #include "connection.h"
 #include "connectiontext.h"
+#include "daybook.h"
+#include "daybookschema.h"
 #include "employeereportrun.h"
 #include "errornumbers.h"
 #include "expenditurereportrun.h"
@@ -493,6 +495,23 @@ void ReportEngineTest::picturesOfEachReport()
         QVERIFY(shown->shown);
         QVERIFY(shown->document->pageImage(0, 110).save(QDir(folder).filePath(QLatin1String(report.picture))));
     }
+
+    // The receipt on an 80 mm roll, with the shop's details and a payment.
+    ShopDetails shop;
+    shop.address = QStringLiteral("14 Mall Road, Lahore");
+    shop.phone = QStringLiteral("042 3576 0199");
+    shop.receiptFooter = QStringLiteral("Thank you. Garments are kept for 30 days.");
+    KELMORA_VERIFY_OK(AppSettings::writeShopDetails(shop));
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    KELMORA_VERIFY_OK(DayBookSchema::install(connection));
+    KELMORA_VERIFY_OK(DayBook(connection).takePayment(12, Amount::fromDecimalText(QStringLiteral("500")).value(),
+                                                      PaymentKind::Advance, QDateTime::currentDateTime(), Amount()));
+    connection.close();
+    ReportEngine roll(QStringLiteral("cust-80mm.rpt"), QLatin1String(ReceiptTitle));
+    const auto shown = run(roll, QStringLiteral("{customer.receipt_no} = 12"));
+    QVERIFY(shown->shown);
+    QVERIFY(shown->document->pageImage(0, 150).save(QDir(folder).filePath(QStringLiteral("report-receipt-80mm.png"))));
 }
 
 KELMORA_TEST_MAIN_EVERY_ENGINE(ReportEngineTest)

@@ -17,6 +17,13 @@ private slots:
     void emptyFormulaSelectsEveryRow_data();
     void emptyFormulaSelectsEveryRow();
     void textKeepsEveryCharacter();
+    void chainIsOneNode_data();
+    void chainIsOneNode();
+    void formulaAtTheDepthLimitReads_data();
+    void formulaAtTheDepthLimitReads();
+    void deeperFormulaIsRefused_data();
+    void deeperFormulaIsRefused();
+    void longChainReads();
     void likePatternMatches_data();
     void likePatternMatches();
     void literalPatternMatchesItsTextOnly_data();
@@ -139,6 +146,114 @@ void SelectionFormulaTest::textKeepsEveryCharacter()
     KELMORA_VERIFY_OK(parsed);
     QCOMPARE(parsed.value()->text, name);
     QCOMPARE(parsed.value()->literalKind, SelectionNode::LiteralKind::Text);
+}
+
+void SelectionFormulaTest::chainIsOneNode_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<int>("children");
+    QTest::addColumn<QString>("readAs");
+    QTest::newRow("or of three") << "{emp.emp_id} = 1 or {emp.emp_id} = 2 or {emp.emp_id} = 3" << 3
+                                 << "({emp.emp_id} = 1 or {emp.emp_id} = 2 or {emp.emp_id} = 3)";
+    QTest::newRow("group joins the chain") << "({emp.emp_id} = 1 or {emp.emp_id} = 2) or {emp.emp_id} = 3" << 3
+                                           << "({emp.emp_id} = 1 or {emp.emp_id} = 2 or {emp.emp_id} = 3)";
+    QTest::newRow("and of three under or")
+        << "{emp.emp_id} = 1 and {emp.emp_id} = 2 and {emp.emp_id} = 3 or {emp.emp_id} = 4" << 2
+        << "(({emp.emp_id} = 1 and {emp.emp_id} = 2 and {emp.emp_id} = 3) or {emp.emp_id} = 4)";
+    QTest::newRow("not stays apart") << "not {emp.emp_id} = 1 and not {emp.emp_id} = 2" << 2
+                                     << "(not {emp.emp_id} = 1 and not {emp.emp_id} = 2)";
+}
+
+void SelectionFormulaTest::chainIsOneNode()
+{
+    QFETCH(QString, formula);
+    QFETCH(int, children);
+    QFETCH(QString, readAs);
+    const auto parsed = SelectionFormula::parse(formula);
+    KELMORA_VERIFY_OK(parsed);
+    QCOMPARE(int(parsed.value()->children.size()), children);
+    QCOMPARE(SelectionFormula::text(*parsed.value()), readAs);
+}
+
+namespace {
+QString nestedParentheses(int depth)
+{
+    return QString(depth, u'(') + QStringLiteral("{emp.emp_id} = 1") + QString(depth, u')');
+}
+
+QString nestedNots(int depth)
+{
+    return QStringLiteral("not ").repeated(depth) + QStringLiteral("{emp.emp_id} = 1");
+}
+
+// "not" and "(... or" in turn, each one level deeper.
+QString nestedMixed(int depth)
+{
+    QString opening;
+    QString closing;
+    for (int level = 0; level < depth; ++level) {
+        if (level % 2 == 0) {
+            opening += QStringLiteral("not ");
+        } else {
+            opening += QStringLiteral("({emp.emp_id} = 2 or ");
+            closing += u')';
+        }
+    }
+    return opening + QStringLiteral("{emp.emp_id} = 1") + closing;
+}
+}  // namespace
+
+void SelectionFormulaTest::formulaAtTheDepthLimitReads_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("parentheses") << nestedParentheses(SelectionFormula::MaxDepth);
+    QTest::newRow("not") << nestedNots(SelectionFormula::MaxDepth);
+    QTest::newRow("not and parentheses") << nestedMixed(SelectionFormula::MaxDepth);
+}
+
+void SelectionFormulaTest::formulaAtTheDepthLimitReads()
+{
+    QFETCH(QString, formula);
+    const auto parsed = SelectionFormula::parse(formula);
+    KELMORA_VERIFY_OK(parsed);
+    QVERIFY(parsed.value().has_value());
+}
+
+void SelectionFormulaTest::deeperFormulaIsRefused_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("reason");
+    const QString tooDeep = QStringLiteral("more than 20 parentheses and \"not\" are open at once");
+    QTest::newRow("one parenthesis more") << nestedParentheses(SelectionFormula::MaxDepth + 1)
+                                          << QStringLiteral("at character 21, ") + tooDeep;
+    QTest::newRow("one not more") << nestedNots(SelectionFormula::MaxDepth + 1)
+                                  << QStringLiteral("at character 81, ") + tooDeep;
+    QTest::newRow("one level more of both") << nestedMixed(SelectionFormula::MaxDepth + 1) << tooDeep;
+    QTest::newRow("thousands of parentheses") << nestedParentheses(5000) << tooDeep;
+    QTest::newRow("thousands of not") << nestedNots(5000) << tooDeep;
+    QTest::newRow("thousands of both") << nestedMixed(5000) << tooDeep;
+}
+
+void SelectionFormulaTest::deeperFormulaIsRefused()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, reason);
+    const auto parsed = SelectionFormula::parse(formula);
+    QVERIFY(!parsed.ok());
+    QCOMPARE(parsed.error().number, ReportError::FormulaRefused);
+    QVERIFY2(parsed.error().description.contains(reason), qPrintable(parsed.error().description));
+}
+
+void SelectionFormulaTest::longChainReads()
+{
+    QStringList comparisons;
+    for (int id = 1; id <= 8000; ++id)
+        comparisons << QStringLiteral("{emp.emp_id} = %1").arg(id);
+    const auto parsed = SelectionFormula::parse(comparisons.join(QLatin1String(" or ")));
+    KELMORA_VERIFY_OK(parsed);
+    QCOMPARE(parsed.value()->type, SelectionNode::Type::Or);
+    QCOMPARE(int(parsed.value()->children.size()), 8000);
+    QCOMPARE(parsed.value()->children.back().text, QStringLiteral("8000"));
 }
 
 void SelectionFormulaTest::likePatternMatches_data()

@@ -43,6 +43,9 @@ const QHash<QString, QStringList>& allowedRooms()
         {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook", "pricelist"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
+        // The fuzz targets read with the widget-free rooms and the report
+        // files' and selection formulas' readers of reports/.
+        {"fuzz", widgetFree + QStringList{"reports"}},
     };
     return rooms;
 }

@@ -1,0 +1,477 @@
+#include "restoreaccount.h"
+
+#include "connection.h"
+#include "dialect.h"
+#include "embeddeddatabase.h"
+#include "sqlfailure.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+// The database is attached to the backup's copy under this name.
+constexpr const char* Live = "live";
+// Runs of keys named one by one; the rest are counted.
+constexpr qsizetype RunsNamed = 4;
+
+struct Noun {
+    const char* table;
+    const char* one;
+    const char* many;
+};
+constexpr Noun Nouns[] = {
+    {"customer", "order", "orders"},
+    {"emp", "employee entry", "employee entries"},
+    {"monthly_expend", "expenditure entry", "expenditure entries"},
+};
+
+const Noun& nounOf(const QString& table)
+{
+    for (const Noun& noun : Nouns) {
+        if (table == QLatin1String(noun.table))
+            return noun;
+    }
+    return Nouns[0];
+}
+
+QString counted(qint64 count, const Noun& noun)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? noun.one : noun.many));
+}
+
+// A table's columns as the engine declares them.
+struct Columns {
+    QStringList names;
+    QStringList types;
+    QStringList key;  // the primary key's columns in their order
+
+    bool has(const QString& name) const { return names.contains(name, Qt::CaseInsensitive); }
+};
+
+// Statements on the backup's copy with the database attached beside it.
+class Comparison {
+public:
+    explicit Comparison(Connection& connection) : m_connection(connection) {}
+
+    Result<std::optional<Columns>> columns(const QString& schema, const QString& table)
+    {
+        QSqlQuery query = statement();
+        if (!query.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoted(table))))
+            return sqlFailure(query.lastError());
+        Columns columns;
+        QList<std::pair<int, QString>> key;
+        while (query.next()) {
+            columns.names << query.value(1).toString();
+            columns.types << query.value(2).toString();
+            if (const int place = query.value(5).toInt(); place > 0)
+                key.append({place, query.value(1).toString()});
+        }
+        if (query.lastError().isValid())
+            return sqlFailure(query.lastError());
+        if (columns.names.isEmpty())
+            return std::optional<Columns>();
+        std::sort(key.begin(), key.end());
+        for (const auto& [place, name] : key)
+            columns.key << name;
+        return std::optional<Columns>(columns);
+    }
+
+    Result<QVariant> value(const QString& sql, const QVariantList& binds = {})
+    {
+        QSqlQuery query = statement();
+        if (!query.prepare(sql))
+            return sqlFailure(query.lastError());
+        for (const QVariant& bind : binds)
+            query.addBindValue(bind);
+        if (!query.exec())
+            return sqlFailure(query.lastError());
+        if (!query.next())
+            return query.lastError().isValid() ? Result<QVariant>(sqlFailure(query.lastError())) : QVariant();
+        return query.value(0);
+    }
+
+    Result<qint64> count(const QString& sql)
+    {
+        const Result<QVariant> counted = value(sql);
+        if (!counted.ok())
+            return counted.error();
+        return counted.value().toLongLong();
+    }
+
+    // The highest number given out for the key: the highest key, or the
+    // table's counter of an AUTOINCREMENT key if higher.
+    Result<qint64> givenOut(const QString& schema, const QString& table, const QString& key)
+    {
+        const Result<QVariant> highest = value(QStringLiteral("SELECT max(%1) FROM %2.%3").arg(quoted(key), schema, quoted(table)));
+        if (!highest.ok())
+            return highest.error();
+        qint64 given = highest.value().toLongLong();
+        if (const std::optional<qint64> counter = this->counter(schema, table))
+            given = std::max(given, *counter);
+        return given;
+    }
+
+    // The AUTOINCREMENT counter SQLite keeps for the table, when it keeps one.
+    std::optional<qint64> counter(const QString& schema, const QString& table)
+    {
+        const Result<QVariant> kept = value(
+            QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'").arg(schema));
+        if (!kept.ok() || kept.value().toLongLong() == 0)
+            return std::nullopt;
+        const Result<QVariant> seq =
+            value(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(schema), {table});
+        if (!seq.ok() || seq.value().isNull())
+            return std::nullopt;
+        return seq.value().toLongLong();
+    }
+
+    // Whether the table's key is declared AUTOINCREMENT: SQLite then keeps a
+    // counter and never numbers below it.
+    bool numbersByCounter(const QString& schema, const QString& table)
+    {
+        static const QRegularExpression keyword(QStringLiteral("\\bAUTOINCREMENT\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const Result<QVariant> sql =
+            value(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema), {table});
+        return sql.ok() && keyword.match(sql.value().toString()).hasMatch();
+    }
+
+    QSqlQuery statement()
+    {
+        QSqlQuery query(m_connection.database());
+        query.setForwardOnly(true);
+        return query;
+    }
+
+    QString quoted(const QString& name) const { return m_connection.dialect().quoted(name); }
+
+private:
+    Connection& m_connection;
+};
+
+// Keys only the database holds, in runs of consecutive numbers.
+Outcome readGoneKeys(Comparison& comparison, TableAccount& account, const QString& table, const QString& key)
+{
+    QSqlQuery query = comparison.statement();
+    const QString k = comparison.quoted(key);
+    const QString t = comparison.quoted(table);
+    if (!query.exec(QStringLiteral("SELECT l.%1 FROM %2.%3 l WHERE NOT EXISTS (SELECT 1 FROM main.%3 b WHERE b.%1 = l.%1) "
+                                   "ORDER BY l.%1")
+                        .arg(k, QLatin1String(Live), t)))
+        return sqlFailure(query.lastError());
+    std::optional<std::pair<qint64, qint64>> run;
+    const auto endRun = [&] {
+        if (run && account.goneKeys.size() < RunsNamed)
+            account.goneKeys.append(*run);
+        run.reset();
+    };
+    std::optional<qint64> lowest;
+    while (query.next()) {
+        ++account.gone;
+        bool whole = false;
+        const qint64 number = query.value(0).toLongLong(&whole);
+        if (!whole)
+            continue;
+        if (!lowest)
+            lowest = number;
+        if (run && number == run->second + 1) {
+            run->second = number;
+            continue;
+        }
+        endRun();
+        run = std::pair{number, number};
+    }
+    endRun();
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    const Result<QVariant> highest =
+        comparison.value(QStringLiteral("SELECT max(%1) FROM main.%2").arg(k, t));
+    if (!highest.ok())
+        return highest.error();
+    account.goneAreNewer = lowest && (highest.value().isNull() || *lowest > highest.value().toLongLong());
+    return {};
+}
+
+Result<TableAccount> compareTable(Comparison& comparison, const QString& table)
+{
+    TableAccount account;
+    account.table = table;
+    const Result<std::optional<Columns>> ours = comparison.columns(QLatin1String(Live), table);
+    if (!ours.ok())
+        return ours.error();
+    const Result<std::optional<Columns>> backup = comparison.columns(QStringLiteral("main"), table);
+    if (!backup.ok())
+        return backup.error();
+    if (!ours.value() || !backup.value())
+        return account;
+    account.compared = true;
+    const Columns& live = *ours.value();
+    const Columns& kept = *backup.value();
+    QStringList common;
+    for (const QString& name : kept.names) {
+        if (live.has(name))
+            common << comparison.quoted(name);
+    }
+    const QString t = comparison.quoted(table);
+    const QString l = QLatin1String(Live);
+    if (kept.key.size() == 1 && live.key.size() == 1 && kept.key.front().compare(live.key.front(), Qt::CaseInsensitive) == 0) {
+        account.key = kept.key.front();
+        const QString k = comparison.quoted(account.key);
+        if (const Outcome read = readGoneKeys(comparison, account, table, account.key); !read.ok())
+            return read.error();
+        QStringList same;
+        for (const QString& column : common)
+            same << QStringLiteral("l.%1 IS b.%1").arg(column);
+        const Result<qint64> changed = comparison.count(
+            QStringLiteral("SELECT count(*) FROM %1.%2 l JOIN main.%2 b ON b.%3 = l.%3 WHERE NOT (%4)")
+                .arg(l, t, k, same.join(QLatin1String(" AND "))));
+        const Result<qint64> back = comparison.count(
+            QStringLiteral("SELECT count(*) FROM main.%2 b WHERE NOT EXISTS (SELECT 1 FROM %1.%2 l WHERE l.%3 = b.%3)")
+                .arg(l, t, k));
+        if (!changed.ok())
+            return changed.error();
+        if (!back.ok())
+            return back.error();
+        account.changed = changed.value();
+        account.comeBack = back.value();
+        // A whole-number primary key of one column is SQLite's own row number.
+        const qsizetype keyAt = kept.names.indexOf(account.key);
+        account.numbersByKey = kept.types.value(keyAt).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        const Result<qint64> byDatabase = comparison.givenOut(l, table, account.key);
+        const Result<qint64> byBackup = comparison.givenOut(QStringLiteral("main"), table, account.key);
+        if (!byDatabase.ok())
+            return byDatabase.error();
+        if (!byBackup.ok())
+            return byBackup.error();
+        account.givenOutByDatabase = byDatabase.value();
+        account.givenOutByBackup = byBackup.value();
+        account.backupKeepsACounter = account.numbersByKey && comparison.numbersByCounter(QStringLiteral("main"), table);
+        return account;
+    }
+    // Without a key both share, rows are told apart by all their values.
+    const QString columns = common.join(QLatin1String(", "));
+    const Result<qint64> gone = comparison.count(
+        QStringLiteral("SELECT count(*) FROM (SELECT %3 FROM %1.%2 EXCEPT SELECT %3 FROM main.%2)").arg(l, t, columns));
+    const Result<qint64> back = comparison.count(
+        QStringLiteral("SELECT count(*) FROM (SELECT %3 FROM main.%2 EXCEPT SELECT %3 FROM %1.%2)").arg(l, t, columns));
+    if (!gone.ok())
+        return gone.error();
+    if (!back.ok())
+        return back.error();
+    account.gone = gone.value();
+    account.comeBack = back.value();
+    return account;
+}
+
+// The program reads the password from the first row the table returns.
+Result<bool> passwordChanges(Comparison& comparison)
+{
+    const Result<std::optional<Columns>> ours = comparison.columns(QLatin1String(Live), QStringLiteral("security"));
+    const Result<std::optional<Columns>> backup = comparison.columns(QStringLiteral("main"), QStringLiteral("security"));
+    if (!ours.ok())
+        return ours.error();
+    if (!backup.ok())
+        return backup.error();
+    if (!ours.value() || !backup.value() || !ours.value()->has(QStringLiteral("password")))
+        return false;
+    const Result<QVariant> current = comparison.value(QStringLiteral("SELECT password FROM %1.security LIMIT 1").arg(QLatin1String(Live)));
+    const Result<QVariant> restored = comparison.value(QStringLiteral("SELECT password FROM main.security LIMIT 1"));
+    if (!current.ok())
+        return current.error();
+    if (!restored.ok())
+        return restored.error();
+    return current.value() != restored.value();
+}
+
+QString keysText(const TableAccount& account, const Noun& noun)
+{
+    qint64 named = 0;
+    bool spans = false;
+    QStringList runs;
+    for (const auto& [first, last] : account.goneKeys) {
+        named += last - first + 1;
+        spans = spans || last - first > 1;
+        if (last - first == 1)
+            runs << QString::number(first) << QString::number(last);
+        else
+            runs << (first == last ? QString::number(first) : QStringLiteral("%1 to %2").arg(first).arg(last));
+    }
+    const qint64 others = account.gone - named;
+    if (others > 0)
+        runs << QStringLiteral("%1 more").arg(others);
+    QString text = QLatin1String(account.gone == 1 ? noun.one : noun.many) + QLatin1Char(' ');
+    text += runs.size() == 1 ? runs.front() : runs.mid(0, runs.size() - 1).join(QLatin1String(", ")) + QStringLiteral(" and ") + runs.back();
+    // The count, where the list does not show it at a glance.
+    if (runs.size() > 1 && (spans || others > 0))
+        text += QStringLiteral(" (%1)").arg(counted(account.gone, noun));
+    return text;
+}
+
+QStringList tableLines(const TableAccount& account)
+{
+    const Noun& noun = nounOf(account.table);
+    QStringList lines;
+    if (account.gone > 0) {
+        if (!account.key.isEmpty() && !account.goneKeys.isEmpty())
+            lines << keysText(account, noun)
+                         + (account.goneAreNewer ? QStringLiteral(", stored after this backup, will be gone")
+                                                 : QStringLiteral(", which this backup does not hold, will be gone"));
+        else
+            lines << counted(account.gone, noun) + QStringLiteral(" that this backup does not hold will be gone");
+    }
+    if (account.changed > 0)
+        lines << counted(account.changed, noun)
+                     + (account.changed == 1 ? QStringLiteral(" changed since this backup goes back to what it was then")
+                                             : QStringLiteral(" changed since this backup go back to what they were then"));
+    if (account.comeBack > 0)
+        lines << counted(account.comeBack, noun)
+                     + (account.comeBack == 1 ? QStringLiteral(" that the database no longer holds comes back")
+                                              : QStringLiteral(" that the database no longer holds come back"));
+    return lines;
+}
+
+QString receiptLine(const TableAccount& orders)
+{
+    const std::optional<qint64> next = orders.nextNumber();
+    if (!next)
+        return {};
+    const qint64 backupNext = orders.givenOutByBackup.value_or(0) + 1;
+    if (orders.mustGoOn())
+        return QStringLiteral("Receipt numbers up to %1 were given out; the restored database goes on after them: the next "
+                              "receipt number will be %2 (this backup alone would give %3 again).")
+            .arg(*orders.givenOutByDatabase)
+            .arg(*next)
+            .arg(backupNext);
+    if (orders.givenOutByDatabase && *orders.givenOutByDatabase >= *next)
+        return QStringLiteral("The next receipt number will be %1, and receipt numbers up to %2, given out since this "
+                              "backup, will be given again: this backup's customer table numbers a new order after its "
+                              "highest stored receipt number.")
+            .arg(*next)
+            .arg(*orders.givenOutByDatabase);
+    return QStringLiteral("The next receipt number will be %1.").arg(*next);
+}
+}  // namespace
+
+std::optional<qint64> TableAccount::nextNumber() const
+{
+    if (!compared || !numbersByKey)
+        return std::nullopt;
+    qint64 given = givenOutByBackup.value_or(0);
+    if (mustGoOn())
+        given = *givenOutByDatabase;
+    return given + 1;
+}
+
+bool TableAccount::mustGoOn() const
+{
+    return backupKeepsACounter && givenOutByDatabase && givenOutByBackup && *givenOutByDatabase > *givenOutByBackup;
+}
+
+const TableAccount* RestoreAccount::table(const QString& name) const
+{
+    const auto found = std::find_if(tables.begin(), tables.end(), [&](const TableAccount& t) { return t.table == name; });
+    return found == tables.end() ? nullptr : &*found;
+}
+
+bool RestoreAccount::losesNothing() const
+{
+    return !unreadable && !passwordChanges && std::all_of(tables.begin(), tables.end(), [](const TableAccount& t) {
+        return t.gone == 0 && t.changed == 0 && t.comeBack == 0;
+    });
+}
+
+QStringList RestoreAccount::lines() const
+{
+    QStringList lines;
+    if (unreadable) {
+        lines << QStringLiteral("The database %1 cannot be compared with this backup: %2 Whatever it holds will be "
+                                "replaced.")
+                     .arg(database, unreadable->endsWith(QLatin1Char('.')) ? *unreadable : *unreadable + QLatin1Char('.'));
+        return lines;
+    }
+    QStringList changes;
+    for (const TableAccount& account : tables)
+        changes << tableLines(account);
+    if (passwordChanges)
+        changes << QStringLiteral("the shop's password goes back to the one this backup holds");
+    if (changes.isEmpty()) {
+        lines << QStringLiteral("The database %1 holds nothing that this backup does not.").arg(database);
+    } else {
+        lines << QStringLiteral("Replacing the database %1 with this backup:").arg(database);
+        for (qsizetype i = 0; i < changes.size(); ++i)
+            lines << QStringLiteral("  ") + changes.at(i) + (i + 1 < changes.size() ? QLatin1Char(';') : QLatin1Char('.'));
+    }
+    if (const TableAccount* orders = table(QStringLiteral("customer"))) {
+        if (const QString line = receiptLine(*orders); !line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+Result<RestoreAccount> RestoreAccounts::compare(const QString& database, const QString& backupCopy, const QString& driver)
+{
+    RestoreAccount account;
+    account.database = database;
+    Connection connection;
+    if (const Outcome opened = connection.openDriverText(EmbeddedDatabase::connectionText(backupCopy, driver)); !opened.ok())
+        return opened.error();
+    Comparison comparison(connection);
+    {
+        QSqlQuery attach = comparison.statement();
+        attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(Live)));
+        attach.addBindValue(database);
+        if (!attach.exec()) {
+            account.unreadable = attach.lastError().text();
+            return account;
+        }
+    }
+    const auto readAll = [&]() -> Outcome {
+        for (const char* table : {"customer", "emp", "monthly_expend"}) {
+            const Result<TableAccount> compared = compareTable(comparison, QLatin1String(table));
+            if (!compared.ok())
+                return compared.error();
+            account.tables << compared.value();
+        }
+        const Result<bool> password = passwordChanges(comparison);
+        if (!password.ok())
+            return password.error();
+        account.passwordChanges = password.value();
+        return {};
+    };
+    if (const Outcome read = readAll(); !read.ok()) {
+        account.tables.clear();
+        account.unreadable = read.error().description;
+    }
+    QSqlQuery detach = comparison.statement();
+    detach.exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(Live)));
+    return account;
+}
+
+Outcome RestoreAccounts::goOnNumbering(const QString& backupCopy, const QString& driver, const RestoreAccount& account)
+{
+    Connection connection;
+    if (const Outcome opened = connection.openDriverText(EmbeddedDatabase::connectionText(backupCopy, driver)); !opened.ok())
+        return opened;
+    for (const TableAccount& table : account.tables) {
+        if (!table.mustGoOn())
+            continue;
+        QSqlQuery update(connection.database());
+        update.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"));
+        update.addBindValue(*table.givenOutByDatabase);
+        update.addBindValue(table.table);
+        if (!update.exec())
+            return sqlFailure(update.lastError());
+        if (update.numRowsAffected() > 0)
+            continue;
+        QSqlQuery insert(connection.database());
+        insert.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+        insert.addBindValue(table.table);
+        insert.addBindValue(*table.givenOutByDatabase);
+        if (!insert.exec())
+            return sqlFailure(insert.lastError());
+    }
+    return {};
+}
