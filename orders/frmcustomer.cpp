@@ -2,7 +2,6 @@
 
 #include "boxtext.h"
 #include "chargesuggester.h"
-#include "connectiontext.h"
 #include "customeroffer.h"
 #include "fonts.h"
 #include "formcontrols.h"
