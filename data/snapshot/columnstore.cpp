@@ -41,33 +41,56 @@ void writeNumber(char* at, int width, qint64 number)
 }
 }  // namespace
 
+// Every number of both parts rewritten at the wider width; at most three
+// times in a column's life.
 void ColumnStore::widenFor(qint64 number)
 {
     const int wanted = widthFor(number);
     if (wanted <= m_width)
         return;
-    const std::size_t rows = m_numbers.size() / std::size_t(m_width);
-    std::vector<char> wider(rows * std::size_t(wanted));
-    wider.reserve(m_numbers.capacity() / std::size_t(m_width) * std::size_t(wanted));
-    for (std::size_t row = 0; row < rows; ++row)
-        writeNumber(wider.data() + row * std::size_t(wanted), wanted, this->number(row));
-    m_numbers = std::move(wider);
+    const auto widen = [&](std::vector<char>& numbers) {
+        const std::size_t rows = numbers.size() / std::size_t(m_width);
+        std::vector<char> wider(rows * std::size_t(wanted));
+        wider.reserve(numbers.capacity() / std::size_t(m_width) * std::size_t(wanted));
+        const char* from = numbers.data();
+        for (std::size_t row = 0; row < rows; ++row) {
+            qint64 value = 0;
+            switch (m_width) {
+            case 1:
+                value = *reinterpret_cast<const qint8*>(from + row);
+                break;
+            case 2:
+                value = reinterpret_cast<const qint16*>(from)[row];
+                break;
+            default:
+                value = reinterpret_cast<const qint32*>(from)[row];
+                break;
+            }
+            writeNumber(wider.data() + row * std::size_t(wanted), wanted, value);
+        }
+        numbers = std::move(wider);
+    };
+    widen(m_bulk.numbers);
+    widen(m_tail.numbers);
     m_width = wanted;
 }
 
 void ColumnStore::putNumber(std::size_t row, qint64 number)
 {
     widenFor(number);
-    writeNumber(m_numbers.data() + row * std::size_t(m_width), m_width, number);
+    char* at = row < m_tailStart ? m_bulk.numbers.data() + row * std::size_t(m_width)
+                                 : m_tail.numbers.data() + (row - m_tailStart) * std::size_t(m_width);
+    writeNumber(at, m_width, number);
 }
 
 void ColumnStore::appendNull()
 {
     m_nulls.push_back(true);
+    Part& part = growing();
     if (m_kind == ColumnKind::Text) {
-        m_texts.emplace_back(0, 0);
+        part.texts.emplace_back(0, 0);
     } else {
-        m_numbers.resize(m_numbers.size() + std::size_t(m_width));
+        part.numbers.resize(part.numbers.size() + std::size_t(m_width));
     }
 }
 
@@ -81,9 +104,10 @@ void ColumnStore::appendNumber(qint64 number)
 {
     m_nulls.push_back(false);
     widenFor(number);
-    const std::size_t at = m_numbers.size();
-    m_numbers.resize(at + std::size_t(m_width));
-    writeNumber(m_numbers.data() + at, m_width, number);
+    std::vector<char>& numbers = growing().numbers;
+    const std::size_t at = numbers.size();
+    numbers.resize(at + std::size_t(m_width));
+    writeNumber(numbers.data() + at, m_width, number);
 }
 
 void ColumnStore::appendText(QStringView text)
@@ -92,15 +116,17 @@ void ColumnStore::appendText(QStringView text)
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; });
     if (!ascii) {
         const QByteArray bytes = text.toUtf8();
-        m_texts.push_back(storeBytes(bytes.constData(), bytes.size()));
+        growing().texts.push_back(storeBytes(bytes.constData(), bytes.size()));
         return;
     }
     // Most texts of a shop are ASCII: narrowed in place, no string made.
-    const std::size_t start = m_textBuffer.size();
-    m_textBuffer.resize(start + std::size_t(text.size()));
-    std::transform(text.begin(), text.end(), m_textBuffer.begin() + qsizetype(start),
+    const std::size_t start = textEnd();
+    Part& part = growing();
+    const std::size_t at = part.bytes.size();
+    part.bytes.resize(at + std::size_t(text.size()));
+    std::transform(text.begin(), text.end(), part.bytes.begin() + qsizetype(at),
                    [](QChar unit) { return char(unit.unicode()); });
-    m_texts.emplace_back(text.isEmpty() ? 0 : quint32(start), quint32(text.size()));
+    part.texts.emplace_back(text.isEmpty() ? 0 : quint32(start), quint32(text.size()));
 }
 
 void ColumnStore::appendUtf8(const char* bytes, qsizetype length)
@@ -111,16 +137,24 @@ void ColumnStore::appendUtf8(const char* bytes, qsizetype length)
         return;
     }
     m_nulls.push_back(false);
-    m_texts.push_back(storeBytes(bytes, length));
+    const TextPlace place = storeBytes(bytes, length);
+    growing().texts.push_back(place);
 }
 
-std::pair<quint32, quint32> ColumnStore::storeBytes(const char* bytes, qsizetype length)
+ColumnStore::TextPlace ColumnStore::storeBytes(const char* bytes, qsizetype length)
 {
     if (length == 0)
         return {0, 0};
-    const auto start = quint32(m_textBuffer.size());
-    m_textBuffer.insert(m_textBuffer.end(), bytes, bytes + length);
+    const auto start = quint32(textEnd());
+    std::vector<char>& buffer = growing().bytes;
+    buffer.insert(buffer.end(), bytes, bytes + length);
     return {start, quint32(length)};
+}
+
+void ColumnStore::seal()
+{
+    if (!sealed())
+        m_tailStart = size();
 }
 
 ColumnStore ColumnStore::joined(std::vector<ColumnStore*> parts)
@@ -132,69 +166,114 @@ ColumnStore ColumnStore::joined(std::vector<ColumnStore*> parts)
     std::size_t textBytes = 0;
     for (const ColumnStore* part : parts) {
         rows += part->size();
-        textBytes += part->m_textBuffer.size();
+        textBytes += part->textEnd();
         whole.m_width = std::max(whole.m_width, part->m_width);
     }
     whole.reserve(rows);
-    whole.m_textBuffer.reserve(textBytes);
+    whole.m_bulk.bytes.reserve(textBytes);
     for (ColumnStore* part : parts) {
         whole.appendStore(*part);
         *part = ColumnStore(part->name(), part->kind());
     }
+    whole.seal();
     return whole;
+}
+
+// The rows of one of other's parts, from its row firstRow on, after the last row.
+void ColumnStore::appendPart(const ColumnStore& other, const Part& part, std::size_t firstRow, std::size_t rows)
+{
+    if (rows == 0)
+        return;
+    Part& target = growing();
+    if (m_kind == ColumnKind::Text) {
+        // The part's bytes are copied whole; its texts that lie there keep
+        // their order, each start moved by where the bytes now begin. A
+        // bulk row written after the seal has its text in the tail: that
+        // one is copied on its own.
+        const std::size_t partStart = &part == &other.m_tail ? other.m_bulk.bytes.size() : 0;
+        const std::size_t partEnd = partStart + part.bytes.size();
+        const std::size_t copiedTo = textEnd();
+        target.bytes.insert(target.bytes.end(), part.bytes.begin(), part.bytes.end());
+        for (const auto& [start, length] : part.texts) {
+            if (length == 0) {
+                target.texts.emplace_back(0, 0);
+            } else if (start >= partStart && start + std::size_t(length) <= partEnd) {
+                target.texts.emplace_back(quint32(start - partStart + copiedTo), length);
+            } else {
+                const std::size_t otherBulk = other.m_bulk.bytes.size();
+                const char* bytes = start < otherBulk ? other.m_bulk.bytes.data() + start
+                                                      : other.m_tail.bytes.data() + (start - otherBulk);
+                target.texts.emplace_back(quint32(textEnd()), length);
+                target.bytes.insert(target.bytes.end(), bytes, bytes + length);
+            }
+        }
+        return;
+    }
+    if (other.m_width == m_width) {
+        target.numbers.insert(target.numbers.end(), part.numbers.begin(), part.numbers.end());
+        return;
+    }
+    const std::size_t at = target.numbers.size();
+    target.numbers.resize(at + rows * std::size_t(m_width));
+    for (std::size_t row = 0; row < rows; ++row)
+        writeNumber(target.numbers.data() + at + row * std::size_t(m_width), m_width, other.number(firstRow + row));
 }
 
 void ColumnStore::appendStore(const ColumnStore& other)
 {
-    const std::size_t rows = other.size();
     for (const auto& [row, text] : other.m_unreadable)
         m_unreadable.emplace_hint(m_unreadable.end(), size() + row, text);
-    m_nulls.insert(m_nulls.end(), other.m_nulls.begin(), other.m_nulls.end());
-    if (m_kind == ColumnKind::Text) {
-        const auto shift = quint32(m_textBuffer.size());
-        m_textBuffer.insert(m_textBuffer.end(), other.m_textBuffer.begin(), other.m_textBuffer.end());
-        for (const auto& [start, length] : other.m_texts)
-            m_texts.emplace_back(length == 0 ? 0 : start + shift, length);
-        return;
-    }
-    if (other.m_width > m_width) {
+    if (m_kind != ColumnKind::Text && other.m_width > m_width) {
         widenFor(other.m_width == 8 ? std::numeric_limits<qint64>::max()
                                     : other.m_width == 4 ? qint64(std::numeric_limits<qint32>::max())
                                                          : qint64(std::numeric_limits<qint16>::max()));
     }
-    if (other.m_width == m_width) {
-        m_numbers.insert(m_numbers.end(), other.m_numbers.begin(), other.m_numbers.end());
-        return;
-    }
-    const std::size_t at = m_numbers.size();
-    m_numbers.resize(at + rows * std::size_t(m_width));
-    for (std::size_t row = 0; row < rows; ++row)
-        writeNumber(m_numbers.data() + at + row * std::size_t(m_width), m_width, other.number(row));
+    // The part appends go to is chosen before the rows are counted in.
+    const std::size_t bulkRows = std::min(other.size(), other.m_tailStart);
+    appendPart(other, other.m_bulk, 0, bulkRows);
+    appendPart(other, other.m_tail, bulkRows, other.size() - bulkRows);
+    m_nulls.insert(m_nulls.end(), other.m_nulls.begin(), other.m_nulls.end());
 }
 
 void ColumnStore::truncate(std::size_t rows)
 {
     if (rows >= size())
         return;
+    if (sealed() && rows < m_tailStart) {
+        // Rare: the first rows again in one part, each copied.
+        ColumnStore kept(m_name, m_kind);
+        kept.m_width = m_width;
+        for (std::size_t row = 0; row < rows; ++row)
+            kept.append(value(row));
+        *this = std::move(kept);
+        return;
+    }
     m_unreadable.erase(m_unreadable.lower_bound(rows), m_unreadable.end());
     m_nulls.resize(rows);
-    if (m_kind == ColumnKind::Text) {
-        m_texts.resize(rows);
-        std::size_t end = 0;
-        for (const auto& [start, length] : m_texts)
-            end = std::max<std::size_t>(end, std::size_t(start) + length);
-        m_textBuffer.resize(end);
-    } else {
-        m_numbers.resize(rows * std::size_t(m_width));
+    Part& part = growing();
+    const std::size_t partRows = sealed() ? rows - m_tailStart : rows;
+    if (m_kind != ColumnKind::Text) {
+        part.numbers.resize(partRows * std::size_t(m_width));
+        return;
     }
+    part.texts.resize(partRows);
+    // The tail's bytes may hold the texts of bulk rows: they stay.
+    if (sealed())
+        return;
+    std::size_t end = 0;
+    for (const auto& [start, length] : part.texts)
+        end = std::max<std::size_t>(end, std::size_t(start) + length);
+    part.bytes.resize(end);
 }
 
 void ColumnStore::squeeze()
 {
     m_nulls.shrink_to_fit();
-    m_numbers.shrink_to_fit();
-    m_texts.shrink_to_fit();
-    m_textBuffer.shrink_to_fit();
+    for (Part* part : {&m_bulk, &m_tail}) {
+        part->numbers.shrink_to_fit();
+        part->texts.shrink_to_fit();
+        part->bytes.shrink_to_fit();
+    }
 }
 
 std::size_t ColumnStore::bytesUsed() const
@@ -202,17 +281,21 @@ std::size_t ColumnStore::bytesUsed() const
     std::size_t unreadable = 0;
     for (const auto& [row, text] : m_unreadable)
         unreadable += sizeof(row) + sizeof(text) + std::size_t(text.size()) * sizeof(QChar);
-    return m_nulls.capacity() / 8 + m_numbers.capacity() + m_texts.capacity() * sizeof(m_texts[0])
-           + m_textBuffer.capacity() + unreadable;
+    std::size_t parts = 0;
+    for (const Part* part : {&m_bulk, &m_tail})
+        parts += part->numbers.capacity() + part->texts.capacity() * sizeof(TextPlace) + part->bytes.capacity();
+    return m_nulls.capacity() / 8 + parts + unreadable;
 }
 
 void ColumnStore::reserve(std::size_t rows)
 {
     m_nulls.reserve(rows);
+    Part& part = growing();
+    const std::size_t partRows = sealed() ? rows - std::min(rows, m_tailStart) : rows;
     if (m_kind == ColumnKind::Text)
-        m_texts.reserve(rows);
+        part.texts.reserve(partRows);
     else
-        m_numbers.reserve(rows * std::size_t(m_width));
+        part.numbers.reserve(partRows * std::size_t(m_width));
 }
 
 qint64 ColumnStore::numberOf(const FieldValue& value) const
@@ -234,7 +317,7 @@ qint64 ColumnStore::numberOf(const FieldValue& value) const
     return 0;
 }
 
-std::pair<quint32, quint32> ColumnStore::storeText(const FieldValue& value)
+ColumnStore::TextPlace ColumnStore::storeText(const FieldValue& value)
 {
     if (value.isNull())
         return {0, 0};
@@ -262,7 +345,7 @@ void ColumnStore::replace(std::size_t row, const FieldValue& value)
     m_nulls[row] = value.isNull();
     // A replaced text stays unused in the buffer until the set is closed.
     if (m_kind == ColumnKind::Text)
-        m_texts[row] = storeText(value);
+        textPlace(row) = storeText(value);
     else
         putNumber(row, numberOf(value));
 }

@@ -19,6 +19,9 @@
 // A stored text that does not read as the column's kind (an unreadable
 // value) counts as a Null to every reader of numbers and is kept aside, for
 // value() to give back as it is stored.
+// Once sealed (a whole table read), the rows held stay where they are: rows
+// appended later and texts written later go into a tail of their own, so
+// that a write never moves the snapshot's buffers, however large.
 class ColumnStore {
 public:
     ColumnStore(QString name, ColumnKind kind) : m_name(std::move(name)), m_kind(kind) {}
@@ -38,7 +41,8 @@ public:
     std::size_t unreadableCount() const { return m_unreadable.size(); }
     qint64 number(std::size_t row) const
     {
-        const char* at = m_numbers.data() + row * std::size_t(m_width);
+        const char* at = row < m_tailStart ? m_bulk.numbers.data() + row * std::size_t(m_width)
+                                           : m_tail.numbers.data() + (row - m_tailStart) * std::size_t(m_width);
         switch (m_width) {
         case 1:
             return *reinterpret_cast<const qint8*>(at);
@@ -53,8 +57,10 @@ public:
     // The text's UTF-8 bytes in the buffer; valid until the next append or replace.
     QByteArrayView utf8(std::size_t row) const
     {
-        const auto [start, length] = m_texts[row];
-        return QByteArrayView(m_textBuffer.data() + start, qsizetype(length));
+        const auto [start, length] = row < m_tailStart ? m_bulk.texts[row] : m_tail.texts[row - m_tailStart];
+        const std::size_t bulkBytes = m_bulk.bytes.size();
+        const char* bytes = start < bulkBytes ? m_bulk.bytes.data() + start : m_tail.bytes.data() + (start - bulkBytes);
+        return QByteArrayView(bytes, qsizetype(length));
     }
     QString text(std::size_t row) const { return QString::fromUtf8(utf8(row)); }
 
@@ -70,8 +76,12 @@ public:
     // Every row of another store of the same kind, after the last row.
     void appendStore(const ColumnStore& other);
     // The parts' rows one after the other, in a store sized for them all at
-    // once; each part is emptied as soon as it is copied.
+    // once and sealed; each part is emptied as soon as it is copied.
     static ColumnStore joined(std::vector<ColumnStore*> parts);
+    // The rows held so far stay where they are: later rows and texts go
+    // into the tail. Sealing a sealed store changes nothing.
+    void seal();
+    bool sealed() const { return m_tailStart != NotSealed; }
     // Keeps the first rows only.
     void truncate(std::size_t rows);
     // Gives back memory reserved beyond the rows held.
@@ -80,18 +90,34 @@ public:
     std::size_t bytesUsed() const;
 
 private:
+    using TextPlace = std::pair<quint32, quint32>;  // start, length in bytes
+    // The rows of the bulk or of the tail. A text's start counts from the
+    // bulk's first byte on through the tail's, so that a row of either part
+    // may hold a text of either.
+    struct Part {
+        std::vector<char> numbers;     // every kind but Text
+        std::vector<TextPlace> texts;  // Text
+        std::vector<char> bytes;       // UTF-8
+    };
+    static constexpr std::size_t NotSealed = std::size_t(-1);
+
+    // Where appended rows go: the bulk until the store is sealed, then the tail.
+    Part& growing() { return sealed() ? m_tail : m_bulk; }
+    std::size_t textEnd() const { return m_bulk.bytes.size() + m_tail.bytes.size(); }
+    TextPlace& textPlace(std::size_t row) { return row < m_tailStart ? m_bulk.texts[row] : m_tail.texts[row - m_tailStart]; }
+    void appendPart(const ColumnStore& other, const Part& part, std::size_t firstRow, std::size_t rows);
     qint64 numberOf(const FieldValue& value) const;
-    std::pair<quint32, quint32> storeText(const FieldValue& value);
-    std::pair<quint32, quint32> storeBytes(const char* bytes, qsizetype length);
+    TextPlace storeText(const FieldValue& value);
+    TextPlace storeBytes(const char* bytes, qsizetype length);
     void widenFor(qint64 number);
     void putNumber(std::size_t row, qint64 number);
 
     QString m_name;
     ColumnKind m_kind;
     std::vector<bool> m_nulls;
-    int m_width = 1;                                    // bytes per number
-    std::vector<char> m_numbers;                        // every kind but Text
-    std::vector<std::pair<quint32, quint32>> m_texts;  // Text: start, length in bytes
-    std::vector<char> m_textBuffer;                     // UTF-8
-    std::map<std::size_t, QString> m_unreadable;        // by row; rare, so kept apart
+    int m_width = 1;  // bytes per number, in both parts
+    Part m_bulk;
+    Part m_tail;
+    std::size_t m_tailStart = NotSealed;          // the first row of the tail
+    std::map<std::size_t, QString> m_unreadable;  // by row; rare, so kept apart
 };

@@ -136,6 +136,66 @@ private slots:
         QCOMPARE(first.size(), 0u);  // the parts are emptied
         QCOMPARE(texts2.size(), 0u);
     }
+
+    // A whole table's store is sealed once read: a write or an Add then
+    // goes beside the rows read and moves none of them, however large.
+    void writesAfterTheSealLeaveTheRowsReadInPlace()
+    {
+        ColumnStore part1(QStringLiteral("t"), ColumnKind::Text);
+        ColumnStore part2(QStringLiteral("t"), ColumnKind::Text);
+        part1.appendText(u"Ali");
+        part1.appendText(u"Ελένη");
+        part2.appendNull();
+        part2.appendUtf8("Zoe", 3);
+        ColumnStore texts = ColumnStore::joined({&part1, &part2});
+        QVERIFY(texts.sealed());
+        const char* firstBytes = texts.utf8(0).data();
+        texts.replace(1, FieldValue::text(QStringLiteral("李娜 Chen")));
+        texts.append(FieldValue::text(QStringLiteral("Added")));
+        texts.appendNull();
+        texts.replace(5, FieldValue::text(QStringLiteral("Later")));
+        texts.replace(2, FieldValue::text(QString()));
+        QCOMPARE(texts.utf8(0).data(), firstBytes);
+        const QStringList expected{"Ali", "李娜 Chen", "", "Zoe", "Added", "Later"};
+        const auto textsOf = [](const ColumnStore& store) {
+            QStringList values;
+            for (std::size_t row = 0; row < store.size(); ++row)
+                values << (store.isNull(row) ? QString() : store.text(row));
+            return values;
+        };
+        QCOMPARE(textsOf(texts), expected);
+
+        // Copied on, sealed and not, the rows come out the same.
+        ColumnStore copy(QStringLiteral("t"), ColumnKind::Text);
+        copy.appendText(u"first");
+        copy.appendStore(texts);
+        QCOMPARE(textsOf(copy), QStringList{"first"} + expected);
+        ColumnStore again = ColumnStore::joined({&texts, &copy});
+        QCOMPARE(textsOf(again), expected + QStringList{"first"} + expected);
+        again.truncate(7);
+        QCOMPARE(textsOf(again), expected + QStringList{"first"});
+        again.truncate(2);
+        QCOMPARE(textsOf(again), expected.mid(0, 2));
+        again.append(FieldValue::text(QStringLiteral("next")));
+        QCOMPARE(textsOf(again), expected.mid(0, 2) + QStringList{"next"});
+
+        ColumnStore small(QStringLiteral("n"), ColumnKind::Integer);
+        small.appendNumber(7);
+        small.appendNumber(-8);
+        ColumnStore numbers = ColumnStore::joined({&small});
+        numbers.appendNumber(100);
+        numbers.replace(0, FieldValue::integer(70'000));  // widens the rows read and the tail alike
+        numbers.appendNumber(5'000'000'000);
+        numbers.replace(1, FieldValue::null(ColumnKind::Integer));
+        QCOMPARE(numbers.size(), 4u);
+        QCOMPARE(numbers.number(0), 70'000);
+        QVERIFY(numbers.isNull(1));
+        QCOMPARE(numbers.number(2), 100);
+        QCOMPARE(numbers.number(3), 5'000'000'000);
+        numbers.truncate(3);
+        QCOMPARE(numbers.number(2), 100);
+        QCOMPARE(numbers.size(), 3u);
+    }
 };
 
 KELMORA_TEST_MAIN_EVERY_ENGINE(SnapshotTextsTest)
