@@ -201,6 +201,7 @@ public:
     // Each range is a read transaction of its own, begun when its statement
     // starts; data_version tells whether anyone committed between them.
     QString changeCounterStatement() const override { return QStringLiteral("PRAGMA data_version"); }
+    std::optional<SharedSnapshot> sharedSnapshot() const override { return std::nullopt; }
 
     // A whole number is kept as an integer, and times 10000 it stays exact
     // (or turns into a double past the 64-bit range). A number with decimals
@@ -408,11 +409,8 @@ public:
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
 
-    // One stream: ranges read by statements of their own would each see the
-    // table as of their own start, and a row that another counter changes
-    // meanwhile moves to another page, where a later range would read it a
-    // second time.
-    qint64 rowPositionsPerStream() const override { return std::numeric_limits<qint64>::max(); }
+    // Pages of 8 KiB: a range of a megabyte or more is worth a connection.
+    qint64 rowPositionsPerStream() const override { return 128; }
     QString changeCounterStatement() const override { return {}; }
 
     // NUMERIC adds exactly. scale() takes only numbers of exact types and
@@ -442,6 +440,19 @@ public:
 
     // The driver sends the server a request to cancel, over a connection of its own.
     bool cancelsRunningStatements() const override { return true; }
+
+    // Ranges read by statements of their own would each see the table as
+    // of their own start, and a row that another counter changes meanwhile
+    // moves to another page, where a later range would read it a second
+    // time. Each range's transaction takes the first one's snapshot, so all
+    // see the table as of that one moment; a row version the snapshot sees
+    // stays on its page while a transaction holds the snapshot.
+    std::optional<SharedSnapshot> sharedSnapshot() const override
+    {
+        return SharedSnapshot{
+            QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
+            QStringLiteral("SELECT pg_export_snapshot()"), QStringLiteral("SET TRANSACTION SNAPSHOT '%1'")};
+    }
 
     // An index with text_pattern_ops serves LIKE with a literal beginning
     // whatever the database's collation.

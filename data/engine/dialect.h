@@ -102,8 +102,20 @@ public:
     // One row of one number that changes whenever another connection has
     // committed a change since the connection last read it, so that ranges
     // read by statements of their own can be told to have seen one moment;
-    // empty when the engine reads a table in one stream anyway.
+    // empty where the ranges share one snapshot instead.
     virtual QString changeCounterStatement() const = 0;
+    // Ranges read by statements of their own see one moment when each
+    // range's transaction takes the snapshot that the first range's
+    // transaction exports. What a range's connection runs before its
+    // transaction begins, the statement that exports the snapshot (one row:
+    // its name) and the one that takes it (%1: the name); none where the
+    // engine shares no snapshots.
+    struct SharedSnapshot {
+        QString sessionSetup;
+        QString exportStatement;
+        QString importStatement;
+    };
+    virtual std::optional<SharedSnapshot> sharedSnapshot() const = 0;
 
     // Summing amounts in the engine, exactly. One amount column and whether
     // its Null counts as 0 (otherwise a Null leaves the sum to the program).

@@ -5,6 +5,7 @@
 #include "sqlfailure.h"
 
 #include <QAtomicInteger>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -38,10 +41,99 @@ QString uniqueStreamName()
     return QStringLiteral("kelmora-stream-%1").arg(++counter);
 }
 
-// One range read on a streaming connection of its own.
-Result<Stores> readOnStreamingConnection(const TableReader::Plan& plan,
-                                                          const QString& statement,
-                                                          const FirstRows& firstRows)
+// The one snapshot the ranges of a read share: the first range's
+// transaction offers it, each other range's transaction takes it, and the
+// first keeps its transaction open until every other one has taken it (or
+// given up), as the engine requires.
+class SharedMoment {
+public:
+    explicit SharedMoment(std::size_t takers) : m_waiting(takers) {}
+
+    void offer(std::optional<QString> name)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_name = std::move(name);
+        m_offered = true;
+        m_changed.notify_all();
+    }
+    std::optional<QString> await()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_offered; });
+        return m_name;
+    }
+    void taken()
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_waiting;
+        m_changed.notify_all();
+    }
+    void awaitTaken()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waiting == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_offered = false;
+    std::optional<QString> m_name;
+    std::size_t m_waiting;
+};
+
+// Begins the range's transaction in the shared snapshot: the first range
+// exports it, the others take it. Every path offers (the first) or counts
+// itself as having taken it (the others), so that no range waits for ever.
+Outcome joinMoment(QSqlDatabase& database, const Dialect::SharedSnapshot& shared, SharedMoment& moment, bool first)
+{
+    bool done = false;
+    const auto finish = [&](std::optional<QString> name = std::nullopt) {
+        if (done)
+            return;
+        done = true;
+        if (first)
+            moment.offer(std::move(name));
+        else
+            moment.taken();
+    };
+    const auto failed = [&](const QSqlQuery& query) {
+        finish();
+        return Outcome(sqlFailure(query.lastError()));
+    };
+    QSqlQuery query(database);
+    if (!query.exec(shared.sessionSetup))
+        return failed(query);
+    if (!database.transaction()) {
+        finish();
+        return sqlFailure(database.lastError());
+    }
+    if (first) {
+        if (!query.exec(shared.exportStatement) || !query.next())
+            return failed(query);
+        const QString name = query.value(0).toString();
+        query.finish();
+        finish(name);
+        return {};
+    }
+    const std::optional<QString> name = moment.await();
+    // The name is the engine's; it is checked all the same before it goes into a statement.
+    static const QRegularExpression snapshotName(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    if (!name || !snapshotName.match(*name).hasMatch()) {
+        finish();
+        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The table's first range could not share its moment.")};
+    }
+    if (!query.exec(shared.importStatement.arg(*name)))
+        return failed(query);
+    query.finish();
+    finish();
+    return {};
+}
+
+// One range read on a streaming connection of its own; with a moment, in a
+// transaction that shares it.
+Result<Stores> readOnStreamingConnection(const TableReader::Plan& plan, const QString& statement,
+                                         const FirstRows& firstRows, SharedMoment* moment, bool first)
 {
     const QString name = uniqueStreamName();
     std::optional<Result<Stores>> result;
@@ -49,12 +141,24 @@ Result<Stores> readOnStreamingConnection(const TableReader::Plan& plan,
         QSqlDatabase database = QSqlDatabase::cloneDatabase(plan.connectionName, name);
         database.setDatabaseName(database.databaseName() + QLatin1Char(';') + plan.streamingOptions);
         if (!database.open()) {
+            if (moment)
+                first ? moment->offer(std::nullopt) : moment->taken();
             result.emplace(sqlFailure(database.lastError()));
         } else {
-            const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
-                return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
-            };
-            result.emplace(OdbcBlockReader::readAll(database, execute, plan.options, firstRows));
+            const Outcome joined = moment ? joinMoment(database, *plan.sharedSnapshot, *moment, first) : Outcome();
+            if (joined.ok()) {
+                const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+                    return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
+                };
+                result.emplace(OdbcBlockReader::readAll(database, execute, plan.options, firstRows));
+            } else {
+                result.emplace(joined.error());
+            }
+            if (moment && first)
+                moment->awaitTaken();
+            // The transaction only read.
+            if (moment)
+                database.rollback();
             database.close();
         }
     }
@@ -92,9 +196,12 @@ Result<Stores> readRanges(const TableReader::Plan& plan,
                                            const std::function<void(const Stores&)>& firstRows)
 {
     std::vector<std::optional<Result<Stores>>> results(statements.size());
+    std::optional<SharedMoment> moment;
+    if (plan.sharedSnapshot && statements.size() > 1)
+        moment.emplace(statements.size() - 1);
     const auto readRange = [&](std::size_t i, const FirstRows& first) {
         waitForStart(plan, i);
-        results[i].emplace(readOnStreamingConnection(plan, statements[i], first));
+        results[i].emplace(readOnStreamingConnection(plan, statements[i], first, moment ? &*moment : nullptr, i == 0));
     };
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < statements.size(); ++i)
@@ -185,6 +292,7 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
     const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
     planned.wholeStatement = whole;
     planned.changeCounterStatement = dialect.changeCounterStatement();
+    planned.sharedSnapshot = dialect.sharedSnapshot();
     const Result<std::pair<qint64, qint64>> positions = rowRange(m_connection, table);
     if (positions.ok()) {
         const auto [first, last] = positions.value();

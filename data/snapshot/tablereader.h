@@ -1,11 +1,13 @@
 #pragma once
 
+#include "dialect.h"
 #include "odbcblockreader.h"
 
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -27,6 +29,8 @@ public:
         std::vector<QString> statements;  // the ranges, first to last
         QString wholeStatement;           // the whole table in one statement
         QString changeCounterStatement;   // the dialect's; empty: ranges are not checked
+        // The dialect's: the ranges' transactions share one snapshot.
+        std::optional<Dialect::SharedSnapshot> sharedSnapshot;
         OdbcBlockReader::Options options;
         // Each range after the first starts this much after the one before
         // it: lets tests commit between the starts of two ranges.
@@ -52,9 +56,9 @@ public:
     // streaming connection and a thread of its own. firstRows runs at most
     // once, on the calling thread, with the first rows of the first range as
     // soon as more follow them; a table read in one block never gives them.
-    // The rows are the table as of one moment: when another connection
-    // committed while the ranges were read, they are read again in one
-    // statement.
+    // The rows are the table as of one moment: the ranges share one
+    // snapshot where the engine can, and otherwise, when another connection
+    // committed while they were read, they are read again in one statement.
     static Result<Stores> read(const Plan& plan, const std::function<void(const Stores&)>& firstRows = {});
 
 private:

@@ -12,12 +12,17 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QRegularExpression>
 #include <QThread>
 #include <QSqlRecord>
 #include <QTest>
 
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <optional>
+#include <thread>
 
 namespace {
 // A cell as a text that tells every difference: kind, Null, exact value.
@@ -420,6 +425,57 @@ private slots:
         QCOMPARE(described(set.field("receipt_no")), QStringLiteral("int %1").arg(orders));
         const QString last = described(set.field("cust_name"));
         QCOMPARE(first, last);
+    }
+
+    // Another counter changes orders of the first range while the table is
+    // read in ranges, the later ones starting after its commit; the changed
+    // rows' new versions stand on other pages (on PostgreSQL at the table's
+    // end, in the last range). The reading sees one moment: every order
+    // once, and the changed ones all as they were or all as they became.
+    void rowChangedDuringTheReadAppearsOnceInOneVersion()
+    {
+        const int orders = 20000;
+        const int changed = 200;
+        insertNumberedOrders(orders);
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        TableReader reader(m_connection);
+        reader.setRowPositionsPerStream(TestDatabase::engine() == Engine::PostgreSQL ? 16 : 2048);
+        reader.setBlockRows(64);
+        const OdbcBlockReader::KindOf kinds = [](const QString& name, ColumnKind driverKind) {
+            return kindOf("customer", name, driverKind);
+        };
+        Result<TableReader::Plan> plan = reader.plan(QStringLiteral("customer"), {}, kinds);
+        KELMORA_VERIFY_OK(plan);
+        QVERIFY2(reader.streamsUsed() >= 3, qPrintable(QString::number(reader.streamsUsed())));
+        plan.value().options.pauseAfterBlock = std::chrono::milliseconds(2);
+        plan.value().rangeStagger = std::chrono::milliseconds(400);
+
+        std::optional<Result<TableReader::Stores>> read;
+        std::thread reading([&] { read.emplace(TableReader::read(plan.value())); });
+        QThread::msleep(150);
+        TestDatabase::exec(QStringLiteral("update customer set cust_name = 'Changed' where receipt_no <= %1").arg(changed));
+        reading.join();
+
+        KELMORA_VERIFY_OK(*read);
+        const std::vector<ColumnStore>& stores = read->value();
+        const auto column = [&](const char* name) -> const ColumnStore& {
+            return *std::find_if(stores.begin(), stores.end(),
+                                 [&](const ColumnStore& store) { return store.name() == QLatin1String(name); });
+        };
+        const ColumnStore& numbers = column("receipt_no");
+        const ColumnStore& names = column("cust_name");
+        QCOMPARE(numbers.size(), std::size_t(orders));
+        std::vector<int> seen(orders + 1, 0);
+        QSet<QString> changedNames;
+        for (std::size_t row = 0; row < numbers.size(); ++row) {
+            const qint64 number = numbers.number(row);
+            QVERIFY(number >= 1 && number <= orders);
+            ++seen[std::size_t(number)];
+            if (number <= changed)
+                changedNames.insert(names.text(row));
+        }
+        QVERIFY(std::all_of(seen.begin() + 1, seen.end(), [](int times) { return times == 1; }));
+        QCOMPARE(changedNames.size(), 1);
     }
 
     // Read again in one statement after another counter's commit, the rows
