@@ -131,8 +131,8 @@ void ColumnStore::appendText(QStringView text)
 
 void ColumnStore::appendUtf8(const char* bytes, qsizetype length)
 {
-    const bool ascii = std::all_of(bytes, bytes + length, [](char byte) { return (uchar(byte) & 0x80) == 0; });
-    if (!ascii) {
+    // Valid UTF-8 is kept as it comes, in any script.
+    if (!QByteArrayView(bytes, length).isValidUtf8()) {
         appendText(QString::fromUtf8(bytes, length));
         return;
     }

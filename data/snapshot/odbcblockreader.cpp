@@ -107,8 +107,11 @@ std::optional<qint64> isoDateDay(const char* text, SQLLEN size)
     };
     if (size != 10 || text[4] != '-' || text[7] != '-')
         return std::nullopt;
-    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
-    if (!date.isValid() || date.year() < 1)
+    const int year = digits(0, 4);
+    if (year < 1)
+        return std::nullopt;
+    const QDate date(year, digits(5, 2), digits(8, 2));
+    if (!date.isValid())
         return std::nullopt;
     return date.toJulianDay();
 }
@@ -122,12 +125,14 @@ SQLHSTMT statementHandle(const QSqlQuery& query)
     return *static_cast<const SQLHSTMT*>(handle.constData());
 }
 
-// The reading of one statement on one connection.
+// The reading of one statement on one connection. With stores to fill,
+// every block goes straight into them, which the block notice then sees
+// whole; otherwise each block comes in stores of its own.
 class Stream {
 public:
     Stream(QSqlDatabase& database, const OdbcBlockReader::Execute& execute, const OdbcBlockReader::Options& options,
-           const OdbcBlockReader::BlockDone& blockDone)
-        : m_database(database), m_execute(execute), m_options(options), m_blockDone(blockDone)
+           const OdbcBlockReader::BlockDone& blockDone, OdbcBlockReader::Stores* filled = nullptr)
+        : m_database(database), m_execute(execute), m_options(options), m_blockDone(blockDone), m_filled(filled)
     {
     }
 
@@ -156,7 +161,9 @@ private:
         if (statement == SQL_NULL_HSTMT)
             return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The driver gives no ODBC statement handle.")};
 
-        OdbcBlockReader::Stores stores;
+        OdbcBlockReader::Stores own;
+        OdbcBlockReader::Stores& stores = m_filled ? *m_filled : own;
+        stores.clear();
         std::vector<BoundColumn> columns;
         const SQLULEN rows = describe(query.record(), stores, columns);
         std::vector<SQLUSMALLINT> status(rows);
@@ -408,6 +415,7 @@ private:
     const OdbcBlockReader::Execute& m_execute;
     const OdbcBlockReader::Options& m_options;
     const OdbcBlockReader::BlockDone& m_blockDone;
+    OdbcBlockReader::Stores* m_filled;
     std::map<int, SQLLEN> m_widths;
 };
 }  // namespace
@@ -445,37 +453,36 @@ Result<OdbcBlockReader::Stores> OdbcBlockReader::read(const Execute& execute, co
 Result<OdbcBlockReader::Stores> OdbcBlockReader::readAll(QSqlDatabase& database, const Execute& execute,
                                                          const Options& options, const FirstRows& firstRows)
 {
+    // Every block goes straight into the stores kept. The first block is
+    // handed on once a second one follows it.
     Stores all;
+    std::size_t firstBlock = 0;
     bool firstGiven = false;
-    const auto giveFirst = [&] {
-        if (firstRows.notice && !firstGiven && !all.empty() && all.front().size() > 0) {
-            firstGiven = true;
+    const auto giveFirst = [&](std::size_t rows) {
+        if (!firstRows.notice || firstGiven || all.empty() || rows == 0)
+            return;
+        firstGiven = true;
+        if (rows == all.front().size()) {
             firstRows.notice(all);
+            return;
         }
+        Stores first = all;
+        for (ColumnStore& column : first)
+            column.truncate(rows);
+        firstRows.notice(first);
     };
-    const BlockDone keep = [&](Stores& stores) {
-        giveFirst();
-        if (all.empty())
-            all = std::move(stores);
+    const BlockDone kept = [&](Stores& stores) {
+        const std::size_t rows = stores.empty() ? 0 : stores.front().size();
+        if (firstBlock == 0)
+            firstBlock = rows;
         else
-            for (std::size_t c = 0; c < all.size(); ++c)
-                all[c].appendStore(stores[c]);
-        stores.clear();
+            giveFirst(firstBlock);
         return Outcome();
     };
-    // Each block's stores start empty (the stream makes them per read); the
-    // first block's become the kept ones.
-    BlockDone moveOn = [&](Stores& stores) {
-        Outcome outcome = keep(stores);
-        // The stream goes on filling stores of the same columns.
-        for (const ColumnStore& column : all)
-            stores.emplace_back(column.name(), column.kind());
-        return outcome;
-    };
-    const Outcome outcome = stream(database, execute, options, moveOn, [&] { all.clear(); });
+    const Outcome outcome = Stream(database, execute, options, kept, &all).read([&] { firstBlock = 0; });
     if (!outcome.ok())
         return outcome.error();
     if (firstRows.atEnd)
-        giveFirst();
+        giveFirst(all.empty() ? 0 : all.front().size());
     return all;
 }

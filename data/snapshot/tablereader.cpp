@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -214,14 +215,32 @@ Result<Stores> readRanges(const TableReader::Plan& plan,
         if (!result->ok())
             return result->error();
     }
-    Stores stores;
+    // The columns are joined at once, each on one of a few threads: a
+    // large table's join takes a tenth of its read on one.
     const std::size_t columns = results.front()->value().size();
-    for (std::size_t c = 0; c < columns; ++c) {
-        std::vector<ColumnStore*> parts;
-        for (std::optional<Result<Stores>>& result : results)
-            parts.push_back(&result->value()[c]);
-        stores.push_back(ColumnStore::joined(std::move(parts)));
+    std::vector<std::optional<ColumnStore>> joined(columns);
+    std::atomic<std::size_t> nextColumn{0};
+    const auto join = [&] {
+        for (std::size_t c = nextColumn++; c < columns; c = nextColumn++) {
+            std::vector<ColumnStore*> parts;
+            for (std::optional<Result<Stores>>& result : results)
+                parts.push_back(&result->value()[c]);
+            joined[c].emplace(ColumnStore::joined(std::move(parts)));
+        }
+    };
+    if (statements.size() > 1) {
+        std::vector<std::thread> joiners;
+        for (std::size_t i = 1; i < std::min<std::size_t>(columns, statements.size()); ++i)
+            joiners.emplace_back(join);
+        join();
+        for (std::thread& joiner : joiners)
+            joiner.join();
+    } else {
+        join();
     }
+    Stores stores;
+    for (std::optional<ColumnStore>& column : joined)
+        stores.push_back(std::move(*column));
     results.clear();
     giveBackFreedMemory();
     return stores;
