@@ -85,8 +85,8 @@ void ColumnStore::putNumber(std::size_t row, qint64 number)
 
 void ColumnStore::appendNull()
 {
-    m_nulls.push_back(true);
     Part& part = growing();
+    part.nulls.push_back(true);
     if (m_kind == ColumnKind::Text) {
         part.texts.emplace_back(0, 0);
     } else {
@@ -102,7 +102,7 @@ void ColumnStore::appendUnreadable(QString storedText)
 
 void ColumnStore::appendNumber(qint64 number)
 {
-    m_nulls.push_back(false);
+    growing().nulls.push_back(false);
     widenFor(number);
     std::vector<char>& numbers = growing().numbers;
     const std::size_t at = numbers.size();
@@ -112,7 +112,7 @@ void ColumnStore::appendNumber(qint64 number)
 
 void ColumnStore::appendText(QStringView text)
 {
-    m_nulls.push_back(false);
+    growing().nulls.push_back(false);
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; });
     if (!ascii) {
         const QByteArray bytes = text.toUtf8();
@@ -136,8 +136,8 @@ void ColumnStore::appendUtf8(const char* bytes, qsizetype length)
         appendText(QString::fromUtf8(bytes, length));
         return;
     }
-    m_nulls.push_back(false);
     const TextPlace place = storeBytes(bytes, length);
+    growing().nulls.push_back(false);
     growing().texts.push_back(place);
 }
 
@@ -185,6 +185,7 @@ void ColumnStore::appendPart(const ColumnStore& other, const Part& part, std::si
     if (rows == 0)
         return;
     Part& target = growing();
+    target.nulls.insert(target.nulls.end(), part.nulls.begin(), part.nulls.end());
     if (m_kind == ColumnKind::Text) {
         // The part's bytes are copied whole; its texts that lie there keep
         // their order, each start moved by where the bytes now begin. A
@@ -232,7 +233,6 @@ void ColumnStore::appendStore(const ColumnStore& other)
     const std::size_t bulkRows = std::min(other.size(), other.m_tailStart);
     appendPart(other, other.m_bulk, 0, bulkRows);
     appendPart(other, other.m_tail, bulkRows, other.size() - bulkRows);
-    m_nulls.insert(m_nulls.end(), other.m_nulls.begin(), other.m_nulls.end());
 }
 
 void ColumnStore::truncate(std::size_t rows)
@@ -249,9 +249,9 @@ void ColumnStore::truncate(std::size_t rows)
         return;
     }
     m_unreadable.erase(m_unreadable.lower_bound(rows), m_unreadable.end());
-    m_nulls.resize(rows);
     Part& part = growing();
     const std::size_t partRows = sealed() ? rows - m_tailStart : rows;
+    part.nulls.resize(partRows);
     if (m_kind != ColumnKind::Text) {
         part.numbers.resize(partRows * std::size_t(m_width));
         return;
@@ -268,8 +268,8 @@ void ColumnStore::truncate(std::size_t rows)
 
 void ColumnStore::squeeze()
 {
-    m_nulls.shrink_to_fit();
     for (Part* part : {&m_bulk, &m_tail}) {
+        part->nulls.shrink_to_fit();
         part->numbers.shrink_to_fit();
         part->texts.shrink_to_fit();
         part->bytes.shrink_to_fit();
@@ -283,15 +283,16 @@ std::size_t ColumnStore::bytesUsed() const
         unreadable += sizeof(row) + sizeof(text) + std::size_t(text.size()) * sizeof(QChar);
     std::size_t parts = 0;
     for (const Part* part : {&m_bulk, &m_tail})
-        parts += part->numbers.capacity() + part->texts.capacity() * sizeof(TextPlace) + part->bytes.capacity();
-    return m_nulls.capacity() / 8 + parts + unreadable;
+        parts += part->nulls.capacity() / 8 + part->numbers.capacity() + part->texts.capacity() * sizeof(TextPlace)
+                 + part->bytes.capacity();
+    return parts + unreadable;
 }
 
 void ColumnStore::reserve(std::size_t rows)
 {
-    m_nulls.reserve(rows);
     Part& part = growing();
     const std::size_t partRows = sealed() ? rows - std::min(rows, m_tailStart) : rows;
+    part.nulls.reserve(partRows);
     if (m_kind == ColumnKind::Text)
         part.texts.reserve(partRows);
     else
@@ -342,7 +343,7 @@ void ColumnStore::replace(std::size_t row, const FieldValue& value)
     m_unreadable.erase(row);
     if (value.isUnreadable() && m_kind != ColumnKind::Text)
         m_unreadable.emplace(row, value.textValue());
-    m_nulls[row] = value.isNull();
+    setNull(row, value.isNull());
     // A replaced text stays unused in the buffer until the set is closed.
     if (m_kind == ColumnKind::Text)
         textPlace(row) = storeText(value);
@@ -357,7 +358,7 @@ double ColumnStore::real(std::size_t row) const
 
 FieldValue ColumnStore::value(std::size_t row) const
 {
-    if (m_nulls[row]) {
+    if (isNull(row)) {
         if (!m_unreadable.empty()) {
             if (const auto unreadable = m_unreadable.find(row); unreadable != m_unreadable.end())
                 return FieldValue::unreadable(m_kind, unreadable->second);

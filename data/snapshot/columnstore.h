@@ -28,7 +28,7 @@ public:
 
     const QString& name() const { return m_name; }
     ColumnKind kind() const { return m_kind; }
-    std::size_t size() const { return m_nulls.size(); }
+    std::size_t size() const { return m_bulk.nulls.size() + m_tail.nulls.size(); }
 
     void reserve(std::size_t rows);
     void append(const FieldValue& value);
@@ -36,7 +36,10 @@ public:
 
     FieldValue value(std::size_t row) const;
     // No value of the column's kind: a Null or an unreadable value.
-    bool isNull(std::size_t row) const { return m_nulls[row]; }
+    bool isNull(std::size_t row) const
+    {
+        return row < m_tailStart ? m_bulk.nulls[row] : m_tail.nulls[row - m_tailStart];
+    }
     // How many of the rows hold an unreadable value.
     std::size_t unreadableCount() const { return m_unreadable.size(); }
     qint64 number(std::size_t row) const
@@ -95,6 +98,7 @@ private:
     // bulk's first byte on through the tail's, so that a row of either part
     // may hold a text of either.
     struct Part {
+        std::vector<bool> nulls;
         std::vector<char> numbers;     // every kind but Text
         std::vector<TextPlace> texts;  // Text
         std::vector<char> bytes;       // UTF-8
@@ -105,6 +109,13 @@ private:
     Part& growing() { return sealed() ? m_tail : m_bulk; }
     std::size_t textEnd() const { return m_bulk.bytes.size() + m_tail.bytes.size(); }
     TextPlace& textPlace(std::size_t row) { return row < m_tailStart ? m_bulk.texts[row] : m_tail.texts[row - m_tailStart]; }
+    void setNull(std::size_t row, bool null)
+    {
+        if (row < m_tailStart)
+            m_bulk.nulls[row] = null;
+        else
+            m_tail.nulls[row - m_tailStart] = null;
+    }
     void appendPart(const ColumnStore& other, const Part& part, std::size_t firstRow, std::size_t rows);
     qint64 numberOf(const FieldValue& value) const;
     TextPlace storeText(const FieldValue& value);
@@ -114,7 +125,6 @@ private:
 
     QString m_name;
     ColumnKind m_kind;
-    std::vector<bool> m_nulls;
     int m_width = 1;  // bytes per number, in both parts
     Part m_bulk;
     Part m_tail;

@@ -132,6 +132,11 @@ void InMemoryCopy::adopt(OdbcBlockReader::Stores stores, int addedColumns)
     for (int i = 0; i < shownColumns; ++i)
         columnByName.insert(columns[i].name().toLower(), i);
     const std::size_t rows = columns.empty() ? 0 : columns.front().size();
+    // Room for the rows an Add appends, so that the first ones do not copy
+    // the lists of a table of millions (the column stores keep them apart).
+    constexpr std::size_t AddsWithoutCopying = 1 << 16;
+    deleted.reserve(rows + AddsWithoutCopying);
+    visible.reserve(rows + AddsWithoutCopying);
     deleted.assign(rows, false);
     visible.resize(rows);
     std::iota(visible.begin(), visible.end(), quint32(0));
