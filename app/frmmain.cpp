@@ -6,6 +6,7 @@
 #include "frmdaybook.h"
 #include "frmmgraph.h"
 #include "frmpassword.h"
+#include "frmpricelist.h"
 #include "messageseam.h"
 #include "pictures.h"
 #include "programexit.h"
@@ -108,6 +109,9 @@ std::span<const frmMain::Entry> frmMain::entries()
         // Below the others, so that every entry above keeps its place.
         {"lblDayBook", "Day Book", "shpStillDayBook", "shpMovDayBook", 600, 2400, "lblMovDayBook",
          "The day's orders, payments and takings here.", 600, 4905, 3000, 5025, &frmMain::lblDayBook_Click},
+        // Beside the day book, in the right column's row below the link.
+        {"lblPriceList", "Price List", "shpStillPriceList", "shpMovPriceList", 5160, 3360, "lblMovPriceList",
+         "The Price of every Garment can be Set here.", 5520, 4905, 3600, 5025, &frmMain::lblPriceList_Click},
     };
     return table;
 }
@@ -334,6 +338,14 @@ void frmMain::lblDayBook_Click()
     book->Load();
     book->show();
     hide();
+}
+
+void frmMain::lblPriceList_Click()
+{
+    // Over the menu, as About: the prices are set and the menu is there again.
+    frmPriceList prices(this);
+    if (prices.Load())
+        MessageSeam::execDialog(prices);
 }
 
 void frmMain::lblExit_Click()

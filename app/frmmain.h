@@ -12,7 +12,7 @@ class QLabel;
 class ShapeWidget;
 class WindowDragHandler;
 
-// The main menu, the hub every screen is reached from: eight entries in two
+// The main menu, the hub every screen is reached from: nine entries in two
 // columns, each a label on a green shape with a lighter shape that slides
 // out from behind it, with a line describing the entry, while the mouse is
 // over the label. A borderless window without a taskbar entry, dragged by
@@ -22,7 +22,7 @@ class frmMain : public QWidget {
 
 public:
     static constexpr int FormWidth = 8460;
-    // Grown below the left column for its fifth entry, the day book.
+    // Grown below both columns for the day book and the price list.
     static constexpr int FormHeight = 5865;
 
     explicit frmMain(QWidget* parent = nullptr);
@@ -62,6 +62,7 @@ private:
     void lblPassword_Click();
     void lblExit_Click();
     void lblDayBook_Click();
+    void lblPriceList_Click();
 
     // The menu closes itself for a record screen; any other close ends the
     // program, as nothing else would be left to return to.

@@ -9,16 +9,19 @@
 // an Add (the first after opening and the median), the name search,
 // Normalize catching up with another counter, the three performance sums
 // (with the tables' indexes and then without them), the export of the
-// orders as CSV and the day book's lists and customer search, with its
-// indexes and without them. On SQLite the snapshot is also set against a
-// plain C loop of sqlite3_step over the same table on 8 threads, the
-// physical reference. The employee report is run over employee tables of
-// the report sizes, each in a process of its own (kelmora-bench-report):
-// its first page shown, a page turned to, and the PDF. Each figure is the
-// median of several runs; the ratios are to the client or the reference.
+// orders as CSV, the day book's lists and customer search, with its indexes
+// and without them, and the returning customers offered keystroke by
+// keystroke as a phone is typed, with the phone's index and without it. On
+// SQLite the snapshot is also set against a plain C loop of sqlite3_step
+// over the same table on 8 threads, the physical reference. The employee
+// report is run over employee tables of the report sizes, each in a process
+// of its own (kelmora-bench-report): its first page shown, a page turned to,
+// and the PDF. Each figure is the median of several runs; the ratios are to
+// the client or the reference.
 
 #include "connection.h"
 #include "csvexport.h"
+#include "customerlookup.h"
 #include "customerorders.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
@@ -305,6 +308,58 @@ void measureDayBook(Connection& connection, int runs, std::vector<Figure>& figur
     measureAll(QStringLiteral(" (without the customer's indexes)"));
 }
 
+// The returning customers the order screen offers as the phone of the
+// newest order is typed, keystroke by keystroke: first with the phone
+// column's index the day book's set-up makes, then without it, as on a shop
+// database made elsewhere; the index is made again after. The figures are
+// the slowest keystroke and the mean of all of them.
+void measureCustomerOffer(Connection& connection, int runs, std::vector<Figure>& figures)
+{
+    if (const Outcome installed = DayBookSchema::install(connection); !installed.ok())
+        fail(QStringLiteral("day book"), installed.error());
+    QString phone;
+    {
+        QSqlQuery newest(connection.database());
+        newest.exec(QStringLiteral("select phone from customer where phone like '03%' order by receipt_no desc limit 1"));
+        if (newest.next())
+            phone = newest.value(0).toString();
+    }
+    if (phone.isEmpty())
+        return;
+    // Typed as the screen types it: one PhoneTyping for the whole number,
+    // which picks the longer texts out of a read that held every match.
+    const auto measureTyping = [&](const QString& suffix) {
+        std::vector<std::vector<double>> times(std::size_t(phone.size()));
+        for (int run = 0; run < runs; ++run) {
+            CustomerLookup::PhoneTyping typing;
+            for (qsizetype typed = 1; typed <= phone.size(); ++typed) {
+                QElapsedTimer timer;
+                timer.start();
+                if (const Result<QList<KnownCustomer>> offered = typing.offerFor(connection, phone.left(typed));
+                    !offered.ok())
+                    fail(QStringLiteral("customers offered"), offered.error());
+                times[std::size_t(typed - 1)].push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+        }
+        double slowest = 0;
+        double total = 0;
+        for (const std::vector<double>& keystroke : times) {
+            slowest = std::max(slowest, median(keystroke));
+            total += median(keystroke);
+        }
+        figures.push_back({QStringLiteral("customers offered while '%1' is typed: slowest keystroke").arg(phone) + suffix,
+                           slowest});
+        figures.push_back({QStringLiteral("customers offered while '%1' is typed: mean keystroke").arg(phone) + suffix,
+                           total / double(phone.size())});
+    };
+    measureTyping(QString());
+    QSqlQuery drop(connection.database());
+    drop.exec(QStringLiteral("drop index customer_phone"));
+    measureTyping(QStringLiteral(" (without the phone index)"));
+    if (const Outcome installed = DayBookSchema::install(connection); !installed.ok())
+        fail(QStringLiteral("day book"), installed.error());
+}
+
 std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
 {
     const ConnectionSettings& settings = shop.settings;
@@ -419,6 +474,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     figures.push_back(figuresRow(QStringLiteral("three performance figures"), shop, runs));
     set.close();
     measureExport(shop, connection, runs, figures);
+    measureCustomerOffer(connection, runs, figures);
     measureDayBook(connection, runs, figures);
     dropIndexes(connection, shop);
     figures.push_back(figuresRow(QStringLiteral("three performance figures, tables without an index"), shop, runs));

@@ -1,16 +1,24 @@
 #include "frmcustomer.h"
 
 #include "boxtext.h"
+#include "chargesuggester.h"
+#include "customeroffer.h"
+#include "fonts.h"
 #include "formcontrols.h"
 #include "frmcriteria.h"
+#include "frmcustomerorders.h"
 #include "garmentcatalogue.h"
+#include "labelbutton.h"
+#include "labelbuttongroup.h"
 #include "messageseam.h"
 #include "orderrecord.h"
+#include "pricelist.h"
 #include "receiptrun.h"
 #include "settings.h"
 #include "twipsrect.h"
 #include "valuerules.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +51,15 @@ constexpr int QtyCaptionWidth = 420;
 constexpr int QtyBoxWidth = 540;
 constexpr int PictureWidth = 1455;
 constexpr int PictureHeight = 855;
+// The helps of a new order, on the line below the charges.
+constexpr int ExpressWidth = 960;
+constexpr int DiscountCaptionWidth = 1080;
+constexpr int DiscountWidth = 540;
+constexpr int DiscountMaxLength = 6;
+
+const LabelButtonDesign HistoryDesign{"lblHistory", "&History", "shpHistory", ShapeWidget::Kind::RoundedRectangle,
+                                      960, 330};
+constexpr QPoint HistoryPlace(6660, 5055);  // over Exit
 
 // A caption's or a box's place on its line.
 QRect onLine(int left, int top, int width)
@@ -56,6 +73,7 @@ frmCustomer::frmCustomer(std::function<void()> showFreshMenu, QWidget* parent)
 {
     buildHeader();
     buildGarmentColumns();
+    buildHistoryButton();
     setTabOrderOfBoxes();
     txtCustName->setFocus();
 }
@@ -150,6 +168,75 @@ void frmCustomer::buildTotals(int left, int top)
     top += GarmentRowStep;
     caption("Charges:", "lblPrice", left, top, totalsCaptionWidth, CaptionColour::Red);
     txtPrice = box("txtPrice", left + totalsCaptionWidth, top, totalsBoxWidth);
+    buildNewOrderHelps(left, top + GarmentRowStep);
+}
+
+void frmCustomer::buildNewOrderHelps(int left, int top)
+{
+    chkExpress = new QCheckBox(QStringLiteral("Exp&ress"), this);
+    chkExpress->setObjectName(QStringLiteral("chkExpress"));
+    chkExpress->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, true));
+    chkExpress->setGeometry(onLine(left, top, ExpressWidth));
+    QLabel* discountCaption = caption("Discount %:", "lblDiscount", left + ExpressWidth, top, DiscountCaptionWidth);
+    txtDiscount = box("txtDiscount", left + ExpressWidth + DiscountCaptionWidth, top, DiscountWidth, DiscountMaxLength);
+
+    QList<ChargeSuggester::CountBox> counts;
+    const auto kinds = GarmentCatalogue::kinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        counts << ChargeSuggester::CountBox{QLatin1String(kinds[i].column), m_garmentBoxes[qsizetype(i)]};
+    for (const OtherLine& line : m_otherLines)
+        counts << ChargeSuggester::CountBox{QLatin1String(line.column), line.quantity};
+    m_chargeSuggester = new ChargeSuggester({txtPrice, chkExpress, discountCaption, txtDiscount}, counts, this);
+
+    m_customerOffer = new CustomerOffer(txtPhone, [this]() -> Connection& { return connection(); }, this);
+    connect(m_customerOffer, &CustomerOffer::chosen, this, &frmCustomer::fillChosenCustomer);
+}
+
+void frmCustomer::buildHistoryButton()
+{
+    auto* history = new LabelButton(this, HistoryDesign, HistoryPlace);
+    // Lit and put out with the screen's own label buttons, one at a time.
+    if (auto* group = findChild<LabelButtonGroup*>())
+        group->add(history);
+    connect(history, &LabelButton::clicked, this, &frmCustomer::History);
+}
+
+void frmCustomer::startNewOrderHelps()
+{
+    // The price list as it is now: it may have been changed since the
+    // screen opened. One that cannot be read leaves the charges to the
+    // operator, as without one.
+    const Result<PriceList> list = PriceListStore::read(connection());
+    m_chargeSuggester->start(list.ok() ? std::optional<PriceList>(list.value()) : std::nullopt);
+    m_customerOffer->setActive(true);
+}
+
+void frmCustomer::endNewOrderHelps()
+{
+    m_chargeSuggester->stop();
+    m_customerOffer->setActive(false);
+}
+
+void frmCustomer::fillChosenCustomer(const KnownCustomer& customer)
+{
+    BoxText::show(txtCustName, customer.name);
+    BoxText::show(txtAddress, customer.address);
+    BoxText::show(txtPhone, customer.phone);
+}
+
+void frmCustomer::History()
+{
+    // The orders of the customer shown (or being typed): by phone when it
+    // has one, else by name.
+    frmCustomerOrders orders(this);
+    if (!orders.Load())
+        return;
+    const QString phone = txtPhone->text().trimmed();
+    if (!phone.isEmpty())
+        orders.lookFor(frmCustomerOrders::By::Phone, phone);
+    else
+        orders.lookFor(frmCustomerOrders::By::Name, txtCustName->text());
+    MessageSeam::execDialog(orders);
 }
 
 void frmCustomer::setTabOrderOfBoxes()
@@ -163,7 +250,9 @@ void frmCustomer::setTabOrderOfBoxes()
         order << m_garmentBoxes[number - 1];
     for (const OtherLine& line : m_otherLines)
         order << line.name << line.quantity;
-    order << txtTotQty << txtPrice << criteriaButton() << normalizeButton() << txtReceiptNo << recordNumberBox();
+    // The helps of a new order follow the charges; hidden, the focus passes them.
+    order << txtTotQty << txtPrice << chkExpress << txtDiscount;
+    order << criteriaButton() << normalizeButton() << txtReceiptNo << recordNumberBox();
     FormControls::chainTabOrder(order);
 }
 
@@ -179,6 +268,7 @@ Result<qint32> frmCustomer::CalculateTotQty() const
 
 Outcome frmCustomer::showRecordFields()
 {
+    endNewOrderHelps();
     const RecordSet& set = recordSet();
     const std::pair<QLineEdit*, const char*> header[] = {
         {txtReceiptNo, "receipt_no"}, {txtCustName, "cust_name"},   {txtAddress, "address"},
@@ -277,6 +367,7 @@ void frmCustomer::setAddDefaults()
     }
     txtTotQty->clear();
     txtPrice->clear();
+    startNewOrderHelps();
 }
 
 QWidget* frmCustomer::firstBox()

@@ -7,11 +7,18 @@
 
 #include <QList>
 
+class ChargeSuggester;
+class CustomerOffer;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
+struct KnownCustomer;
 
 // The order screen: one order of the customer table at a time, with its
-// header, the 27 garment counts, three other items, the total and charges.
+// header, the 27 garment counts, three other items, the total and charges;
+// while a new order is typed, the charges worked out from the shop's price
+// list and the returning customers offered by phone; and each customer's
+// orders (History).
 class frmCustomer : public RecordScreen {
     Q_OBJECT
 
@@ -50,6 +57,15 @@ private:
                     FormControls::CaptionColour colour = FormControls::CaptionColour::Default);
     QLineEdit* box(const char* name, int left, int top, int width, int maxLength = 0);
 
+    // The helps of a new order: the charges from the price list, the
+    // returning customers offered by phone, and the customer's orders.
+    void buildNewOrderHelps(int left, int top);
+    void buildHistoryButton();
+    void startNewOrderHelps();
+    void endNewOrderHelps();
+    void fillChosenCustomer(const KnownCustomer& customer);
+    void History();
+
     QLineEdit* txtReceiptNo = nullptr;
     QLineEdit* txtCustName = nullptr;
     QLineEdit* txtAddress = nullptr;
@@ -60,5 +76,9 @@ private:
     QLineEdit* txtPrice = nullptr;
     QList<QLineEdit*> m_garmentBoxes;  // catalogue order
     QList<OtherLine> m_otherLines;
+    QCheckBox* chkExpress = nullptr;
+    QLineEdit* txtDiscount = nullptr;
+    ChargeSuggester* m_chargeSuggester = nullptr;
+    CustomerOffer* m_customerOffer = nullptr;
     ReportEngine CReportCust{QLatin1String(ReceiptRun::ReportFile), QLatin1String(ReceiptRun::WindowTitle), this};
 };

@@ -6,64 +6,165 @@
 #include "sqlfailure.h"
 #include "valueconversion.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 // Orders read in phone order before the distinct customers are picked out:
 // a customer with many orders takes several of them.
 constexpr int OrdersRead = 400;
 
-Result<QDate> lastOrderDate(Connection& connection, const KnownCustomer& customer)
+// A customer's orders are told apart by phone and name; their address may
+// have changed between them.
+QString customerKey(const QString& phone, const QString& name)
 {
-    QSqlQuery query(connection.database());
-    if (!query.prepare(QStringLiteral("select max(order_date) from customer where phone = ? and cust_name = ?")))
-        return sqlFailure(query.lastError());
-    query.addBindValue(customer.phone);
-    query.addBindValue(customer.name);
-    if (!query.exec())
-        return sqlFailure(query.lastError());
-    if (!query.next())
-        return QDate();
-    const Result<FieldValue> date = ValueConversion::fromDriver(query.value(0), ColumnKind::Date);
+    return phone + QChar(0x1f) + name;
+}
+
+QDate dateOf(const QVariant& stored)
+{
+    const Result<FieldValue> date = ValueConversion::fromDriver(stored, ColumnKind::Date);
     return date.ok() && !date.value().isNull() ? date.value().dateValue() : QDate();
 }
-}  // namespace
 
-Result<QList<KnownCustomer>> CustomerLookup::byPhoneBeginning(Connection& connection, const QString& typed)
+// The last order date of each customer offered, over all their orders, in
+// one statement: the phones' index finds them.
+Outcome readLastOrderDates(Connection& connection, QList<KnownCustomer>& customers)
 {
-    const QString beginning = typed.trimmed();
-    if (beginning.isEmpty())
-        return QList<KnownCustomer>();
+    QStringList phones;
+    for (const KnownCustomer& customer : customers) {
+        if (!phones.contains(customer.phone))
+            phones << customer.phone;
+    }
+    QStringList marks(phones.size(), QStringLiteral("?"));
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("select phone, cust_name, max(order_date) from customer where phone in (%1) "
+                                      "group by phone, cust_name")
+                           .arg(marks.join(QLatin1Char(',')))))
+        return sqlFailure(query.lastError());
+    for (const QString& phone : phones)
+        query.addBindValue(phone);
+    if (!query.exec())
+        return sqlFailure(query.lastError());
+    QHash<QString, QDate> last;
+    while (query.next())
+        last.insert(customerKey(query.value(0).toString(), query.value(1).toString()), dateOf(query.value(2)));
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    for (KnownCustomer& customer : customers)
+        customer.lastOrderDate = last.value(customerKey(customer.phone, customer.name));
+    return {};
+}
+// Every order read whose phone begins with the text, one KnownCustomer each
+// with that order's date, in phone order; at most OrdersRead of them.
+Result<QList<KnownCustomer>> readOrders(Connection& connection, const QString& beginning)
+{
     const Dialect& dialect = connection.dialect();
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("select cust_name, address, phone from customer where %1 order by phone limit %2")
+    // No order asked of the engine: sorting every match of a short beginning
+    // would cost as much as reading them all (PostgreSQL's pattern index
+    // does not give the column's own order), while the first ones found
+    // end the read at once, with the index or without. The orders read are
+    // sorted here; when they are all the matches, the customers offered are
+    // the first ones in phone order.
+    if (!query.prepare(QStringLiteral("select cust_name, address, phone, order_date from customer where %1 limit %2")
                            .arg(dialect.beginsWith(QStringLiteral("phone")))
                            .arg(OrdersRead)))
         return sqlFailure(query.lastError());
     query.addBindValue(dialect.beginsWithParameter(beginning));
     if (!query.exec())
         return sqlFailure(query.lastError());
-    QList<KnownCustomer> customers;
-    QSet<QString> seen;
-    while (query.next() && customers.size() < MostOffered) {
-        KnownCustomer customer{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(), {}};
-        const QString key = customer.phone + QChar(0x1f) + customer.name + QChar(0x1f) + customer.address;
-        if (customer.name.trimmed().isEmpty() || seen.contains(key))
-            continue;
-        seen.insert(key);
-        customers << customer;
+    QList<KnownCustomer> orders;
+    while (query.next()) {
+        orders << KnownCustomer{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                dateOf(query.value(3))};
     }
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
     query.finish();
-    for (KnownCustomer& customer : customers) {
-        const Result<QDate> last = lastOrderDate(connection, customer);
-        if (!last.ok())
-            return last.error();
-        customer.lastOrderDate = last.value();
+    std::sort(orders.begin(), orders.end(), [](const KnownCustomer& a, const KnownCustomer& b) {
+        return std::tie(a.phone, a.name, a.address) < std::tie(b.phone, b.name, b.address);
+    });
+    return orders;
+}
+
+// The customers of the orders, each name, address and phone once, the
+// first MostOffered; with their last order dates when the orders are all
+// those of their phones.
+QList<KnownCustomer> customersOf(const QList<KnownCustomer>& orders, bool allOrders)
+{
+    QList<KnownCustomer> customers;
+    QSet<QString> seen;
+    QHash<QString, QDate> last;
+    for (const KnownCustomer& order : orders) {
+        if (order.name.trimmed().isEmpty())
+            continue;
+        const QString key = customerKey(order.phone, order.name);
+        if (order.lastOrderDate.isValid() && (!last.contains(key) || last[key] < order.lastOrderDate))
+            last.insert(key, order.lastOrderDate);
+        const QString withAddress = key + QChar(0x1f) + order.address;
+        if (customers.size() < CustomerLookup::MostOffered && !seen.contains(withAddress)) {
+            seen.insert(withAddress);
+            customers << KnownCustomer{order.name, order.address, order.phone, {}};
+        }
+    }
+    if (allOrders) {
+        for (KnownCustomer& customer : customers)
+            customer.lastOrderDate = last.value(customerKey(customer.phone, customer.name));
+    }
+    return customers;
+}
+}  // namespace
+
+Result<QList<KnownCustomer>> CustomerLookup::byPhoneBeginning(Connection& connection, const QString& typed)
+{
+    return PhoneTyping().offerFor(connection, typed);
+}
+
+void CustomerLookup::PhoneTyping::clear()
+{
+    m_beginning.clear();
+    m_orders.clear();
+}
+
+Result<QList<KnownCustomer>> CustomerLookup::PhoneTyping::offerFor(Connection& connection, const QString& typed)
+{
+    const QString beginning = typed.trimmed();
+    if (beginning.isEmpty())
+        return QList<KnownCustomer>();
+    QList<KnownCustomer> orders;
+    bool allOrders = true;
+    if (!m_beginning.isEmpty() && beginning.startsWith(m_beginning)) {
+        for (const KnownCustomer& order : std::as_const(m_orders)) {
+            if (order.phone.startsWith(beginning))
+                orders << order;
+        }
+    } else {
+        clear();
+        Result<QList<KnownCustomer>> read = readOrders(connection, beginning);
+        if (!read.ok())
+            return read.error();
+        orders = std::move(read.value());
+        // Fewer orders than were asked for are all the orders of these
+        // phones, since each of them begins with the text.
+        allOrders = orders.size() < OrdersRead;
+        if (allOrders) {
+            m_beginning = beginning;
+            m_orders = orders;
+        }
+    }
+    QList<KnownCustomer> customers = customersOf(orders, allOrders);
+    if (!allOrders && !customers.isEmpty()) {
+        if (const Outcome dated = readLastOrderDates(connection, customers); !dated.ok())
+            return dated.error();
     }
     return customers;
 }

@@ -152,3 +152,33 @@ Outcome PriceListStore::store(Connection& connection, const PriceList& list)
     }
     return transaction.commit();
 }
+
+Outcome PriceListStore::storeItem(Connection& connection, const QString& item, std::optional<Amount> amount)
+{
+    if (amount) {
+        if (const Outcome exact = connection.dialect().keepsExactly(FieldValue::amount(*amount)); !exact.ok())
+            return exact;
+    }
+    if (const Outcome made = install(connection); !made.ok())
+        return made;
+    TransactionGuard transaction(connection);
+    if (!transaction.begun())
+        return transaction.error();
+    QSqlQuery remove(connection.database());
+    if (!remove.prepare(QStringLiteral("delete from price_list where item = ?")))
+        return sqlFailure(remove.lastError());
+    remove.addBindValue(item);
+    if (!remove.exec())
+        return sqlFailure(remove.lastError());
+    if (amount) {
+        QSqlQuery insert(connection.database());
+        if (!insert.prepare(QStringLiteral("insert into price_list (item, amount) values (?, %1)")
+                                .arg(connection.dialect().parameter(ColumnKind::Amount))))
+            return sqlFailure(insert.lastError());
+        insert.addBindValue(item);
+        insert.addBindValue(ValueConversion::toParameter(FieldValue::amount(*amount)));
+        if (!insert.exec())
+            return sqlFailure(insert.lastError());
+    }
+    return transaction.commit();
+}

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class Connection;
@@ -55,4 +56,9 @@ Outcome install(Connection& connection);
 Result<PriceList> read(Connection& connection);
 // Replaces the stored list with this one, in one transaction.
 Outcome store(Connection& connection, const PriceList& list);
+// Sets the price of one item (or the surcharge, as ExpressItem), or takes
+// it off the list when there is none, in one transaction; the other rows
+// stay as they are, so a change made meanwhile at another counter is kept.
+// Creates the table when it is missing.
+Outcome storeItem(Connection& connection, const QString& item, std::optional<Amount> amount);
 }  // namespace PriceListStore

@@ -3,6 +3,7 @@
 #include "frmabout.h"
 #include "frmcriteria.h"
 #include "frmcustomer.h"
+#include "frmcustomerorders.h"
 #include "frmdaybook.h"
 #include "frmemp.h"
 #include "frmempsearch.h"
@@ -13,6 +14,7 @@
 #include "frmmain.h"
 #include "frmmgraph.h"
 #include "frmpassword.h"
+#include "frmpricelist.h"
 #include "frmreportcriteria.h"
 #include "messagerecorder.h"
 #include "programwindow.h"
@@ -114,6 +116,12 @@ const std::vector<WindowRow>& windows()
              book->Load();
              return alone(book);
          }},
+        {"frmCustomerOrders", Frame::TitleBar, [] { return alone(new frmCustomerOrders); }},
+        {"frmPriceList", Frame::TitleBar, [] {
+             auto* prices = new frmPriceList;
+             prices->Load();
+             return alone(prices);
+         }},
     };
     return rows;
 }
@@ -140,6 +148,8 @@ const QMap<QString, QStringList>& commandButtons()
           "cmdZoomOut", "cmdWholePage", "cmdClose"}},
         {"frmMGraph", {}},
         {"frmDayBook", {}},
+        {"frmCustomerOrders", {"cmdFind"}},
+        {"frmPriceList", {}},
     };
     return buttons;
 }
