@@ -197,6 +197,11 @@ public:
     // A connection of its own costs about a millisecond; a range of this
     // many rowids takes some ten.
     qint64 rowPositionsPerStream() const override { return 16384; }
+    // The file is the computer's own: a range for each of its cores, up to
+    // sixteen. Its driver spends four times the CPU on a row that SQLite
+    // itself does (every value turned into a text and copied), so that
+    // cores, not the disk, bound the read.
+    int mostRangesAtOnce() const override { return 16; }
 
     // Each range is a read transaction of its own, begun when its statement
     // starts; data_version tells whether anyone committed between them.
@@ -411,6 +416,9 @@ public:
 
     // Pages of 8 KiB: a range of a megabyte or more is worth a connection.
     qint64 rowPositionsPerStream() const override { return 128; }
+    // Each range is a server process of its own, and the server serves
+    // every counter.
+    int mostRangesAtOnce() const override { return 8; }
     QString changeCounterStatement() const override { return {}; }
 
     // NUMERIC adds exactly. scale() takes only numbers of exact types and

@@ -99,6 +99,8 @@ public:
     virtual QString rowRangeCondition(std::optional<qint64> first, std::optional<qint64> last) const = 0;
     // Below this many row positions a range is not worth a connection of its own.
     virtual qint64 rowPositionsPerStream() const = 0;
+    // At most this many ranges at once, however many cores the computer has.
+    virtual int mostRangesAtOnce() const = 0;
     // One row of one number that changes whenever another connection has
     // committed a change since the connection last read it, so that ranges
     // read by statements of their own can be told to have seen one moment;

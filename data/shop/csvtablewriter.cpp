@@ -408,7 +408,10 @@ Result<qint64> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
 
 Result<qint64> CsvTableWriter::write(const TableReader::Plan& plan)
 {
-    if (plan.statements.size() < 2)
+    // Ranges that can be told to see one moment only: an engine whose
+    // ranges share a snapshot (PostgreSQL) does so only in the table
+    // reader's transactions, which these connections do not take.
+    if (plan.statements.size() < 2 || plan.changeCounterStatement.isEmpty())
         return writeWhole(plan);
     std::optional<StreamingConnection> counter;
     std::optional<qint64> before;

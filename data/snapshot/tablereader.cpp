@@ -288,7 +288,7 @@ private:
 }  // namespace
 
 TableReader::TableReader(Connection& connection)
-    : m_connection(connection), m_maxStreams(std::clamp(QThread::idealThreadCount(), 1, 8))
+    : m_connection(connection), m_maxStreams(std::max(QThread::idealThreadCount(), 1))
 {
 }
 
@@ -317,7 +317,7 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
         const auto [first, last] = positions.value();
         const qint64 span = last - first + 1;
         const qint64 perStream = m_positionsPerStream > 0 ? m_positionsPerStream : dialect.rowPositionsPerStream();
-        const qint64 streams = std::clamp<qint64>(span / perStream, 1, m_maxStreams);
+        const qint64 streams = std::clamp<qint64>(span / perStream, 1, std::min(m_maxStreams, dialect.mostRangesAtOnce()));
         for (qint64 i = 0; i < streams; ++i) {
             // The first and last ranges stay open, for rows beyond the range read.
             const std::optional<qint64> from = i == 0 ? std::nullopt : std::optional(first + span * i / streams);

@@ -39,7 +39,8 @@ public:
 
     explicit TableReader(Connection& connection);
 
-    // At most this many ranges read at once (1 reads in one stream).
+    // At most this many ranges read at once (1 reads in one stream); the
+    // computer's cores unless told, and never more than the dialect's most.
     void setMaxStreams(int streams) { m_maxStreams = streams < 1 ? 1 : streams; }
     // Row positions (rowids, pages) per range at least; 0 takes the dialect's.
     void setRowPositionsPerStream(qint64 positions) { m_positionsPerStream = positions; }
