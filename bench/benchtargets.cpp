@@ -7,72 +7,123 @@
 
 using namespace Bench;
 
-void BenchTargets::write(QTextStream& md, const QStringList& sizes, const QStringList& pgSizes, const QStringList& reportSizes)
+namespace {
+const QString sqlite = QStringLiteral("SQLite");
+const QString postgres = QStringLiteral("PostgreSQL");
+const QString firstRows = QStringLiteral("order screen's record set: first rows in");
+const QString snapshot = QStringLiteral("order screen's record set: whole snapshot");
+const QString stepLoop = QStringLiteral("whole snapshot against a C loop of sqlite3_step on 8 threads");
+const QString figures = QStringLiteral("three performance figures");
+const QString figuresBare = QStringLiteral("three performance figures, tables without an index");
+const QString exported = QStringLiteral("export customer as CSV");
+const QString ratio = QStringLiteral(" ratio");
+
+std::optional<double> find(const QString& engine, qint64 size, const QString& name)
 {
-    md << "\n## Targets (this run)\n\n| Target | Figure | Met |\n|---|---|---|\n";
-    const auto row = [&](const QString& target, std::optional<double> figure, double limit, const QString& unit) {
-        md << "| " << target << " | ";
+    const auto found = measured().find(key(engine, size, name));
+    return found == measured().end() ? std::nullopt : std::optional<double>(found->second);
+}
+
+class TargetTable {
+public:
+    explicit TargetTable(QTextStream& md) : md_(md)
+    {
+        md_ << "\n## Targets (this run)\n\n| Target | Figure | Met |\n|---|---|---|\n";
+    }
+    void row(const QString& target, std::optional<double> figure, double limit, const QString& unit)
+    {
+        md_ << "| " << target << " | ";
         if (!figure) {
-            md << "not measured | |\n";
+            md_ << "not measured | |\n";
             return;
         }
-        md << number(*figure) << unit << " | " << (*figure <= limit ? "met" : "not met") << " |\n";
-    };
-    const auto find = [](const QString& engine, qint64 size, const QString& name) -> std::optional<double> {
-        const auto found = measured().find(key(engine, size, name));
-        return found == measured().end() ? std::nullopt : std::optional<double>(found->second);
-    };
-    const QString sqlite = QStringLiteral("SQLite");
-    const QString postgres = QStringLiteral("PostgreSQL");
-    const QString snapshot = QStringLiteral("order screen's record set: whole snapshot");
-    const QString reference = QStringLiteral("whole snapshot against a C loop of sqlite3_step on 8 threads");
+        md_ << number(*figure) << unit << " | " << (*figure <= limit ? "met" : "not met") << " |\n";
+    }
+    void notMeasured(const QString& target, const QString& why)
+    {
+        md_ << "| " << target << " | not measured (" << why << ") | |\n";
+    }
+
+private:
+    QTextStream& md_;
+};
+
+QString at(const QString& engine, qint64 orders)
+{
+    return QStringLiteral(" (%1, %2 orders)").arg(engine).arg(orders);
+}
+
+// The slowest of the first and the median save and Add of a run.
+std::optional<double> slowestWrite(const QString& engine, qint64 orders)
+{
+    std::optional<double> slowest;
+    for (const char* write : {"store (Update)", "Add and store"}) {
+        for (const char* call : {", first after opening", ", median after it"}) {
+            if (const std::optional<double> ms = find(engine, orders, QLatin1String(write) + QLatin1String(call)))
+                slowest = std::max(slowest.value_or(0), *ms);
+        }
+    }
+    return slowest;
+}
+
+void engineTargets(TargetTable& table, const QString& engine, const QStringList& sizes)
+{
+    const QString x = QStringLiteral("x");
+    const QString ms = QStringLiteral(" ms");
+    for (const QString& size : sizes) {
+        const qint64 orders = size.toLongLong();
+        table.row(QStringLiteral("first rows shown within 50 ms") + at(engine, orders), find(engine, orders, firstRows),
+                  50, ms);
+    }
     for (const QString& size : sizes) {
         const qint64 orders = size.toLongLong();
         if (orders < 1000000)
             continue;
-        const QString at = QStringLiteral(" (SQLite, %1 orders)").arg(orders);
-        row(QStringLiteral("whole snapshot at most 0.4x the sqlite3 client's full read") + at,
-            find(sqlite, orders, snapshot + QStringLiteral(" ratio")), 0.4, QStringLiteral("x"));
-        row(QStringLiteral("whole snapshot at most 2.5x a C loop of sqlite3_step on 8 threads") + at,
-            find(sqlite, orders, reference + QStringLiteral(" ratio")), 2.5, QStringLiteral("x"));
-        double slowest = 0;
-        bool any = false;
-        for (const char* write : {"store (Update)", "Add and store"}) {
-            for (const char* call : {", first after opening", ", median after it"}) {
-                if (const std::optional<double> ms =
-                        find(sqlite, orders, QLatin1String(write) + QLatin1String(call))) {
-                    slowest = std::max(slowest, *ms);
-                    any = true;
-                }
-            }
+        const QString where = at(engine, orders);
+        table.row(QStringLiteral("three figures at most 1.5x the client's sums") + where,
+                  find(engine, orders, figures + ratio), 1.5, x);
+        table.row(QStringLiteral("three figures at most 2x the client's sums, tables without an index") + where,
+                  find(engine, orders, figuresBare + ratio), 2, x);
+        table.row(QStringLiteral("export at most 1.5x the client's CSV") + where, find(engine, orders, exported + ratio),
+                  1.5, x);
+        table.row(QStringLiteral("every save and Add at most 5 ms, the first after opening included") + where,
+                  slowestWrite(engine, orders), 5, ms);
+        if (engine == sqlite) {
+            table.row(QStringLiteral("whole snapshot at most 0.4x the sqlite3 client's full read") + where,
+                      find(engine, orders, snapshot + ratio), 0.4, x);
+            table.row(QStringLiteral("whole snapshot at most 2.5x a C loop of sqlite3_step on 8 threads") + where,
+                      find(engine, orders, stepLoop + ratio), 2.5, x);
+        } else {
+            table.row(QStringLiteral("whole snapshot at most 0.6x psql's copy") + where,
+                      find(engine, orders, snapshot + ratio), 0.6, x);
         }
-        row(QStringLiteral("every save and Add at most 5 ms, the first after opening included") + at,
-            any ? std::optional<double>(slowest) : std::nullopt, 5, QStringLiteral(" ms"));
     }
+}
+}  // namespace
+
+void BenchTargets::write(QTextStream& md, const QStringList& sizes, const QStringList& pgSizes, const QStringList& reportSizes)
+{
+    TargetTable table(md);
+    engineTargets(table, sqlite, sizes);
     if (!sizes.contains(QStringLiteral("5000000")))
-        md << "| every save and Add at most 5 ms at 5,000,000 orders | not measured (run with --with-5m) | |\n";
-    for (const QString& size : pgSizes) {
-        const qint64 orders = size.toLongLong();
-        if (orders < 1000000)
-            continue;
-        row(QStringLiteral("whole snapshot at most 0.6x psql's copy (PostgreSQL, %1 orders)").arg(orders),
-            find(postgres, orders, snapshot + QStringLiteral(" ratio")), 0.6, QStringLiteral("x"));
-    }
+        table.notMeasured(QStringLiteral("every save and Add at most 5 ms at 5,000,000 orders"),
+                          QStringLiteral("run with --with-5m"));
+    engineTargets(table, postgres, pgSizes);
     if (!pgSizes.contains(QStringLiteral("1000000")))
-        md << "| whole snapshot at most 0.6x psql's copy at 1,000,000 orders | not measured | |\n";
+        table.notMeasured(QStringLiteral("PostgreSQL at 1,000,000 orders"),
+                          QStringLiteral("no test server named, or not among --pg-sizes"));
     const QString report = QStringLiteral("report");
     for (const QString& size : reportSizes) {
         const qint64 entries = size.toLongLong();
         if (entries < 100000)
             continue;
-        const QString at = QStringLiteral(" (employee report, %1 entries)").arg(entries);
-        row(QStringLiteral("first page shown within 0.5 s") + at,
-            find(report, entries, QStringLiteral("first page shown, from the run")), 500, QStringLiteral(" ms"));
-        row(QStringLiteral("at most 100 MB at the first page") + at,
-            find(report, entries, QStringLiteral("peak memory of the process at the first page")), 100 / 1.048576,
-            QStringLiteral(" MiB"));
-        row(QStringLiteral("PDF at most 5x a page's time per page") + at,
-            find(report, entries, QStringLiteral("PDF per page ratio")), 5, QStringLiteral("x"));
+        const QString where = QStringLiteral(" (employee report, %1 entries)").arg(entries);
+        table.row(QStringLiteral("first page shown within 0.5 s") + where,
+                  find(report, entries, QStringLiteral("first page shown, from the run")), 500, QStringLiteral(" ms"));
+        table.row(QStringLiteral("at most 100 MB at the first page") + where,
+                  find(report, entries, QStringLiteral("peak memory of the process at the first page")), 100 / 1.048576,
+                  QStringLiteral(" MiB"));
+        table.row(QStringLiteral("PDF at most 5x a page's time per page") + where,
+                  find(report, entries, QStringLiteral("PDF per page ratio")), 5, QStringLiteral("x"));
     }
 }
-
