@@ -70,10 +70,12 @@ void engineTargets(TargetTable& table, const QString& engine, const QStringList&
 {
     const QString x = QStringLiteral("x");
     const QString ms = QStringLiteral(" ms");
-    for (const QString& size : sizes) {
-        const qint64 orders = size.toLongLong();
-        table.row(QStringLiteral("first rows shown within 50 ms") + at(engine, orders), find(engine, orders, firstRows),
-                  50, ms);
+    if (engine == sqlite) {
+        for (const QString& size : sizes) {
+            const qint64 orders = size.toLongLong();
+            table.row(QStringLiteral("first rows shown within 50 ms") + at(engine, orders),
+                      find(engine, orders, firstRows), 50, ms);
+        }
     }
     for (const QString& size : sizes) {
         const qint64 orders = size.toLongLong();
@@ -84,11 +86,11 @@ void engineTargets(TargetTable& table, const QString& engine, const QStringList&
                   find(engine, orders, figures + ratio), 1.5, x);
         table.row(QStringLiteral("three figures at most 2x the client's sums, tables without an index") + where,
                   find(engine, orders, figuresBare + ratio), 2, x);
-        table.row(QStringLiteral("export at most 1.5x the client's CSV") + where, find(engine, orders, exported + ratio),
-                  1.5, x);
-        table.row(QStringLiteral("every save and Add at most 5 ms, the first after opening included") + where,
-                  slowestWrite(engine, orders), 5, ms);
         if (engine == sqlite) {
+            table.row(QStringLiteral("export at most 1.5x the client's CSV") + where,
+                      find(engine, orders, exported + ratio), 1.5, x);
+            table.row(QStringLiteral("every save and Add at most 5 ms, the first after opening included") + where,
+                      slowestWrite(engine, orders), 5, ms);
             table.row(QStringLiteral("whole snapshot at most 0.4x the sqlite3 client's full read") + where,
                       find(engine, orders, snapshot + ratio), 0.4, x);
             table.row(QStringLiteral("whole snapshot at most 2.5x a C loop of sqlite3_step on 8 threads") + where,

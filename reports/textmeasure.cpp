@@ -70,40 +70,39 @@ double TextMeasure::kerning(char32_t left, char32_t right) const
     return *found;
 }
 
-std::optional<double> TextMeasure::estimate(QStringView text) const
+// The sum of the characters' advances and of their kerning; nothing when
+// a character is not plain (codeOf gives nothing, or advance says so).
+template <typename Units, typename CodeOf>
+std::optional<double> TextMeasure::summedWidth(const Units& units, CodeOf codeOf) const
 {
     double width = 0;
     char32_t previous = 0;
-    for (const QChar unit : text) {
-        const char32_t character = unit.unicode();
-        const double own = advance(character);
+    for (const auto unit : units) {
+        const std::optional<char32_t> character = codeOf(unit);
+        if (!character)
+            return std::nullopt;
+        const double own = advance(*character);
         if (own < 0)
             return std::nullopt;
         width += own;
         if (previous)
-            width += kerning(previous, character);
-        previous = character;
+            width += kerning(previous, *character);
+        previous = *character;
     }
     return width;
 }
 
+std::optional<double> TextMeasure::estimate(QStringView text) const
+{
+    return summedWidth(text, [](QChar unit) { return std::optional<char32_t>(unit.unicode()); });
+}
+
 std::optional<double> TextMeasure::estimateAscii(QByteArrayView bytes) const
 {
-    double width = 0;
-    char32_t previous = 0;
-    for (const char byte : bytes) {
+    return summedWidth(bytes, [](char byte) {
         const char32_t character = uchar(byte);
-        if (character >= 0x80)
-            return std::nullopt;
-        const double own = advance(character);
-        if (own < 0)
-            return std::nullopt;
-        width += own;
-        if (previous)
-            width += kerning(previous, character);
-        previous = character;
-    }
-    return width;
+        return character < 0x80 ? std::optional(character) : std::nullopt;
+    });
 }
 
 bool TextMeasure::uniformFigures() const

@@ -46,6 +46,8 @@ public:
 private:
     double advance(char32_t character) const;  // negative: not plain
     double kerning(char32_t left, char32_t right) const;
+    template <typename Units, typename CodeOf>
+    std::optional<double> summedWidth(const Units& units, CodeOf codeOf) const;
 
     QFontMetricsF m_metrics;
     QRawFont m_primary;

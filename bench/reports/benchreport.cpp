@@ -6,6 +6,7 @@
 // starts it once per size, so that each run's memory is a process's own;
 // it prints one "name value" line per figure.
 
+#include "benchsupport.h"
 #include "connectiontext.h"
 #include "messageseam.h"
 #include "processtuning.h"
@@ -22,18 +23,6 @@
 #include <cstdio>
 
 namespace {
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 void print(const char* name, double value)
 {
     std::printf("%s %.3f\n", name, value);
@@ -57,7 +46,7 @@ int main(int argc, char** argv)
     const QString pdf = option(QStringLiteral("--pdf"));
     const QString report = option(QStringLiteral("--report"), QStringLiteral("emp.rpt"));
 
-    const double startKiB = double(statusKiB("VmRSS:"));
+    const double startKiB = double(Bench::residentKiB("VmRSS:"));
     QElapsedTimer timer;
     bool shown = false;
     MessageSeam::setDialogHandler([&](QDialog& dialog) {
@@ -69,8 +58,8 @@ int main(int argc, char** argv)
         // Drawn as the screen shows it: the first page in the preview.
         const QPixmap drawn = window->grab();
         print("first-page-ms", double(timer.nsecsElapsed()) / 1e6);
-        print("first-page-peak-mib", double(statusKiB("VmHWM:")) / 1024);
-        print("first-page-growth-mib", (double(statusKiB("VmRSS:")) - startKiB) / 1024);
+        print("first-page-peak-mib", double(Bench::residentKiB("VmHWM:")) / 1024);
+        print("first-page-growth-mib", (double(Bench::residentKiB("VmRSS:")) - startKiB) / 1024);
         const int pages = window->document().pageCount();
         print("pages", pages);
         shown = !drawn.isNull();
@@ -86,8 +75,8 @@ int main(int argc, char** argv)
             if (!window->saveAsPdf(pdf))
                 return int(QDialog::Rejected);
             print("pdf-ms", double(pdfTimer.nsecsElapsed()) / 1e6);
-            print("pdf-peak-mib", double(statusKiB("VmHWM:")) / 1024);
-            print("pdf-growth-mib", (double(statusKiB("VmRSS:")) - startKiB) / 1024);
+            print("pdf-peak-mib", double(Bench::residentKiB("VmHWM:")) / 1024);
+            print("pdf-growth-mib", (double(Bench::residentKiB("VmRSS:")) - startKiB) / 1024);
             print("pdf-bytes", double(QFileInfo(pdf).size()));
         }
         return int(QDialog::Accepted);

@@ -43,7 +43,7 @@ const QHash<QString, QStringList>& allowedRooms()
         {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook", "pricelist"}},
         {"admin", widgetFree},
         {"bench", widgetFree},
-        {"bench/reports", subsystem},
+        {"bench/reports", subsystem + QStringList{"bench"}},
         // The fuzz targets read with the widget-free rooms and the report
         // files' and selection formulas' readers of reports/.
         {"fuzz", widgetFree + QStringList{"reports"}},
