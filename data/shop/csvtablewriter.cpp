@@ -1,6 +1,7 @@
 #include "csvtablewriter.h"
 
 #include "csvrowwriter.h"
+#include "sharedmoment.h"
 #include "sqlfailure.h"
 #include "valueconversion.h"
 
@@ -338,18 +339,42 @@ Result<qint64> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
     // Ranges read and not yet written, at most: what the memory holds.
     const std::size_t ahead = readers * 2;
 
-    const auto read = [&] {
+    // Where the engine shares a snapshot, each reader's transaction takes
+    // the first reader's before it reads its first range, so that every
+    // range is read as of one moment.
+    std::optional<SharedMoment> moment;
+    if (plan.sharedSnapshot)
+        moment.emplace(readers - 1);
+
+    const auto read = [&](std::size_t reader) {
         StreamingConnection connection(plan);
+        const bool first = reader == 0;
+        std::optional<DataError> unjoined;
+        bool inTransaction = false;
+        if (moment) {
+            if (!connection.opened().ok()) {
+                moment->giveUp(first);
+            } else if (const Outcome joined = moment->join(connection.database(), *plan.sharedSnapshot, first);
+                       joined.ok()) {
+                inTransaction = true;
+            } else {
+                unjoined = joined.error();
+            }
+        }
         for (;;) {
             std::size_t index = 0;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stop || nextToRead == count || nextToRead < nextToWrite + ahead; });
                 if (stop || nextToRead == count)
-                    return;
+                    break;
                 index = nextToRead++;
             }
-            RangeLines lines = linesOfRange(connection, plan.statements[index], options, m_guard);
+            RangeLines lines;
+            if (unjoined)
+                lines.failure = unjoined;
+            else
+                lines = linesOfRange(connection, plan.statements[index], options, m_guard);
             {
                 std::lock_guard lock(mutex);
                 ranges[index] = std::move(lines);
@@ -357,10 +382,15 @@ Result<qint64> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
             }
             changed.notify_all();
         }
+        if (moment && first)
+            moment->awaitTaken();
+        // The transaction only read.
+        if (inTransaction)
+            connection.database().rollback();
     };
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < readers; ++i)
-        threads.emplace_back(read);
+        threads.emplace_back(read, i);
 
     qint64 written = 0;
     Outcome outcome;
@@ -408,25 +438,21 @@ Result<qint64> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
 
 Result<qint64> CsvTableWriter::write(const TableReader::Plan& plan)
 {
-    // Ranges that can be told to see one moment only: an engine whose
-    // ranges share a snapshot (PostgreSQL) does so only in the table
-    // reader's transactions, which these connections do not take.
-    if (plan.statements.size() < 2 || plan.changeCounterStatement.isEmpty())
+    // Ranges only where they can be read as of one moment: in one shared
+    // snapshot, or with a change counter that tells when they were not.
+    if (plan.statements.size() < 2 || (!plan.sharedSnapshot && plan.changeCounterStatement.isEmpty()))
         return writeWhole(plan);
-    std::optional<StreamingConnection> counter;
-    std::optional<qint64> before;
-    if (!plan.changeCounterStatement.isEmpty()) {
-        counter.emplace(plan);
-        const Result<qint64> read = changeCounter(*counter, plan.changeCounterStatement);
-        if (!read.ok())
-            return writeWhole(plan);
-        before = read.value();
-    }
+    if (plan.sharedSnapshot)
+        return writeRanges(plan);
+    StreamingConnection counter(plan);
+    const Result<qint64> before = changeCounter(counter, plan.changeCounterStatement);
+    if (!before.ok())
+        return writeWhole(plan);
     const Result<qint64> written = writeRanges(plan);
-    if (!written.ok() || !before)
+    if (!written.ok())
         return written;
-    const Result<qint64> after = changeCounter(*counter, plan.changeCounterStatement);
-    if (after.ok() && after.value() == *before)
+    const Result<qint64> after = changeCounter(counter, plan.changeCounterStatement);
+    if (after.ok() && after.value() == before.value())
         return written;
     // Another connection committed while the ranges were read, so they may
     // hold the table as of different moments. One statement reads as of

@@ -23,6 +23,7 @@ public:
     }
 
     // The rows written, the header aside, as of one moment: the plan's
+    // ranges in one snapshot where the engine shares one; otherwise the
     // ranges, and when another connection committed while they were read,
     // its whole statement once more on a device that can be written again
     // from its start (a file); on another device that fails. A value that

@@ -2,10 +2,10 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "sharedmoment.h"
 #include "sqlfailure.h"
 
 #include <QAtomicInteger>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -42,95 +40,6 @@ QString uniqueStreamName()
     return QStringLiteral("kelmora-stream-%1").arg(++counter);
 }
 
-// The one snapshot the ranges of a read share: the first range's
-// transaction offers it, each other range's transaction takes it, and the
-// first keeps its transaction open until every other one has taken it (or
-// given up), as the engine requires.
-class SharedMoment {
-public:
-    explicit SharedMoment(std::size_t takers) : m_waiting(takers) {}
-
-    void offer(std::optional<QString> name)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_name = std::move(name);
-        m_offered = true;
-        m_changed.notify_all();
-    }
-    std::optional<QString> await()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_offered; });
-        return m_name;
-    }
-    void taken()
-    {
-        const std::lock_guard lock(m_mutex);
-        --m_waiting;
-        m_changed.notify_all();
-    }
-    void awaitTaken()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_waiting == 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_offered = false;
-    std::optional<QString> m_name;
-    std::size_t m_waiting;
-};
-
-// Begins the range's transaction in the shared snapshot: the first range
-// exports it, the others take it. Every path offers (the first) or counts
-// itself as having taken it (the others), so that no range waits for ever.
-Outcome joinMoment(QSqlDatabase& database, const Dialect::SharedSnapshot& shared, SharedMoment& moment, bool first)
-{
-    bool done = false;
-    const auto finish = [&](std::optional<QString> name = std::nullopt) {
-        if (done)
-            return;
-        done = true;
-        if (first)
-            moment.offer(std::move(name));
-        else
-            moment.taken();
-    };
-    const auto failed = [&](const QSqlQuery& query) {
-        finish();
-        return Outcome(sqlFailure(query.lastError()));
-    };
-    QSqlQuery query(database);
-    if (!query.exec(shared.sessionSetup))
-        return failed(query);
-    if (!database.transaction()) {
-        finish();
-        return sqlFailure(database.lastError());
-    }
-    if (first) {
-        if (!query.exec(shared.exportStatement) || !query.next())
-            return failed(query);
-        const QString name = query.value(0).toString();
-        query.finish();
-        finish(name);
-        return {};
-    }
-    const std::optional<QString> name = moment.await();
-    // The name is the engine's; it is checked all the same before it goes into a statement.
-    static const QRegularExpression snapshotName(QStringLiteral("^[0-9A-Fa-f-]+$"));
-    if (!name || !snapshotName.match(*name).hasMatch()) {
-        finish();
-        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The table's first range could not share its moment.")};
-    }
-    if (!query.exec(shared.importStatement.arg(*name)))
-        return failed(query);
-    query.finish();
-    finish();
-    return {};
-}
-
 // One range read on a streaming connection of its own; with a moment, in a
 // transaction that shares it.
 Result<Stores> readOnStreamingConnection(const TableReader::Plan& plan, const QString& statement,
@@ -143,10 +52,10 @@ Result<Stores> readOnStreamingConnection(const TableReader::Plan& plan, const QS
         database.setDatabaseName(database.databaseName() + QLatin1Char(';') + plan.streamingOptions);
         if (!database.open()) {
             if (moment)
-                first ? moment->offer(std::nullopt) : moment->taken();
+                moment->giveUp(first);
             result.emplace(sqlFailure(database.lastError()));
         } else {
-            const Outcome joined = moment ? joinMoment(database, *plan.sharedSnapshot, *moment, first) : Outcome();
+            const Outcome joined = moment ? moment->join(database, *plan.sharedSnapshot, first) : Outcome();
             if (joined.ok()) {
                 const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
                     return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
@@ -287,10 +196,7 @@ private:
 };
 }  // namespace
 
-TableReader::TableReader(Connection& connection)
-    : m_connection(connection), m_maxStreams(std::max(QThread::idealThreadCount(), 1))
-{
-}
+TableReader::TableReader(Connection& connection) : m_connection(connection) {}
 
 Result<TableReader::Plan> TableReader::plan(const QString& table, const QString& extraColumns,
                                            const OdbcBlockReader::KindOf& kindOf)
@@ -317,7 +223,9 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
         const auto [first, last] = positions.value();
         const qint64 span = last - first + 1;
         const qint64 perStream = m_positionsPerStream > 0 ? m_positionsPerStream : dialect.rowPositionsPerStream();
-        const qint64 streams = std::clamp<qint64>(span / perStream, 1, std::min(m_maxStreams, dialect.mostRangesAtOnce()));
+        const int most =
+            m_maxStreams.value_or(std::min(std::max(QThread::idealThreadCount(), 1), dialect.mostRangesAtOnce()));
+        const qint64 streams = std::clamp<qint64>(span / perStream, 1, most);
         for (qint64 i = 0; i < streams; ++i) {
             // The first and last ranges stay open, for rows beyond the range read.
             const std::optional<qint64> from = i == 0 ? std::nullopt : std::optional(first + span * i / streams);

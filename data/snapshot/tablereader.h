@@ -39,8 +39,10 @@ public:
 
     explicit TableReader(Connection& connection);
 
-    // At most this many ranges read at once (1 reads in one stream); the
-    // computer's cores unless told, and never more than the dialect's most.
+    // At most this many ranges (1 reads in one stream). Unless told, the
+    // computer's cores and never more than the dialect's most, as read()
+    // reads every range at once; a caller that reads a few ranges at a time
+    // may ask for more.
     void setMaxStreams(int streams) { m_maxStreams = streams < 1 ? 1 : streams; }
     // Row positions (rowids, pages) per range at least; 0 takes the dialect's.
     void setRowPositionsPerStream(qint64 positions) { m_positionsPerStream = positions; }
@@ -64,7 +66,7 @@ public:
 
 private:
     Connection& m_connection;
-    int m_maxStreams;
+    std::optional<int> m_maxStreams;
     int m_blockRows = 1024;
     qint64 m_positionsPerStream = 0;
     int m_streamsUsed = 0;
