@@ -1,5 +1,6 @@
 // kelmora-bench [--sizes 10000,100000,1000000] [--with-5m] [--pg-sizes LIST]
 //               [--report-sizes 10000,100000] [--runs 3] [--out bench/results.md]
+//               [--snapshot-only]
 //
 // Times the program's start to its log-on dialog, then builds demo shops of
 // each size in a temporary folder (and, when a test server is named by the
@@ -360,6 +361,10 @@ void measureCustomerOffer(Connection& connection, int runs, std::vector<Figure>&
         fail(QStringLiteral("day book"), installed.error());
 }
 
+// Only the record set's snapshot and its references: for looking at the
+// read alone, under a profiler say.
+bool snapshotOnly = false;
+
 std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
 {
     const ConnectionSettings& settings = shop.settings;
@@ -402,6 +407,8 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
 #endif
     figures.push_back({QStringLiteral("memory per order row, open record set (RSS growth)"),
                        setBytes / double(std::max<qint64>(orders, 1)), 0, QStringLiteral("B")});
+    if (snapshotOnly)
+        return figures;
 
     const auto step = [&](const QString& name, const std::function<Outcome()>& move) {
         figures.push_back({name, timed(runs, [&] {
@@ -534,7 +541,9 @@ int main(int argc, char** argv)
     QStringList sizes = sizesOf(option(QStringLiteral("--sizes"), defaultSizes));
     if (arguments.contains(QStringLiteral("--with-5m")) && !sizes.contains(QStringLiteral("5000000")))
         sizes << QStringLiteral("5000000");
-    const QStringList reportSizes = sizesOf(option(QStringLiteral("--report-sizes"), QStringLiteral("10000,100000")));
+    snapshotOnly = arguments.contains(QStringLiteral("--snapshot-only"));
+    const QStringList reportSizes = snapshotOnly ? QStringList()
+                                                 : sizesOf(option(QStringLiteral("--report-sizes"), QStringLiteral("10000,100000")));
     const PgServer server;
     const QStringList pgSizes =
         server.configured() ? sizesOf(option(QStringLiteral("--pg-sizes"), option(QStringLiteral("--sizes"), defaultSizes)))
@@ -554,10 +563,12 @@ int main(int argc, char** argv)
           "to stdout, count ilike '%ali%', the three sums, copy ... to stdout with (format csv, header) for the "
           "export).\n";
 
-    out() << "start to log-on dialog:" << Qt::endl;
-    md << "\n## Start\n\n";
-    write(md, QStringLiteral("client"), {{QStringLiteral("start to log-on dialog shown (offscreen)"),
-                                      startToLogOnMs(std::max(runs, 5), folder.path())}});
+    if (!snapshotOnly) {
+        out() << "start to log-on dialog:" << Qt::endl;
+        md << "\n## Start\n\n";
+        write(md, QStringLiteral("client"), {{QStringLiteral("start to log-on dialog shown (offscreen)"),
+                                          startToLogOnMs(std::max(runs, 5), folder.path())}});
+    }
 
     const auto measureEach = [&](const QString& engine, const QStringList& list,
                                  const std::function<Shop(qint64)>& makeShop) {
