@@ -417,8 +417,9 @@ public:
     // Pages of 8 KiB: a range of a megabyte or more is worth a connection.
     qint64 rowPositionsPerStream() const override { return 128; }
     // Each range is a server process of its own, and the server serves
-    // every counter.
-    int mostRangesAtOnce() const override { return 8; }
+    // every counter: twelve read a million orders a fifth faster than eight
+    // did, and sixteen hardly faster than twelve.
+    int mostRangesAtOnce() const override { return 12; }
     QString changeCounterStatement() const override { return {}; }
 
     // NUMERIC adds exactly. scale() takes only numbers of exact types and
