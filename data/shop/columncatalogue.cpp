@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "sqlfailure.h"
+#include "tablerows.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -21,14 +22,6 @@ QString quotedName(const QString& identifier)
 QString literal(const QString& text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
-Result<QSqlRecord> driverRecord(Connection& connection, const QString& table)
-{
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("select * from %1 where 1 = 0").arg(connection.dialect().quoted(table))))
-        return sqlFailure(query.lastError());
-    return query.record();
 }
 
 bool isWholeNumberType(int typeId)
@@ -114,7 +107,7 @@ public:
         }
         if (facts.isEmpty())
             return facts;
-        const Result<QSqlRecord> record = driverRecord(connection, table);
+        const Result<QSqlRecord> record = TableRows::describe(connection, table);
         if (!record.ok())
             return record.error();
         const QString rowId = connection.dialect().engineRowIdColumn(connection.database(), table, {});

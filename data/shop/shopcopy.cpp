@@ -4,11 +4,10 @@
 #include "dialect.h"
 #include "schema.h"
 #include "sqlfailure.h"
+#include "tablerows.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
 
-#include <QAtomicInteger>
-#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -22,28 +21,11 @@ constexpr qint64 RowsPerProgress = 1000;
 // Tables a fresh shop has a row in already: the first password.
 constexpr const char* ReplacedTable = "security";
 
-struct Column {
-    QString name;
-    ColumnKind kind;
-};
+using Column = TableRows::Column;
 
 DataError refused(const QString& why)
 {
     return DataError{ErrorNumber::InvalidArgument, why};
-}
-
-QString uniqueName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-copy-%1").arg(++counter);
-}
-
-Result<QSqlRecord> columnsOf(Connection& connection, const QString& table)
-{
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("select * from %1 where 1 = 0").arg(connection.dialect().quoted(table))))
-        return sqlFailure(query.lastError());
-    return query.record();
 }
 
 ColumnKind kindOf(const TableSpec& spec, const QSqlField& field)
@@ -52,23 +34,15 @@ ColumnKind kindOf(const TableSpec& spec, const QSqlField& field)
     return known ? known->kind : ValueConversion::kindOfDriverType(field.metaType());
 }
 
-Result<qint64> rowsIn(Connection& connection, const QString& table)
-{
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("select count(*) from ") + connection.dialect().quoted(table)) || !query.next())
-        return sqlFailure(query.lastError());
-    return query.value(0).toLongLong();
-}
-
 // The columns both sides have, in the source's order; a source column the
 // target lacks would be lost, and is refused.
 Result<std::vector<Column>> sharedColumns(Connection& from, Connection& to, const TableSpec& spec)
 {
     const QString table = QLatin1String(spec.name);
-    const Result<QSqlRecord> source = columnsOf(from, table);
+    const Result<QSqlRecord> source = TableRows::describe(from, table);
     if (!source.ok())
         return source.error();
-    const Result<QSqlRecord> target = columnsOf(to, table);
+    const Result<QSqlRecord> target = TableRows::describe(to, table);
     if (!target.ok())
         return target.error();
     std::vector<Column> columns;
@@ -83,76 +57,13 @@ Result<std::vector<Column>> sharedColumns(Connection& from, Connection& to, cons
     return columns;
 }
 
-// Reads every row of a table on a streaming connection of its own (a large
-// table is never held whole by the driver), handing each row's values on.
-Outcome forEachRow(Connection& connection, const QString& table, const std::vector<Column>& columns,
-                   const std::function<Outcome(const std::vector<FieldValue>&)>& take)
-{
-    QStringList names;
-    for (const Column& column : columns)
-        names << connection.dialect().quoted(column.name);
-    const QString name = uniqueName();
-    Outcome outcome;
-    {
-        QSqlDatabase streaming = QSqlDatabase::cloneDatabase(connection.database(), name);
-        streaming.setDatabaseName(streaming.databaseName() + QLatin1Char(';') + connection.dialect().streamingOptions());
-        if (!streaming.open()) {
-            outcome = sqlFailure(streaming.lastError());
-        } else {
-            QSqlQuery query(streaming);
-            query.setForwardOnly(true);
-            query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            if (!query.exec(QStringLiteral("select %1 from %2")
-                                .arg(names.join(QLatin1String(", ")), connection.dialect().quoted(table)))) {
-                outcome = sqlFailure(query.lastError());
-            } else {
-                std::vector<FieldValue> row;
-                qint64 number = 0;
-                while (outcome.ok() && query.next()) {
-                    ++number;
-                    row.clear();
-                    for (std::size_t i = 0; i < columns.size() && outcome.ok(); ++i) {
-                        const Result<FieldValue> value = ValueConversion::fromDriver(query.value(int(i)), columns[i].kind);
-                        if (!value.ok())
-                            outcome = DataError{value.error().number,
-                                                QStringLiteral("The table %1, row %2, column %3 holds a value that "
-                                                               "does not read as its kind: %4")
-                                                    .arg(table)
-                                                    .arg(number)
-                                                    .arg(columns[i].name, value.error().description)};
-                        else
-                            row.push_back(value.value());
-                    }
-                    if (outcome.ok())
-                        outcome = take(row);
-                }
-                if (outcome.ok() && query.lastError().isValid())
-                    outcome = sqlFailure(query.lastError());
-            }
-        }
-        streaming.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return outcome;
-}
-
-quint64 rowChecksum(const std::vector<FieldValue>& row)
-{
-    QString text;
-    for (const FieldValue& value : row) {
-        text += value.isNull() ? QStringLiteral("\x01") : value.toTextOrEmpty();
-        text += QChar(0x1f);
-    }
-    return qHashBits(text.constData(), std::size_t(text.size()) * sizeof(QChar), 0);
-}
-
 Outcome refuseFilledTarget(Connection& to)
 {
     for (const TableSpec& spec : Schema::tables()) {
         const QString table = QLatin1String(spec.name);
         if (table == QLatin1String(ReplacedTable))
             continue;
-        const Result<qint64> rows = rowsIn(to, table);
+        const Result<qint64> rows = TableRows::count(to, table);
         if (!rows.ok())
             return rows.error();
         if (rows.value() > 0)
@@ -180,7 +91,7 @@ Outcome copyTable(Connection& from, Connection& to, const TableSpec& spec, const
                                  markers.join(QLatin1String(", ")))))
         return sqlFailure(insert.lastError());
     copied = 0;
-    const Outcome read = forEachRow(from, table, columns, [&](const std::vector<FieldValue>& row) -> Outcome {
+    const Outcome read = TableRows::forEach(from, table, columns, [&](const std::vector<FieldValue>& row) -> Outcome {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (const Outcome exact = to.dialect().keepsExactly(row[i]); !exact.ok())
                 return DataError{exact.error().number, QStringLiteral("The table %1, column %2: %3")
@@ -258,10 +169,10 @@ Result<QList<ShopCopy::TableSummary>> ShopCopy::summarise(Connection& connection
     QList<TableSummary> summaries;
     for (const TableSpec& spec : Schema::tables()) {
         TableSummary summary{QLatin1String(spec.name), 0, 0};
-        const Outcome read = forEachRow(connection, summary.table, catalogueColumns(spec),
+        const Outcome read = TableRows::forEach(connection, summary.table, catalogueColumns(spec),
                                         [&](const std::vector<FieldValue>& row) -> Outcome {
                                             ++summary.rows;
-                                            summary.checksum += rowChecksum(row);
+                                            summary.checksum += TableRows::checksum(row);
                                             return {};
                                         });
         if (!read.ok())

@@ -3,10 +3,10 @@
 #include "connection.h"
 #include "dialect.h"
 #include "sqlfailure.h"
+#include "tablerows.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -17,31 +17,20 @@
 #include <vector>
 
 namespace {
-struct Column {
-    QString name;
-    ColumnKind kind;
-};
+using Column = TableRows::Column;
 
 DataError refused(const QString& why)
 {
     return DataError{ErrorNumber::InvalidArgument, why};
 }
 
-Result<QSqlRecord> recordOf(Connection& connection, const QString& table)
-{
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("select * from %1 where 1 = 0").arg(connection.dialect().quoted(table))))
-        return sqlFailure(query.lastError());
-    return query.record();
-}
-
 // The source's columns, each with the kind the target keeps it as.
 Result<std::vector<Column>> columnsOf(Connection& from, Connection& to, const QString& table)
 {
-    const Result<QSqlRecord> source = recordOf(from, table);
+    const Result<QSqlRecord> source = TableRows::describe(from, table);
     if (!source.ok())
         return source.error();
-    const Result<QSqlRecord> target = recordOf(to, table);
+    const Result<QSqlRecord> target = TableRows::describe(to, table);
     if (!target.ok())
         return target.error();
     std::vector<Column> columns;
@@ -57,51 +46,12 @@ Result<std::vector<Column>> columnsOf(Connection& from, Connection& to, const QS
     return columns;
 }
 
-Outcome forEachRow(Connection& connection, const QString& table, const std::vector<Column>& columns,
-                   const std::function<Outcome(const std::vector<FieldValue>&)>& take)
-{
-    QStringList names;
-    for (const Column& column : columns)
-        names << connection.dialect().quoted(column.name);
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!query.exec(QStringLiteral("select %1 from %2")
-                        .arg(names.join(QLatin1String(", ")), connection.dialect().quoted(table))))
-        return sqlFailure(query.lastError());
-    std::vector<FieldValue> row;
-    qint64 number = 0;
-    while (query.next()) {
-        ++number;
-        row.clear();
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const Result<FieldValue> value = ValueConversion::fromDriver(query.value(int(i)), columns[i].kind);
-            if (!value.ok())
-                return DataError{value.error().number,
-                                 QStringLiteral("The table %1, row %2, column %3 holds a value that does not read "
-                                                "as its kind: %4")
-                                     .arg(table)
-                                     .arg(number)
-                                     .arg(columns[i].name, value.error().description)};
-            row.push_back(value.value());
-        }
-        if (const Outcome taken = take(row); !taken.ok())
-            return taken;
-    }
-    if (query.lastError().isValid())
-        return sqlFailure(query.lastError());
-    return {};
-}
-
 Result<TableCopy::Summary> summaryOf(Connection& connection, const QString& table, const std::vector<Column>& columns)
 {
     TableCopy::Summary summary;
-    const Outcome read = forEachRow(connection, table, columns, [&](const std::vector<FieldValue>& row) -> Outcome {
-        QString text;
-        for (const FieldValue& value : row)
-            text += (value.isNull() ? QStringLiteral("\x01") : value.toTextOrEmpty()) + QChar(0x1f);
+    const Outcome read = TableRows::forEach(connection, table, columns, [&](const std::vector<FieldValue>& row) -> Outcome {
         ++summary.rows;
-        summary.checksum += qHashBits(text.constData(), std::size_t(text.size()) * sizeof(QChar), 0);
+        summary.checksum += TableRows::checksum(row);
         return {};
     });
     if (!read.ok())
@@ -115,12 +65,11 @@ Result<qint64> TableCopy::copy(Connection& from, Connection& to, const QString& 
     const Result<std::vector<Column>> columns = columnsOf(from, to, table);
     if (!columns.ok())
         return columns.error();
-    QSqlQuery count(to.database());
-    if (!count.exec(QStringLiteral("select count(*) from ") + to.dialect().quoted(table)) || !count.next())
-        return sqlFailure(count.lastError());
-    if (const qint64 rows = count.value(0).toLongLong(); rows > 0)
-        return refused(QStringLiteral("The target holds %1 rows in its table %2 already.").arg(rows).arg(table));
-    count.finish();
+    const Result<qint64> rows = TableRows::count(to, table);
+    if (!rows.ok())
+        return rows.error();
+    if (rows.value() > 0)
+        return refused(QStringLiteral("The target holds %1 rows in its table %2 already.").arg(rows.value()).arg(table));
 
     QStringList names;
     QStringList markers;
@@ -137,7 +86,7 @@ Result<qint64> TableCopy::copy(Connection& from, Connection& to, const QString& 
                                  markers.join(QLatin1String(", ")))))
         return sqlFailure(insert.lastError());
     qint64 copied = 0;
-    const Outcome read = forEachRow(from, table, columns.value(), [&](const std::vector<FieldValue>& row) -> Outcome {
+    const Outcome read = TableRows::forEach(from, table, columns.value(), [&](const std::vector<FieldValue>& row) -> Outcome {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (const Outcome exact = to.dialect().keepsExactly(row[i]); !exact.ok())
                 return exact;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "columnkind.h"
+#include "dataerror.h"
+#include "fieldvalue.h"
+
+#include <QSqlRecord>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class Connection;
+
+// A table's rows as the copies between engines and the column check read
+// them: its columns as the driver describes them, its count of rows, every
+// row streamed with each value read as its column's kind, and a checksum
+// of a row's values.
+namespace TableRows {
+struct Column {
+    QString name;
+    ColumnKind kind;
+};
+
+// The driver's description of the table's columns; no row is read.
+Result<QSqlRecord> describe(Connection& connection, const QString& table);
+Result<qint64> count(Connection& connection, const QString& table);
+
+// Every row of the table, the columns given in their order, read on a
+// streaming connection of its own (a large table is never held whole by
+// the driver) and handed on one at a time. A value that does not read as
+// its column's kind stops the reading with its row and column; so does a
+// failure take answers.
+Outcome forEach(Connection& connection, const QString& table, const std::vector<Column>& columns,
+                const std::function<Outcome(const std::vector<FieldValue>&)>& take);
+
+// A checksum of one row's values in their order, a Null told apart from an
+// empty text; the sum over rows does not depend on the rows' order.
+quint64 checksum(const std::vector<FieldValue>& row);
+}  // namespace TableRows
