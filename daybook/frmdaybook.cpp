@@ -76,10 +76,7 @@ frmDayBook::frmDayBook(std::function<void()> showMenu, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Theme::WindowBackground);
-    setPalette(background);
-    setAutoFillBackground(true);
+    ProgramWindow::fillBackground(this);
 
     m_buttons = new LabelButtonGroup(this);
     buildDayLine();

@@ -81,10 +81,7 @@ frmCustomerOrders::frmCustomerOrders(QWidget* parent) : QDialog(parent, ProgramW
     setModal(true);
     setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Theme::WindowBackground);
-    setPalette(background);
-    setAutoFillBackground(true);
+    ProgramWindow::fillBackground(this);
 
     buildBand();
     buildSearchRow();

@@ -63,10 +63,7 @@ frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twipsSize(FormWidth, FormHeight));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Theme::WindowBackground);
-    setPalette(background);
-    setAutoFillBackground(true);
+    ProgramWindow::fillBackground(this);
 
     Graph1 = new PerformanceChart(this);
     Graph1->setObjectName(QStringLiteral("Graph1"));

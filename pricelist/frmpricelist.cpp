@@ -58,10 +58,7 @@ frmPriceList::frmPriceList(QWidget* parent) : QDialog(parent, ProgramWindow::Fix
     setModal(true);
     setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Theme::WindowBackground);
-    setPalette(background);
-    setAutoFillBackground(true);
+    ProgramWindow::fillBackground(this);
 
     buildBand();
     buildLines();

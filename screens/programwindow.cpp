@@ -1,5 +1,7 @@
 #include "programwindow.h"
 
+#include "theme.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -28,4 +30,12 @@ void ProgramWindow::centre(QWidget* window, const QScreen* screen)
     QRect placed = window->frameGeometry();
     placed.moveCenter(screen->availableGeometry().center());
     window->move(placed.topLeft());
+}
+
+void ProgramWindow::fillBackground(QWidget* window)
+{
+    QPalette background = window->palette();
+    background.setColor(QPalette::Window, Theme::WindowBackground);
+    window->setPalette(background);
+    window->setAutoFillBackground(true);
 }

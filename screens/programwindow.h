@@ -19,6 +19,9 @@ constexpr Qt::WindowFlags FixedDialog =
 
 QIcon icon();
 
+// Fills the window behind its controls with the theme's window colour.
+void fillBackground(QWidget* window);
+
 // Moves a window that is about to be shown to the middle of a screen's
 // free area: the given one, or the primary screen.
 void centre(QWidget* window, const QScreen* screen = nullptr);

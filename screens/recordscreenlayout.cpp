@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
+#include "programwindow.h"
 #include "recordscreenbuttons.h"
 #include "shapewidget.h"
 #include "theme.h"
@@ -42,10 +43,7 @@ void shapeForm(QWidget* form, const RecordScreenDesign& design)
 {
     form->setFixedSize(twipsSize(design.width, design.height));
     form->move(Twips::toPixels(design.position.x()), Twips::toPixels(design.position.y()));
-    form->setAutoFillBackground(true);
-    QPalette palette = form->palette();
-    palette.setColor(QPalette::Window, Theme::WindowBackground);
-    form->setPalette(palette);
+    ProgramWindow::fillBackground(form);
 }
 
 // Four buttons in each row, centred between Back and Exit.
