@@ -24,6 +24,25 @@ QString literal(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
+// A column of the kind as both engines declare it, but for the two types
+// they name differently.
+QString declaredType(ColumnKind kind, const char* real, const char* text)
+{
+    switch (kind) {
+    case ColumnKind::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnKind::Amount:
+        return QStringLiteral("NUMERIC(19,4)");
+    case ColumnKind::Date:
+        return QStringLiteral("DATE");
+    case ColumnKind::Real:
+        return QLatin1String(real);
+    case ColumnKind::Text:
+        break;
+    }
+    return QLatin1String(text);
+}
+
 bool isWholeNumberType(int typeId)
 {
     switch (typeId) {
@@ -129,22 +148,7 @@ public:
         return DataError{ErrorNumber::InvalidArgument, QStringLiteral("SQLite keeps no number sequences.")};
     }
 
-    QString typeFor(ColumnKind kind) const override
-    {
-        switch (kind) {
-        case ColumnKind::Integer:
-            return QStringLiteral("INTEGER");
-        case ColumnKind::Amount:
-            return QStringLiteral("NUMERIC(19,4)");
-        case ColumnKind::Date:
-            return QStringLiteral("DATE");
-        case ColumnKind::Real:
-            return QStringLiteral("REAL");
-        case ColumnKind::Text:
-            break;
-        }
-        return QStringLiteral("VARCHAR(255)");
-    }
+    QString typeFor(ColumnKind kind) const override { return declaredType(kind, "REAL", "VARCHAR(255)"); }
 
     QString numberingRemedy(const QString&, const QString& column, bool) const override
     {
@@ -257,22 +261,7 @@ public:
         return query.value(1).toInt() != 0 ? last + query.value(2).toLongLong() : last;
     }
 
-    QString typeFor(ColumnKind kind) const override
-    {
-        switch (kind) {
-        case ColumnKind::Integer:
-            return QStringLiteral("INTEGER");
-        case ColumnKind::Amount:
-            return QStringLiteral("NUMERIC(19,4)");
-        case ColumnKind::Date:
-            return QStringLiteral("DATE");
-        case ColumnKind::Real:
-            return QStringLiteral("DOUBLE PRECISION");
-        case ColumnKind::Text:
-            break;
-        }
-        return QStringLiteral("TEXT");
-    }
+    QString typeFor(ColumnKind kind) const override { return declaredType(kind, "DOUBLE PRECISION", "TEXT"); }
 
     QString numberingRemedy(const QString& table, const QString& column, bool makeKey) const override
     {
