@@ -3,9 +3,9 @@
 #include "csvrowwriter.h"
 #include "sharedmoment.h"
 #include "sqlfailure.h"
+#include "streamingconnection.h"
 #include "valueconversion.h"
 
-#include <QAtomicInteger>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QSqlError>
@@ -115,39 +115,6 @@ std::pair<std::size_t, std::optional<UnreadableCell>> firstUnreadable(const Stor
                                        : reading.error();
     return {first, UnreadableCell{column->name(), why}};
 }
-
-QString uniqueStreamName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-export-%1").arg(++counter);
-}
-
-// A connection of the plan's that streams its rows, used on the thread
-// that made it.
-class StreamingConnection {
-public:
-    explicit StreamingConnection(const TableReader::Plan& plan) : m_name(uniqueStreamName())
-    {
-        m_database = QSqlDatabase::cloneDatabase(plan.connectionName, m_name);
-        m_database.setDatabaseName(m_database.databaseName() + QLatin1Char(';') + plan.streamingOptions);
-        m_database.open();
-    }
-    ~StreamingConnection()
-    {
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    StreamingConnection(const StreamingConnection&) = delete;
-    StreamingConnection& operator=(const StreamingConnection&) = delete;
-
-    Outcome opened() const { return m_database.isOpen() ? Outcome() : Outcome(sqlFailure(m_database.lastError())); }
-    QSqlDatabase& database() { return m_database; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_database;
-};
 
 OdbcBlockReader::Execute executing(const QString& statement)
 {
@@ -302,7 +269,7 @@ RangeLines linesOfRange(StreamingConnection& connection, const QString& statemen
 
 Result<qint64> CsvTableWriter::writeWhole(const TableReader::Plan& plan)
 {
-    StreamingConnection connection(plan);
+    StreamingConnection connection(plan.connectionName, plan.streamingOptions);
     if (const Outcome opened = connection.opened(); !opened.ok())
         return opened.error();
     StreamLines lines(m_device, m_guard);
@@ -347,20 +314,9 @@ Result<qint64> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
         moment.emplace(readers - 1);
 
     const auto read = [&](std::size_t reader) {
-        StreamingConnection connection(plan);
-        const bool first = reader == 0;
-        std::optional<DataError> unjoined;
-        bool inTransaction = false;
-        if (moment) {
-            if (!connection.opened().ok()) {
-                moment->giveUp(first);
-            } else if (const Outcome joined = moment->join(connection.database(), *plan.sharedSnapshot, first);
-                       joined.ok()) {
-                inTransaction = true;
-            } else {
-                unjoined = joined.error();
-            }
-        }
+        StreamingConnection connection(plan.connectionName, plan.streamingOptions);
+        const SharedMoment::Part part(moment ? &*moment : nullptr, connection.database(), connection.opened().ok(),
+                                      plan.sharedSnapshot, reader == 0);
         for (;;) {
             std::size_t index = 0;
             {
@@ -371,8 +327,8 @@ Result<qint64> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
                 index = nextToRead++;
             }
             RangeLines lines;
-            if (unjoined)
-                lines.failure = unjoined;
+            if (!part.joined().ok())
+                lines.failure = part.joined().error();
             else
                 lines = linesOfRange(connection, plan.statements[index], options, m_guard);
             {
@@ -382,11 +338,6 @@ Result<qint64> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
             }
             changed.notify_all();
         }
-        if (moment && first)
-            moment->awaitTaken();
-        // The transaction only read.
-        if (inTransaction)
-            connection.database().rollback();
     };
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < readers; ++i)
@@ -444,7 +395,7 @@ Result<qint64> CsvTableWriter::write(const TableReader::Plan& plan)
         return writeWhole(plan);
     if (plan.sharedSnapshot)
         return writeRanges(plan);
-    StreamingConnection counter(plan);
+    StreamingConnection counter(plan.connectionName, plan.streamingOptions);
     const Result<qint64> before = changeCounter(counter, plan.changeCounterStatement);
     if (!before.ok())
         return writeWhole(plan);

@@ -3,21 +3,15 @@
 #include "connection.h"
 #include "dialect.h"
 #include "sqlfailure.h"
+#include "streamingconnection.h"
 #include "valueconversion.h"
 
-#include <QAtomicInteger>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace {
-QString uniqueName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-copy-%1").arg(++counter);
-}
-
 Outcome readRows(QSqlDatabase& database, const Dialect& dialect, const QString& table,
                  const std::vector<TableRows::Column>& columns,
                  const std::function<Outcome(const std::vector<FieldValue>&)>& take)
@@ -74,17 +68,10 @@ Result<qint64> TableRows::count(Connection& connection, const QString& table)
 Outcome TableRows::forEach(Connection& connection, const QString& table, const std::vector<Column>& columns,
                            const std::function<Outcome(const std::vector<FieldValue>&)>& take)
 {
-    const QString name = uniqueName();
-    Outcome outcome;
-    {
-        QSqlDatabase streaming = QSqlDatabase::cloneDatabase(connection.database(), name);
-        streaming.setDatabaseName(streaming.databaseName() + QLatin1Char(';') + connection.dialect().streamingOptions());
-        outcome = streaming.open() ? readRows(streaming, connection.dialect(), table, columns, take)
-                                   : Outcome(sqlFailure(streaming.lastError()));
-        streaming.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return outcome;
+    StreamingConnection streaming(connection.database().connectionName(), connection.dialect().streamingOptions());
+    if (const Outcome opened = streaming.opened(); !opened.ok())
+        return opened;
+    return readRows(streaming.database(), connection.dialect(), table, columns, take);
 }
 
 quint64 TableRows::checksum(const std::vector<FieldValue>& row)

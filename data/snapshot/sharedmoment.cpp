@@ -79,3 +79,25 @@ Outcome SharedMoment::join(QSqlDatabase& database, const Dialect::SharedSnapshot
     finish();
     return {};
 }
+
+SharedMoment::Part::Part(SharedMoment* moment, QSqlDatabase& database, bool opened,
+                         const std::optional<Dialect::SharedSnapshot>& shared, bool first)
+    : m_moment(moment && shared ? moment : nullptr), m_database(database), m_opened(opened), m_first(first)
+{
+    if (!m_moment)
+        return;
+    if (m_opened)
+        m_joined = m_moment->join(m_database, *shared, m_first);
+    else
+        m_moment->giveUp(m_first);
+}
+
+SharedMoment::Part::~Part()
+{
+    if (!m_moment)
+        return;
+    if (m_first)
+        m_moment->awaitTaken();
+    if (m_opened)
+        m_database.rollback();
+}

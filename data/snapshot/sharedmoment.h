@@ -18,6 +18,30 @@ class QSqlDatabase;
 // given up), as the engine requires.
 class SharedMoment {
 public:
+    // One connection's part in a moment, for as long as it lives: made, it
+    // joins (or gives up, when its connection did not open); gone, the first
+    // waits until every other one has taken the snapshot, and the
+    // transaction, which only read, is rolled back. Without a moment it
+    // does nothing.
+    class Part {
+    public:
+        Part(SharedMoment* moment, QSqlDatabase& database, bool opened,
+             const std::optional<Dialect::SharedSnapshot>& shared, bool first);
+        ~Part();
+        Part(const Part&) = delete;
+        Part& operator=(const Part&) = delete;
+
+        // The join's failure; fine without a moment or an open connection.
+        const Outcome& joined() const { return m_joined; }
+
+    private:
+        SharedMoment* m_moment;
+        QSqlDatabase& m_database;
+        bool m_opened;
+        bool m_first;
+        Outcome m_joined;
+    };
+
     // takers: the connections besides the first.
     explicit SharedMoment(std::size_t takers) : m_waiting(takers) {}
 

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "sharedmoment.h"
+#include "streamingconnection.h"
 #include "sqlfailure.h"
 
 #include <QAtomicInteger>
@@ -45,35 +46,16 @@ QString uniqueStreamName()
 Result<Stores> readOnStreamingConnection(const TableReader::Plan& plan, const QString& statement,
                                          const FirstRows& firstRows, SharedMoment* moment, bool first)
 {
-    const QString name = uniqueStreamName();
-    std::optional<Result<Stores>> result;
-    {
-        QSqlDatabase database = QSqlDatabase::cloneDatabase(plan.connectionName, name);
-        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + plan.streamingOptions);
-        if (!database.open()) {
-            if (moment)
-                moment->giveUp(first);
-            result.emplace(sqlFailure(database.lastError()));
-        } else {
-            const Outcome joined = moment ? moment->join(database, *plan.sharedSnapshot, first) : Outcome();
-            if (joined.ok()) {
-                const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
-                    return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
-                };
-                result.emplace(OdbcBlockReader::readAll(database, execute, plan.options, firstRows));
-            } else {
-                result.emplace(joined.error());
-            }
-            if (moment && first)
-                moment->awaitTaken();
-            // The transaction only read.
-            if (moment)
-                database.rollback();
-            database.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return std::move(*result);
+    StreamingConnection connection(plan.connectionName, plan.streamingOptions);
+    const SharedMoment::Part part(moment, connection.database(), connection.opened().ok(), plan.sharedSnapshot, first);
+    if (const Outcome opened = connection.opened(); !opened.ok())
+        return opened.error();
+    if (!part.joined().ok())
+        return part.joined().error();
+    const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+        return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
+    };
+    return OdbcBlockReader::readAll(connection.database(), execute, plan.options, firstRows);
 }
 
 Result<std::pair<qint64, qint64>> rowRange(Connection& connection, const QString& table)
