@@ -331,10 +331,12 @@ void frmMain::lblPassword_Click()
 
 void frmMain::lblDayBook_Click()
 {
-    auto* book = new frmDayBook([menu = QPointer<frmMain>(this)] {
-        if (menu)
-            menu->show();
-    });
+    auto* book = new frmDayBook(
+        [menu = QPointer<frmMain>(this)] {
+            if (menu)
+                menu->show();
+        },
+        openOrderScreen);
     book->Load();
     book->show();
     hide();

@@ -9,11 +9,9 @@
 #include "dayreport.h"
 #include "fonts.h"
 #include "formcontrols.h"
-#include "frmcustomer.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "messageseam.h"
-#include "ordersearch.h"
 #include "programwindow.h"
 #include "settings.h"
 #include "shapewidget.h"
@@ -65,9 +63,10 @@ QString rupees(Amount amount)
 }
 }  // namespace
 
-frmDayBook::frmDayBook(std::function<void()> showMenu, QWidget* parent)
+frmDayBook::frmDayBook(std::function<void()> showMenu, OrderOpener openOrder, QWidget* parent)
     : QWidget(parent, ProgramWindow::Borderless),
       m_showMenu(std::move(showMenu)),
+      m_openOrder(std::move(openOrder)),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("frmDayBook"));
@@ -398,20 +397,14 @@ void frmDayBook::lblOpenOrder_Click()
         return;
     const qint64 receiptNo = chosen->order.receiptNo;
     // The order screen's Back comes back here, to the day as it now is.
-    auto* orders = new frmCustomer([book = QPointer<frmDayBook>(this)] {
+    const bool shown = m_openOrder(receiptNo, [book = QPointer<frmDayBook>(this)] {
         if (book) {
             book->show();
             book->reload();
         }
     });
-    // A screen that cannot load has asked the program to end already.
-    if (!orders->Load()) {
-        delete orders;
-        return;
-    }
-    orders->FilterRecordSet(orderSearchFilter(OrderSearchField::ReceiptNumber, QString::number(receiptNo)));
-    orders->show();
-    hide();
+    if (shown)
+        hide();
 }
 
 void frmDayBook::lblPrintDay_Click()

@@ -40,8 +40,12 @@ public:
     static constexpr const char* AmountMessage = "Type the amount as a number above 0 (150 or 150.50).";
 
     using Clock = std::function<QDateTime()>;
+    // Opens the order screen on the order of this receipt number, the
+    // screen's Back running back; false when the screen could not be
+    // opened (it has said why).
+    using OrderOpener = std::function<bool(qint64 receiptNo, std::function<void()> back)>;
 
-    explicit frmDayBook(std::function<void()> showMenu, QWidget* parent = nullptr);
+    frmDayBook(std::function<void()> showMenu, OrderOpener openOrder, QWidget* parent = nullptr);
 
     // Where the time of an action and the day shown at first come from:
     // the counter's clock unless a test sets another.
@@ -99,6 +103,7 @@ private:
     WindowDragHandler* m_dragHandler = nullptr;
 
     std::function<void()> m_showMenu;
+    OrderOpener m_openOrder;
     Clock m_clock;
     QDate m_day;
     bool m_installed = false;

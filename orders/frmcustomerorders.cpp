@@ -1,5 +1,6 @@
 #include "frmcustomerorders.h"
 
+#include "bandeddialog.h"
 #include "commandbutton.h"
 #include "connection.h"
 #include "customerorders.h"
@@ -9,8 +10,6 @@
 #include "messageseam.h"
 #include "programwindow.h"
 #include "settings.h"
-#include "shapewidget.h"
-#include "theme.h"
 #include "twipsrect.h"
 #include "valuerules.h"
 
@@ -33,8 +32,6 @@ constexpr int ListTop = 1320;
 constexpr int FoundHeight = 255;
 constexpr int PictureWidth = 960;
 constexpr int PictureHeight = 600;
-
-constexpr qreal TitlePointSize = 12;
 
 enum Column { Receipt, Customer, Phone, Ordered, Delivery, Charges, Status, BalanceDue, Columns };
 
@@ -75,35 +72,14 @@ QString ordersText(qsizetype count)
 
 frmCustomerOrders::frmCustomerOrders(QWidget* parent) : QDialog(parent, ProgramWindow::FixedDialog)
 {
-    setObjectName(QStringLiteral("frmCustomerOrders"));
-    setWindowIcon(ProgramWindow::icon());
-    setWindowTitle(QStringLiteral("Customer's Orders"));
-    setModal(true);
-    setFixedSize(twipsSize(FormWidth, FormHeight));
-    setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
-    ProgramWindow::fillBackground(this);
-
-    buildBand();
+    BandedDialog::build(this, {"frmCustomerOrders", QStringLiteral("Customer's Orders"), QSize(FormWidth, FormHeight),
+                               BandHeight, QRect(240, 150, 4200, 420),
+                               QRect(FormWidth - PictureWidth - 120, 60, PictureWidth, PictureHeight)});
     buildSearchRow();
     buildList();
     FormControls::chainTabOrder({optPhone, optName, txtCustomer, cmdFind, lstOrders});
     connect(cmdFind, &QPushButton::clicked, this, &frmCustomerOrders::Find);
     txtCustomer->setFocus();
-}
-
-void frmCustomerOrders::buildBand()
-{
-    auto* band = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);
-    band->setObjectName(QStringLiteral("Shape1"));
-    band->setFillColor(Theme::Band);
-    band->setBorderWidth(0);
-    band->setGeometry(twipsRect(0, 0, FormWidth, BandHeight));
-    band->lower();
-    QLabel* title =
-        FormControls::caption(this, QStringLiteral("Customer's Orders"), "lblTitle", twipsRect(240, 150, 4200, 420));
-    title->setFont(Fonts::sansSerif(TitlePointSize, true));
-    FormControls::bandPicture(this, "Image1",
-                              twipsRect(FormWidth - PictureWidth - 120, 60, PictureWidth, PictureHeight));
 }
 
 void frmCustomerOrders::buildSearchRow()

@@ -32,7 +32,6 @@ public:
     void lookFor(By by, const QString& typed);
 
 private:
-    void buildBand();
     void buildSearchRow();
     void buildList();
     void Find();

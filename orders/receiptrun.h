@@ -23,7 +23,8 @@ QString reportFileFor(ReceiptSettings::Paper paper);
 // customer's and the shop's for two.
 QStringList copiesFor(int copies);
 
-// Takes the paper and the copies from the settings, then sets the
+// Takes the paper and the copies from the settings, has the rows completed
+// with what was paid for the order and what it still owes, then sets the
 // connection text and the formula on the receipt number shown (its blanks
 // removed) and runs the report. The first failing step ends it with its
 // error.

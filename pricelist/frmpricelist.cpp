@@ -1,14 +1,12 @@
 #include "frmpricelist.h"
 
+#include "bandeddialog.h"
 #include "boxtext.h"
-#include "fonts.h"
 #include "formcontrols.h"
 #include "messageseam.h"
 #include "pricelist.h"
 #include "programwindow.h"
 #include "settings.h"
-#include "shapewidget.h"
-#include "theme.h"
 #include "twipsrect.h"
 #include "valueconversion.h"
 
@@ -34,8 +32,6 @@ constexpr int StoredTop = LinesTop + RowsPerColumn * RowStep + 90;
 constexpr int PictureWidth = 1200;
 constexpr int PictureHeight = 720;
 
-constexpr qreal TitlePointSize = 12;
-
 // What the box holds as a price: nothing for an empty box, the amount by
 // the operator's number settings otherwise; not one when the text reads as
 // no amount or as a negative one.
@@ -52,15 +48,12 @@ std::optional<std::optional<Amount>> typedPrice(const QString& text)
 
 frmPriceList::frmPriceList(QWidget* parent) : QDialog(parent, ProgramWindow::FixedDialog)
 {
-    setObjectName(QStringLiteral("frmPriceList"));
-    setWindowIcon(ProgramWindow::icon());
-    setWindowTitle(QStringLiteral("Price List"));
-    setModal(true);
-    setFixedSize(twipsSize(FormWidth, FormHeight));
-    setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
-    ProgramWindow::fillBackground(this);
-
-    buildBand();
+    BandedDialog::build(this, {"frmPriceList", QStringLiteral("Price List"), QSize(FormWidth, FormHeight), BandHeight,
+                               QRect(240, 90, 3000, 420),
+                               QRect(FormWidth - PictureWidth - 120, 90, PictureWidth, PictureHeight)});
+    FormControls::hint(this,
+                       QStringLiteral("A price is kept as soon as its box is left. An empty box has no price."),
+                       "Label1", twipsRect(240, 540, 6600, 255));
     buildLines();
     lblStored = FormControls::hint(this, QString(), "lblStored",
                                    twipsRect(FirstColumnLeft, StoredTop, FormWidth - 2 * FirstColumnLeft, BoxHeight));
@@ -72,24 +65,6 @@ frmPriceList::~frmPriceList()
     // editing finished to a window whose lines are gone.
     for (const Line& line : m_lines)
         disconnect(line.box, nullptr, this, nullptr);
-}
-
-void frmPriceList::buildBand()
-{
-    auto* band = new ShapeWidget(ShapeWidget::Kind::Rectangle, this);
-    band->setObjectName(QStringLiteral("Shape1"));
-    band->setFillColor(Theme::Band);
-    band->setBorderWidth(0);
-    band->setGeometry(twipsRect(0, 0, FormWidth, BandHeight));
-    band->lower();
-
-    QLabel* title = FormControls::caption(this, QStringLiteral("Price List"), "lblTitle", twipsRect(240, 90, 3000, 420));
-    title->setFont(Fonts::sansSerif(TitlePointSize, true));
-    FormControls::hint(this,
-                       QStringLiteral("A price is kept as soon as its box is left. An empty box has no price."),
-                       "Label1", twipsRect(240, 540, 6600, 255));
-    FormControls::bandPicture(this, "Image1",
-                              twipsRect(FormWidth - PictureWidth - 120, 90, PictureWidth, PictureHeight));
 }
 
 void frmPriceList::buildLines()

@@ -40,7 +40,6 @@ private:
         QString storedText;  // what the box showed when it was last stored or read
     };
 
-    void buildBand();
     void buildLines();
     void showList(const PriceList& list);
     // True when the line holds nothing unstored afterwards; a refusal or a

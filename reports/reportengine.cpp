@@ -3,7 +3,6 @@
 #include "connection.h"
 #include "connectiontext.h"
 #include "messageseam.h"
-#include "orderpayments.h"
 #include "reportfile.h"
 #include "reportlayout.h"
 #include "reportwindow.h"
@@ -92,9 +91,10 @@ Outcome ReportEngine::run()
         return opened;
     const QString query = m_sqlQuery.isEmpty() ? definition.value().query : m_sqlQuery;
     Result<ReportRows> rows = readRows(connection, query, selection.value());
-    if (rows.ok()) {
-        if (const Outcome added = OrderPayments::addColumns(connection, definition.value(), rows.value()); !added.ok())
-            rows = added.error();
+    if (rows.ok() && m_rowsCompletion) {
+        if (const Outcome completed = m_rowsCompletion(connection, definition.value().namedColumns(), rows.value());
+            !completed.ok())
+            rows = completed.error();
     }
     connection.close();
     if (!rows.ok())

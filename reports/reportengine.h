@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 // The report engine of one record screen: the screen sets a report file, a
 // window title, a connection text, a selection formula and an SQL query, and
 // setting the action to 1 runs the report: the engine opens its own
@@ -18,10 +20,18 @@
 // texts are read from the settings at every run. Every failure is a DataError; the engine
 // shows none itself, and never shows or keeps the connection text's
 // password anywhere but in the setting.
+class Connection;
 struct ReportDefinition;
 
 class ReportEngine {
 public:
+    // What a run adds to the rows it has read, before they are laid out:
+    // columns or rows the caller supplies, read on the run's connection.
+    // printedColumns are the columns the report file prints. A failure ends
+    // the run with its error.
+    using RowsCompletion =
+        std::function<Outcome(Connection& connection, const QStringList& printedColumns, ReportRows& rows)>;
+
     ReportEngine(QString reportFileName, QString windowTitle, QWidget* windowParent = nullptr);
 
     const QString& reportFileName() const { return m_reportFileName; }
@@ -51,6 +61,9 @@ public:
     // "{copy}" says nothing. Kept as set.
     void setCopies(const QStringList& marks) { m_copies = marks; }
     const QStringList& copies() const { return m_copies; }
+    // Every later run completes its rows so; none: the rows as read. Kept
+    // as set.
+    void setRowsCompletion(RowsCompletion completion) { m_rowsCompletion = std::move(completion); }
     // 1 runs the report; other values do nothing.
     Outcome setAction(qint16 action);
     // Lays out rows the program supplies (for a file of "rows supplied")
@@ -76,6 +89,7 @@ private:
     QString m_sqlQuery;
     QString m_coverage;
     QStringList m_copies;
+    RowsCompletion m_rowsCompletion;
     BoundStatement m_lastStatement;
     qsizetype m_lastRowCount = 0;
 };

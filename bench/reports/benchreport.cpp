@@ -9,6 +9,7 @@
 #include "benchsupport.h"
 #include "connectiontext.h"
 #include "messageseam.h"
+#include "orderpayments.h"
 #include "processtuning.h"
 #include "reportengine.h"
 #include "reportwindow.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv)
     });
 
     ReportEngine engine(report, QStringLiteral("Kelmora DB"));
+    // A receipt (--report cust.rpt) is completed as the order screen's is.
+    engine.setRowsCompletion(&OrderPayments::addColumns);
     timer.start();
     const Outcome connected = engine.setConnect(ConnectionText::reportText(settings));
     const Outcome ran = connected.ok() ? engine.setAction(1) : connected;

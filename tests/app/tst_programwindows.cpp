@@ -19,6 +19,7 @@
 #include "messagerecorder.h"
 #include "programwindow.h"
 #include "reportwindow.h"
+#include "screenlauncher.h"
 #include "testdatabase.h"
 
 #include <QAbstractButton>
@@ -112,7 +113,7 @@ const std::vector<WindowRow>& windows()
         {"ReportWindow", Frame::Sizable, [] { return reportWindow(); }},
         {"frmMGraph", Frame::Borderless, [] { return alone(new frmMGraph({})); }},
         {"frmDayBook", Frame::Borderless, [] {
-             auto* book = new frmDayBook({});
+             auto* book = new frmDayBook({}, openOrderScreen);
              book->Load();
              return alone(book);
          }},

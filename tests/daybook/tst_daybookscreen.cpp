@@ -13,6 +13,7 @@
 #include "messagerecorder.h"
 #include "orderscreendriver.h"
 #include "reportwindow.h"
+#include "screenlauncher.h"
 #include "settings.h"
 #include "testdatabase.h"
 
@@ -106,7 +107,7 @@ private:
 
     void openBook()
     {
-        m_book = new frmDayBook([this] { ++m_menusShown; });
+        m_book = new frmDayBook([this] { ++m_menusShown; }, openOrderScreen);
         m_book->setClock([] { return Now; });
         m_book->Load();
         m_book->show();

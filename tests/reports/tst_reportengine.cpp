@@ -7,6 +7,7 @@
 #include "expenditurereportrun.h"
 #include "frmexpendrptcrit.h"
 #include "messagerecorder.h"
+#include "orderpayments.h"
 #include "reportengine.h"
 #include "reportfixture.h"
 #include "settings.h"
@@ -61,11 +62,12 @@ class ReportEngineTest : public QObject {
 private:
     std::unique_ptr<MessageRecorder> m_recorder;
 
-    // Runs a report file with a formula and an SQL query; returns what the
-    // window showed.
+    // Runs a report file with a formula and an SQL query, its rows
+    // completed as the receipt's are; returns what the window showed.
     std::shared_ptr<ShownReport> run(ReportEngine& engine, const QString& formula, const QString& query = {})
     {
         auto shown = catchReport(*m_recorder);
+        engine.setRowsCompletion(&OrderPayments::addColumns);
         const Outcome steps[] = {engine.setConnect(connectText()), engine.setSqlQuery(query),
                                  engine.setSelectionFormula(formula), engine.setAction(1)};
         for (const Outcome& step : steps) {

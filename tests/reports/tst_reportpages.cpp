@@ -42,7 +42,7 @@ ReportDocument laidOut(const QString& file, const QString& formula)
     Result<ReportRows> rows =
         ReportQuery::read(connection, definition.value().query, selection.value() ? &*selection.value() : nullptr);
     if (rows.ok()) {
-        if (const Outcome added = OrderPayments::addColumns(connection, definition.value(), rows.value()); !added.ok())
+        if (const Outcome added = OrderPayments::addColumns(connection, definition.value().namedColumns(), rows.value()); !added.ok())
             rows = added.error();
     }
     if (!rows.ok()) {

@@ -1,5 +1,6 @@
 #include "connectiontext.h"
 #include "messagerecorder.h"
+#include "orderpayments.h"
 #include "reportengine.h"
 #include "reportfixture.h"
 #include "reportwindow.h"
@@ -52,6 +53,7 @@ private:
             return int(QDialog::Accepted);
         });
         ReportEngine engine(file, QStringLiteral("Kelmora DB         -Tandrel "));
+        engine.setRowsCompletion(&OrderPayments::addColumns);
         KELMORA_VERIFY_OK(engine.setConnect(ConnectionText::reportText(AppSettings::connection())));
         KELMORA_VERIFY_OK(engine.setSelectionFormula(formula));
         KELMORA_VERIFY_OK(engine.setAction(1));

@@ -18,10 +18,10 @@ const QString SourceRoot = QStringLiteral(KELMORA_SOURCE_DIR);
 const QHash<QString, QStringList>& allowedRooms()
 {
     static const QStringList data{"data/values", "data/engine", "data/snapshot", "data/shop"};
-    static const QStringList widgetFree = data + QStringList{"reports/query", "performance/figures", "daybook/records",
-                                                             "pricelist/records"};
+    static const QStringList widgetFree = data + QStringList{"reports/query", "performance/figures"};
     static const QStringList screens = widgetFree + QStringList{"screens/kit", "screens"};
     static const QStringList subsystem = screens + QStringList{"reports"};
+    static const QStringList orderScreens = subsystem + QStringList{"orders/records"};
     static const QHash<QString, QStringList> rooms{
         {"data/values", {}},
         {"data/engine", {"data/values"}},
@@ -29,21 +29,20 @@ const QHash<QString, QStringList>& allowedRooms()
         {"data/shop", {"data/values", "data/engine", "data/snapshot"}},
         {"reports/query", {"data/values", "data/engine", "data/snapshot"}},
         {"performance/figures", {"data/values", "data/engine", "data/snapshot"}},
-        {"daybook/records", {"data/values", "data/engine", "data/snapshot"}},
-        {"pricelist/records", {"data/values", "data/engine", "data/snapshot"}},
+        {"orders/records", {"data/values", "data/engine", "data/snapshot", "reports/query"}},
         {"screens/kit", {}},
         {"screens", widgetFree + QStringList{"screens/kit"}},
         {"reports", screens},
-        {"orders", subsystem},
+        {"orders", orderScreens},
         {"employees", subsystem},
         {"expenditures", subsystem},
         {"performance", subsystem},
-        {"daybook", subsystem + QStringList{"orders"}},
-        {"pricelist", subsystem + QStringList{"orders"}},
-        {"app", subsystem + QStringList{"orders", "employees", "expenditures", "performance", "daybook", "pricelist"}},
-        {"admin", widgetFree},
-        {"bench", widgetFree},
-        {"bench/reports", subsystem + QStringList{"bench"}},
+        {"daybook", orderScreens},
+        {"pricelist", orderScreens},
+        {"app", orderScreens + QStringList{"orders", "employees", "expenditures", "performance", "daybook", "pricelist"}},
+        {"admin", widgetFree + QStringList{"orders/records"}},
+        {"bench", widgetFree + QStringList{"orders/records"}},
+        {"bench/reports", subsystem + QStringList{"bench", "orders/records"}},
         // The fuzz targets read with the widget-free rooms and the report
         // files' and selection formulas' readers of reports/.
         {"fuzz", widgetFree + QStringList{"reports"}},

@@ -2,7 +2,6 @@
 
 #include "daybook.h"
 #include "daybookschema.h"
-#include "reportfile.h"
 #include "reportquery.h"
 
 #include <QHash>
@@ -62,12 +61,12 @@ std::optional<Amount> chargesOf(const FieldValue& value)
 }
 }  // namespace
 
-Outcome OrderPayments::addColumns(Connection& connection, const ReportDefinition& definition, ReportRows& rows)
+Outcome OrderPayments::addColumns(Connection& connection, const QStringList& printedColumns, ReportRows& rows)
 {
     QStringList wanted;
     for (const char* column : {PaidColumn, BalanceColumn}) {
         const QString name = QLatin1String(column);
-        if (definition.namedColumns().contains(name, Qt::CaseInsensitive) && rows.columnIndex(name) < 0)
+        if (printedColumns.contains(name, Qt::CaseInsensitive) && rows.columnIndex(name) < 0)
             wanted << name;
     }
     if (wanted.isEmpty())

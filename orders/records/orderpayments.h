@@ -2,8 +2,9 @@
 
 #include "dataerror.h"
 
+#include <QStringList>
+
 class Connection;
-struct ReportDefinition;
 struct ReportRows;
 
 // What was paid for an order and what it still owes, as two columns that a
@@ -15,7 +16,8 @@ namespace OrderPayments {
 constexpr const char* PaidColumn = "paid";
 constexpr const char* BalanceColumn = "balance_due";
 
-// Adds the columns the report file names and its rows lack, from the
-// rows' receipt_no and price.
-Outcome addColumns(Connection& connection, const ReportDefinition& definition, ReportRows& rows);
+// Adds the columns of these that a report prints and its rows lack, from
+// the rows' receipt_no and price: the receipt's completion of its rows
+// (ReportEngine::RowsCompletion).
+Outcome addColumns(Connection& connection, const QStringList& printedColumns, ReportRows& rows);
 }  // namespace OrderPayments
