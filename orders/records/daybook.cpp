@@ -250,6 +250,21 @@ Outcome storeStatus(Connection& connection, const OrderAccount& account, const Q
 }
 }  // namespace
 
+Result<PaidAndDue> PaidAndDue::of(const std::optional<Amount>& charges, const QList<Payment>& payments)
+{
+    const Result<Amount> paid = paidBy(payments);
+    if (!paid.ok())
+        return paid.error();
+    PaidAndDue owed{paid.value(), {}};
+    if (charges) {
+        const Result<Amount> due = charges->minus(owed.paid);
+        if (!due.ok())
+            return due.error();
+        owed.balanceDue = due.value();
+    }
+    return owed;
+}
+
 QString DayBook::kindName(PaymentKind kind)
 {
     switch (kind) {
@@ -353,22 +368,13 @@ Result<OrderAccount> DayBook::account(qint64 receiptNo) const
         return orders.error();
     if (orders.value().isEmpty())
         return refused(QStringLiteral("There is no order with the receipt number %1.").arg(receiptNo));
-    OrderAccount account{orders.value().first(), {}, {}, {}};
     const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo);
     if (!payments.ok())
         return payments.error();
-    account.payments = payments.value();
-    const Result<Amount> paid = paidBy(account.payments);
-    if (!paid.ok())
-        return paid.error();
-    account.paid = paid.value();
-    if (account.order.charges) {
-        const Result<Amount> due = account.order.charges->minus(account.paid);
-        if (!due.ok())
-            return due.error();
-        account.balanceDue = due.value();
-    }
-    return account;
+    const Result<PaidAndDue> owed = PaidAndDue::of(orders.value().first().charges, payments.value());
+    if (!owed.ok())
+        return owed.error();
+    return OrderAccount{orders.value().first(), owed.value().paid, owed.value().balanceDue, payments.value()};
 }
 
 namespace {
@@ -427,18 +433,11 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
     }
     QList<OrderBalance> balances;
     for (const DayBookOrder& order : orders) {
-        OrderBalance balance{order, {}, paymentsByReceipt.contains(order.receiptNo), {}};
-        const Result<Amount> paid = paidBy(paymentsByReceipt.value(order.receiptNo));
-        if (!paid.ok())
-            return paid.error();
-        balance.paid = paid.value();
-        if (order.charges) {
-            const Result<Amount> due = order.charges->minus(balance.paid);
-            if (!due.ok())
-                return due.error();
-            balance.balanceDue = due.value();
-        }
-        balances << balance;
+        const Result<PaidAndDue> owed = PaidAndDue::of(order.charges, paymentsByReceipt.value(order.receiptNo));
+        if (!owed.ok())
+            return owed.error();
+        balances << OrderBalance{order, owed.value().paid, paymentsByReceipt.contains(order.receiptNo),
+                                 owed.value().balanceDue};
     }
     return balances;
 }

@@ -37,6 +37,16 @@ struct Payment {
     QString customerName;
 };
 
+// What was paid for an order and what it still owes: its charges less what
+// was paid. Every balance the day book reports is worked out here.
+struct PaidAndDue {
+    Amount paid;                       // advances and balances less refunds
+    std::optional<Amount> balanceDue;  // none when the charges are Null
+
+    // Fails when a sum leaves the range of amounts.
+    static Result<PaidAndDue> of(const std::optional<Amount>& charges, const QList<Payment>& payments);
+};
+
 // An order with what was paid for it and what it still owes.
 struct OrderBalance {
     DayBookOrder order;

@@ -107,6 +107,9 @@ private slots:
     void failureIsAnErrorAndShowsNoWindow_data();
     void failureIsAnErrorAndShowsNoWindow();
     void refusedFormulaStaysRefusedUntilSetAgain();
+    void columnsSuppliedByTheCallerArePrinted();
+    void runWithoutThePrintedColumnsShowsNoWindow_data();
+    void runWithoutThePrintedColumnsShowsNoWindow();
     void connectTextParts_data();
     void connectTextParts();
     void missingDataSourceFailsWithoutThePassword();
@@ -404,6 +407,68 @@ void ReportEngineTest::refusedFormulaStaysRefusedUntilSetAgain()
     // Another action value does nothing.
     KELMORA_VERIFY_OK(engine.setAction(2));
     QCOMPARE(m_recorder->dialogs.size(), 1);
+}
+
+// The receipt prints what was paid and what is due from columns its query
+// does not read: whoever runs it supplies them.
+void ReportEngineTest::columnsSuppliedByTheCallerArePrinted()
+{
+    insertOrder(12, QStringLiteral("Ali"), {{"price", "400"}});
+    ReportEngine engine(QStringLiteral("cust.rpt"), QLatin1String(ReceiptTitle));
+    QStringList printed;
+    engine.setRowsCompletion([&printed](Connection&, const QStringList& printedColumns, ReportRows& rows) -> Outcome {
+        printed = printedColumns;
+        rows.addColumn(QStringLiteral("paid"), ColumnKind::Amount,
+                       std::vector<FieldValue>(rows.size(), FieldValue::amount(Amount::fromUnits(1235000))));
+        rows.addColumn(QStringLiteral("balance_due"), ColumnKind::Amount,
+                       std::vector<FieldValue>(rows.size(), FieldValue::amount(Amount::fromUnits(70000))));
+        return {};
+    });
+    auto shown = catchReport(*m_recorder);
+    KELMORA_VERIFY_OK(engine.setConnect(connectText()));
+    KELMORA_VERIFY_OK(engine.setSelectionFormula(QStringLiteral("{customer.receipt_no} = 12")));
+    KELMORA_VERIFY_OK(engine.setAction(1));
+    QVERIFY(shown->shown);
+    QVERIFY(printed.contains(QLatin1String("paid")) && printed.contains(QLatin1String("balance_due")));
+    QVERIFY2(shown->text.contains(QLatin1String("Paid (Rs) | 123.50\n")), qPrintable(shown->text));
+    QVERIFY2(shown->text.contains(QLatin1String("Balance (Rs) | 7.00\n")), qPrintable(shown->text));
+}
+
+void ReportEngineTest::runWithoutThePrintedColumnsShowsNoWindow_data()
+{
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("description");
+    // The engine adds nothing of its own, not even on a shop with the day book.
+    QTest::newRow("no completion") << false << ReportError::FileRefused
+                                   << "prints the column paid, which the report's rows do not have";
+    QTest::newRow("completion failing") << true << qint64(ErrorNumber::Overflow) << "the completion's own error";
+}
+
+void ReportEngineTest::runWithoutThePrintedColumnsShowsNoWindow()
+{
+    QFETCH(bool, completed);
+    QFETCH(qint64, number);
+    QFETCH(QString, description);
+    insertOrder(12, QStringLiteral("Ali"), {{"price", "400"}});
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    KELMORA_VERIFY_OK(DayBookSchema::install(connection));
+    KELMORA_VERIFY_OK(DayBook(connection).takePayment(12, Amount::fromUnits(10000), PaymentKind::Advance,
+                                                      QDateTime::currentDateTime(), Amount()));
+    connection.close();
+    ReportEngine engine(QStringLiteral("cust.rpt"), QLatin1String(ReceiptTitle));
+    if (completed)
+        engine.setRowsCompletion([description](Connection&, const QStringList&, ReportRows&) -> Outcome {
+            return DataError{ErrorNumber::Overflow, description};
+        });
+    KELMORA_VERIFY_OK(engine.setConnect(connectText()));
+    KELMORA_VERIFY_OK(engine.setSelectionFormula(QStringLiteral("{customer.receipt_no} = 12")));
+    const Outcome ran = engine.setAction(1);
+    QVERIFY(!ran.ok());
+    QCOMPARE(ran.error().number, number);
+    QVERIFY2(ran.error().description.contains(description), qPrintable(ran.error().description));
+    QVERIFY(m_recorder->dialogs.isEmpty());
 }
 
 void ReportEngineTest::connectTextParts_data()

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -129,6 +130,59 @@ private slots:
         QVERIFY2(tooMuch.error().description.contains(QLatin1String("more than")), qPrintable(tooMuch.error().description));
         QVERIFY(!book().takePayment(1, Amount(), PaymentKind::Advance, at(Today, 11), rs("50.25")).ok());
         QCOMPARE(TestDatabase::count(QStringLiteral("payment")), 2);
+    }
+
+    // What an order owes reads the same from its account and from the
+    // lists, which read many orders' payments at once.
+    void accountAndListsOweAlike_data()
+    {
+        QTest::addColumn<QVariant>("charges");
+        QTest::addColumn<QStringList>("payments");  // kind and amount, in the order taken
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("due");  // empty: none
+        QTest::newRow("nothing paid") << QVariant(400) << QStringList{} << "0" << "400";
+        QTest::newRow("refund after an advance") << QVariant(400) << QStringList{"advance 150", "refund 50"} << "100"
+                                                 << "300";
+        QTest::newRow("paid more than the charges") << QVariant(400) << QStringList{"advance 450"} << "450" << "-50";
+        QTest::newRow("tenths add up exactly") << QVariant(QStringLiteral("0.3"))
+                                               << QStringList{"advance 0.1", "advance 0.1", "balance 0.1"} << "0.3"
+                                               << "0";
+        QTest::newRow("charges Null") << QVariant(QMetaType(QMetaType::QString)) << QStringList{"advance 100"} << "100"
+                                      << "";
+    }
+
+    void accountAndListsOweAlike()
+    {
+        QFETCH(QVariant, charges);
+        QFETCH(QStringList, payments);
+        QFETCH(QString, paid);
+        QFETCH(QString, due);
+        insertOrder(1, QStringLiteral("Ali"), charges, Today, Today);
+        for (const QString& payment : payments) {
+            const PaymentKind kind = payment.startsWith(QLatin1String("advance")) ? PaymentKind::Advance
+                                     : payment.startsWith(QLatin1String("balance")) ? PaymentKind::Balance
+                                                                                     : PaymentKind::Refund;
+            KELMORA_VERIFY_OK(book().takePayment(1, rs(qPrintable(payment.section(u' ', 1))), kind, at(Today, 9),
+                                                 account(1).paid));
+        }
+        const std::optional<Amount> expectedDue = due.isEmpty() ? std::nullopt : std::optional<Amount>(rs(qPrintable(due)));
+        QCOMPARE(account(1).paid, rs(qPrintable(paid)));
+        QCOMPARE(account(1).balanceDue, expectedDue);
+        const Result<QList<OrderBalance>> listed = book().balancesOf({account(1).order});
+        KELMORA_VERIFY_OK(listed);
+        QCOMPARE(listed.value().first().paid, rs(qPrintable(paid)));
+        QCOMPARE(listed.value().first().balanceDue, expectedDue);
+    }
+
+    // A balance outside the range of amounts is an error, not a wrapped figure.
+    void balanceBeyondTheRangeOfAmountsIsAnError()
+    {
+        const Amount lowest = Amount::fromUnits(std::numeric_limits<qint64>::min());
+        const Payment advance{0, 1, at(Today, 9), Amount::fromUnits(1), PaymentKind::Advance, false, QString()};
+        const Result<PaidAndDue> owed = PaidAndDue::of(lowest, {advance});
+        QVERIFY(!owed.ok());
+        QCOMPARE(owed.error().number, ErrorNumber::Overflow);
+        KELMORA_VERIFY_OK(PaidAndDue::of(std::nullopt, {advance}));
     }
 
     void collectingTakesTheBalanceOrLeavesItDue_data()
