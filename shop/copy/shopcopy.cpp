@@ -1,7 +1,9 @@
 #include "shopcopy.h"
 
+#include "columnpairing.h"
 #include "connection.h"
 #include "dialect.h"
+#include "rowcopy.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "tablerows.h"
@@ -11,50 +13,19 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStringList>
 
 #include <vector>
 
 namespace {
-constexpr qint64 RowsPerProgress = 1000;
 // Tables a fresh shop has a row in already: the first password.
 constexpr const char* ReplacedTable = "security";
 
 using Column = TableRows::Column;
 
-DataError refused(const QString& why)
-{
-    return DataError{ErrorNumber::InvalidArgument, why};
-}
-
 ColumnKind kindOf(const TableSpec& spec, const QSqlField& field)
 {
     const ColumnSpec* known = spec.column(field.name());
     return known ? known->kind : ValueConversion::kindOfDriverType(field.metaType());
-}
-
-// The columns both sides have, in the source's order; a source column the
-// target lacks would be lost, and is refused.
-Result<std::vector<Column>> sharedColumns(Connection& from, Connection& to, const TableSpec& spec)
-{
-    const QString table = QLatin1String(spec.name);
-    const Result<QSqlRecord> source = TableRows::describe(from, table);
-    if (!source.ok())
-        return source.error();
-    const Result<QSqlRecord> target = TableRows::describe(to, table);
-    if (!target.ok())
-        return target.error();
-    std::vector<Column> columns;
-    for (int i = 0; i < source.value().count(); ++i) {
-        const QSqlField field = source.value().field(i);
-        if (!target.value().contains(field.name()))
-            return refused(QStringLiteral("The table %1 of the target has no column %2; its values would be lost. "
-                                          "Add the column there first.")
-                               .arg(table, field.name()));
-        columns.push_back({field.name(), kindOf(spec, field)});
-    }
-    return columns;
 }
 
 Outcome refuseFilledTarget(Connection& to)
@@ -67,56 +38,11 @@ Outcome refuseFilledTarget(Connection& to)
         if (!rows.ok())
             return rows.error();
         if (rows.value() > 0)
-            return refused(QStringLiteral("The target holds %1 rows in its table %2 already; a shop is copied only "
-                                          "into a database whose customer, emp and monthly_expend tables are empty.")
-                               .arg(rows.value())
-                               .arg(table));
-    }
-    return {};
-}
-
-Outcome copyTable(Connection& from, Connection& to, const TableSpec& spec, const std::vector<Column>& columns,
-                  qint64& copied, const ShopCopy::Progress& progress)
-{
-    const QString table = QLatin1String(spec.name);
-    QStringList names;
-    QStringList markers;
-    for (const Column& column : columns) {
-        names << to.dialect().quoted(column.name);
-        markers << to.dialect().parameter(column.kind);
-    }
-    QSqlQuery insert(to.database());
-    if (!insert.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(to.dialect().quoted(table), names.join(QLatin1String(", ")),
-                                 markers.join(QLatin1String(", ")))))
-        return sqlFailure(insert.lastError());
-    copied = 0;
-    const Outcome read = TableRows::forEach(from, table, columns, [&](const std::vector<FieldValue>& row) -> Outcome {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (const Outcome exact = to.dialect().keepsExactly(row[i]); !exact.ok())
-                return DataError{exact.error().number, QStringLiteral("The table %1, column %2: %3")
-                                                           .arg(table, columns[i].name, exact.error().description)};
-            insert.bindValue(int(i), ValueConversion::toParameter(row[i]));
-        }
-        if (!insert.exec())
-            return sqlFailure(insert.lastError());
-        if (++copied % RowsPerProgress == 0 && progress)
-            progress(table, copied);
-        return {};
-    });
-    if (!read.ok())
-        return read;
-    if (progress)
-        progress(table, copied);
-    for (const Column& column : columns) {
-        if (column.kind != ColumnKind::Integer)
-            continue;  // only whole numbers are numbered by a sequence
-        const QString advance = to.dialect().advanceSequenceStatement(table, column.name);
-        if (advance.isEmpty())
-            continue;
-        QSqlQuery query(to.database());
-        if (!query.exec(advance))
-            return sqlFailure(query.lastError());
+            return DataError{ErrorNumber::InvalidArgument,
+                             QStringLiteral("The target holds %1 rows in its table %2 already; a shop is copied only "
+                                            "into a database whose customer, emp and monthly_expend tables are empty.")
+                                 .arg(rows.value())
+                                 .arg(table)};
     }
     return {};
 }
@@ -132,13 +58,15 @@ std::vector<Column> catalogueColumns(const TableSpec& spec)
 }
 }  // namespace
 
-Result<QList<ShopCopy::TableSummary>> ShopCopy::copy(Connection& from, Connection& to, const Progress& progress)
+Result<QList<TableSummary>> ShopCopy::copy(Connection& from, Connection& to, const Progress& progress)
 {
     if (const Outcome empty = refuseFilledTarget(to); !empty.ok())
         return empty.error();
     QList<std::pair<const TableSpec*, std::vector<Column>>> plans;
     for (const TableSpec& spec : Schema::tables()) {
-        const Result<std::vector<Column>> columns = sharedColumns(from, to, spec);
+        const Result<std::vector<Column>> columns =
+            ColumnPairing::pair(from, to, QLatin1String(spec.name),
+                                [&spec](const QSqlField& source, const QSqlField&) { return kindOf(spec, source); });
         if (!columns.ok())
             return columns.error();
         plans.append({&spec, columns.value()});
@@ -154,30 +82,29 @@ Result<QList<ShopCopy::TableSummary>> ShopCopy::copy(Connection& from, Connectio
             if (!clear.exec(QStringLiteral("delete from ") + to.dialect().quoted(table)))
                 return sqlFailure(clear.lastError());
         }
-        qint64 copied = 0;
-        if (const Outcome done = copyTable(from, to, *spec, columns, copied, progress); !done.ok())
-            return done.error();
-        copiedTables.append({table, copied, 0});
+        const Result<qint64> copied =
+            RowCopy::copy(from, to, table, columns, RowCopy::InexactValue::AfterTableAndColumn, [&](qint64 written) {
+                if (progress)
+                    progress(table, written);
+            });
+        if (!copied.ok())
+            return copied.error();
+        copiedTables.append({table, copied.value(), 0});
     }
     if (const Outcome committed = transaction.commit(); !committed.ok())
         return committed.error();
     return copiedTables;
 }
 
-Result<QList<ShopCopy::TableSummary>> ShopCopy::summarise(Connection& connection)
+Result<QList<TableSummary>> ShopCopy::summarise(Connection& connection)
 {
     QList<TableSummary> summaries;
     for (const TableSpec& spec : Schema::tables()) {
-        TableSummary summary{QLatin1String(spec.name), 0, 0};
-        const Outcome read = TableRows::forEach(connection, summary.table, catalogueColumns(spec),
-                                        [&](const std::vector<FieldValue>& row) -> Outcome {
-                                            ++summary.rows;
-                                            summary.checksum += TableRows::checksum(row);
-                                            return {};
-                                        });
-        if (!read.ok())
-            return read.error();
-        summaries.append(summary);
+        const Result<TableSummary> summary =
+            TableSummary::read(connection, QLatin1String(spec.name), catalogueColumns(spec));
+        if (!summary.ok())
+            return summary.error();
+        summaries.append(summary.value());
     }
     return summaries;
 }
@@ -191,17 +118,8 @@ Outcome ShopCopy::verify(Connection& from, Connection& to)
     if (!target.ok())
         return target.error();
     for (qsizetype i = 0; i < source.value().size(); ++i) {
-        const TableSummary& a = source.value().at(i);
-        const TableSummary& b = target.value().at(i);
-        if (a.rows != b.rows)
-            return DataError{ErrorNumber::DatabaseFailure,
-                             QStringLiteral("The copy of the table %1 holds %2 rows, the shop %3.")
-                                 .arg(a.table)
-                                 .arg(b.rows)
-                                 .arg(a.rows)};
-        if (a.checksum != b.checksum)
-            return DataError{ErrorNumber::DatabaseFailure,
-                             QStringLiteral("The copy of the table %1 holds other values than the shop.").arg(a.table)};
+        if (const Outcome same = TableSummary::compare(source.value().at(i), target.value().at(i)); !same.ok())
+            return same;
     }
     return {};
 }
