@@ -131,7 +131,7 @@ int moveShop(const CommandLine& line)
         if (onTerminal)
             err() << "\rCopying " << table << ": " << done << " rows" << Qt::flush;
     };
-    const Result<QList<ShopCopy::TableSummary>> copied = ShopCopy::copy(from, to, progress);
+    const Result<QList<TableSummary>> copied = ShopCopy::copy(from, to, progress);
     if (onTerminal)
         err() << Qt::endl;
     if (!copied.ok())
@@ -154,10 +154,10 @@ int moveShop(const CommandLine& line)
         return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
                     + nothingSwitched);
     QMap<QString, qint64> rows;
-    for (const ShopCopy::TableSummary& table : copied.value())
+    for (const TableSummary& table : copied.value())
         rows.insert(table.table, table.rows);
     for (const QString& table : ownTables.value()) {
-        const Result<TableCopy::Summary> verified = TableCopy::verify(from, to, table);
+        const Result<TableSummary> verified = TableCopy::verify(from, to, table);
         if (!verified.ok())
             return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
                         + nothingSwitched);
@@ -165,7 +165,7 @@ int moveShop(const CommandLine& line)
     }
     out() << "Copied the shop from " << source.dataSourceName << " to " << target.dataSourceName
           << " and checked it: every value of every row the same on both sides." << Qt::endl;
-    for (const ShopCopy::TableSummary& table : copied.value())
+    for (const TableSummary& table : copied.value())
         out() << "  " << table.table << ": " << rowsText(table.rows) << Qt::endl;
     for (const QString& table : ownTables.value())
         out() << "  " << table << ": " << rowsText(rows.value(table)) << Qt::endl;

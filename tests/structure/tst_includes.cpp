@@ -17,7 +17,8 @@ const QString SourceRoot = QStringLiteral(KELMORA_SOURCE_DIR);
 // Each room and the rooms it may include; a room always includes itself.
 const QHash<QString, QStringList>& allowedRooms()
 {
-    static const QStringList data{"data/values", "data/engine", "data/snapshot", "data/shop"};
+    static const QStringList data{"data/values", "data/engine", "data/snapshot", "data/shop", "data/password"};
+    static const QStringList shop{"shop/setup", "shop/check", "shop/backup", "shop/copy", "shop/export", "shop/demo"};
     static const QStringList widgetFree = data + QStringList{"reports/query", "performance/figures"};
     static const QStringList screens = widgetFree + QStringList{"screens/kit", "screens"};
     static const QStringList subsystem = screens + QStringList{"reports"};
@@ -27,6 +28,13 @@ const QHash<QString, QStringList>& allowedRooms()
         {"data/engine", {"data/values"}},
         {"data/snapshot", {"data/values", "data/engine"}},
         {"data/shop", {"data/values", "data/engine", "data/snapshot"}},
+        {"data/password", {"data/values", "data/engine", "data/snapshot"}},
+        {"shop/setup", {"data/values", "data/engine", "data/shop", "data/password"}},
+        {"shop/check", {"data/values", "data/engine", "data/snapshot", "data/shop", "data/password"}},
+        {"shop/backup", {"data/values", "data/engine", "data/shop", "shop/check"}},
+        {"shop/copy", {"data/values", "data/engine", "data/shop"}},
+        {"shop/export", {"data/values", "data/engine", "data/snapshot"}},
+        {"shop/demo", {"data/values", "data/engine", "data/shop"}},
         {"reports/query", {"data/values", "data/engine", "data/snapshot"}},
         {"performance/figures", {"data/values", "data/engine", "data/snapshot"}},
         {"orders/records", {"data/values", "data/engine", "data/snapshot", "reports/query"}},
@@ -40,12 +48,13 @@ const QHash<QString, QStringList>& allowedRooms()
         {"daybook", orderScreens},
         {"pricelist", orderScreens},
         {"app", orderScreens + QStringList{"orders", "employees", "expenditures", "performance", "daybook", "pricelist"}},
-        {"admin", widgetFree + QStringList{"orders/records"}},
-        {"bench", widgetFree + QStringList{"orders/records"}},
+        {"admin", widgetFree + shop + QStringList{"orders/records"}},
+        {"bench", widgetFree + shop + QStringList{"orders/records"}},
         {"bench/reports", subsystem + QStringList{"bench", "orders/records"}},
-        // The fuzz targets read with the widget-free rooms and the report
-        // files' and selection formulas' readers of reports/.
-        {"fuzz", widgetFree + QStringList{"reports"}},
+        // The fuzz targets read with the widget-free rooms, the report
+        // files' and selection formulas' readers of reports/ and the CSV
+        // fields of shop/export.
+        {"fuzz", widgetFree + QStringList{"reports", "shop/export"}},
     };
     return rooms;
 }

@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "shopcopy.h"
 #include "shopsetup.h"
+#include "tablecopy.h"
 #include "testdatabase.h"
 
 #include <QFile>
@@ -59,7 +60,7 @@ private slots:
 
         Connection shop;
         KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
-        const Result<QList<ShopCopy::TableSummary>> copied = ShopCopy::copy(source, shop);
+        const Result<QList<TableSummary>> copied = ShopCopy::copy(source, shop);
         KELMORA_VERIFY_OK(copied);
         QCOMPARE(copied.value().at(0).rows, 298);
         KELMORA_VERIFY_OK(ShopCopy::verify(source, shop));
@@ -101,11 +102,46 @@ private slots:
 
         Connection shop;
         KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
-        const Result<QList<ShopCopy::TableSummary>> copied = ShopCopy::copy(source, shop);
+        const Result<QList<TableSummary>> copied = ShopCopy::copy(source, shop);
         QVERIFY(!copied.ok());
         QVERIFY2(copied.error().description.contains(table), qPrintable(copied.error().description));
         for (const QString& other : {QStringLiteral("customer"), QStringLiteral("emp"), QStringLiteral("monthly_expend")})
             QCOMPARE(TestDatabase::count(other), other == table ? 1 : 0);
+    }
+
+    // A column of the source that the target's table lacks would lose its
+    // values: the shop's own tables and a table beside them are refused alike.
+    void sourceColumnTheTargetLacksIsRefused_data()
+    {
+        QTest::addColumn<bool>("shopTable");
+        QTest::newRow("a shop table") << true;
+        QTest::newRow("a table beside the shop's") << false;
+    }
+
+    void sourceColumnTheTargetLacksIsRefused()
+    {
+        QFETCH(bool, shopTable);
+        Connection source;
+        openFreshFile(source, QStringLiteral("source.db"));
+        KELMORA_VERIFY_OK(DemoShop({20, 1, 3}).fill(source));
+        QSqlQuery change(source.database());
+        const QString table = shopTable ? QStringLiteral("customer") : QStringLiteral("tally");
+        if (shopTable) {
+            QVERIFY(change.exec(QStringLiteral("alter table customer add column note varchar(20)")));
+        } else {
+            QVERIFY(change.exec(QStringLiteral("create table tally (id integer, kept varchar(20), note varchar(20))")));
+            QVERIFY(change.exec(QStringLiteral("insert into tally values (1, 'kept', 'lost')")));
+            TestDatabase::exec(QStringLiteral("create table tally (id integer, kept varchar(20))"));
+        }
+
+        Connection shop;
+        KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
+        const Outcome copied = shopTable ? ShopCopy::copy(source, shop).outcome() : TableCopy::copy(source, shop, table).outcome();
+        QVERIFY(!copied.ok());
+        QCOMPARE(copied.error().description, QStringLiteral("The table %1 of the target has no column note; its values "
+                                                            "would be lost. Add the column there first.")
+                                                 .arg(table));
+        QCOMPARE(TestDatabase::count(table), 0);
     }
 
     void verifyFindsAChangedValue()

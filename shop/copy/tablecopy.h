@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataerror.h"
+#include "tablesummary.h"
 
 #include <QString>
 
@@ -12,18 +13,11 @@ class Connection;
 // sequences behind whole-number columns set past their highest value. The
 // shop's own four tables are ShopCopy's.
 namespace TableCopy {
-// What one side holds of the table: its rows, and a checksum over every
-// value of every row that does not depend on their order.
-struct Summary {
-    qint64 rows = 0;
-    quint64 checksum = 0;
-};
-
 // Refuses a target table that holds rows, and a source column that the
 // target's table lacks; all rows are written in one transaction, so that a
 // failure leaves the target as it was. Answers the rows copied.
 Result<qint64> copy(Connection& from, Connection& to, const QString& table);
 
 // Both sides summarised with the target's kinds of value and compared.
-Result<Summary> verify(Connection& from, Connection& to, const QString& table);
+Result<TableSummary> verify(Connection& from, Connection& to, const QString& table);
 }  // namespace TableCopy

@@ -10,12 +10,12 @@ class Connection;
 // How many rows each of the shop's three tables of business holds (the
 // orders, the employees' entries, the expenditures), counted cheaply.
 namespace ShopRows {
-struct TableRows {
+struct TableCount {
     QString table;
     qint64 rows = 0;
 };
 
-Result<QList<TableRows>> count(Connection& connection);
+Result<QList<TableCount>> count(Connection& connection);
 
 // Fails, naming what it holds, when any of the three holds a row.
 Outcome refuseFilled(Connection& connection);

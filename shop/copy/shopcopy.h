@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataerror.h"
+#include "tablesummary.h"
 
 #include <QList>
 #include <QString>
@@ -14,16 +15,6 @@ class Connection;
 // their receipt numbers and ids, and each table's number sequence set past
 // its highest key, so that the next order gets the next receipt number.
 namespace ShopCopy {
-// What one table holds on one side: its rows, and a checksum over every
-// copied column of every row that does not depend on the rows' order.
-struct TableSummary {
-    QString table;
-    qint64 rows = 0;
-    quint64 checksum = 0;
-
-    friend bool operator==(const TableSummary&, const TableSummary&) = default;
-};
-
 using Progress = std::function<void(const QString& table, qint64 done)>;
 
 // Refuses a target whose customer, emp or monthly_expend table holds any row
