@@ -18,7 +18,7 @@ const QString SourceRoot = QStringLiteral(KELMORA_SOURCE_DIR);
 const QHash<QString, QStringList>& allowedRooms()
 {
     static const QStringList data{"data/values", "data/engine", "data/snapshot", "data/shop", "data/password"};
-    static const QStringList shop{"shop/setup", "shop/check", "shop/backup", "shop/copy", "shop/export", "shop/demo"};
+    static const QStringList shop{"data/shop/setup", "data/shop/check", "data/shop/backup", "data/shop/copy", "data/shop/export", "data/shop/demo"};
     static const QStringList widgetFree = data + QStringList{"reports/query", "performance/figures"};
     static const QStringList screens = widgetFree + QStringList{"screens/kit", "screens"};
     static const QStringList subsystem = screens + QStringList{"reports"};
@@ -29,12 +29,12 @@ const QHash<QString, QStringList>& allowedRooms()
         {"data/snapshot", {"data/values", "data/engine"}},
         {"data/shop", {"data/values", "data/engine", "data/snapshot"}},
         {"data/password", {"data/values", "data/engine", "data/snapshot"}},
-        {"shop/setup", {"data/values", "data/engine", "data/shop", "data/password"}},
-        {"shop/check", {"data/values", "data/engine", "data/snapshot", "data/shop", "data/password"}},
-        {"shop/backup", {"data/values", "data/engine", "data/shop", "shop/check"}},
-        {"shop/copy", {"data/values", "data/engine", "data/shop"}},
-        {"shop/export", {"data/values", "data/engine", "data/snapshot"}},
-        {"shop/demo", {"data/values", "data/engine", "data/shop"}},
+        {"data/shop/setup", {"data/values", "data/engine", "data/shop", "data/password"}},
+        {"data/shop/check", {"data/values", "data/engine", "data/snapshot", "data/shop", "data/password"}},
+        {"data/shop/backup", {"data/values", "data/engine", "data/shop", "data/shop/check"}},
+        {"data/shop/copy", {"data/values", "data/engine", "data/shop"}},
+        {"data/shop/export", {"data/values", "data/engine", "data/snapshot"}},
+        {"data/shop/demo", {"data/values", "data/engine", "data/shop"}},
         {"reports/query", {"data/values", "data/engine", "data/snapshot"}},
         {"performance/figures", {"data/values", "data/engine", "data/snapshot"}},
         {"orders/records", {"data/values", "data/engine", "data/snapshot", "reports/query"}},
@@ -53,8 +53,8 @@ const QHash<QString, QStringList>& allowedRooms()
         {"bench/reports", subsystem + QStringList{"bench", "orders/records"}},
         // The fuzz targets read with the widget-free rooms, the report
         // files' and selection formulas' readers of reports/ and the CSV
-        // fields of shop/export.
-        {"fuzz", widgetFree + QStringList{"reports", "shop/export"}},
+        // fields of data/shop/export.
+        {"fuzz", widgetFree + QStringList{"reports", "data/shop/export"}},
     };
     return rooms;
 }
