@@ -720,7 +720,8 @@ private slots:
                            "daybook/records/daybook.cpp, which includes orders/garmentcatalogue.h, and does not "
                            "link orders"};
         QTest::newRow("relative include through the include path")
-            << QStringList{"data/engine/connection.cpp", "#include \"connection.h\"\n#include \"../orders/garmentcatalogue.h\"\n"}
+            << QStringList{"data/engine/connection.cpp",
+                           "#include \"connection.h\"\n#include \"../orders/garmentcatalogue.h\"\n"}
             << QStringList{"data/engine/connection.cpp includes orders/garmentcatalogue.h, which data/engine may "
                            "not include",
                            "data/engine/CMakeLists.txt: kelmora_engine (data/engine) compiles "
@@ -752,8 +753,9 @@ private slots:
             << QStringList{"data/values/amount.h and daybook/records/amount.h share a file name",
                            "data/engine/connection.h includes daybook/records/amount.h, which data/engine may not "
                            "include",
-                           "data/engine/CMakeLists.txt: kelmora_engine (data/engine) compiles data/engine/connection.h, "
-                           "which includes daybook/records/amount.h, and does not link daybook/records"};
+                           "data/engine/CMakeLists.txt: kelmora_engine (data/engine) compiles "
+                           "data/engine/connection.h, which includes daybook/records/amount.h, and does not link "
+                           "daybook/records"};
         QTest::newRow("header named like a system header")
             << QStringList{"data/values/unistd.h", "#pragma once\n"}
             << QStringList{"data/values/unistd.h has the name of the system header /usr/include/unistd.h"};
