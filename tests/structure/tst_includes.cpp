@@ -588,6 +588,21 @@ QStringList includedRoomsNotLinked(const SourceTree& tree, const Targets& target
     return wrong;
 }
 
+// Every source file is compiled by a target, so that no room's code is left
+// out of the build unseen.
+QStringList sourcesOfNoTarget(const SourceTree& tree, const Targets& targets)
+{
+    QSet<QString> compiled;
+    for (const Target& target : targets)
+        compiled.unite(QSet<QString>(target.sources.begin(), target.sources.end()));
+    QStringList wrong;
+    for (const QString& path : tree.files.keys()) {
+        if (path.endsWith(QLatin1String(".cpp")) && !compiled.contains(path))
+            wrong << path + QStringLiteral(" is compiled by no target of the CMake lists");
+    }
+    return wrong;
+}
+
 // What every check finds, one line a finding.
 QStringList everyFinding(const QString& root, const RoomTable& rooms)
 {
@@ -596,7 +611,8 @@ QStringList everyFinding(const QString& root, const RoomTable& rooms)
     QStringList found = foldersOutsideTheTable(tree, rooms) + sharedFileNames(tree)
                         + includesOutsideTheRooms(tree, rooms)
                         + headersNamedLikeSystemHeaders(tree, systemHeaderFolders())
-                        + linksOutsideTheRooms(tree, targets, rooms) + includedRoomsNotLinked(tree, targets);
+                        + linksOutsideTheRooms(tree, targets, rooms) + includedRoomsNotLinked(tree, targets)
+                        + sourcesOfNoTarget(tree, targets);
     if (const QString circle = circleOfUnits(tree); !circle.isEmpty())
         found << QStringLiteral("units include each other in a circle: ") + circle;
     return found;
@@ -704,6 +720,13 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
 
+    void everySourceIsCompiled()
+    {
+        const SourceTree tree(SourceRoot);
+        const QStringList wrong = sourcesOfNoTarget(tree, readTargets(tree));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
     // Each row changes the planted tree (a file's new text, or none to
     // remove it) and names every finding of the checks on it.
     void plantedMistakeIsFound_data()
@@ -782,6 +805,11 @@ private slots:
             << QStringList{"orders/CMakeLists.txt", "kelmora_library(kelmora_orders LIBS kelmora_data Qt6::Widgets)\n"}
             << QStringList{"orders/CMakeLists.txt: kelmora_orders (orders) compiles orders/frmcustomer.h, which "
                            "includes daybook/records/daybook.h, and does not link daybook/records"};
+        QTest::newRow("room without a CMake list")
+            << QStringList{"orders/CMakeLists.txt", QString()}
+            << QStringList{"CMakeLists.txt: kelmora (app) compiles app/main.cpp, which includes orders/frmcustomer.h, "
+                           "and does not link orders",
+                           "orders/frmcustomer.cpp is compiled by no target of the CMake lists"};
         QTest::newRow("program linking nothing of what it includes")
             << QStringList{"CMakeLists.txt", "add_executable(kelmora app/main.cpp)\n"}
             << QStringList{"CMakeLists.txt: kelmora (app) compiles app/main.cpp, which includes orders/frmcustomer.h, "
