@@ -5,6 +5,7 @@
 #include "settings.h"
 #include "sqlfailure.h"
 #include "tablereader.h"
+#include "readpace.h"
 #include "testdatabase.h"
 #include "valueconversion.h"
 
@@ -173,16 +174,23 @@ void insertManyOrders(int count)
                      QStringLiteral(":0"), i % 5, QStringLiteral("%1.25").arg(i)});
 }
 
-// A background load slowed down, for the sets of one test; with a stagger,
-// each row range starts that much after the one before it.
+// A background load slowed down, for the sets of one test, by a pause per
+// PacedRows rows delivered, whatever rows the engine reads per block; with a
+// stagger, each row range starts that much after the one before it.
 struct SlowLoad {
+    static constexpr int PacedRows = 256;
+
     explicit SlowLoad(int milliseconds, int staggerMilliseconds = 0)
-        : pause(milliseconds), stagger(staggerMilliseconds)
+        : pace{std::chrono::milliseconds(milliseconds), PacedRows}, stagger(staggerMilliseconds)
     {
     }
-    void pace(RecordSet& set) const { set.setReadPacing(pause, stagger); }
+    // The set's table reads of the customer table on the connection.
+    void apply(RecordSet& set, Connection& connection) const
+    {
+        pace.apply(set, connection, QStringLiteral("customer"), stagger);
+    }
 
-    std::chrono::milliseconds pause;
+    ReadPace pace;
     std::chrono::milliseconds stagger;
 };
 
@@ -190,7 +198,7 @@ struct SlowLoad {
 Result<Snapshot> readThroughRecordSet(Connection& connection, const QString& statement, const SlowLoad& slow)
 {
     RecordSet set;
-    slow.pace(set);
+    slow.apply(set, connection);
     if (const Outcome opened = set.open(statement, connection); !opened.ok())
         return opened.error();
     Snapshot snapshot;
@@ -371,7 +379,7 @@ private slots:
         const SlowLoad slow(30);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
-        slow.pace(set);
+        slow.apply(set, m_connection);
         QList<bool> waits;
         set.setWaitNotice([&waits](bool waiting) { waits << waiting; });
 
@@ -411,7 +419,7 @@ private slots:
         const SlowLoad slow(1, 500);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
-        slow.pace(set);
+        slow.apply(set, m_connection);
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         QVERIFY(set.loading());
         TestDatabase::exec(QStringLiteral("update customer set cust_name = 'Renamed' where receipt_no in (1, %1)")
@@ -490,7 +498,7 @@ private slots:
         const SlowLoad slow(1, 500);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
-        slow.pace(set);
+        slow.apply(set, m_connection);
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         QVERIFY(set.loading());
         KELMORA_VERIFY_OK(set.moveNext());
@@ -523,7 +531,7 @@ private slots:
         const SlowLoad slow(200);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
-        slow.pace(set);
+        slow.apply(set, m_connection);
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         QVERIFY(set.loading());
         QElapsedTimer clock;
@@ -544,7 +552,7 @@ private slots:
         const SlowLoad slow(20);
         KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
         RecordSet set;
-        slow.pace(set);
+        slow.apply(set, m_connection);
         KELMORA_VERIFY_OK(set.open("select * from customer", m_connection));
         bool noticed = false;
         QObject context;

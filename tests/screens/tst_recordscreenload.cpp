@@ -1,6 +1,9 @@
+#include "connection.h"
 #include "messagerecorder.h"
 #include "orderscreendriver.h"
+#include "readpace.h"
 #include "recordscreen.h"
+#include "settings.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -9,7 +12,7 @@
 
 namespace {
 // The order screen with its table read slowed down by a pause after every
-// block.
+// block (ReadPace::pauseAfterBlock).
 class SlowOrderScreen : public frmCustomer {
 public:
     explicit SlowOrderScreen(std::chrono::milliseconds pause) : frmCustomer({}) { recordSet().setReadPacing(pause); }
@@ -25,8 +28,19 @@ class RecordScreenLoadTest : public QObject, private OrderScreenDriver {
 
 private:
     static constexpr int Orders = 4000;
+    // The read's pace: a pause per so many orders, whatever orders the
+    // engine reads per block.
+    static constexpr int PacedOrders = 256;
     std::unique_ptr<MessageRecorder> m_recorder;
     std::chrono::milliseconds m_pause{0};
+
+    // The screens opened next pause for this long per PacedOrders orders.
+    void paceReads(std::chrono::milliseconds pause)
+    {
+        Connection connection;
+        KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+        m_pause = ReadPace{pause, PacedOrders}.pauseAfterBlock(connection, QStringLiteral("customer"));
+    }
 
     // The driver's open, on a screen that reads at the test's pace.
     void open()
@@ -57,7 +71,7 @@ private slots:
         TestDatabase::recreate();
         insertOrders();
         m_recorder = std::make_unique<MessageRecorder>();
-        m_pause = std::chrono::milliseconds(25);
+        paceReads(std::chrono::milliseconds(25));
     }
 
     void cleanup()
@@ -97,7 +111,9 @@ private slots:
 
     void closingDuringTheLoadStopsItAndTheScreenOpensAgain()
     {
-        m_pause = std::chrono::milliseconds(300);
+        paceReads(std::chrono::milliseconds(300));
+        if (QTest::currentTestFailed())
+            return;
         openWhileLoading();
         QElapsedTimer clock;
         clock.start();
