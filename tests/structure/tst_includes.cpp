@@ -2,6 +2,8 @@
 // sources themselves: a file includes only its own room and the rooms below
 // it, and no files include each other round a circle.
 
+#include "testrun.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
@@ -161,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(IncludeRooms)
+KELMORA_TEST_MAIN_APPLESS(IncludeRooms)
 #include "tst_includes.moc"
