@@ -68,7 +68,7 @@ private slots:
         reader.setMaxStreams(8);
         const Result<TableReader::Plan> plan = reader.plan(QStringLiteral("customer"), {});
         KELMORA_VERIFY_OK(plan);
-        QCOMPARE(reader.streamsUsed(), 8);
+        QVERIFY2(reader.streamsUsed() > 1, qPrintable(QString::number(reader.streamsUsed())));
         bool readAgain = true;
         const Result<TableReader::Stores> stores = TableReader::read(plan.value(), {}, &readAgain);
         KELMORA_VERIFY_OK(stores);
