@@ -33,14 +33,16 @@ Result<qint64> changeCounter(StreamingConnection& connection, const QString& sta
     return counter;
 }
 
-// Where the connections wait until every one of them has opened and taken
-// the moment, or one could not: a part read before then might be all that
-// is read of a table that cannot be read whole.
+// Where the connections wait, with alongside, until every one of them has
+// opened and taken the moment, or one could not: alongside waits for the
+// parts in their order, and would wait for ever for one that no connection
+// takes once another has failed.
 class StartLine {
 public:
-    explicit StartLine(std::size_t connections) : m_waiting(connections) {}
+    StartLine(std::size_t connections, bool waits) : m_waiting(connections), m_waits(waits) {}
 
-    // Whether every connection is ready, once each has said whether it is.
+    // Whether the connection may read: it is ready and, where the line
+    // waits, so is every other one.
     bool arrive(const Outcome& ready)
     {
         {
@@ -50,7 +52,7 @@ public:
             --m_waiting;
         }
         m_changed.notify_all();
-        return everyoneReady();
+        return m_waits ? everyoneReady() : ready.ok();
     }
 
     bool everyoneReady()
@@ -60,12 +62,17 @@ public:
         return !m_failure;
     }
 
-    const std::optional<DataError>& failure() const { return m_failure; }
+    std::optional<DataError> failure()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::size_t m_waiting;
+    bool m_waits;
     std::optional<DataError> m_failure;
 };
 }  // namespace
@@ -105,7 +112,7 @@ Result<PartsReader::Moment> PartsReader::read(std::size_t parts, const ReadPart&
     std::optional<SharedMoment> moment;
     if (shared)
         moment.emplace(connections - 1);
-    StartLine startLine(connections);
+    StartLine startLine(connections, bool(alongside));
     std::vector<std::optional<Outcome>> outcomes(parts);
     std::atomic<std::size_t> nextPart{connections};
     std::atomic<bool> stopped{false};
@@ -115,8 +122,10 @@ Result<PartsReader::Moment> PartsReader::read(std::size_t parts, const ReadPart&
         const SharedMoment::Part part(moment ? &*moment : nullptr, connection.database(), connection.opened().ok(),
                                       m_source.sharedSnapshot, index == 0);
         const Outcome ready = !connection.opened().ok() ? connection.opened() : part.joined();
-        if (!startLine.arrive(ready))
+        if (!startLine.arrive(ready)) {
+            stopped = true;
             return;
+        }
         for (std::size_t next = index; next < parts && !stopped; next = nextPart++) {
             outcomes[next] = readPart(next, connection.database());
             if (!outcomes[next]->ok())
@@ -133,8 +142,8 @@ Result<PartsReader::Moment> PartsReader::read(std::size_t parts, const ReadPart&
     for (std::thread& thread : threads)
         thread.join();
 
-    if (startLine.failure())
-        return *startLine.failure();
+    if (const std::optional<DataError> failure = startLine.failure())
+        return *failure;
     for (const std::optional<Outcome>& outcome : outcomes) {
         if (outcome && !outcome->ok())
             return outcome->error();

@@ -46,10 +46,12 @@ public:
     // takes the next part no connection has taken, so that the parts start
     // in their order. Without alongside, the calling thread is the first
     // connection's, and reads part 0; with it, every connection has a
-    // thread of its own and the calling thread runs alongside meanwhile.
-    // No part is read until every connection has opened and taken the
-    // moment. A part that fails ends the taking of parts; the failure of
-    // the first part in their order that failed is the result.
+    // thread of its own and the calling thread runs alongside meanwhile,
+    // once every connection has opened and taken the moment (without it,
+    // each connection begins as soon as it has). A connection that cannot
+    // open, or a part that fails, ends the taking of parts; the connection's
+    // failure, or else that of the first part in their order that failed,
+    // is the result.
     Result<Moment> read(std::size_t parts, const ReadPart& readPart, const std::function<void()>& alongside = {}) const;
 
 private:
