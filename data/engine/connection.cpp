@@ -1,24 +1,16 @@
 #include "connection.h"
 
+#include "connectionname.h"
 #include "connectiontext.h"
 #include "datasourceregistry.h"
 #include "dialect.h"
 #include "sqlfailure.h"
 #include "sqliteextensionguard.h"
 
-#include <QAtomicInteger>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
-namespace {
-QString uniqueConnectionName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-%1").arg(++counter);
-}
-}  // namespace
 
 Connection::Connection() : m_dialect(Dialect::forEngine(Engine::SQLite)) {}
 
@@ -56,7 +48,7 @@ Outcome Connection::openDriverText(const QString& driverConnectionText)
 Outcome Connection::openWith(const QString& driverText, const QString& connectionText, const QString& databaseFile)
 {
     SqliteExtensionGuard::install();
-    m_name = uniqueConnectionName();
+    m_name = ConnectionName::unique(QLatin1StringView("connection"));
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     m_database.setDatabaseName(driverText);
     if (!m_database.open()) {

@@ -1,23 +1,16 @@
 #include "streamingconnection.h"
 
+#include "connectionname.h"
 #include "sqlfailure.h"
 
-#include <QAtomicInteger>
 #include <QSqlError>
 
-namespace {
-QString uniqueStreamName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-stream-%1").arg(++counter);
-}
-}  // namespace
-
 StreamingConnection::StreamingConnection(const QString& connectionName, const QString& streamingOptions)
-    : m_name(uniqueStreamName())
+    : m_name(ConnectionName::unique(QLatin1StringView("stream")))
 {
     m_database = QSqlDatabase::cloneDatabase(connectionName, m_name);
-    m_database.setDatabaseName(m_database.databaseName() + QLatin1Char(';') + streamingOptions);
+    if (!streamingOptions.isEmpty())
+        m_database.setDatabaseName(m_database.databaseName() + QLatin1Char(';') + streamingOptions);
     m_database.open();
 }
 

@@ -6,8 +6,8 @@
 #include <QString>
 
 // A connection of its own beside an open one, to the same database with the
-// dialect's options that make it stream rows; for one thread's reading, and
-// closed and forgotten when it goes.
+// dialect's options that make it stream rows (without options, as the open
+// one is); for one thread's reading, and closed and forgotten when it goes.
 class StreamingConnection {
 public:
     StreamingConnection(const QString& connectionName, const QString& streamingOptions);

@@ -2,11 +2,8 @@
 
 #include "connection.h"
 #include "dialect.h"
-#include "sharedmoment.h"
-#include "streamingconnection.h"
 #include "sqlfailure.h"
 
-#include <QAtomicInteger>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -35,29 +32,6 @@ void giveBackFreedMemory()
 #endif
 }
 
-QString uniqueStreamName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-stream-%1").arg(++counter);
-}
-
-// One range read on a streaming connection of its own; with a moment, in a
-// transaction that shares it.
-Result<Stores> readOnStreamingConnection(const TableReader::Plan& plan, const QString& statement,
-                                         const FirstRows& firstRows, SharedMoment* moment, bool first)
-{
-    StreamingConnection connection(plan.connectionName, plan.streamingOptions);
-    const SharedMoment::Part part(moment, connection.database(), connection.opened().ok(), plan.sharedSnapshot, first);
-    if (const Outcome opened = connection.opened(); !opened.ok())
-        return opened.error();
-    if (!part.joined().ok())
-        return part.joined().error();
-    const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
-        return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
-    };
-    return OdbcBlockReader::readAll(connection.database(), execute, plan.options, firstRows);
-}
-
 Result<std::pair<qint64, qint64>> rowRange(Connection& connection, const QString& table)
 {
     QSqlQuery query(connection.database());
@@ -82,30 +56,28 @@ void waitForStart(const TableReader::Plan& plan, std::size_t range)
 }
 
 // The rows of the statements read at once, each on a streaming connection
-// and a thread of its own, the first on the calling thread; joined in order.
-Result<Stores> readRanges(const TableReader::Plan& plan,
-                                           const std::vector<QString>& statements,
-                                           const std::function<void(const Stores&)>& firstRows)
+// and a thread of its own, the first on the calling thread; joined in
+// order. Unless the parts turned out to be of one moment, nothing is given.
+Result<std::optional<Stores>> readRanges(const TableReader::Plan& plan, const std::vector<QString>& statements,
+                                         const std::function<void(const Stores&)>& firstRows)
 {
     std::vector<std::optional<Result<Stores>>> results(statements.size());
-    std::optional<SharedMoment> moment;
-    if (plan.sharedSnapshot && statements.size() > 1)
-        moment.emplace(statements.size() - 1);
-    const auto readRange = [&](std::size_t i, const FirstRows& first) {
+    const PartsReader::ReadPart readRange = [&](std::size_t i, QSqlDatabase& database) {
         waitForStart(plan, i);
-        results[i].emplace(readOnStreamingConnection(plan, statements[i], first, moment ? &*moment : nullptr, i == 0));
+        const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+            return query.exec(statements[i]) ? Outcome() : Outcome(sqlFailure(query.lastError()));
+        };
+        const FirstRows first = i == 0 ? FirstRows{firstRows, statements.size() > 1} : FirstRows{};
+        results[i].emplace(OdbcBlockReader::readAll(database, execute, plan.options, first));
+        return results[i]->outcome();
     };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < statements.size(); ++i)
-        threads.emplace_back([&, i] { readRange(i, {}); });
-    readRange(0, FirstRows{firstRows, statements.size() > 1});
-    for (std::thread& thread : threads)
-        thread.join();
+    const Result<PartsReader::Moment> moment =
+        PartsReader(plan.source, int(statements.size())).read(statements.size(), readRange);
+    if (!moment.ok())
+        return moment.error();
+    if (moment.value() != PartsReader::Moment::One)
+        return std::optional<Stores>();
 
-    for (std::optional<Result<Stores>>& result : results) {
-        if (!result->ok())
-            return result->error();
-    }
     // The columns are joined at once, each on one of a few threads: a
     // large table's join takes a tenth of its read on one.
     const std::size_t columns = results.front()->value().size();
@@ -134,48 +106,8 @@ Result<Stores> readRanges(const TableReader::Plan& plan,
         stores.push_back(std::move(*column));
     results.clear();
     giveBackFreedMemory();
-    return stores;
+    return std::optional(std::move(stores));
 }
-
-// The engine's change counter, read on a connection of its own that holds
-// no transaction between two readings: another connection's commit in
-// between changes it.
-class ChangeCounter {
-public:
-    explicit ChangeCounter(const TableReader::Plan& plan)
-        : m_name(uniqueStreamName()), m_statement(plan.changeCounterStatement)
-    {
-        m_database = QSqlDatabase::cloneDatabase(plan.connectionName, m_name);
-        m_database.open();
-    }
-    ~ChangeCounter()
-    {
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    ChangeCounter(const ChangeCounter&) = delete;
-    ChangeCounter& operator=(const ChangeCounter&) = delete;
-
-    Result<qint64> read()
-    {
-        if (!m_database.isOpen())
-            return sqlFailure(m_database.lastError());
-        QSqlQuery query(m_database);
-        query.setForwardOnly(true);
-        if (!query.exec(m_statement) || !query.next())
-            return sqlFailure(query.lastError());
-        const qint64 counter = query.value(0).toLongLong();
-        // Ends the statement, and with it the read transaction.
-        query.finish();
-        return counter;
-    }
-
-private:
-    QString m_name;
-    QString m_statement;
-    QSqlDatabase m_database;
-};
 }  // namespace
 
 TableReader::TableReader(Connection& connection) : m_connection(connection) {}
@@ -188,8 +120,7 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
         return DataError{ErrorNumber::NotOpen, QStringLiteral("The connection is not open.")};
     const Dialect& dialect = m_connection.dialect();
     Plan planned;
-    planned.connectionName = m_connection.database().connectionName();
-    planned.streamingOptions = dialect.streamingOptions();
+    planned.source = PartsReader::Source::of(m_connection);
     planned.options.kindOf = kindOf;
     planned.options.utf8 = dialect.textsAsUtf8();
     planned.options.blockRows = m_blockRows;
@@ -198,8 +129,6 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
 
     const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
     planned.wholeStatement = whole;
-    planned.changeCounterStatement = dialect.changeCounterStatement();
-    planned.sharedSnapshot = dialect.sharedSnapshot();
     const Result<std::pair<qint64, qint64>> positions = rowRange(m_connection, table);
     if (positions.ok()) {
         const auto [first, last] = positions.value();
@@ -224,32 +153,31 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
     return planned;
 }
 
-Result<Stores> TableReader::read(const Plan& plan, const std::function<void(const Stores&)>& firstRows)
+Result<Stores> TableReader::read(const Plan& plan, const std::function<void(const Stores&)>& firstRows,
+                                 bool* readAgain)
 {
-    if (plan.statements.size() < 2 || plan.changeCounterStatement.isEmpty())
-        return readRanges(plan, plan.statements, firstRows);
-
     bool firstGiven = false;
     const std::function<void(const Stores&)> giveFirst = [&](const Stores& first) {
         firstGiven = true;
         if (firstRows)
             firstRows(first);
     };
-    {
-        ChangeCounter counter(plan);
-        const Result<qint64> before = counter.read();
-        if (before.ok()) {
-            Result<Stores> ranges = readRanges(plan, plan.statements, giveFirst);
-            if (!ranges.ok())
-                return ranges;
-            const Result<qint64> after = counter.read();
-            if (after.ok() && after.value() == before.value())
-                return ranges;
-        }
-    }
+    if (readAgain)
+        *readAgain = false;
+    Result<std::optional<Stores>> ranges = readRanges(plan, plan.statements, giveFirst);
+    if (!ranges.ok())
+        return ranges.error();
+    if (ranges.value())
+        return std::move(*ranges.value());
     // Another connection committed while the ranges were read, so they may
     // hold the table as of different moments (half of a change, a row added
     // or removed between them). One statement reads as of one moment.
+    if (readAgain)
+        *readAgain = true;
     giveBackFreedMemory();
-    return readRanges(plan, {plan.wholeStatement}, firstGiven ? std::function<void(const Stores&)>() : firstRows);
+    Result<std::optional<Stores>> whole =
+        readRanges(plan, {plan.wholeStatement}, firstGiven ? std::function<void(const Stores&)>() : firstRows);
+    if (!whole.ok())
+        return whole.error();
+    return std::move(*whole.value());
 }

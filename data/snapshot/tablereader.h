@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialect.h"
 #include "odbcblockreader.h"
+#include "partsreader.h"
 
 #include <QString>
 
@@ -24,13 +24,9 @@ public:
 
     // How one table is read.
     struct Plan {
-        QString connectionName;  // the connection the streaming ones are cloned from
-        QString streamingOptions;
+        PartsReader::Source source;       // the connection the streaming ones are cloned from
         std::vector<QString> statements;  // the ranges, first to last
         QString wholeStatement;           // the whole table in one statement
-        QString changeCounterStatement;   // the dialect's; empty: ranges are not checked
-        // The dialect's: the ranges' transactions share one snapshot.
-        std::optional<Dialect::SharedSnapshot> sharedSnapshot;
         OdbcBlockReader::Options options;
         // Each range after the first starts this much after the one before
         // it: lets tests commit between the starts of two ranges.
@@ -61,8 +57,10 @@ public:
     // soon as more follow them; a table read in one block never gives them.
     // The rows are the table as of one moment: the ranges share one
     // snapshot where the engine can, and otherwise, when another connection
-    // committed while they were read, they are read again in one statement.
-    static Result<Stores> read(const Plan& plan, const std::function<void(const Stores&)>& firstRows = {});
+    // committed while they were read (or nothing tells), they are read
+    // again in one statement; readAgain, when given, says whether they were.
+    static Result<Stores> read(const Plan& plan, const std::function<void(const Stores&)>& firstRows = {},
+                               bool* readAgain = nullptr);
 
 private:
     Connection& m_connection;

@@ -4,24 +4,16 @@
 #include "dialect.h"
 #include "figuredesign.h"
 #include "figureperiod.h"
+#include "partsreader.h"
 #include "sumstop.h"
 
-#include <QAtomicInteger>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
-QString uniquePartName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-figure-part-%1").arg(++counter);
-}
-
 std::vector<Dialect::SummedAmount> summedAmounts(const FigureDesign& design)
 {
     std::vector<Dialect::SummedAmount> amounts;
@@ -67,18 +59,25 @@ std::optional<Amount> ExactSum::run(Connection& connection)
 {
     const std::vector<Part> parts = partsOf(connection);
     if (parts.size() == 1)
-        return sumAll(connection, parts);
-    const std::optional<qint64> before = changeCount(connection);
-    const std::optional<Amount> total = sumAll(connection, parts);
-    if (!total || m_stop.requested())
-        return total;
-    const std::optional<qint64> after = changeCount(connection);
-    if (before && after && *before == *after)
-        return total;
+        return sumPart(connection.database(), connection.dialect(), parts.front());
+    std::vector<std::optional<Amount>> totals(parts.size());
+    const PartsReader::ReadPart sumOne = [&](std::size_t part, QSqlDatabase& database) {
+        if (!m_stop.requested())
+            totals[part] = sumPart(database, connection.dialect(), parts[part]);
+        if (!totals[part])
+            return Outcome(DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The part was not summed.")});
+        return Outcome();
+    };
+    const Result<PartsReader::Moment> moment =
+        PartsReader(PartsReader::Source::of(connection), m_settings.threads).read(parts.size(), sumOne);
+    if (!moment.ok() || m_stop.requested())
+        return std::nullopt;
+    if (moment.value() == PartsReader::Moment::One)
+        return added(totals);
     // Another connection committed while the parts were summed, so they may
     // hold the table as of different moments; one statement sums one moment.
-    return sumAll(connection, {{m_design.dateCondition(connection.dialect()),
-                                FigureDesign::dateBinds(m_period.lower, m_period.upper)}});
+    return sumPart(connection.database(), connection.dialect(),
+                   {m_design.dateCondition(connection.dialect()), FigureDesign::dateBinds(m_period.lower, m_period.upper)});
 }
 
 std::vector<ExactSum::Part> ExactSum::partsOf(Connection& connection) const
@@ -163,37 +162,9 @@ std::vector<ExactSum::Part> ExactSum::subPeriodParts(Connection& connection, qin
     return subPeriods;
 }
 
-// The parts on up to the settings' threads, this one on the figure's own
-// connection and each other one on a connection of its own; the first to
-// be free takes the next part.
-std::optional<Amount> ExactSum::sumAll(Connection& connection, const std::vector<Part>& parts)
+// The parts' totals added; nothing when a sum does not fit.
+std::optional<Amount> ExactSum::added(const std::vector<std::optional<Amount>>& totals)
 {
-    const Dialect& dialect = connection.dialect();
-    std::vector<std::optional<Amount>> totals(parts.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&](QSqlDatabase& database) {
-        for (std::size_t part = next++; part < parts.size() && !m_stop.requested(); part = next++)
-            totals[part] = sumPart(database, dialect, parts[part]);
-    };
-    const QString source = connection.database().connectionName();
-    std::vector<std::thread> helpers;
-    const int threads = std::clamp(m_settings.threads, 1, int(parts.size()));
-    for (int i = 1; i < threads; ++i) {
-        helpers.emplace_back([&] {
-            const QString name = uniquePartName();
-            {
-                QSqlDatabase database = QSqlDatabase::cloneDatabase(source, name);
-                if (database.open())
-                    work(database);
-                database.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-    }
-    work(connection.database());
-    for (std::thread& helper : helpers)
-        helper.join();
-
     Amount total;
     for (const std::optional<Amount>& part : totals) {
         if (!part)
@@ -237,17 +208,6 @@ std::optional<Amount> ExactSum::sumPart(QSqlDatabase& database, const Dialect& d
         total = sum.value();
     }
     return total;
-}
-
-std::optional<qint64> ExactSum::changeCount(Connection& connection)
-{
-    const QString statement = connection.dialect().changeCounterStatement();
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    started(statement);
-    if (!query.exec(statement) || !query.next())
-        return std::nullopt;
-    return query.value(0).toLongLong();
 }
 
 void ExactSum::started(const QString& statement) const

@@ -49,9 +49,8 @@ private:
     std::vector<Part> partsOf(Connection& connection) const;
     std::vector<Part> rowRangeParts(Connection& connection, qint64 first, qint64 last, qint64 count) const;
     std::vector<Part> subPeriodParts(Connection& connection, qint64 parts) const;
-    std::optional<Amount> sumAll(Connection& connection, const std::vector<Part>& parts);
+    static std::optional<Amount> added(const std::vector<std::optional<Amount>>& totals);
     std::optional<Amount> sumPart(QSqlDatabase& database, const Dialect& dialect, const Part& part);
-    std::optional<qint64> changeCount(Connection& connection);
     void started(const QString& statement) const;
 
     const FigureDesign& m_design;

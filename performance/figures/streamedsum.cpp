@@ -6,9 +6,9 @@
 #include "figureperiod.h"
 #include "odbcblockreader.h"
 #include "sqlfailure.h"
+#include "streamingconnection.h"
 #include "sumstop.h"
 
-#include <QAtomicInteger>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -20,11 +20,6 @@ DataError nullAmount()
     return DataError{ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null")};
 }
 
-QString uniqueStreamName()
-{
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("kelmora-figure-stream-%1").arg(++counter);
-}
 }  // namespace
 
 StreamedSum::StreamedSum(const FigureDesign& design, SumStop& stop, const StatementStarted& statementStarted)
@@ -69,20 +64,11 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
 
     // A connection of its own that streams the rows, so that the driver
     // never holds the whole period's rows at once.
-    const QString name = uniqueStreamName();
-    Outcome outcome;
-    {
-        QSqlDatabase streaming = QSqlDatabase::cloneDatabase(connection.database(), name);
-        streaming.setDatabaseName(streaming.databaseName() + QLatin1Char(';') + dialect.streamingOptions());
-        if (!streaming.open())
-            outcome = sqlFailure(streaming.lastError());
-        else
-            // Read again from the start with wider buffers: every row counts once.
-            outcome = OdbcBlockReader::stream(streaming, execute, options, addBlock, [this] { m_total = Amount(); });
-        streaming.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return outcome;
+    StreamingConnection streaming(connection.database().connectionName(), dialect.streamingOptions());
+    if (const Outcome opened = streaming.opened(); !opened.ok())
+        return opened;
+    // Read again from the start with wider buffers: every row counts once.
+    return OdbcBlockReader::stream(streaming.database(), execute, options, addBlock, [this] { m_total = Amount(); });
 }
 
 Outcome StreamedSum::add(const std::vector<ColumnStore>& block)

@@ -7,10 +7,10 @@
 #include "tablereader.h"
 #include "schema.h"
 #include "sqlfailure.h"
+#include "streamingconnection.h"
 #include "valueconversion.h"
 #include "valuerules.h"
 
-#include <QAtomicInteger>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -402,20 +402,10 @@ namespace {
 Result<OdbcBlockReader::Stores> readStreaming(Connection& connection, const OdbcBlockReader::Execute& execute,
                                               const OdbcBlockReader::Options& options)
 {
-    static QAtomicInteger<quint64> streams;
-    const QString name = QStringLiteral("kelmora-report-%1").arg(++streams);
-    std::optional<Result<OdbcBlockReader::Stores>> read;
-    {
-        QSqlDatabase database = QSqlDatabase::cloneDatabase(connection.database(), name);
-        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + connection.dialect().streamingOptions());
-        if (!database.open())
-            read.emplace(sqlFailure(database.lastError()));
-        else
-            read.emplace(OdbcBlockReader::readAll(database, execute, options));
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return std::move(*read);
+    StreamingConnection streaming(connection.database().connectionName(), connection.dialect().streamingOptions());
+    if (const Outcome opened = streaming.opened(); !opened.ok())
+        return opened.error();
+    return OdbcBlockReader::readAll(streaming.database(), execute, options);
 }
 }  // namespace
 

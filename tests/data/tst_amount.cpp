@@ -2,6 +2,8 @@
 
 #include "valuerules.h"
 
+#include "testrun.h"
+
 #include <QLocale>
 #include <QTest>
 
@@ -373,5 +375,5 @@ void AmountTest::utf8ReadingAgreesWithTheTextReading()
         QCOMPARE(fromUtf8.error(), fromText.error());
 }
 
-QTEST_APPLESS_MAIN(AmountTest)
+KELMORA_TEST_MAIN_APPLESS(AmountTest)
 #include "tst_amount.moc"

@@ -6,6 +6,7 @@
 #include "processtuning.h"
 #include "recordscreenprobe.h"
 #include "testdatabase.h"
+#include "testrun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -264,7 +265,7 @@ int main(int argc, char** argv)
     enableAccessKeys();
     StoppedServerTest test;
     QTEST_SET_MAIN_SOURCE_PATH
-    const int result = QTest::qExec(&test, argc, argv);
+    const int result = TestRun::exec(test, argc, argv);
     removeOwnServer();
     return result;
 }

@@ -3,6 +3,8 @@
 
 #include "valuerules.h"
 
+#include "testrun.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QTest>
@@ -260,5 +262,5 @@ void FilterParserTest::typedNumberGoesInAsItsCForm()
     QCOMPARE(parsed.value().text, *cForm);
 }
 
-QTEST_APPLESS_MAIN(FilterParserTest)
+KELMORA_TEST_MAIN_APPLESS(FilterParserTest)
 #include "tst_filterparser.moc"

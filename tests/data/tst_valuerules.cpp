@@ -1,6 +1,8 @@
 #include "valueconversion.h"
 #include "valuerules.h"
 
+#include "testrun.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QTest>
@@ -375,5 +377,5 @@ void ValueRulesTest::plainNumberTextReadsBack()
     QCOMPARE(LeadingNumber(text), *read);
 }
 
-QTEST_APPLESS_MAIN(ValueRulesTest)
+KELMORA_TEST_MAIN_APPLESS(ValueRulesTest)
 #include "tst_valuerules.moc"

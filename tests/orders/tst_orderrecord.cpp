@@ -3,6 +3,8 @@
 #include "ordersearch.h"
 #include "recordset.h"
 
+#include "testrun.h"
+
 #include <QSet>
 #include <QTest>
 
@@ -160,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(OrderRecordTest)
+KELMORA_TEST_MAIN_APPLESS(OrderRecordTest)
 #include "tst_orderrecord.moc"

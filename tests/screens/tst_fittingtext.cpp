@@ -4,6 +4,8 @@
 #include "fittingtext.h"
 #include "twipsrect.h"
 
+#include "testrun.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -49,5 +51,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FittingTextTest)
+KELMORA_TEST_MAIN_WIDGETS(FittingTextTest)
 #include "tst_fittingtext.moc"

@@ -13,6 +13,8 @@
 // (folders named corpus, which hold inputs). The tests are no room of the
 // table: they may include any room.
 
+#include "testrun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -850,5 +852,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(IncludeRooms)
+KELMORA_TEST_MAIN_APPLESS(IncludeRooms)
 #include "tst_includes.moc"

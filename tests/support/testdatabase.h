@@ -4,6 +4,7 @@
 #include "dataerror.h"
 #include "processtuning.h"
 #include "schema.h"
+#include "testrun.h"
 
 #include <QApplication>
 #include <QList>
@@ -89,7 +90,7 @@ public:
         app.setAttribute(Qt::AA_Use96Dpi, true);      \
         TestClass test;                               \
         QTEST_SET_MAIN_SOURCE_PATH                    \
-        return QTest::qExec(&test, argc, argv);       \
+        return TestRun::exec(test, argc, argv);       \
     }
 
 // The same for test programs without windows.
@@ -101,7 +102,7 @@ public:
         QCoreApplication app(argc, argv);             \
         TestClass test;                               \
         QTEST_SET_MAIN_SOURCE_PATH                    \
-        return QTest::qExec(&test, argc, argv);       \
+        return TestRun::exec(test, argc, argv);       \
     }
 
 // The same, for test programs that also run on the PostgreSQL test server.

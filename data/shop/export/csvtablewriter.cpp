@@ -1,7 +1,6 @@
 #include "csvtablewriter.h"
 
 #include "csvrowwriter.h"
-#include "sharedmoment.h"
 #include "sqlfailure.h"
 #include "streamingconnection.h"
 #include "valueconversion.h"
@@ -123,22 +122,6 @@ OdbcBlockReader::Execute executing(const QString& statement)
     };
 }
 
-// The engine's change counter, read on a connection of its own that holds
-// no transaction between two readings: another connection's commit in
-// between changes it.
-Result<qint64> changeCounter(StreamingConnection& connection, const QString& statement)
-{
-    if (const Outcome opened = connection.opened(); !opened.ok())
-        return opened.error();
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!query.exec(statement) || !query.next())
-        return sqlFailure(query.lastError());
-    const qint64 counter = query.value(0).toLongLong();
-    query.finish();
-    return counter;
-}
-
 // The lines of one stream, written as they come. When the reader reads
 // again from the first row (a text wider than it expected), the rows
 // already written are passed over, and must come again as they were
@@ -232,14 +215,10 @@ struct RangeLines {
     bool done = false;
 };
 
-RangeLines linesOfRange(StreamingConnection& connection, const QString& statement,
-                        const OdbcBlockReader::Options& options, CsvExport::FormulaGuard guard)
+RangeLines linesOfRange(QSqlDatabase& database, const QString& statement, const OdbcBlockReader::Options& options,
+                        CsvExport::FormulaGuard guard)
 {
     RangeLines range;
-    if (const Outcome opened = connection.opened(); !opened.ok()) {
-        range.failure = opened.error();
-        return range;
-    }
     CsvRowWriter writer(guard);
     const OdbcBlockReader::BlockDone take = [&](Stores& stores) -> Outcome {
         if (range.names.isEmpty())
@@ -260,7 +239,7 @@ RangeLines linesOfRange(StreamingConnection& connection, const QString& statemen
         range.lines.clear();
         range.rows = 0;
     };
-    const Outcome read = OdbcBlockReader::stream(connection.database(), executing(statement), options, take, restarted);
+    const Outcome read = OdbcBlockReader::stream(database, executing(statement), options, take, restarted);
     if (!read.ok() && !range.unreadable)
         range.failure = read.error();
     return range;
@@ -269,7 +248,7 @@ RangeLines linesOfRange(StreamingConnection& connection, const QString& statemen
 
 Result<qint64> CsvTableWriter::writeWhole(const TableReader::Plan& plan)
 {
-    StreamingConnection connection(plan.connectionName, plan.streamingOptions);
+    StreamingConnection connection(plan.source.connectionName, plan.source.streamingOptions);
     if (const Outcome opened = connection.opened(); !opened.ok())
         return opened.error();
     StreamLines lines(m_device, m_guard);
@@ -290,128 +269,109 @@ Result<qint64> CsvTableWriter::writeWhole(const TableReader::Plan& plan)
     return lines.written();
 }
 
-Result<qint64> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
+Result<CsvTableWriter::RangesWritten> CsvTableWriter::writeRanges(const TableReader::Plan& plan)
 {
     const std::size_t count = plan.statements.size();
     std::vector<RangeLines> ranges(count);
     std::mutex mutex;
     std::condition_variable changed;
-    std::size_t nextToRead = 0;
     std::size_t nextToWrite = 0;
     std::atomic<bool> stop{false};
     OdbcBlockReader::Options options = plan.options;
     options.stop = &stop;
-    const std::size_t readers = std::min<std::size_t>({count, std::size_t(MaxReaders),
-                                                       std::size_t(std::max(1, QThread::idealThreadCount()))});
+    const int readers = std::min({int(count), MaxReaders, std::max(1, QThread::idealThreadCount())});
     // Ranges read and not yet written, at most: what the memory holds.
-    const std::size_t ahead = readers * 2;
+    const std::size_t ahead = std::size_t(readers) * 2;
 
-    // Where the engine shares a snapshot, each reader's transaction takes
-    // the first reader's before it reads its first range, so that every
-    // range is read as of one moment.
-    std::optional<SharedMoment> moment;
-    if (plan.sharedSnapshot)
-        moment.emplace(readers - 1);
-
-    const auto read = [&](std::size_t reader) {
-        StreamingConnection connection(plan.connectionName, plan.streamingOptions);
-        const SharedMoment::Part part(moment ? &*moment : nullptr, connection.database(), connection.opened().ok(),
-                                      plan.sharedSnapshot, reader == 0);
-        for (;;) {
-            std::size_t index = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || nextToRead == count || nextToRead < nextToWrite + ahead; });
-                if (stop || nextToRead == count)
-                    break;
-                index = nextToRead++;
-            }
-            RangeLines lines;
-            if (!part.joined().ok())
-                lines.failure = part.joined().error();
-            else
-                lines = linesOfRange(connection, plan.statements[index], options, m_guard);
-            {
-                std::lock_guard lock(mutex);
-                ranges[index] = std::move(lines);
-                ranges[index].done = true;
-            }
-            changed.notify_all();
+    const PartsReader::ReadPart readRange = [&](std::size_t index, QSqlDatabase& database) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stop || index < nextToWrite + ahead; });
+            if (stop)
+                return Outcome(DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The export stopped.")});
         }
+        RangeLines lines = linesOfRange(database, plan.statements[index], options, m_guard);
+        const Outcome read = lines.failure       ? Outcome(*lines.failure)
+                             : lines.unreadable ? Outcome(lines.unreadable->reading)
+                                                : Outcome();
+        {
+            std::lock_guard lock(mutex);
+            ranges[index] = std::move(lines);
+            ranges[index].done = true;
+        }
+        changed.notify_all();
+        return read;
     };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < readers; ++i)
-        threads.emplace_back(read, i);
 
     qint64 written = 0;
     Outcome outcome;
-    for (std::size_t i = 0; i < count && outcome.ok(); ++i) {
-        RangeLines range;
+    const auto writeInOrder = [&] {
+        for (std::size_t i = 0; i < count && outcome.ok(); ++i) {
+            RangeLines range;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return ranges[i].done; });
+                range = std::move(ranges[i]);
+                nextToWrite = i + 1;
+            }
+            changed.notify_all();
+            if (range.failure) {
+                outcome = *range.failure;
+                break;
+            }
+            if (i == 0) {
+                QByteArray header;
+                CsvRowWriter(m_guard).appendHeader(range.names, header);
+                outcome = sent(m_device, header);
+            }
+            if (outcome.ok())
+                outcome = sent(m_device, range.lines);
+            if (!outcome.ok())
+                break;
+            written += range.rows;
+            if (range.unreadable)
+                outcome = range.unreadable->atRow(written + 1);
+            else if (m_progress)
+                m_progress(written, m_total);
+        }
         {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ranges[i].done; });
-            range = std::move(ranges[i]);
-            nextToWrite = i + 1;
+            std::lock_guard lock(mutex);
+            stop = true;
         }
         changed.notify_all();
-        if (range.failure) {
-            outcome = *range.failure;
-            break;
-        }
-        if (i == 0) {
-            QByteArray header;
-            CsvRowWriter(m_guard).appendHeader(range.names, header);
-            outcome = sent(m_device, header);
-        }
-        if (outcome.ok())
-            outcome = sent(m_device, range.lines);
-        if (!outcome.ok())
-            break;
-        written += range.rows;
-        if (range.unreadable)
-            outcome = range.unreadable->atRow(written + 1);
-        else if (m_progress)
-            m_progress(written, m_total);
-    }
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& thread : threads)
-        thread.join();
+    };
+    const Result<PartsReader::Moment> moment = PartsReader(plan.source, readers).read(count, readRange, writeInOrder);
     if (!outcome.ok())
         return outcome.error();
-    if (const int failed = flushed(m_device))
-        return unwritable(m_device, failed);
-    return written;
+    if (!moment.ok())
+        return moment.error();
+    if (moment.value() == PartsReader::Moment::One) {
+        if (const int failed = flushed(m_device))
+            return unwritable(m_device, failed);
+    }
+    return RangesWritten{written, moment.value()};
 }
 
 Result<qint64> CsvTableWriter::write(const TableReader::Plan& plan)
 {
-    // Ranges only where they can be read as of one moment: in one shared
-    // snapshot, or with a change counter that tells when they were not.
-    if (plan.statements.size() < 2 || (!plan.sharedSnapshot && plan.changeCounterStatement.isEmpty()))
+    if (plan.statements.size() < 2)
         return writeWhole(plan);
-    if (plan.sharedSnapshot)
-        return writeRanges(plan);
-    StreamingConnection counter(plan.connectionName, plan.streamingOptions);
-    const Result<qint64> before = changeCounter(counter, plan.changeCounterStatement);
-    if (!before.ok())
-        return writeWhole(plan);
-    const Result<qint64> written = writeRanges(plan);
-    if (!written.ok())
-        return written;
-    const Result<qint64> after = changeCounter(counter, plan.changeCounterStatement);
-    if (after.ok() && after.value() == before.value())
-        return written;
-    // Another connection committed while the ranges were read, so they may
-    // hold the table as of different moments. One statement reads as of
-    // one moment, on a device that can take the lines again from the start.
-    auto* file = qobject_cast<QFileDevice*>(&m_device);
-    if (!file || file->isSequential() || !file->seek(0) || !file->resize(0))
-        return DataError{ErrorNumber::DatabaseFailure,
-                         QStringLiteral("Rows were stored while the table was exported, so the lines written may be "
-                                        "of different moments; export it again, or to a file.")};
+    const Result<RangesWritten> ranges = writeRanges(plan);
+    if (!ranges.ok())
+        return ranges.error();
+    if (ranges.value().moment == PartsReader::Moment::One)
+        return ranges.value().rows;
+    // Ranges only where they can be read as of one moment: nothing told it
+    // (and nothing was written), or another connection committed while the
+    // ranges were read, so that they may hold the table as of different
+    // moments. One statement reads as of one moment, on a device that can
+    // take the lines again from the start.
+    if (ranges.value().moment == PartsReader::Moment::Changed) {
+        auto* file = qobject_cast<QFileDevice*>(&m_device);
+        if (!file || file->isSequential() || !file->seek(0) || !file->resize(0))
+            return DataError{ErrorNumber::DatabaseFailure,
+                             QStringLiteral("Rows were stored while the table was exported, so the lines written may be "
+                                            "of different moments; export it again, or to a file.")};
+    }
     return writeWhole(plan);
 }

@@ -36,8 +36,13 @@ public:
     static constexpr int MaxReaders = 8;
 
 private:
+    struct RangesWritten {
+        qint64 rows = 0;
+        PartsReader::Moment moment = PartsReader::Moment::One;
+    };
+
     Result<qint64> writeWhole(const TableReader::Plan& plan);
-    Result<qint64> writeRanges(const TableReader::Plan& plan);
+    Result<RangesWritten> writeRanges(const TableReader::Plan& plan);
 
     QIODevice& m_device;
     qint64 m_total;

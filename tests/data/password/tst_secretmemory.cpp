@@ -1,5 +1,7 @@
 #include "secretmemory.h"
 
+#include "testrun.h"
+
 #include <QTest>
 
 #include <sys/prctl.h>
@@ -67,5 +69,5 @@ void SecretMemoryTest::wipeEmptiesTheTextAndSparesOtherCopies()
     QCOMPARE(original, QStringLiteral("58zephyrbox"));
 }
 
-QTEST_APPLESS_MAIN(SecretMemoryTest)
+KELMORA_TEST_MAIN_APPLESS(SecretMemoryTest)
 #include "tst_secretmemory.moc"
