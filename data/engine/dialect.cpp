@@ -1,6 +1,7 @@
 #include "dialect.h"
 
 #include "embeddeddatabase.h"
+#include "quotedtext.h"
 #include "sqlfailure.h"
 
 #include <QSqlDatabase>
@@ -399,9 +400,8 @@ public:
     // scan of a range of pages (by ctid) returns that range in the same order.
     QString rowRangeStatement(const QString& table) const override
     {
-        QString literal = quoted(table);
-        literal.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QStringLiteral("SELECT 0, pg_relation_size('%1') / current_setting('block_size')::bigint").arg(literal);
+        return QStringLiteral("SELECT 0, pg_relation_size(%1) / current_setting('block_size')::bigint")
+            .arg(QuotedText::textLiteral(quoted(table)));
     }
 
     QString rowRangeCondition(std::optional<qint64> first, std::optional<qint64> last) const override
@@ -501,16 +501,12 @@ public:
             "ORDER BY 1, 2");
     }
 
+    // pg_get_serial_sequence reads its first argument as a (quoted) table
+    // name and its second literally; setval of no sequence is Null.
     QString advanceSequenceStatement(const QString& table, const QString& column) const override
     {
-        // pg_get_serial_sequence reads its first argument as a (quoted) table
-        // name and its second literally; no row when the column has none.
-        const QString quotedTable = quoted(table);
-        const QString tableText = QString(quotedTable).replace(QLatin1Char('\''), QLatin1String("''"));
-        const QString columnText = QString(column).replace(QLatin1Char('\''), QLatin1String("''"));
-        return QStringLiteral("SELECT setval(s, (SELECT coalesce(max(%1), 0) FROM %2) + 1, false) "
-                              "FROM (SELECT pg_get_serial_sequence('%3', '%4') AS s) AS q WHERE s IS NOT NULL")
-            .arg(quoted(column), quotedTable, tableText, columnText);
+        return QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) FROM %4")
+            .arg(QuotedText::textLiteral(quoted(table)), QuotedText::textLiteral(column), quoted(column), quoted(table));
     }
 };
 }  // namespace
@@ -524,9 +520,7 @@ std::unique_ptr<Dialect> Dialect::forEngine(Engine engine)
 
 QString Dialect::quoted(const QString& identifier) const
 {
-    QString inner = identifier;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return QuotedText::sqlName(identifier);
 }
 
 QString Dialect::equals(const QString& quotedColumn, ColumnKind kind) const

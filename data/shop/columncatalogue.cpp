@@ -2,8 +2,10 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "quotedtext.h"
 #include "sqlfailure.h"
 #include "tablerows.h"
+#include "valueconversion.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -15,13 +17,7 @@ namespace {
 // A name in the remedies' SQL as every statement of the program writes it.
 QString quotedName(const QString& identifier)
 {
-    static const std::unique_ptr<Dialect> dialect = Dialect::forEngine(Engine::PostgreSQL);
-    return dialect->quoted(identifier);
-}
-
-QString literal(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return QuotedText::sqlName(identifier);
 }
 
 // A column of the kind as both engines declare it, but for the two types
@@ -41,26 +37,6 @@ QString declaredType(ColumnKind kind, const char* real, const char* text)
         break;
     }
     return QLatin1String(text);
-}
-
-bool isWholeNumberType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // SQLite keeps a value by the affinity its declared type gives the column
@@ -93,7 +69,7 @@ public:
             return ColumnStorage::Bytes;
         if (id == QMetaType::QDate || id == QMetaType::QDateTime)
             return ColumnStorage::Date;
-        if (isWholeNumberType(id))
+        if (ValueConversion::isWholeNumberType(driverType))
             return ColumnStorage::WholeNumber;
         if (id == QMetaType::Double || id == QMetaType::Float)
             return ColumnStorage::Number;
@@ -269,12 +245,12 @@ public:
                               "DEFAULT AS IDENTITY%3; %4")
             .arg(quotedName(table), quotedName(column),
                  makeKey ? QStringLiteral(", ADD PRIMARY KEY (%1)").arg(quotedName(column)) : QString(),
-                 setvalStatement(table, column));
+                 sequenceStatement(table, column));
     }
 
     QString sequenceRemedy(const QString& table, const QString& column) const override
     {
-        return QStringLiteral("run: ") + setvalStatement(table, column);
+        return QStringLiteral("run: ") + sequenceStatement(table, column);
     }
 
     QString notNullRemedy(const QString& table, const QString& column) const override
@@ -296,10 +272,10 @@ public:
     }
 
 private:
-    static QString setvalStatement(const QString& table, const QString& column)
+    static QString sequenceStatement(const QString& table, const QString& column)
     {
-        return QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) FROM %4;")
-            .arg(literal(quotedName(table)), literal(column), quotedName(column), quotedName(table));
+        static const std::unique_ptr<Dialect> dialect = Dialect::forEngine(Engine::PostgreSQL);
+        return dialect->advanceSequenceStatement(table, column) + QLatin1Char(';');
     }
 };
 }  // namespace
