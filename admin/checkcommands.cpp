@@ -5,6 +5,7 @@
 #include "adminoutput.h"
 #include "connection.h"
 #include "connectionsecurity.h"
+#include "dialect.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "daybookcommand.h"
@@ -91,7 +92,7 @@ int check(const CommandLine& line)
     problems << ShopCheck::problemsOf(foreign.value());
     for (const QString& problem : problems)
         out() << problem << Qt::endl;
-    if (connection.engine() == Engine::SQLite) {
+    if (connection.dialect().capabilities().keepsAFileHere) {
         for (const QString& warning : ShopCheck::privacyWarnings(databaseFile))
             out() << "warning: " << warning << Qt::endl;
     }

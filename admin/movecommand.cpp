@@ -32,7 +32,7 @@ QString rowsText(qint64 rows)
 // storing there while the shop moves, and what it stored would stay behind.
 Outcome refuseOpenFile(const QString& name)
 {
-    if (DataSourceRegistry::driverEngine(name) != Engine::SQLite)
+    if (DataSourceRegistry::keeping(name) != DataSourceRegistry::Keeping::File)
         return {};
     DatabaseFileLock lock;
     const Outcome locked = lock.acquire(DataSourceRegistry::value(name, QStringLiteral("Database")));

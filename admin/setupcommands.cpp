@@ -253,11 +253,11 @@ std::optional<QString> otherDatabaseOf(const QString& name, const PostgreSQLServ
     if (!DataSourceRegistry::exists(name))
         return std::nullopt;
     const auto value = [&](const char* key) { return DataSourceRegistry::value(name, QLatin1String(key)); };
-    if (DataSourceRegistry::driverEngine(name) == Engine::PostgreSQL
+    if (DataSourceRegistry::keeping(name) == DataSourceRegistry::Keeping::Server
         && value("Servername").compare(server.host, Qt::CaseInsensitive) == 0
         && value("Port").toInt() == server.port && value("Database") == server.database)
         return std::nullopt;
-    if (DataSourceRegistry::driverEngine(name) == Engine::SQLite)
+    if (DataSourceRegistry::keeping(name) == DataSourceRegistry::Keeping::File)
         return QStringLiteral("the embedded database %1").arg(value("Database"));
     return QStringLiteral("the database %1 on %2").arg(value("Database"), value("Servername"));
 }

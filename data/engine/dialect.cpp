@@ -63,6 +63,49 @@ class SqliteDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
 
+    const Capabilities& capabilities() const override
+    {
+        static const Capabilities capabilities{
+            .returnsStoredRows = false,
+            // SQLCancel also closes the statement, on the calling thread,
+            // while the other one may still step through it.
+            .cancelsRunningStatements = false,
+            // A declared width is a hint only.
+            .enforcesDeclaredWidths = false,
+            .keepsAFileHere = true,
+        };
+        return capabilities;
+    }
+
+    const ReadPlan& readPlan() const override
+    {
+        static const ReadPlan plan{
+            // With the step interface the driver reads one row at a time;
+            // every column is then bound with its own C type, so computed
+            // columns that come back as text do no harm.
+            .streamingOptions = QStringLiteral("StepAPI=1"),
+            .textsAsUtf8 = true,
+            // A value of another type keeps its own (type affinity), and the
+            // driver turns one it cannot convert into a Null or the number
+            // it begins with.
+            .columnsHoldAnyValue = true,
+            // A connection of its own costs about a millisecond; a range of
+            // this many rowids takes some ten.
+            .rowPositionsPerStream = 16384,
+            // The file is the computer's own: a range for each of its cores,
+            // up to sixteen. Its driver spends four times the CPU on a row
+            // that SQLite itself does (every value turned into a text and
+            // copied), so that cores, not the disk, bound the read.
+            .mostRangesAtOnce = 16,
+            // Each range is a read transaction of its own, begun when its
+            // statement starts; data_version tells whether anyone committed
+            // between them.
+            .changeCounterStatement = QStringLiteral("PRAGMA data_version"),
+            .sharedSnapshot = std::nullopt,
+        };
+        return plan;
+    }
+
     QString parameter(ColumnKind) const override { return QStringLiteral("?"); }
 
     QString equalsOrBothNull(const QString& quotedColumn, ColumnKind kind) const override
@@ -72,8 +115,6 @@ public:
             return QStringLiteral("round(%1, 4) IS round(?, 4)").arg(quotedColumn);
         return QStringLiteral("%1 IS ?").arg(quotedColumn);
     }
-
-    bool returnsStoredRows() const override { return false; }
 
     // The write transaction holds the whole database against other writers
     // from its begin (beginWrite).
@@ -167,15 +208,6 @@ public:
     // own commits.
     QString changeMarkStatement() const override { return QStringLiteral("PRAGMA data_version"); }
 
-    // With the step interface the driver reads one row at a time; every
-    // column is then bound with its own C type, so computed columns that
-    // come back as text do no harm.
-    QString streamingOptions() const override { return QStringLiteral("StepAPI=1"); }
-    bool textsAsUtf8() const override { return true; }
-    // A value of another type keeps its own (type affinity), and the driver
-    // turns one it cannot convert into a Null or the number it begins with.
-    bool columnsHoldAnyValue() const override { return true; }
-
     // A rowid table is stored, and scanned, in rowid order. Each end is a
     // statement of its own: SQLite finds min or max at the end of the rowid
     // tree only when it is the query's one aggregate, and scans the whole
@@ -194,20 +226,6 @@ public:
             parts << QStringLiteral("rowid <= %1").arg(*last);
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
-
-    // A connection of its own costs about a millisecond; a range of this
-    // many rowids takes some ten.
-    qint64 rowPositionsPerStream() const override { return 16384; }
-    // The file is the computer's own: a range for each of its cores, up to
-    // sixteen. Its driver spends four times the CPU on a row that SQLite
-    // itself does (every value turned into a text and copied), so that
-    // cores, not the disk, bound the read.
-    int mostRangesAtOnce() const override { return 16; }
-
-    // Each range is a read transaction of its own, begun when its statement
-    // starts; data_version tells whether anyone committed between them.
-    QString changeCounterStatement() const override { return QStringLiteral("PRAGMA data_version"); }
-    std::optional<SharedSnapshot> sharedSnapshot() const override { return std::nullopt; }
 
     // A whole number is kept as an integer, and times 10000 it stays exact
     // (or turns into a double past the 64-bit range). A number with decimals
@@ -244,10 +262,6 @@ public:
         });
     }
 
-    // SQLCancel also closes the statement, on the calling thread, while the
-    // other one may still step through it.
-    bool cancelsRunningStatements() const override { return false; }
-
     // An INTEGER PRIMARY KEY takes the highest stored value plus one, and an
     // AUTOINCREMENT one keeps its counter up with every key stored.
     QString advanceSequenceStatement(const QString&, const QString&) const override { return {}; }
@@ -282,6 +296,50 @@ class PostgresDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::PostgreSQL; }
 
+    const Capabilities& capabilities() const override
+    {
+        static const Capabilities capabilities{
+            .returnsStoredRows = true,
+            // The driver sends the server a request to cancel, over a
+            // connection of its own.
+            .cancelsRunningStatements = true,
+            .enforcesDeclaredWidths = true,
+            .keepsAFileHere = false,
+        };
+        return capabilities;
+    }
+
+    const ReadPlan& readPlan() const override
+    {
+        static const ReadPlan plan{
+            // A cursor on the server, fetched a block at a time.
+            .streamingOptions = QStringLiteral("UseDeclareFetch=1;Fetch=2048"),
+            .textsAsUtf8 = false,
+            .columnsHoldAnyValue = false,
+            // Pages of 8 KiB: a range of a megabyte or more is worth a
+            // connection.
+            .rowPositionsPerStream = 128,
+            // Each range is a server process of its own, and the server
+            // serves every counter: twelve read a million orders a fifth
+            // faster than eight did, and sixteen hardly faster than twelve.
+            .mostRangesAtOnce = 12,
+            .changeCounterStatement = {},
+            // Ranges read by statements of their own would each see the
+            // table as of their own start, and a row that another counter
+            // changes meanwhile moves to another page, where a later range
+            // would read it a second time. Each range's transaction takes
+            // the first one's snapshot, so all see the table as of that one
+            // moment; a row version the snapshot sees stays on its page
+            // while a transaction holds the snapshot.
+            .sharedSnapshot =
+                SharedSnapshot{QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
+                                              "REPEATABLE READ, READ ONLY"),
+                               QStringLiteral("SELECT pg_export_snapshot()"),
+                               QStringLiteral("SET TRANSACTION SNAPSHOT '%1'")},
+        };
+        return plan;
+    }
+
     QString parameter(ColumnKind kind) const override
     {
         switch (kind) {
@@ -303,8 +361,6 @@ public:
     {
         return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(quotedColumn, parameter(kind));
     }
-
-    bool returnsStoredRows() const override { return true; }
 
     QString lockForUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
 
@@ -391,11 +447,6 @@ public:
         return QStringLiteral("SELECT CAST(txid_current_snapshot() AS TEXT)");
     }
 
-    // A cursor on the server, fetched a block at a time.
-    QString streamingOptions() const override { return QStringLiteral("UseDeclareFetch=1;Fetch=2048"); }
-    bool textsAsUtf8() const override { return false; }
-    bool columnsHoldAnyValue() const override { return false; }
-
     // A sequential scan returns the rows in the order of their pages, and a
     // scan of a range of pages (by ctid) returns that range in the same order.
     QString rowRangeStatement(const QString& table) const override
@@ -413,14 +464,6 @@ public:
             parts << QStringLiteral("ctid < '(%1,0)'::tid").arg(*last + 1);
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
-
-    // Pages of 8 KiB: a range of a megabyte or more is worth a connection.
-    qint64 rowPositionsPerStream() const override { return 128; }
-    // Each range is a server process of its own, and the server serves
-    // every counter: twelve read a million orders a fifth faster than eight
-    // did, and sixteen hardly faster than twelve.
-    int mostRangesAtOnce() const override { return 12; }
-    QString changeCounterStatement() const override { return {}; }
 
     // NUMERIC adds exactly. scale() takes only numbers of exact types and
     // fails the statement on a double or a text, which the program then
@@ -445,22 +488,6 @@ public:
     {
         return anyRowOf(database, QStringLiteral("EXPLAIN ") + select, binds, 0,
                         [](const QString& step) { return step.contains(QLatin1String("Index")); });
-    }
-
-    // The driver sends the server a request to cancel, over a connection of its own.
-    bool cancelsRunningStatements() const override { return true; }
-
-    // Ranges read by statements of their own would each see the table as
-    // of their own start, and a row that another counter changes meanwhile
-    // moves to another page, where a later range would read it a second
-    // time. Each range's transaction takes the first one's snapshot, so all
-    // see the table as of that one moment; a row version the snapshot sees
-    // stays on its page while a transaction holds the snapshot.
-    std::optional<SharedSnapshot> sharedSnapshot() const override
-    {
-        return SharedSnapshot{
-            QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
-            QStringLiteral("SELECT pg_export_snapshot()"), QStringLiteral("SET TRANSACTION SNAPSHOT '%1'")};
     }
 
     // An index with text_pattern_ops serves LIKE with a literal beginning

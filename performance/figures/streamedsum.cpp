@@ -49,7 +49,7 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
             query.addBindValue(bound);
         if (m_statementStarted)
             m_statementStarted(statement);
-        if (m_stop.execute(query, dialect.cancelsRunningStatements()))
+        if (m_stop.execute(query, dialect.capabilities().cancelsRunningStatements))
             return Outcome();
         if (m_stop.requested())
             return Outcome(DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The sum was stopped.")});
@@ -57,7 +57,7 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
     };
     OdbcBlockReader::Options options;
     options.kindOf = [](const QString&, ColumnKind) { return ColumnKind::Amount; };
-    options.utf8 = dialect.textsAsUtf8();
+    options.utf8 = dialect.readPlan().textsAsUtf8;
     options.blockRows = BlockRows;
     options.stop = m_stop.flag();
     const OdbcBlockReader::BlockDone addBlock = [this](OdbcBlockReader::Stores& block) {
@@ -73,7 +73,7 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
     Outcome outcome;
     {
         QSqlDatabase streaming = QSqlDatabase::cloneDatabase(connection.database(), name);
-        streaming.setDatabaseName(streaming.databaseName() + QLatin1Char(';') + dialect.streamingOptions());
+        streaming.setDatabaseName(streaming.databaseName() + QLatin1Char(';') + dialect.readPlan().streamingOptions);
         if (!streaming.open())
             outcome = sqlFailure(streaming.lastError());
         else

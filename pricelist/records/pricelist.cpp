@@ -41,9 +41,8 @@ Result<Amount> fromWide(__int128 units)
     return Amount::fromUnits(qint64(units));
 }
 
-QString createStatement(Engine engine)
+QString createStatement()
 {
-    Q_UNUSED(engine);
     return QStringLiteral("CREATE TABLE IF NOT EXISTS price_list (item VARCHAR(40) PRIMARY KEY, "
                           "amount NUMERIC(19,4) NOT NULL)");
 }
@@ -90,7 +89,7 @@ Result<bool> PriceListStore::isInstalled(Connection& connection)
 Outcome PriceListStore::install(Connection& connection)
 {
     QSqlQuery query(connection.database());
-    if (!query.exec(createStatement(connection.engine())))
+    if (!query.exec(createStatement()))
         return sqlFailure(query.lastError());
     return {};
 }

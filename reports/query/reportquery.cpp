@@ -407,7 +407,7 @@ Result<OdbcBlockReader::Stores> readStreaming(Connection& connection, const Odbc
     std::optional<Result<OdbcBlockReader::Stores>> read;
     {
         QSqlDatabase database = QSqlDatabase::cloneDatabase(connection.database(), name);
-        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + connection.dialect().streamingOptions());
+        database.setDatabaseName(database.databaseName() + QLatin1Char(';') + connection.dialect().readPlan().streamingOptions);
         if (!database.open())
             read.emplace(sqlFailure(database.lastError()));
         else
@@ -444,8 +444,8 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
         const ColumnSpec* column = spec ? spec->column(name) : nullptr;
         return column ? column->kind : driverKind;
     };
-    options.utf8 = connection.dialect().textsAsUtf8();
-    options.numbersAndDatesAsText = connection.dialect().columnsHoldAnyValue();
+    options.utf8 = connection.dialect().readPlan().textsAsUtf8;
+    options.numbersAndDatesAsText = connection.dialect().readPlan().columnsHoldAnyValue;
     // Every row of a table is read as a record set reads it: in ranges at
     // once, as of one moment.
     static const QRegularExpression wholeTable(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"?)(\\w+)\\1\\s*$"),
