@@ -86,6 +86,14 @@ public:
 
     // A column name in double quotes ("date" is a column of two tables).
     QString quoted(const QString& identifier) const;
+
+    // The type the program's own tables declare for a column of the kind.
+    virtual QString declaredType(ColumnKind kind) const = 0;
+    // The declaration of a whole-number key that the database numbers by
+    // itself, past every number it ever handed out.
+    virtual QString numberedKey() const = 0;
+    // A column in an index that also serves its text's beginnings (beginsWith).
+    virtual QString beginningsIndexed(const QString& quotedColumn) const = 0;
     // The parameter marker for a value of a column's kind.
     virtual QString parameter(ColumnKind kind) const = 0;
     // column equals the parameter (for key columns, which hold no Null).

@@ -20,25 +20,6 @@ QString quotedName(const QString& identifier)
     return QuotedText::sqlName(identifier);
 }
 
-// A column of the kind as both engines declare it, but for the two types
-// they name differently.
-QString declaredType(ColumnKind kind, const char* real, const char* text)
-{
-    switch (kind) {
-    case ColumnKind::Integer:
-        return QStringLiteral("INTEGER");
-    case ColumnKind::Amount:
-        return QStringLiteral("NUMERIC(19,4)");
-    case ColumnKind::Date:
-        return QStringLiteral("DATE");
-    case ColumnKind::Real:
-        return QLatin1String(real);
-    case ColumnKind::Text:
-        break;
-    }
-    return QLatin1String(text);
-}
-
 // SQLite keeps a value by the affinity its declared type gives the column
 // (the rules of its documentation, in their order), and its ODBC driver
 // reads the value back by the declared type's name.
@@ -124,7 +105,11 @@ public:
         return DataError{ErrorNumber::InvalidArgument, QStringLiteral("SQLite keeps no number sequences.")};
     }
 
-    QString typeFor(ColumnKind kind) const override { return declaredType(kind, "REAL", "VARCHAR(255)"); }
+    QString typeFor(ColumnKind kind) const override
+    {
+        static const std::unique_ptr<Dialect> dialect = Dialect::forEngine(Engine::SQLite);
+        return dialect->declaredType(kind);
+    }
 
     QString numberingRemedy(const QString&, const QString& column, bool) const override
     {
@@ -237,7 +222,7 @@ public:
         return query.value(1).toInt() != 0 ? last + query.value(2).toLongLong() : last;
     }
 
-    QString typeFor(ColumnKind kind) const override { return declaredType(kind, "DOUBLE PRECISION", "TEXT"); }
+    QString typeFor(ColumnKind kind) const override { return dialect().declaredType(kind); }
 
     QString numberingRemedy(const QString& table, const QString& column, bool makeKey) const override
     {
@@ -272,10 +257,15 @@ public:
     }
 
 private:
+    static const Dialect& dialect()
+    {
+        static const std::unique_ptr<Dialect> postgres = Dialect::forEngine(Engine::PostgreSQL);
+        return *postgres;
+    }
+
     static QString sequenceStatement(const QString& table, const QString& column)
     {
-        static const std::unique_ptr<Dialect> dialect = Dialect::forEngine(Engine::PostgreSQL);
-        return dialect->advanceSequenceStatement(table, column) + QLatin1Char(';');
+        return dialect().advanceSequenceStatement(table, column) + QLatin1Char(';');
     }
 };
 }  // namespace
