@@ -11,6 +11,7 @@
 #include "movecommand.h"
 #include "passwordcommand.h"
 #include "setupcommands.h"
+#include "upgradecommand.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ const QList<AdminCommand>& adminCommands()
         {"widen-password", "", 0, 0, {{"dsn", "NAME"}, {"yes"}}, &widenPassword},
         {"reset-password", "", 0, 0, {{"dsn", "NAME"}}, &resetPassword},
         {"add-day-book", "", 0, 0, {{"dsn", "NAME"}}, &addDayBook},
+        {"upgrade", "", 0, 0, {{"dsn", "NAME"}}, &upgrade},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
         {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}, {"yes"}}, &restoreDatabase},
@@ -99,6 +101,9 @@ void describeCommands(QCommandLineParser& parser)
                        "from %1); nothing secret is printed.\n"
                        "add-day-book: adds the day book's and the price list's tables to an existing shop's "
                        "database, changing none of its four tables.\n"
+                       "upgrade: brings the shop's database up to this program's schema version, adding the "
+                       "program's own tables it lacks and changing none of its four; check names a database's "
+                       "version.\n"
                        "demo: fills a database that holds no order, employee or expenditure yet with a demo shop.\n"
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
@@ -117,7 +122,7 @@ void describeCommands(QCommandLineParser& parser)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("setup (default), setup-postgresql, move, check, widen-password, "
-                                                "reset-password, add-day-book, demo, backup FILE, restore FILE or "
+                                                "reset-password, add-day-book, upgrade, demo, backup FILE, restore FILE or "
                                                 "export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
@@ -145,8 +150,8 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("user")},
         {QStringLiteral("dsn"),
          QStringLiteral("setup, setup-postgresql: the data source to register (default: the settings', %1); setup "
-                        "then needs --database. check, widen-password, reset-password, add-day-book, demo: the data "
-                        "source to work on (default: the settings').")
+                        "then needs --database. check, widen-password, reset-password, add-day-book, upgrade, demo: the "
+                        "data source to work on (default: the settings').")
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},
         {QStringLiteral("to"), QStringLiteral("move: the data source whose empty database takes the shop."),

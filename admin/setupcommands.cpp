@@ -9,6 +9,8 @@
 #include "embeddeddatabase.h"
 #include "postgresqlserver.h"
 #include "privatefiles.h"
+#include "schemasteps.h"
+#include "schemaversion.h"
 #include "settings.h"
 #include "shopsetup.h"
 
@@ -188,7 +190,8 @@ Outcome addDayBookTables(Connection& connection)
     if (!made.ok())
         return made.error();
     out() << "Created the day book's and the price list's tables." << Qt::endl;
-    return {};
+    // A shop made here holds every step: upgrades start from its version.
+    return SchemaVersion::record(connection, SchemaSteps::Latest);
 }
 
 void removeDatabaseFiles(const QString& file)
