@@ -25,8 +25,14 @@ bool connectTo(Connection& connection, const ConnectionSettings& settings)
         fail(QStringLiteral("the data source %1 does not connect: %2").arg(name, opened.error().description));
         return false;
     }
+    return knowsSchemaOf(connection, name);
+}
+
+bool knowsSchemaOf(Connection& connection, const QString& dataSourceName)
+{
     if (const Outcome known = SchemaVersion::refuseNewer(connection); !known.ok()) {
-        fail(QStringLiteral("the database of %1 is not for this kelmora-admin: %2").arg(name, known.error().description));
+        fail(QStringLiteral("the database of %1 is not for this kelmora-admin: %2")
+                 .arg(dataSourceName, known.error().description));
         return false;
     }
     return true;
