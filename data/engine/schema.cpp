@@ -1,8 +1,6 @@
 #include "schema.h"
 
 #include "customertable.h"
-#include "dialect.h"
-#include "schemasteps.h"
 
 #include <QStringList>
 
@@ -63,7 +61,3 @@ const TableSpec* Schema::table(QStringView tableName)
     return nullptr;
 }
 
-QStringList Schema::statements(Engine engine)
-{
-    return SchemaSteps::statements(SchemaSteps::ShopTables, *Dialect::forEngine(engine));
-}

@@ -28,7 +28,4 @@ enum class Engine { SQLite, PostgreSQL };
 namespace Schema {
 std::span<const TableSpec> tables();
 const TableSpec* table(QStringView tableName);
-
-// The statements that make the four tables and their indexes on the engine.
-QStringList statements(Engine engine);
 }  // namespace Schema
