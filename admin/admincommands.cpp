@@ -1,5 +1,6 @@
 #include "admincommands.h"
 
+#include "adminoutput.h"
 #include "backupcommands.h"
 #include "checkcommands.h"
 #include "datasourceregistration.h"
@@ -73,10 +74,7 @@ QString commandsTaking(const QString& option)
         if (command.takes(option))
             names << QLatin1String(command.name);
     }
-    if (names.size() < 2)
-        return names.join(QString());
-    const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return listed(names);
 }
 
 void describeCommands(QCommandLineParser& parser)

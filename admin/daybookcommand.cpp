@@ -6,31 +6,16 @@
 #include "connection.h"
 #include "daybookschema.h"
 #include "pricelist.h"
+#include "schemasteps.h"
 #include "schemaversion.h"
 #include "shopcheck.h"
 
 namespace Admin {
 namespace {
-// What of the tables is missing, the day book's first.
+// What of the program's own tables is missing, the day book's first.
 Result<QStringList> missing(Connection& connection)
 {
-    Result<QStringList> dayBook = DayBookSchema::missingTables(connection);
-    if (!dayBook.ok())
-        return dayBook.error();
-    const Result<bool> priceList = PriceListStore::isInstalled(connection);
-    if (!priceList.ok())
-        return priceList.error();
-    QStringList names = dayBook.value();
-    if (!priceList.value())
-        names << QLatin1String(PriceListStore::Table);
-    return names;
-}
-
-QString listed(const QStringList& names)
-{
-    if (names.size() < 2)
-        return names.join(QString());
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    return SchemaVersion::missingTables(connection, SchemaSteps::ShopTables);
 }
 }  // namespace
 
@@ -62,7 +47,7 @@ Result<QStringList> DayBookTables::presence(Connection& connection)
     if (!absent.ok())
         return absent.error();
     QStringList lines;
-    for (const QString& table : DayBookSchema::tables() + QStringList{QLatin1String(PriceListStore::Table)}) {
+    for (const QString& table : SchemaSteps::tablesAfter(SchemaSteps::ShopTables)) {
         lines << (absent.value().contains(table) ? QStringLiteral("%1: absent (kelmora-admin add-day-book adds it)").arg(table)
                                                  : QStringLiteral("%1: present").arg(table));
     }

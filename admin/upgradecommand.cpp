@@ -8,32 +8,7 @@
 #include "schemasteps.h"
 #include "schemaversion.h"
 
-#include <QSqlDatabase>
-
 namespace Admin {
-namespace {
-// The tables of the steps after `from` that the database does not hold.
-QStringList missingAfter(Connection& connection, int from)
-{
-    const QStringList present = connection.database().tables();
-    QStringList missing;
-    for (int step = from + 1; step <= SchemaSteps::Latest; ++step) {
-        for (const QString& table : SchemaSteps::tablesOf(step)) {
-            if (!present.contains(table, Qt::CaseInsensitive))
-                missing << table;
-        }
-    }
-    return missing;
-}
-
-QString listed(const QStringList& names)
-{
-    if (names.size() < 2)
-        return names.join(QString());
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
-}
-}  // namespace
-
 int upgrade(const CommandLine& line)
 {
     const ConnectionSettings settings = settingsFor(line.value("dsn"));
@@ -53,12 +28,14 @@ int upgrade(const CommandLine& line)
         return fail(complete.error());
     // Without a recorded version the shop's tables are what it surely holds.
     const int from = version.value().value_or(SchemaSteps::ShopTables);
-    const QStringList added = missingAfter(connection, from);
+    const Result<QStringList> added = SchemaVersion::missingTables(connection, from);
+    if (!added.ok())
+        return fail(added.error());
     if (const Outcome upgraded = SchemaVersion::upgrade(connection, from); !upgraded.ok())
         return fail(QStringLiteral("the database of %1 cannot be upgraded: %2; nothing was changed.")
                         .arg(name, upgraded.error().description));
-    const QString what = added.isEmpty() ? QStringLiteral("no table was missing")
-                                         : QStringLiteral("added ") + listed(added);
+    const QString what = added.value().isEmpty() ? QStringLiteral("no table was missing")
+                                                 : QStringLiteral("added ") + listed(added.value());
     if (version.value())
         out() << "Upgraded the database of " << name << " from schema version " << *version.value() << " to "
               << SchemaSteps::Latest << ": " << what << "." << Qt::endl;

@@ -78,18 +78,12 @@ QStringList SchemaSteps::tablesOf(int step)
     }
 }
 
-QString SchemaSteps::describe(int step)
+QStringList SchemaSteps::tablesAfter(int step)
 {
-    switch (step) {
-    case ShopTables:
-        return QStringLiteral("the shop's tables");
-    case DayBook:
-        return QStringLiteral("the day book");
-    case PriceList:
-        return QStringLiteral("the price list");
-    default:
-        return {};
-    }
+    QStringList tables;
+    for (int later = step + 1; later <= Latest; ++later)
+        tables << tablesOf(later);
+    return tables;
 }
 
 QStringList SchemaSteps::statements(int step, const Dialect& dialect)

@@ -17,8 +17,8 @@ constexpr int Latest = PriceList;
 
 // The tables that the step makes, by name.
 QStringList tablesOf(int step);
-// What the step is, in a few words ("the day book").
-QString describe(int step);
+// The tables of the steps after that one, in the order of the steps.
+QStringList tablesAfter(int step);
 // The statements of the step on the dialect's engine. Every step after the
 // first makes only what is missing, so that it also completes a database
 // that holds part of it already.

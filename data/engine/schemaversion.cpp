@@ -82,6 +82,20 @@ Outcome SchemaVersion::refuseNewer(Connection& connection)
     return {};
 }
 
+Result<QStringList> SchemaVersion::missingTables(Connection& connection, int after)
+{
+    // Read afresh: another counter may have added some since this connection opened.
+    const QStringList present = connection.database().tables();
+    if (connection.database().lastError().isValid())
+        return sqlFailure(connection.database().lastError());
+    QStringList missing;
+    for (const QString& table : SchemaSteps::tablesAfter(after)) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    }
+    return missing;
+}
+
 Outcome SchemaVersion::upgrade(Connection& connection, int from)
 {
     if (from > SchemaSteps::Latest)

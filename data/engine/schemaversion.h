@@ -3,6 +3,7 @@
 #include "dataerror.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,10 @@ Result<std::optional<int>> recorded(Connection& connection);
 Outcome refuseNewer(Connection& connection);
 // What a recorded version newer than this program's is told as.
 DataError newerThanProgram(int version);
+
+// The tables of the steps after `after` that the database lacks, by name,
+// in the order of the steps.
+Result<QStringList> missingTables(Connection& connection, int after);
 
 // Runs each step after `from` up to the latest on a database that holds the
 // steps up to `from`, and records the latest version, in one transaction.
