@@ -1,5 +1,6 @@
 #include "admincommands.h"
 
+#include "adminoutput.h"
 #include "backupcommands.h"
 #include "checkcommands.h"
 #include "datasourceregistration.h"
@@ -11,6 +12,7 @@
 #include "movecommand.h"
 #include "passwordcommand.h"
 #include "setupcommands.h"
+#include "upgradecommand.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -48,6 +50,7 @@ const QList<AdminCommand>& adminCommands()
         {"widen-password", "", 0, 0, {{"dsn", "NAME"}, {"yes"}}, &widenPassword},
         {"reset-password", "", 0, 0, {{"dsn", "NAME"}}, &resetPassword},
         {"add-day-book", "", 0, 0, {{"dsn", "NAME"}}, &addDayBook},
+        {"upgrade", "", 0, 0, {{"dsn", "NAME"}}, &upgrade},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
         {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}, {"yes"}}, &restoreDatabase},
@@ -71,10 +74,7 @@ QString commandsTaking(const QString& option)
         if (command.takes(option))
             names << QLatin1String(command.name);
     }
-    if (names.size() < 2)
-        return names.join(QString());
-    const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return listed(names);
 }
 
 void describeCommands(QCommandLineParser& parser)
@@ -99,6 +99,9 @@ void describeCommands(QCommandLineParser& parser)
                        "from %1); nothing secret is printed.\n"
                        "add-day-book: adds the day book's and the price list's tables to an existing shop's "
                        "database, changing none of its four tables.\n"
+                       "upgrade: brings the shop's database up to this program's schema version, adding the "
+                       "program's own tables it lacks and changing none of its four; check names a database's "
+                       "version.\n"
                        "demo: fills a database that holds no order, employee or expenditure yet with a demo shop.\n"
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
@@ -117,7 +120,7 @@ void describeCommands(QCommandLineParser& parser)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("setup (default), setup-postgresql, move, check, widen-password, "
-                                                "reset-password, add-day-book, demo, backup FILE, restore FILE or "
+                                                "reset-password, add-day-book, upgrade, demo, backup FILE, restore FILE or "
                                                 "export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
@@ -145,8 +148,8 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("user")},
         {QStringLiteral("dsn"),
          QStringLiteral("setup, setup-postgresql: the data source to register (default: the settings', %1); setup "
-                        "then needs --database. check, widen-password, reset-password, add-day-book, demo: the data "
-                        "source to work on (default: the settings').")
+                        "then needs --database. check, widen-password, reset-password, add-day-book, upgrade, demo: the "
+                        "data source to work on (default: the settings').")
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},
         {QStringLiteral("to"), QStringLiteral("move: the data source whose empty database takes the shop."),

@@ -3,6 +3,7 @@
 #include "adminoutput.h"
 #include "connection.h"
 #include "datasourceregistry.h"
+#include "schemaversion.h"
 
 namespace Admin {
 ConnectionSettings settingsFor(const QString& dataSourceOption)
@@ -22,6 +23,16 @@ bool connectTo(Connection& connection, const ConnectionSettings& settings)
     }
     if (const Outcome opened = connection.open(settings); !opened.ok()) {
         fail(QStringLiteral("the data source %1 does not connect: %2").arg(name, opened.error().description));
+        return false;
+    }
+    return knowsSchemaOf(connection, name);
+}
+
+bool knowsSchemaOf(Connection& connection, const QString& dataSourceName)
+{
+    if (const Outcome known = SchemaVersion::refuseNewer(connection); !known.ok()) {
+        fail(QStringLiteral("the database of %1 is not for this kelmora-admin: %2")
+                 .arg(dataSourceName, known.error().description));
         return false;
     }
     return true;

@@ -12,4 +12,6 @@ ConnectionSettings settingsFor(const QString& dataSourceOption);
 
 // Opens the data source, or says why not and what to do.
 bool connectTo(Connection& connection, const ConnectionSettings& settings);
+// Whether the open database's schema is one this tool knows; says why not.
+bool knowsSchemaOf(Connection& connection, const QString& dataSourceName);
 }  // namespace Admin

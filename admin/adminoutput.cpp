@@ -17,6 +17,13 @@ QTextStream& err()
     return stream;
 }
 
+QString listed(const QStringList& names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
 int fail(const QString& message)
 {
     err() << "kelmora-admin: " << message << Qt::endl;

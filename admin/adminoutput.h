@@ -3,6 +3,7 @@
 #include "dataerror.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 // What kelmora-admin tells the operator: results on standard output,
@@ -12,6 +13,9 @@ enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
 
 QTextStream& out();
 QTextStream& err();
+
+// Names as a sentence lists them: "a", "a and b", "a, b and c".
+QString listed(const QStringList& names);
 
 // Prints "kelmora-admin: " and the message on standard error; answers Failure.
 int fail(const QString& message);

@@ -5,6 +5,9 @@
 #include "adminoutput.h"
 #include "connection.h"
 #include "connectionsecurity.h"
+#include "dialect.h"
+#include "schemasteps.h"
+#include "schemaversion.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "daybookcommand.h"
@@ -82,6 +85,14 @@ int check(const CommandLine& line)
         return fail(dayBook.error());
     for (const QString& table : dayBook.value())
         out() << table << Qt::endl;
+    const Result<std::optional<int>> version = SchemaVersion::recorded(connection);
+    if (!version.ok())
+        return fail(version.error());
+    if (version.value() == SchemaSteps::Latest)
+        out() << "schema version " << SchemaSteps::Latest << ", this program's" << Qt::endl;
+    else if (version.value())
+        out() << "schema version " << *version.value() << ", older than this program's " << SchemaSteps::Latest
+              << " (kelmora-admin upgrade brings it up to date)" << Qt::endl;
     if (const Outcome described = describeEncryption(connection, name); !described.ok())
         return fail(described.error());
     QStringList problems = report.problems() + stores.value().problems;
@@ -91,7 +102,7 @@ int check(const CommandLine& line)
     problems << ShopCheck::problemsOf(foreign.value());
     for (const QString& problem : problems)
         out() << problem << Qt::endl;
-    if (connection.engine() == Engine::SQLite) {
+    if (connection.dialect().capabilities().keepsAFileHere) {
         for (const QString& warning : ShopCheck::privacyWarnings(databaseFile))
             out() << "warning: " << warning << Qt::endl;
     }

@@ -6,30 +6,16 @@
 #include "connection.h"
 #include "daybookschema.h"
 #include "pricelist.h"
+#include "schemasteps.h"
+#include "schemaversion.h"
 #include "shopcheck.h"
 
 namespace Admin {
 namespace {
-// What of the tables is missing, the day book's first.
+// What of the program's own tables is missing, the day book's first.
 Result<QStringList> missing(Connection& connection)
 {
-    Result<QStringList> dayBook = DayBookSchema::missingTables(connection);
-    if (!dayBook.ok())
-        return dayBook.error();
-    const Result<bool> priceList = PriceListStore::isInstalled(connection);
-    if (!priceList.ok())
-        return priceList.error();
-    QStringList names = dayBook.value();
-    if (!priceList.value())
-        names << QLatin1String(PriceListStore::Table);
-    return names;
-}
-
-QString listed(const QStringList& names)
-{
-    if (names.size() < 2)
-        return names.join(QString());
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    return SchemaVersion::missingTables(connection, SchemaSteps::ShopTables);
 }
 }  // namespace
 
@@ -38,6 +24,16 @@ Result<QStringList> DayBookTables::install(Connection& connection)
     const Result<QStringList> before = missing(connection);
     if (!before.ok())
         return before.error();
+    const Result<std::optional<int>> version = SchemaVersion::recorded(connection);
+    if (!version.ok())
+        return version.error();
+    // A database that records its version gets the steps it lacks and
+    // records the latest; one that records none stays without.
+    if (version.value()) {
+        if (const Outcome upgraded = SchemaVersion::upgrade(connection, *version.value()); !upgraded.ok())
+            return upgraded.error();
+        return before.value();
+    }
     if (const Outcome dayBook = DayBookSchema::install(connection); !dayBook.ok())
         return dayBook.error();
     if (const Outcome priceList = PriceListStore::install(connection); !priceList.ok())
@@ -51,24 +47,20 @@ Result<QStringList> DayBookTables::presence(Connection& connection)
     if (!absent.ok())
         return absent.error();
     QStringList lines;
-    for (const QString& table : DayBookSchema::tables() + QStringList{QLatin1String(PriceListStore::Table)}) {
+    for (const QString& table : SchemaSteps::tablesAfter(SchemaSteps::ShopTables)) {
         lines << (absent.value().contains(table) ? QStringLiteral("%1: absent (kelmora-admin add-day-book adds it)").arg(table)
                                                  : QStringLiteral("%1: present").arg(table));
     }
     return lines;
 }
 
-int addDayBook(const CommandLine& line)
+// The day book's indexes cover columns of the order table, and a database
+// without the shop's tables is not a shop's.
+Outcome isCompleteShop(Connection& connection, const QString& dataSourceName)
 {
-    const ConnectionSettings settings = settingsFor(line.value("dsn"));
-    Connection connection;
-    if (!connectTo(connection, settings))
-        return Failure;
-    // The day book's indexes cover columns of the order table, and a
-    // database without the shop's tables is not a shop's.
     const Result<ShopCheckReport> shop = ShopCheck::run(connection);
     if (!shop.ok())
-        return fail(shop.error());
+        return shop.error();
     QStringList lacking;
     for (const TableCheck& table : shop.value().tables) {
         if (!table.exists)
@@ -77,9 +69,21 @@ int addDayBook(const CommandLine& line)
             lacking << QStringLiteral("missing column %1.%2").arg(table.table, column);
     }
     if (!lacking.isEmpty())
-        return fail(QStringLiteral("the database of %1 is not a complete shop (%2); kelmora-admin check tells more. "
-                                   "Nothing was changed.")
-                        .arg(settings.dataSourceName, lacking.join(QStringLiteral(", "))));
+        return DataError{ErrorNumber::InvalidArgument,
+                         QStringLiteral("the database of %1 is not a complete shop (%2); kelmora-admin check tells "
+                                        "more. Nothing was changed.")
+                             .arg(dataSourceName, lacking.join(QStringLiteral(", ")))};
+    return {};
+}
+
+int addDayBook(const CommandLine& line)
+{
+    const ConnectionSettings settings = settingsFor(line.value("dsn"));
+    Connection connection;
+    if (!connectTo(connection, settings))
+        return Failure;
+    if (const Outcome complete = isCompleteShop(connection, settings.dataSourceName); !complete.ok())
+        return fail(complete.error().description);
     const Result<QStringList> made = DayBookTables::install(connection);
     if (!made.ok())
         return fail(QStringLiteral("the day book cannot be added: %1").arg(made.error().description));

@@ -19,6 +19,10 @@ Result<QStringList> install(Connection& connection);
 Result<QStringList> presence(Connection& connection);
 }  // namespace DayBookTables
 
+// A refusal naming what the database lacks of the shop's four tables and
+// their columns; nothing when it has them all.
+Outcome isCompleteShop(Connection& connection, const QString& dataSourceName);
+
 // add-day-book [--dsn NAME]: adds the day book's and the price list's
 // tables to an existing shop's database; run again, it changes nothing.
 int addDayBook(const CommandLine& line);

@@ -39,6 +39,8 @@ int fillDemoShop(const CommandLine& line)
     Connection connection;
     if (const Outcome opened = connection.open(settings); !opened.ok())
         return fail(QStringLiteral("the shop's database cannot be opened: %1").arg(opened.error().description));
+    if (!knowsSchemaOf(connection, settings.dataSourceName))
+        return Failure;
     // A demo goes only where it can mix with no shop's own rows.
     if (const Outcome empty = ShopRows::refuseFilled(connection); !empty.ok())
         return fail(QStringLiteral("%1 No demo is written into the database of %2; make a demo shop of its own as "

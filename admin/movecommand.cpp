@@ -11,6 +11,8 @@
 #include "pricelist.h"
 #include "privatefiles.h"
 #include "setupcommands.h"
+#include "schemasteps.h"
+#include "schemaversion.h"
 #include "shopcheck.h"
 #include "shopcopy.h"
 #include "storecheck.h"
@@ -32,7 +34,7 @@ QString rowsText(qint64 rows)
 // storing there while the shop moves, and what it stored would stay behind.
 Outcome refuseOpenFile(const QString& name)
 {
-    if (DataSourceRegistry::driverEngine(name) != Engine::SQLite)
+    if (DataSourceRegistry::keeping(name) != DataSourceRegistry::Keeping::File)
         return {};
     DatabaseFileLock lock;
     const Outcome locked = lock.acquire(DataSourceRegistry::value(name, QStringLiteral("Database")));
@@ -47,19 +49,14 @@ Outcome refuseOpenFile(const QString& name)
 // The program's own tables beside the four that the shop has: moved with it.
 Result<QStringList> ownTablesOf(Connection& connection)
 {
-    const Result<QStringList> missing = DayBookSchema::missingTables(connection);
+    const Result<QStringList> missing = SchemaVersion::missingTables(connection, SchemaSteps::ShopTables);
     if (!missing.ok())
         return missing.error();
     QStringList tables;
-    for (const QString& table : DayBookSchema::tables()) {
+    for (const QString& table : SchemaSteps::tablesAfter(SchemaSteps::ShopTables)) {
         if (!missing.value().contains(table))
             tables << table;
     }
-    const Result<bool> priceList = PriceListStore::isInstalled(connection);
-    if (!priceList.ok())
-        return priceList.error();
-    if (priceList.value())
-        tables << QLatin1String(PriceListStore::Table);
     return tables;
 }
 

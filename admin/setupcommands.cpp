@@ -9,6 +9,8 @@
 #include "embeddeddatabase.h"
 #include "postgresqlserver.h"
 #include "privatefiles.h"
+#include "schemasteps.h"
+#include "schemaversion.h"
 #include "settings.h"
 #include "shopsetup.h"
 
@@ -188,7 +190,8 @@ Outcome addDayBookTables(Connection& connection)
     if (!made.ok())
         return made.error();
     out() << "Created the day book's and the price list's tables." << Qt::endl;
-    return {};
+    // A shop made here holds every step: upgrades start from its version.
+    return SchemaVersion::record(connection, SchemaSteps::Latest);
 }
 
 void removeDatabaseFiles(const QString& file)
@@ -253,11 +256,11 @@ std::optional<QString> otherDatabaseOf(const QString& name, const PostgreSQLServ
     if (!DataSourceRegistry::exists(name))
         return std::nullopt;
     const auto value = [&](const char* key) { return DataSourceRegistry::value(name, QLatin1String(key)); };
-    if (DataSourceRegistry::driverEngine(name) == Engine::PostgreSQL
+    if (DataSourceRegistry::keeping(name) == DataSourceRegistry::Keeping::Server
         && value("Servername").compare(server.host, Qt::CaseInsensitive) == 0
         && value("Port").toInt() == server.port && value("Database") == server.database)
         return std::nullopt;
-    if (DataSourceRegistry::driverEngine(name) == Engine::SQLite)
+    if (DataSourceRegistry::keeping(name) == DataSourceRegistry::Keeping::File)
         return QStringLiteral("the embedded database %1").arg(value("Database"));
     return QStringLiteral("the database %1 on %2").arg(value("Database"), value("Servername"));
 }

@@ -1,5 +1,7 @@
 #include "datasourceregistry.h"
 
+#include "dialect.h"
+
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
@@ -110,6 +112,14 @@ std::optional<Engine> DataSourceRegistry::driverEngine(const QString& name)
     if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
         return Engine::SQLite;
     return std::nullopt;
+}
+
+DataSourceRegistry::Keeping DataSourceRegistry::keeping(const QString& name)
+{
+    const std::optional<Engine> engine = driverEngine(name);
+    if (!engine)
+        return Keeping::Unknown;
+    return Dialect::forEngine(*engine)->capabilities().keepsAFileHere ? Keeping::File : Keeping::Server;
 }
 
 QString DataSourceRegistry::value(const QString& name, const QString& key)

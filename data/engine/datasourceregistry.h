@@ -35,4 +35,9 @@ QString value(const QString& name, const QString& key);
 // The engine behind the data source, told by the name of its driver (the
 // SQLite3 driver or psqlODBC); none for another driver or no data source.
 std::optional<Engine> driverEngine(const QString& name);
+// Where the data source keeps the shop: in a file on this computer (its
+// "Database" is the file's path), on a server (its "Servername", "Port" and
+// "Database"), or none the program knows.
+enum class Keeping { File, Server, Unknown };
+Keeping keeping(const QString& name);
 }  // namespace DataSourceRegistry

@@ -1,6 +1,7 @@
 #include "dialect.h"
 
 #include "embeddeddatabase.h"
+#include "quotedtext.h"
 #include "sqlfailure.h"
 
 #include <QSqlDatabase>
@@ -46,6 +47,25 @@ Result<bool> anyRowOf(QSqlDatabase& database, const QString& statement, const QV
     return found;
 }
 
+// A column of the kind as both engines declare it, but for the two types
+// they name differently.
+QString commonType(ColumnKind kind, const char* real, const char* text)
+{
+    switch (kind) {
+    case ColumnKind::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnKind::Amount:
+        return QStringLiteral("NUMERIC(19,4)");
+    case ColumnKind::Date:
+        return QStringLiteral("DATE");
+    case ColumnKind::Real:
+        return QLatin1String(real);
+    case ColumnKind::Text:
+        break;
+    }
+    return QLatin1String(text);
+}
+
 // SQLite keeps a number with decimals as a double, and its ODBC driver hands
 // doubles back with 15 significant digits: an amount of up to 15 digits comes
 // back exactly as written, a longer one does not. Whole amounts are kept as
@@ -62,7 +82,58 @@ class SqliteDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
 
+    const Capabilities& capabilities() const override
+    {
+        static const Capabilities capabilities{
+            .returnsStoredRows = false,
+            // SQLCancel also closes the statement, on the calling thread,
+            // while the other one may still step through it.
+            .cancelsRunningStatements = false,
+            // A declared width is a hint only.
+            .enforcesDeclaredWidths = false,
+            .keepsAFileHere = true,
+        };
+        return capabilities;
+    }
+
+    const ReadPlan& readPlan() const override
+    {
+        static const ReadPlan plan{
+            // With the step interface the driver reads one row at a time;
+            // every column is then bound with its own C type, so computed
+            // columns that come back as text do no harm.
+            .streamingOptions = QStringLiteral("StepAPI=1"),
+            .textsAsUtf8 = true,
+            // A value of another type keeps its own (type affinity), and the
+            // driver turns one it cannot convert into a Null or the number
+            // it begins with.
+            .columnsHoldAnyValue = true,
+            // A connection of its own costs about a millisecond; a range of
+            // this many rowids takes some ten.
+            .rowPositionsPerStream = 16384,
+            // The file is the computer's own: a range for each of its cores,
+            // up to sixteen. Its driver spends four times the CPU on a row
+            // that SQLite itself does (every value turned into a text and
+            // copied), so that cores, not the disk, bound the read.
+            .mostRangesAtOnce = 16,
+            // Each range is a read transaction of its own, begun when its
+            // statement starts; data_version tells whether anyone committed
+            // between them.
+            .changeCounterStatement = QStringLiteral("PRAGMA data_version"),
+            .sharedSnapshot = std::nullopt,
+        };
+        return plan;
+    }
+
     QString parameter(ColumnKind) const override { return QStringLiteral("?"); }
+
+    // Amounts are NUMERIC(19,4); SQLite keeps one with decimals as a double,
+    // which its driver hands back with 15 digits (keepsExactly).
+    QString declaredType(ColumnKind kind) const override { return commonType(kind, "REAL", "VARCHAR(255)"); }
+    // AUTOINCREMENT: a number once handed out, its row deleted, is not
+    // handed out again.
+    QString numberedKey() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
+    QString beginningsIndexed(const QString& quotedColumn) const override { return quotedColumn; }
 
     QString equalsOrBothNull(const QString& quotedColumn, ColumnKind kind) const override
     {
@@ -71,8 +142,6 @@ public:
             return QStringLiteral("round(%1, 4) IS round(?, 4)").arg(quotedColumn);
         return QStringLiteral("%1 IS ?").arg(quotedColumn);
     }
-
-    bool returnsStoredRows() const override { return false; }
 
     // The write transaction holds the whole database against other writers
     // from its begin (beginWrite).
@@ -166,15 +235,6 @@ public:
     // own commits.
     QString changeMarkStatement() const override { return QStringLiteral("PRAGMA data_version"); }
 
-    // With the step interface the driver reads one row at a time; every
-    // column is then bound with its own C type, so computed columns that
-    // come back as text do no harm.
-    QString streamingOptions() const override { return QStringLiteral("StepAPI=1"); }
-    bool textsAsUtf8() const override { return true; }
-    // A value of another type keeps its own (type affinity), and the driver
-    // turns one it cannot convert into a Null or the number it begins with.
-    bool columnsHoldAnyValue() const override { return true; }
-
     // A rowid table is stored, and scanned, in rowid order. Each end is a
     // statement of its own: SQLite finds min or max at the end of the rowid
     // tree only when it is the query's one aggregate, and scans the whole
@@ -193,20 +253,6 @@ public:
             parts << QStringLiteral("rowid <= %1").arg(*last);
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
-
-    // A connection of its own costs about a millisecond; a range of this
-    // many rowids takes some ten.
-    qint64 rowPositionsPerStream() const override { return 16384; }
-    // The file is the computer's own: a range for each of its cores, up to
-    // sixteen. Its driver spends four times the CPU on a row that SQLite
-    // itself does (every value turned into a text and copied), so that
-    // cores, not the disk, bound the read.
-    int mostRangesAtOnce() const override { return 16; }
-
-    // Each range is a read transaction of its own, begun when its statement
-    // starts; data_version tells whether anyone committed between them.
-    QString changeCounterStatement() const override { return QStringLiteral("PRAGMA data_version"); }
-    std::optional<SharedSnapshot> sharedSnapshot() const override { return std::nullopt; }
 
     // A whole number is kept as an integer, and times 10000 it stays exact
     // (or turns into a double past the 64-bit range). A number with decimals
@@ -243,10 +289,6 @@ public:
         });
     }
 
-    // SQLCancel also closes the statement, on the calling thread, while the
-    // other one may still step through it.
-    bool cancelsRunningStatements() const override { return false; }
-
     // An INTEGER PRIMARY KEY takes the highest stored value plus one, and an
     // AUTOINCREMENT one keeps its counter up with every key stored.
     QString advanceSequenceStatement(const QString&, const QString&) const override { return {}; }
@@ -281,6 +323,57 @@ class PostgresDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::PostgreSQL; }
 
+    const Capabilities& capabilities() const override
+    {
+        static const Capabilities capabilities{
+            .returnsStoredRows = true,
+            // The driver sends the server a request to cancel, over a
+            // connection of its own.
+            .cancelsRunningStatements = true,
+            .enforcesDeclaredWidths = true,
+            .keepsAFileHere = false,
+        };
+        return capabilities;
+    }
+
+    const ReadPlan& readPlan() const override
+    {
+        static const ReadPlan plan{
+            // A cursor on the server, fetched a block at a time.
+            .streamingOptions = QStringLiteral("UseDeclareFetch=1;Fetch=2048"),
+            .textsAsUtf8 = false,
+            .columnsHoldAnyValue = false,
+            // Pages of 8 KiB: a range of a megabyte or more is worth a
+            // connection.
+            .rowPositionsPerStream = 128,
+            // Each range is a server process of its own, and the server
+            // serves every counter: twelve read a million orders a fifth
+            // faster than eight did, and sixteen hardly faster than twelve.
+            .mostRangesAtOnce = 12,
+            .changeCounterStatement = {},
+            // Ranges read by statements of their own would each see the
+            // table as of their own start, and a row that another counter
+            // changes meanwhile moves to another page, where a later range
+            // would read it a second time. Each range's transaction takes
+            // the first one's snapshot, so all see the table as of that one
+            // moment; a row version the snapshot sees stays on its page
+            // while a transaction holds the snapshot.
+            .sharedSnapshot =
+                SharedSnapshot{QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
+                                              "REPEATABLE READ, READ ONLY"),
+                               QStringLiteral("SELECT pg_export_snapshot()"),
+                               QStringLiteral("SET TRANSACTION SNAPSHOT '%1'")},
+        };
+        return plan;
+    }
+
+    QString declaredType(ColumnKind kind) const override { return commonType(kind, "DOUBLE PRECISION", "TEXT"); }
+    QString numberedKey() const override { return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"); }
+    QString beginningsIndexed(const QString& quotedColumn) const override
+    {
+        return quotedColumn + QStringLiteral(" text_pattern_ops");
+    }
+
     QString parameter(ColumnKind kind) const override
     {
         switch (kind) {
@@ -302,8 +395,6 @@ public:
     {
         return QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(quotedColumn, parameter(kind));
     }
-
-    bool returnsStoredRows() const override { return true; }
 
     QString lockForUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
 
@@ -390,18 +481,12 @@ public:
         return QStringLiteral("SELECT CAST(txid_current_snapshot() AS TEXT)");
     }
 
-    // A cursor on the server, fetched a block at a time.
-    QString streamingOptions() const override { return QStringLiteral("UseDeclareFetch=1;Fetch=2048"); }
-    bool textsAsUtf8() const override { return false; }
-    bool columnsHoldAnyValue() const override { return false; }
-
     // A sequential scan returns the rows in the order of their pages, and a
     // scan of a range of pages (by ctid) returns that range in the same order.
     QString rowRangeStatement(const QString& table) const override
     {
-        QString literal = quoted(table);
-        literal.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QStringLiteral("SELECT 0, pg_relation_size('%1') / current_setting('block_size')::bigint").arg(literal);
+        return QStringLiteral("SELECT 0, pg_relation_size(%1) / current_setting('block_size')::bigint")
+            .arg(QuotedText::textLiteral(quoted(table)));
     }
 
     QString rowRangeCondition(std::optional<qint64> first, std::optional<qint64> last) const override
@@ -413,14 +498,6 @@ public:
             parts << QStringLiteral("ctid < '(%1,0)'::tid").arg(*last + 1);
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
-
-    // Pages of 8 KiB: a range of a megabyte or more is worth a connection.
-    qint64 rowPositionsPerStream() const override { return 128; }
-    // Each range is a server process of its own, and the server serves
-    // every counter: twelve read a million orders a fifth faster than eight
-    // did, and sixteen hardly faster than twelve.
-    int mostRangesAtOnce() const override { return 12; }
-    QString changeCounterStatement() const override { return {}; }
 
     // NUMERIC adds exactly. scale() takes only numbers of exact types and
     // fails the statement on a double or a text, which the program then
@@ -445,22 +522,6 @@ public:
     {
         return anyRowOf(database, QStringLiteral("EXPLAIN ") + select, binds, 0,
                         [](const QString& step) { return step.contains(QLatin1String("Index")); });
-    }
-
-    // The driver sends the server a request to cancel, over a connection of its own.
-    bool cancelsRunningStatements() const override { return true; }
-
-    // Ranges read by statements of their own would each see the table as
-    // of their own start, and a row that another counter changes meanwhile
-    // moves to another page, where a later range would read it a second
-    // time. Each range's transaction takes the first one's snapshot, so all
-    // see the table as of that one moment; a row version the snapshot sees
-    // stays on its page while a transaction holds the snapshot.
-    std::optional<SharedSnapshot> sharedSnapshot() const override
-    {
-        return SharedSnapshot{
-            QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
-            QStringLiteral("SELECT pg_export_snapshot()"), QStringLiteral("SET TRANSACTION SNAPSHOT '%1'")};
     }
 
     // An index with text_pattern_ops serves LIKE with a literal beginning
@@ -501,16 +562,12 @@ public:
             "ORDER BY 1, 2");
     }
 
+    // pg_get_serial_sequence reads its first argument as a (quoted) table
+    // name and its second literally; setval of no sequence is Null.
     QString advanceSequenceStatement(const QString& table, const QString& column) const override
     {
-        // pg_get_serial_sequence reads its first argument as a (quoted) table
-        // name and its second literally; no row when the column has none.
-        const QString quotedTable = quoted(table);
-        const QString tableText = QString(quotedTable).replace(QLatin1Char('\''), QLatin1String("''"));
-        const QString columnText = QString(column).replace(QLatin1Char('\''), QLatin1String("''"));
-        return QStringLiteral("SELECT setval(s, (SELECT coalesce(max(%1), 0) FROM %2) + 1, false) "
-                              "FROM (SELECT pg_get_serial_sequence('%3', '%4') AS s) AS q WHERE s IS NOT NULL")
-            .arg(quoted(column), quotedTable, tableText, columnText);
+        return QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) FROM %4")
+            .arg(QuotedText::textLiteral(quoted(table)), QuotedText::textLiteral(column), quoted(column), quoted(table));
     }
 };
 }  // namespace
@@ -524,9 +581,7 @@ std::unique_ptr<Dialect> Dialect::forEngine(Engine engine)
 
 QString Dialect::quoted(const QString& identifier) const
 {
-    QString inner = identifier;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return QuotedText::sqlName(identifier);
 }
 
 QString Dialect::equals(const QString& quotedColumn, ColumnKind kind) const

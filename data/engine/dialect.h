@@ -25,8 +25,75 @@ public:
 
     virtual Engine engine() const = 0;
 
+    // What the engine does or does not do, where the program takes another
+    // way for each answer.
+    struct Capabilities {
+        // Whether an INSERT or UPDATE can hand back the rows it stored
+        // (" RETURNING *" after it); otherwise the store reads them back.
+        bool returnsStoredRows = false;
+        // Whether another thread may cancel a statement while it runs
+        // (SQLCancel); otherwise its driver would free the statement's
+        // result under the thread that runs it.
+        bool cancelsRunningStatements = false;
+        // Whether a text longer than its column's declared width is
+        // refused; otherwise the width is a hint only.
+        bool enforcesDeclaredWidths = false;
+        // Whether the database is a file on this computer, whose own
+        // permissions guard the shop's data.
+        bool keepsAFileHere = false;
+    };
+    virtual const Capabilities& capabilities() const = 0;
+
+    // See ReadPlan::sharedSnapshot.
+    struct SharedSnapshot {
+        QString sessionSetup;
+        QString exportStatement;
+        QString importStatement;
+    };
+
+    // How a whole table is read in blocks, and in ranges at once.
+    struct ReadPlan {
+        // What a connection text adds so that the driver streams rows
+        // instead of copying the whole result first.
+        QString streamingOptions;
+        // Whether the driver hands texts over as UTF-8 (SQL_C_CHAR)
+        // unchanged; otherwise they are read as UTF-16.
+        bool textsAsUtf8 = false;
+        // Whether a column may hold a value of any type whatever it is
+        // declared as ("1,500" or "N/A" in a numeric or date column), so
+        // that its values are best read as the text the engine keeps.
+        bool columnsHoldAnyValue = false;
+        // Below this many row positions a range is not worth a connection
+        // of its own.
+        qint64 rowPositionsPerStream = 0;
+        // At most this many ranges at once, however many cores the
+        // computer has.
+        int mostRangesAtOnce = 1;
+        // One row of one number that changes whenever another connection
+        // has committed a change since the connection last read it, so that
+        // ranges read by statements of their own can be told to have seen
+        // one moment; empty where the ranges share one snapshot instead.
+        QString changeCounterStatement;
+        // Ranges read by statements of their own see one moment when each
+        // range's transaction takes the snapshot that the first range's
+        // transaction exports. What a range's connection runs before its
+        // transaction begins, the statement that exports the snapshot (one
+        // row: its name) and the one that takes it (%1: the name); none
+        // where the engine shares no snapshots.
+        std::optional<SharedSnapshot> sharedSnapshot;
+    };
+    virtual const ReadPlan& readPlan() const = 0;
+
     // A column name in double quotes ("date" is a column of two tables).
     QString quoted(const QString& identifier) const;
+
+    // The type the program's own tables declare for a column of the kind.
+    virtual QString declaredType(ColumnKind kind) const = 0;
+    // The declaration of a whole-number key that the database numbers by
+    // itself, past every number it ever handed out.
+    virtual QString numberedKey() const = 0;
+    // A column in an index that also serves its text's beginnings (beginsWith).
+    virtual QString beginningsIndexed(const QString& quotedColumn) const = 0;
     // The parameter marker for a value of a column's kind.
     virtual QString parameter(ColumnKind kind) const = 0;
     // column equals the parameter (for key columns, which hold no Null).
@@ -36,9 +103,6 @@ public:
     // A date in the ODBC escape both drivers read: {d 'YYYY-MM-DD'}.
     QString dateLiteral(const QDate& date) const;
 
-    // Whether an INSERT or UPDATE can hand back the rows it stored
-    // (" RETURNING *" after it); otherwise the store reads them back.
-    virtual bool returnsStoredRows() const = 0;
     // What follows a SELECT that reads a row about to be changed, so that no
     // other connection changes it before this transaction ends.
     virtual QString lockForUpdate() const = 0;
@@ -82,42 +146,11 @@ public:
     // whether it may be behind.
     virtual QString changeMarkStatement() const = 0;
 
-    // Reading a whole table in blocks. What a connection text adds so that
-    // the driver streams rows instead of copying the whole result first.
-    virtual QString streamingOptions() const = 0;
-    // Whether the driver hands texts over as UTF-8 (SQL_C_CHAR) unchanged;
-    // otherwise they are read as UTF-16.
-    virtual bool textsAsUtf8() const = 0;
-    // Whether a column may hold a value of any type whatever it is declared
-    // as ("1,500" or "N/A" in a numeric or date column), so that its values
-    // are best read as the text the engine keeps.
-    virtual bool columnsHoldAnyValue() const = 0;
     // One row of two whole numbers, the range of the table's row positions,
     // read cheaply; the rows of "select * from table" come in that order.
     virtual QString rowRangeStatement(const QString& table) const = 0;
     // The condition of a part of that range (either end may be open).
     virtual QString rowRangeCondition(std::optional<qint64> first, std::optional<qint64> last) const = 0;
-    // Below this many row positions a range is not worth a connection of its own.
-    virtual qint64 rowPositionsPerStream() const = 0;
-    // At most this many ranges at once, however many cores the computer has.
-    virtual int mostRangesAtOnce() const = 0;
-    // One row of one number that changes whenever another connection has
-    // committed a change since the connection last read it, so that ranges
-    // read by statements of their own can be told to have seen one moment;
-    // empty where the ranges share one snapshot instead.
-    virtual QString changeCounterStatement() const = 0;
-    // Ranges read by statements of their own see one moment when each
-    // range's transaction takes the snapshot that the first range's
-    // transaction exports. What a range's connection runs before its
-    // transaction begins, the statement that exports the snapshot (one row:
-    // its name) and the one that takes it (%1: the name); none where the
-    // engine shares no snapshots.
-    struct SharedSnapshot {
-        QString sessionSetup;
-        QString exportStatement;
-        QString importStatement;
-    };
-    virtual std::optional<SharedSnapshot> sharedSnapshot() const = 0;
 
     // Summing amounts in the engine, exactly. One amount column and whether
     // its Null counts as 0 (otherwise a Null leaves the sum to the program).
@@ -137,10 +170,6 @@ public:
     // parameters through an index rather than by reading the whole table.
     virtual Result<bool> findsThroughIndex(QSqlDatabase& database, const QString& select,
                                            const QVariantList& binds) const = 0;
-    // Whether another thread may cancel a statement while it runs
-    // (SQLCancel); otherwise its driver would free the statement's result
-    // under the thread that runs it.
-    virtual bool cancelsRunningStatements() const = 0;
 
     // After rows were stored with their keys given: the statement that sets
     // the number sequence behind the column, if it has one, past the highest

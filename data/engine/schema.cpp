@@ -2,7 +2,6 @@
 
 #include "customertable.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <array>
@@ -31,10 +30,10 @@ constexpr std::array securityColumns{
 };
 
 const std::array shopTables{
-    TableSpec{CustomerTable::Name, CustomerTable::Columns},
-    TableSpec{"emp", empColumns},
-    TableSpec{"monthly_expend", expendColumns},
-    TableSpec{"security", securityColumns},
+    TableSpec{CustomerTable::Name, CustomerTable::Columns, CustomerTable::Key},
+    TableSpec{"emp", empColumns, "emp_id"},
+    TableSpec{"monthly_expend", expendColumns, "expend_id"},
+    TableSpec{"security", securityColumns, "security_id"},
 };
 
 }  // namespace
@@ -62,39 +61,3 @@ const TableSpec* Schema::table(QStringView tableName)
     return nullptr;
 }
 
-// The schema files are compiled into this static library; its resource
-// initialiser is not linked in unless something refers to it.
-static void loadSchemaResource()
-{
-    Q_INIT_RESOURCE(schema);
-}
-
-QString Schema::script(Engine engine)
-{
-    loadSchemaResource();
-    QFile file(engine == Engine::PostgreSQL ? QStringLiteral(":/kelmora/schema/schema-postgresql.sql")
-                                            : QStringLiteral(":/kelmora/schema/schema-sqlite.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-QStringList Schema::statements(Engine engine)
-{
-    return statementsOf(script(engine));
-}
-
-QStringList Schema::statementsOf(const QString& script)
-{
-    QStringList lines;
-    for (const QString& line : script.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            lines << line;
-    }
-    QStringList statements;
-    for (const QString& statement : lines.join(QLatin1Char('\n')).split(QLatin1Char(';'))) {
-        if (!statement.trimmed().isEmpty())
-            statements << statement.trimmed();
-    }
-    return statements;
-}

@@ -16,6 +16,9 @@
 struct TableSpec {
     const char* name;
     std::span<const ColumnSpec> columns;
+    // The whole-number key the database numbers by itself in the shop's own
+    // schema: one of the columns, or a column of its own before them.
+    const char* numberedKey;
 
     const ColumnSpec* column(QStringView columnName) const;
 };
@@ -25,12 +28,4 @@ enum class Engine { SQLite, PostgreSQL };
 namespace Schema {
 std::span<const TableSpec> tables();
 const TableSpec* table(QStringView tableName);
-
-// The CREATE statements of an engine, as kept in the schema file beside this.
-QString script(Engine engine);
-// The script's statements, split at the semicolons that end them.
-QStringList statements(Engine engine);
-// The statements of any such script: "--" lines left out, split at the
-// semicolons that end them.
-QStringList statementsOf(const QString& script);
 }  // namespace Schema

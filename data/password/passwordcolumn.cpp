@@ -37,9 +37,7 @@ Result<PasswordColumnWidth> PasswordColumn::read(Connection& connection)
         width.column = record.fieldName(i);
         width.declared = qMax(0, record.field(i).length());
         width.needed = int(PasswordHash::length());
-        // SQLite takes a declared width as a hint only; PostgreSQL refuses
-        // a longer text.
-        width.enforced = connection.engine() != Engine::SQLite;
+        width.enforced = connection.dialect().capabilities().enforcesDeclaredWidths;
         return width;
     }
     return DataError{ErrorNumber::UnknownColumn,

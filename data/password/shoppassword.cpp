@@ -2,12 +2,16 @@
 
 #include "passwordcolumn.h"
 #include "passwordhash.h"
+#include "schemaversion.h"
 
 Outcome ShopPassword::open(const ConnectionSettings& settings)
 {
     close();
     if (const Outcome connected = m_connection.open(settings); !connected.ok())
         return connected;
+    // A newer program may keep what this one would misread or overwrite.
+    if (const Outcome known = SchemaVersion::refuseNewer(m_connection); !known.ok())
+        return known;
     if (const Outcome opened = m_recordSet.open(QLatin1String(Statement), m_connection); !opened.ok())
         return opened;
     if (const Outcome first = m_recordSet.moveFirst(); !first.ok())

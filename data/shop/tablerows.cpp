@@ -68,7 +68,7 @@ Result<qint64> TableRows::count(Connection& connection, const QString& table)
 Outcome TableRows::forEach(Connection& connection, const QString& table, const std::vector<Column>& columns,
                            const std::function<Outcome(const std::vector<FieldValue>&)>& take)
 {
-    StreamingConnection streaming(connection.database().connectionName(), connection.dialect().streamingOptions());
+    StreamingConnection streaming(connection.database().connectionName(), connection.dialect().readPlan().streamingOptions);
     if (const Outcome opened = streaming.opened(); !opened.ok())
         return opened;
     return readRows(streaming.database(), connection.dialect(), table, columns, take);

@@ -443,10 +443,10 @@ Result<OdbcBlockReader::Stores> OdbcBlockReader::read(const Execute& execute, co
         return DataError{ErrorNumber::NotOpen, QStringLiteral("The connection is not open.")};
     Options options;
     options.kindOf = kindOf;
-    options.utf8 = m_connection.dialect().textsAsUtf8();
+    options.utf8 = m_connection.dialect().readPlan().textsAsUtf8;
     options.blockRows = m_blockRows;
     options.keepUnreadable = true;
-    options.numbersAndDatesAsText = m_connection.dialect().columnsHoldAnyValue();
+    options.numbersAndDatesAsText = m_connection.dialect().readPlan().columnsHoldAnyValue;
     return readAll(m_connection.database(), execute, options);
 }
 

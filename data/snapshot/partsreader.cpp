@@ -79,9 +79,9 @@ private:
 
 PartsReader::Source PartsReader::Source::of(Connection& connection)
 {
-    const Dialect& dialect = connection.dialect();
-    return {connection.database().connectionName(), dialect.streamingOptions(), dialect.sharedSnapshot(),
-            dialect.changeCounterStatement()};
+    const Dialect::ReadPlan& plan = connection.dialect().readPlan();
+    return {connection.database().connectionName(), plan.streamingOptions, plan.sharedSnapshot,
+            plan.changeCounterStatement};
 }
 
 PartsReader::PartsReader(Source source, int connections)

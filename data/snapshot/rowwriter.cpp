@@ -234,7 +234,7 @@ Result<RowWriter::Row> RowWriter::insertOnce(const Values& values,
         names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(m_table, names.join(QLatin1String(", ")), parameters.join(QLatin1String(", ")));
-    if (dialect.returnsStoredRows())
+    if (dialect.capabilities().returnsStoredRows)
         statement += returningAll();
 
     TransactionGuard transaction(m_connection);
@@ -249,7 +249,7 @@ Result<RowWriter::Row> RowWriter::insertOnce(const Values& values,
     if (!query.exec())
         return sqlFailure(query.lastError());
     Result<Row> stored = written;
-    if (dialect.returnsStoredRows()) {
+    if (dialect.capabilities().returnsStoredRows) {
         const Result<std::vector<Row>> returned = readRows(query);
         if (!returned.ok())
             return returned.error();
@@ -319,7 +319,7 @@ Result<RowWriter::Row> RowWriter::updateOnce(const Row& asRead, const Values& va
     }
     QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(m_table, assignments.join(QLatin1String(", ")), where.sql);
-    if (dialect.returnsStoredRows())
+    if (dialect.capabilities().returnsStoredRows)
         statement += returningAll();
     QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
@@ -333,7 +333,7 @@ Result<RowWriter::Row> RowWriter::updateOnce(const Row& asRead, const Values& va
         return sqlFailure(query.lastError());
 
     Result<std::vector<Row>> stored = std::vector<Row>{};
-    if (dialect.returnsStoredRows()) {
+    if (dialect.capabilities().returnsStoredRows) {
         stored = readRows(query);
     } else {
         const int changedRows = query.numRowsAffected();
@@ -344,7 +344,7 @@ Result<RowWriter::Row> RowWriter::updateOnce(const Row& asRead, const Values& va
     }
     if (!stored.ok())
         return stored.error();
-    if (dialect.returnsStoredRows() && stored.value().size() != 1)
+    if (dialect.capabilities().returnsStoredRows && stored.value().size() != 1)
         return stored.value().empty() ? changedMeanwhile(Write::Update) : notDistinct(Write::Update);
     Row kept = stored.value().size() == 1 ? stored.value().front() : changed;
     if (const Outcome committed = transaction.commit(); !committed.ok()) {

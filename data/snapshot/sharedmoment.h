@@ -12,7 +12,7 @@
 class QSqlDatabase;
 
 // The one snapshot that several connections reading one table share, where
-// the engine can share one (Dialect::sharedSnapshot): the first connection's
+// the engine can share one (Dialect::ReadPlan::sharedSnapshot): the first connection's
 // transaction offers it, each other one's transaction takes it, and the
 // first keeps its transaction open until every other one has taken it (or
 // given up), as the engine requires.

@@ -122,10 +122,10 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
     Plan planned;
     planned.source = PartsReader::Source::of(m_connection);
     planned.options.kindOf = kindOf;
-    planned.options.utf8 = dialect.textsAsUtf8();
+    planned.options.utf8 = dialect.readPlan().textsAsUtf8;
     planned.options.blockRows = m_blockRows;
     planned.options.keepUnreadable = true;
-    planned.options.numbersAndDatesAsText = dialect.columnsHoldAnyValue();
+    planned.options.numbersAndDatesAsText = dialect.readPlan().columnsHoldAnyValue;
 
     const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
     planned.wholeStatement = whole;
@@ -133,9 +133,9 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
     if (positions.ok()) {
         const auto [first, last] = positions.value();
         const qint64 span = last - first + 1;
-        const qint64 perStream = m_positionsPerStream > 0 ? m_positionsPerStream : dialect.rowPositionsPerStream();
+        const qint64 perStream = m_positionsPerStream > 0 ? m_positionsPerStream : dialect.readPlan().rowPositionsPerStream;
         const int most =
-            m_maxStreams.value_or(std::min(std::max(QThread::idealThreadCount(), 1), dialect.mostRangesAtOnce()));
+            m_maxStreams.value_or(std::min(std::max(QThread::idealThreadCount(), 1), dialect.readPlan().mostRangesAtOnce));
         const qint64 streams = std::clamp<qint64>(span / perStream, 1, most);
         for (qint64 i = 0; i < streams; ++i) {
             // The first and last ranges stay open, for rows beyond the range read.

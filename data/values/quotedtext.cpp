@@ -2,11 +2,21 @@
 
 #include "valuerules.h"
 
-QString QuotedText::textLiteral(const QString& text)
+QString QuotedText::delimited(const QString& text, QChar quote)
 {
     QString doubled = text;
-    doubled.replace(TextQuote, QStringLiteral("''"));
-    return TextQuote + doubled + TextQuote;
+    doubled.replace(quote, QString(2, quote));
+    return quote + doubled + quote;
+}
+
+QString QuotedText::textLiteral(const QString& text)
+{
+    return delimited(text, TextQuote);
+}
+
+QString QuotedText::sqlName(const QString& name)
+{
+    return delimited(name, NameQuote);
 }
 
 QString QuotedText::dateLiteral(const QDate& date)

@@ -12,11 +12,19 @@
 //   a date between # signs, month/day/year (DateToText)        #12/31/2003#
 // Readers start at the opening delimiter and say where the literal ends, so
 // that each language goes on reading after it with its own rules.
+// SQL writes its text literals by the same rule, and its names by it with
+// double quotes ("date" is a column of two tables).
 namespace QuotedText {
 constexpr QChar TextQuote = u'\'';
+constexpr QChar NameQuote = u'"';
 constexpr QChar DateDelimiter = u'#';
 
+// The text between two quote characters, each one inside it doubled.
+QString delimited(const QString& text, QChar quote);
+// A text literal, of SQL or of a filter.
 QString textLiteral(const QString& text);
+// A name in SQL.
+QString sqlName(const QString& name);
 QString dateLiteral(const QDate& date);
 
 struct ReadText {

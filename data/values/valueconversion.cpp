@@ -18,19 +18,7 @@ DataError mismatch(const QVariant& value)
 
 bool isWholeNumberType(int typeId)
 {
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
+    return ValueConversion::isWholeNumberType(QMetaType(typeId));
 }
 
 bool isFloatingType(int typeId)
@@ -243,11 +231,28 @@ QVariant ValueConversion::toParameter(const FieldValue& value)
 
 ColumnKind ValueConversion::kindOfDriverType(QMetaType type)
 {
-    if (isWholeNumberType(type.id()))
+    if (isWholeNumberType(type))
         return ColumnKind::Integer;
     if (isFloatingType(type.id()))
         return ColumnKind::Real;
     if (type.id() == QMetaType::QDate || type.id() == QMetaType::QDateTime)
         return ColumnKind::Date;
     return ColumnKind::Text;
+}
+
+bool ValueConversion::isWholeNumberType(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -32,6 +32,10 @@ Result<Amount> amountsTotal(const QStringList& typedAmounts);
 // The value to bind as a statement parameter (amounts as C-form text).
 QVariant toParameter(const FieldValue& value);
 
+// Whether the driver's type holds a whole number. A char holds a
+// character, whose code is no number anyone wrote.
+bool isWholeNumberType(QMetaType type);
+
 // The kind of a column the shop's schema does not describe, from the
 // driver's type for it.
 ColumnKind kindOfDriverType(QMetaType type);

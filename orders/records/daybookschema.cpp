@@ -1,34 +1,15 @@
 #include "daybookschema.h"
 
 #include "connection.h"
+#include "schemasteps.h"
 #include "transactionguard.h"
 
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
-// The scripts are compiled into this static library; its resource
-// initialiser is not linked in unless something refers to it.
-static void loadDayBookResource()
-{
-    Q_INIT_RESOURCE(daybook);
-}
-
-namespace {
-QStringList statementsOf(Engine engine)
-{
-    loadDayBookResource();
-    QFile file(engine == Engine::PostgreSQL ? QStringLiteral(":/kelmora/daybook/daybook-postgresql.sql")
-                                            : QStringLiteral(":/kelmora/daybook/daybook-sqlite.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return Schema::statementsOf(QString::fromUtf8(file.readAll()));
-}
-}  // namespace
-
 QStringList DayBookSchema::tables()
 {
-    return {QLatin1String(StatusTable), QLatin1String(PaymentTable)};
+    return SchemaSteps::tablesOf(SchemaSteps::DayBook);
 }
 
 Result<QStringList> DayBookSchema::missingTables(Connection& connection)
@@ -55,9 +36,7 @@ Result<bool> DayBookSchema::isInstalled(Connection& connection)
 
 Outcome DayBookSchema::install(Connection& connection)
 {
-    const QStringList statements = statementsOf(connection.engine());
-    if (statements.isEmpty())
-        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The day book's schema script is missing.")};
+    const QStringList statements = SchemaSteps::statements(SchemaSteps::DayBook, connection.dialect());
     TransactionGuard transaction(connection.database());
     if (!transaction.begun())
         return transaction.error();

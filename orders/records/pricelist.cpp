@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "fieldvalue.h"
+#include "schemasteps.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
@@ -39,13 +40,6 @@ Result<Amount> fromWide(__int128 units)
     if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min())
         return overflow();
     return Amount::fromUnits(qint64(units));
-}
-
-QString createStatement(Engine engine)
-{
-    Q_UNUSED(engine);
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS price_list (item VARCHAR(40) PRIMARY KEY, "
-                          "amount NUMERIC(19,4) NOT NULL)");
 }
 }  // namespace
 
@@ -89,9 +83,11 @@ Result<bool> PriceListStore::isInstalled(Connection& connection)
 
 Outcome PriceListStore::install(Connection& connection)
 {
-    QSqlQuery query(connection.database());
-    if (!query.exec(createStatement(connection.engine())))
-        return sqlFailure(query.lastError());
+    for (const QString& statement : SchemaSteps::statements(SchemaSteps::PriceList, connection.dialect())) {
+        QSqlQuery query(connection.database());
+        if (!query.exec(statement))
+            return sqlFailure(query.lastError());
+    }
     return {};
 }
 

@@ -86,7 +86,7 @@ std::vector<ExactSum::Part> ExactSum::partsOf(Connection& connection) const
     const QString condition = m_design.dateCondition(dialect);
     const QVariantList binds = FigureDesign::dateBinds(m_period.lower, m_period.upper);
     const std::vector<Part> whole{{condition, binds}};
-    if (dialect.changeCounterStatement().isEmpty())
+    if (dialect.readPlan().changeCounterStatement.isEmpty())
         return whole;
     const QString table = QLatin1String(m_design.table);
     const std::optional<std::pair<qint64, qint64>> positions = rowPositions(connection, table, m_settings.statementStarted);
@@ -96,7 +96,7 @@ std::vector<ExactSum::Part> ExactSum::partsOf(Connection& connection) const
     // threads where each is still worth a connection of its own.
     const qint64 span = positions->second - positions->first + 1;
     const qint64 perPart = std::max<qint64>(m_settings.rowsPerPart, 1);
-    const qint64 worthAConnection = std::max<qint64>(dialect.rowPositionsPerStream(), 1);
+    const qint64 worthAConnection = std::max<qint64>(dialect.readPlan().rowPositionsPerStream, 1);
     const qint64 parts = std::max((span + perPart - 1) / perPart, std::min<qint64>(m_settings.threads, span / worthAConnection));
     if (parts < 2 || !rowPositionsNamed(connection, table))
         return whole;
@@ -189,7 +189,7 @@ std::optional<Amount> ExactSum::sumPart(QSqlDatabase& database, const Dialect& d
     for (const QVariant& bound : part.binds)
         query.addBindValue(bound);
     started(statement);
-    if (!m_stop.execute(query, dialect.cancelsRunningStatements()) || !query.next())
+    if (!m_stop.execute(query, dialect.capabilities().cancelsRunningStatements) || !query.next())
         return std::nullopt;
     Amount total;
     for (int i = 0; i < int(amounts.size()); ++i) {

@@ -44,7 +44,7 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
             query.addBindValue(bound);
         if (m_statementStarted)
             m_statementStarted(statement);
-        if (m_stop.execute(query, dialect.cancelsRunningStatements()))
+        if (m_stop.execute(query, dialect.capabilities().cancelsRunningStatements))
             return Outcome();
         if (m_stop.requested())
             return Outcome(DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The sum was stopped.")});
@@ -52,7 +52,7 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
     };
     OdbcBlockReader::Options options;
     options.kindOf = [](const QString&, ColumnKind) { return ColumnKind::Amount; };
-    options.utf8 = dialect.textsAsUtf8();
+    options.utf8 = dialect.readPlan().textsAsUtf8;
     options.blockRows = BlockRows;
     options.stop = m_stop.flag();
     const OdbcBlockReader::BlockDone addBlock = [this](OdbcBlockReader::Stores& block) {
@@ -64,7 +64,7 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
 
     // A connection of its own that streams the rows, so that the driver
     // never holds the whole period's rows at once.
-    StreamingConnection streaming(connection.database().connectionName(), dialect.streamingOptions());
+    StreamingConnection streaming(connection.database().connectionName(), dialect.readPlan().streamingOptions);
     if (const Outcome opened = streaming.opened(); !opened.ok())
         return opened;
     // Read again from the start with wider buffers: every row counts once.

@@ -402,7 +402,7 @@ namespace {
 Result<OdbcBlockReader::Stores> readStreaming(Connection& connection, const OdbcBlockReader::Execute& execute,
                                               const OdbcBlockReader::Options& options)
 {
-    StreamingConnection streaming(connection.database().connectionName(), connection.dialect().streamingOptions());
+    StreamingConnection streaming(connection.database().connectionName(), connection.dialect().readPlan().streamingOptions);
     if (const Outcome opened = streaming.opened(); !opened.ok())
         return opened.error();
     return OdbcBlockReader::readAll(streaming.database(), execute, options);
@@ -434,8 +434,8 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
         const ColumnSpec* column = spec ? spec->column(name) : nullptr;
         return column ? column->kind : driverKind;
     };
-    options.utf8 = connection.dialect().textsAsUtf8();
-    options.numbersAndDatesAsText = connection.dialect().columnsHoldAnyValue();
+    options.utf8 = connection.dialect().readPlan().textsAsUtf8;
+    options.numbersAndDatesAsText = connection.dialect().readPlan().columnsHoldAnyValue;
     // Every row of a table is read as a record set reads it: in ranges at
     // once, as of one moment.
     static const QRegularExpression wholeTable(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"?)(\\w+)\\1\\s*$"),

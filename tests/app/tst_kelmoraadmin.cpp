@@ -708,6 +708,7 @@ QList<CommandUse> commandUses()
         {"widen-password", {}, {"dsn", "yes"}, "kelmora-admin widen-password [--dsn NAME] [--yes]"},
         {"reset-password", {}, {"dsn"}, "kelmora-admin reset-password [--dsn NAME]"},
         {"add-day-book", {}, {"dsn"}, "kelmora-admin add-day-book [--dsn NAME]"},
+        {"upgrade", {}, {"dsn"}, "kelmora-admin upgrade [--dsn NAME]"},
         {"demo", {}, {"orders", "years", "seed", "dsn"}, "kelmora-admin demo --orders N [--years Y] [--seed S] [--dsn NAME]"},
         {"backup", {"FOLDER/copy.db"}, {"overwrite"}, "kelmora-admin backup FILE [--overwrite]"},
         {"restore", {"FOLDER/copy.db"}, {"allow-trigger", "yes"}, "kelmora-admin restore FILE [--allow-trigger NAME] [--yes]"},
@@ -805,7 +806,7 @@ void TestKelmoraAdmin::optionOfAnotherCommandDoesNothingToTheShop_data()
                                      << "kelmora-admin: backup does not take --orders; demo does." << usageOf("backup");
     QTest::newRow("export --dsn") << QStringList{"export", "customer", "FOLDER/customer.csv", "--dsn", "kelmora"}
                                   << "kelmora-admin: export does not take --dsn; setup, setup-postgresql, check, "
-                                     "widen-password, reset-password, add-day-book and demo do."
+                                     "widen-password, reset-password, add-day-book, upgrade and demo do."
                                   << usageOf("export");
     QTest::newRow("widen-password --overwrite")
         << QStringList{"widen-password", "--yes", "--overwrite"}

@@ -35,6 +35,8 @@ private slots:
 
     void storedValueReading_data();
     void storedValueReading();
+    void wholeNumberTypes_data();
+    void wholeNumberTypes();
     void typedAmountsTotal_data();
     void typedAmountsTotal();
 
@@ -319,6 +321,40 @@ void ValueRulesTest::storedValueReading()
     // Compared with what the engine holds as that very text.
     if (!readable)
         QCOMPARE(ValueConversion::toParameter(value), QVariant(stored));
+}
+
+// A value of a whole-number type is a whole number whether a screen wrote it
+// or the driver handed it over; a char is a character, and its code ('7' is
+// 55) is no number anyone wrote.
+void ValueRulesTest::wholeNumberTypes_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("whole");
+
+    QTest::newRow("int") << QVariant(int(7)) << true;
+    QTest::newRow("unsigned int") << QVariant(uint(7)) << true;
+    QTest::newRow("short") << QVariant::fromValue(qint16(7)) << true;
+    QTest::newRow("unsigned short") << QVariant::fromValue(quint16(7)) << true;
+    QTest::newRow("64-bit") << QVariant(qint64(7)) << true;
+    QTest::newRow("unsigned 64-bit") << QVariant(quint64(7)) << true;
+    QTest::newRow("char") << QVariant::fromValue(char('7')) << false;
+    QTest::newRow("signed char") << QVariant::fromValue((signed char)('7')) << false;
+    QTest::newRow("unsigned char") << QVariant::fromValue((unsigned char)('7')) << false;
+    QTest::newRow("double") << QVariant(7.0) << false;
+}
+
+void ValueRulesTest::wholeNumberTypes()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, whole);
+
+    QCOMPARE(ValueConversion::isWholeNumberType(value.metaType()), whole);
+    QCOMPARE(ValueConversion::kindOfDriverType(value.metaType()) == ColumnKind::Integer, whole);
+    const Result<FieldValue> written = ValueConversion::fromWritten(value, ColumnKind::Integer);
+    if (whole)
+        QCOMPARE(written.value().integerValue(), 7);
+    else if (written.ok())
+        QCOMPARE(written.value().integerValue(), 7);
 }
 
 // The amounts as the operator typed them, each as the amount it is stored

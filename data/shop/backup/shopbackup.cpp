@@ -186,8 +186,8 @@ Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
     ShopStore store;
     store.dataSourceName = name;
     store.driver = DataSourceRegistry::value(name, QStringLiteral("Driver"));
-    const std::optional<Engine> engine = DataSourceRegistry::driverEngine(name);
-    if (engine == Engine::PostgreSQL) {
+    const DataSourceRegistry::Keeping keeping = DataSourceRegistry::keeping(name);
+    if (keeping == DataSourceRegistry::Keeping::Server) {
         store.kind = ShopStore::Kind::Server;
         store.host = DataSourceRegistry::value(name, QStringLiteral("Servername"));
         store.port = DataSourceRegistry::value(name, QStringLiteral("Port"));
@@ -197,7 +197,7 @@ Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
             store.port = QString::number(DataSourceRegistry::PostgreSQLDefaultPort);
         return store;
     }
-    if (engine != Engine::SQLite)
+    if (keeping != DataSourceRegistry::Keeping::File)
         return refusal(QStringLiteral("The data source %1 uses the driver \"%2\"; backup and restore know the SQLite "
                                       "and PostgreSQL drivers only.")
                            .arg(name, store.driver));

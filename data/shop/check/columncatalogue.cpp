@@ -2,8 +2,10 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "quotedtext.h"
 #include "sqlfailure.h"
 #include "tablerows.h"
+#include "valueconversion.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -15,52 +17,7 @@ namespace {
 // A name in the remedies' SQL as every statement of the program writes it.
 QString quotedName(const QString& identifier)
 {
-    static const std::unique_ptr<Dialect> dialect = Dialect::forEngine(Engine::PostgreSQL);
-    return dialect->quoted(identifier);
-}
-
-QString literal(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
-// A column of the kind as both engines declare it, but for the two types
-// they name differently.
-QString declaredType(ColumnKind kind, const char* real, const char* text)
-{
-    switch (kind) {
-    case ColumnKind::Integer:
-        return QStringLiteral("INTEGER");
-    case ColumnKind::Amount:
-        return QStringLiteral("NUMERIC(19,4)");
-    case ColumnKind::Date:
-        return QStringLiteral("DATE");
-    case ColumnKind::Real:
-        return QLatin1String(real);
-    case ColumnKind::Text:
-        break;
-    }
-    return QLatin1String(text);
-}
-
-bool isWholeNumberType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-        return true;
-    default:
-        return false;
-    }
+    return QuotedText::sqlName(identifier);
 }
 
 // SQLite keeps a value by the affinity its declared type gives the column
@@ -93,7 +50,7 @@ public:
             return ColumnStorage::Bytes;
         if (id == QMetaType::QDate || id == QMetaType::QDateTime)
             return ColumnStorage::Date;
-        if (isWholeNumberType(id))
+        if (ValueConversion::isWholeNumberType(driverType))
             return ColumnStorage::WholeNumber;
         if (id == QMetaType::Double || id == QMetaType::Float)
             return ColumnStorage::Number;
@@ -148,7 +105,11 @@ public:
         return DataError{ErrorNumber::InvalidArgument, QStringLiteral("SQLite keeps no number sequences.")};
     }
 
-    QString typeFor(ColumnKind kind) const override { return declaredType(kind, "REAL", "VARCHAR(255)"); }
+    QString typeFor(ColumnKind kind) const override
+    {
+        static const std::unique_ptr<Dialect> dialect = Dialect::forEngine(Engine::SQLite);
+        return dialect->declaredType(kind);
+    }
 
     QString numberingRemedy(const QString&, const QString& column, bool) const override
     {
@@ -261,7 +222,7 @@ public:
         return query.value(1).toInt() != 0 ? last + query.value(2).toLongLong() : last;
     }
 
-    QString typeFor(ColumnKind kind) const override { return declaredType(kind, "DOUBLE PRECISION", "TEXT"); }
+    QString typeFor(ColumnKind kind) const override { return dialect().declaredType(kind); }
 
     QString numberingRemedy(const QString& table, const QString& column, bool makeKey) const override
     {
@@ -269,12 +230,12 @@ public:
                               "DEFAULT AS IDENTITY%3; %4")
             .arg(quotedName(table), quotedName(column),
                  makeKey ? QStringLiteral(", ADD PRIMARY KEY (%1)").arg(quotedName(column)) : QString(),
-                 setvalStatement(table, column));
+                 sequenceStatement(table, column));
     }
 
     QString sequenceRemedy(const QString& table, const QString& column) const override
     {
-        return QStringLiteral("run: ") + setvalStatement(table, column);
+        return QStringLiteral("run: ") + sequenceStatement(table, column);
     }
 
     QString notNullRemedy(const QString& table, const QString& column) const override
@@ -296,10 +257,15 @@ public:
     }
 
 private:
-    static QString setvalStatement(const QString& table, const QString& column)
+    static const Dialect& dialect()
     {
-        return QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) FROM %4;")
-            .arg(literal(quotedName(table)), literal(column), quotedName(column), quotedName(table));
+        static const std::unique_ptr<Dialect> postgres = Dialect::forEngine(Engine::PostgreSQL);
+        return *postgres;
+    }
+
+    static QString sequenceStatement(const QString& table, const QString& column)
+    {
+        return dialect().advanceSequenceStatement(table, column) + QLatin1Char(';');
     }
 };
 }  // namespace

@@ -54,9 +54,9 @@ Outcome countUnreadable(Connection& connection, const TableSpec& spec, const Tab
         const ColumnSpec* column = spec.column(name);
         return column ? column->kind : driverKind;
     };
-    options.utf8 = dialect.textsAsUtf8();
+    options.utf8 = dialect.readPlan().textsAsUtf8;
     options.keepUnreadable = true;
-    options.numbersAndDatesAsText = dialect.columnsHoldAnyValue();
+    options.numbersAndDatesAsText = dialect.readPlan().columnsHoldAnyValue;
     const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
         return query.exec(statement) ? Outcome() : Outcome(sqlFailure(query.lastError()));
     };

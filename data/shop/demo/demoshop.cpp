@@ -1,5 +1,7 @@
 #include "demoshop.h"
 
+#include "schema.h"
+
 #include "connection.h"
 #include "dialect.h"
 #include "fieldvalue.h"
@@ -261,38 +263,33 @@ private:
 
 using K = ColumnKind;
 
-// Every column of the customer table but the receipt number, which the
-// database assigns.
+// Every column of one of the shop's tables but the key the database assigns.
+std::vector<std::pair<const char*, ColumnKind>> columnsBesideKey(const char* tableName)
+{
+    const TableSpec* table = Schema::table(QString::fromLatin1(tableName));
+    std::vector<std::pair<const char*, ColumnKind>> list;
+    for (const ColumnSpec& column : table->columns) {
+        if (QLatin1String(column.name) != QLatin1String(table->numberedKey))
+            list.emplace_back(column.name, column.kind);
+    }
+    return list;
+}
+
 const std::vector<std::pair<const char*, ColumnKind>>& orderColumns()
 {
-    static const std::vector<std::pair<const char*, ColumnKind>> columns = [] {
-        std::vector<std::pair<const char*, ColumnKind>> list;
-        for (const ColumnSpec& column : CustomerTable::Columns) {
-            if (QLatin1String(column.name) != QLatin1String(CustomerTable::Key))
-                list.emplace_back(column.name, column.kind);
-        }
-        return list;
-    }();
+    static const std::vector<std::pair<const char*, ColumnKind>> columns = columnsBesideKey(CustomerTable::Name);
     return columns;
 }
 
 const std::vector<std::pair<const char*, ColumnKind>>& employeeColumns()
 {
-    static const std::vector<std::pair<const char*, ColumnKind>> columns{
-        {"emp_name", K::Text}, {"address", K::Text}, {"phone", K::Text},     {"salary", K::Amount},
-        {"attendance", K::Integer}, {"date", K::Date}, {"overtime", K::Amount},
-    };
+    static const std::vector<std::pair<const char*, ColumnKind>> columns = columnsBesideKey("emp");
     return columns;
 }
 
 const std::vector<std::pair<const char*, ColumnKind>>& expenditureColumns()
 {
-    static const std::vector<std::pair<const char*, ColumnKind>> columns{
-        {"date", K::Date},          {"material", K::Amount},   {"plastic_bag", K::Amount}, {"hanger", K::Amount},
-        {"printer", K::Amount},     {"elect_bill", K::Amount}, {"phone_bill", K::Amount},  {"gas_bill", K::Amount},
-        {"water_bill", K::Amount},  {"maintain", K::Amount},   {"stationary", K::Amount},
-        {"tot_monthly_expend", K::Amount},
-    };
+    static const std::vector<std::pair<const char*, ColumnKind>> columns = columnsBesideKey("monthly_expend");
     return columns;
 }
 

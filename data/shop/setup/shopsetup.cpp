@@ -1,9 +1,11 @@
 #include "shopsetup.h"
 
+#include "dialect.h"
 #include "embeddeddatabase.h"
 #include "passwordhash.h"
 #include "privatefiles.h"
 #include "schema.h"
+#include "schemasteps.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
 
@@ -62,9 +64,7 @@ Outcome storeIntoFile(const QString& filePath, const QString& password, const QS
 
 Outcome ShopSetup::installTables(QSqlDatabase& database, Engine engine)
 {
-    const QStringList statements = Schema::statements(engine);
-    if (statements.isEmpty())
-        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The schema script is missing.")};
+    const QStringList statements = SchemaSteps::statements(SchemaSteps::ShopTables, *Dialect::forEngine(engine));
     TransactionGuard transaction(database);
     if (!transaction.begun())
         return transaction.error();

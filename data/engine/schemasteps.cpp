@@ -1,0 +1,101 @@
+#include "schemasteps.h"
+
+#include "dialect.h"
+#include "schema.h"
+
+namespace {
+QStringList shopTables(const Dialect& dialect)
+{
+    QStringList statements;
+    for (const TableSpec& table : Schema::tables()) {
+        QStringList columns;
+        const QString key = QLatin1String(table.numberedKey);
+        bool keyListed = false;
+        for (const ColumnSpec& column : table.columns) {
+            const bool isKey = key == QLatin1String(column.name);
+            keyListed = keyListed || isKey;
+            columns << dialect.quoted(QLatin1String(column.name)) + QLatin1Char(' ')
+                           + (isKey ? dialect.numberedKey() : dialect.declaredType(column.kind));
+        }
+        if (!keyListed)
+            columns.prepend(dialect.quoted(key) + QLatin1Char(' ') + dialect.numberedKey());
+        statements << QStringLiteral("CREATE TABLE %1 (%2)")
+                          .arg(dialect.quoted(QLatin1String(table.name)), columns.join(QLatin1String(", ")));
+    }
+    // The performance figures and the reports select by these dates.
+    statements << QStringLiteral("CREATE INDEX customer_order_date ON customer (order_date)")
+               << QStringLiteral("CREATE INDEX emp_date ON emp (\"date\")")
+               << QStringLiteral("CREATE INDEX monthly_expend_date ON monthly_expend (\"date\")");
+    return statements;
+}
+
+// Times are UTC, written YYYY-MM-DDTHH:MM:SSZ, so that counters whose clocks
+// keep other time zones agree and the text sorts as the time.
+QStringList dayBook(const Dialect& dialect)
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS order_status (receipt_no INTEGER PRIMARY KEY, ready_on DATE, "
+                       "collected_at VARCHAR(20), note VARCHAR(255))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS order_status_waiting ON order_status (ready_on) "
+                       "WHERE collected_at IS NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS order_status_collected ON order_status (collected_at)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS payment (payment_id %1, receipt_no INTEGER NOT NULL, "
+                       "paid_at VARCHAR(20) NOT NULL, amount NUMERIC(19,4) NOT NULL, "
+                       "kind VARCHAR(10) NOT NULL CHECK (kind IN ('advance', 'balance', 'refund')))")
+            .arg(dialect.numberedKey()),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS payment_paid_at ON payment (paid_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS payment_receipt_no ON payment (receipt_no)"),
+        // The day's lists and the customer's orders find orders by these.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS customer_order_date ON customer (order_date)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS customer_deliv_date ON customer (deliv_date)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS customer_phone ON customer (%1)")
+            .arg(dialect.beginningsIndexed(QStringLiteral("phone"))),
+    };
+}
+
+QStringList priceList()
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS price_list (item VARCHAR(40) PRIMARY KEY, "
+                           "amount NUMERIC(19,4) NOT NULL)")};
+}
+}  // namespace
+
+QStringList SchemaSteps::tablesOf(int step)
+{
+    switch (step) {
+    case ShopTables: {
+        QStringList names;
+        for (const TableSpec& table : Schema::tables())
+            names << QLatin1String(table.name);
+        return names;
+    }
+    case DayBook:
+        return {QStringLiteral("order_status"), QStringLiteral("payment")};
+    case PriceList:
+        return {QStringLiteral("price_list")};
+    default:
+        return {};
+    }
+}
+
+QStringList SchemaSteps::tablesAfter(int step)
+{
+    QStringList tables;
+    for (int later = step + 1; later <= Latest; ++later)
+        tables << tablesOf(later);
+    return tables;
+}
+
+QStringList SchemaSteps::statements(int step, const Dialect& dialect)
+{
+    switch (step) {
+    case ShopTables:
+        return shopTables(dialect);
+    case DayBook:
+        return dayBook(dialect);
+    case PriceList:
+        return priceList();
+    default:
+        return {};
+    }
+}

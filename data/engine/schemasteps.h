@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+class Dialect;
+
+// The program's own schema, stated once as numbered steps and rendered for
+// each engine by its dialect. A database records the last step it has
+// (SchemaVersion); an older one is brought up to date by the steps after it.
+namespace SchemaSteps {
+enum Step : int {
+    ShopTables = 1,  // the shop's four tables and their indexes
+    DayBook = 2,     // the status and payments of orders, and indexes on the orders they read by
+    PriceList = 3,   // the shop's prices
+};
+constexpr int Latest = PriceList;
+
+// The tables that the step makes, by name.
+QStringList tablesOf(int step);
+// The tables of the steps after that one, in the order of the steps.
+QStringList tablesAfter(int step);
+// The statements of the step on the dialect's engine. Every step after the
+// first makes only what is missing, so that it also completes a database
+// that holds part of it already.
+QStringList statements(int step, const Dialect& dialect);
+}  // namespace SchemaSteps
