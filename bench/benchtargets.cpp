@@ -48,7 +48,7 @@ private:
     QTextStream& md_;
 };
 
-QString at(const QString& engine, qint64 orders)
+QString sizeOnEngine(const QString& engine, qint64 orders)
 {
     return QStringLiteral(" (%1, %2 orders)").arg(engine).arg(orders);
 }
@@ -73,7 +73,7 @@ void engineTargets(TargetTable& table, const QString& engine, const QStringList&
     if (engine == sqlite) {
         for (const QString& size : sizes) {
             const qint64 orders = size.toLongLong();
-            table.row(QStringLiteral("first rows shown within 50 ms") + at(engine, orders),
+            table.row(QStringLiteral("first rows shown within 50 ms") + sizeOnEngine(engine, orders),
                       find(engine, orders, firstRows), 50, ms);
         }
     }
@@ -81,7 +81,7 @@ void engineTargets(TargetTable& table, const QString& engine, const QStringList&
         const qint64 orders = size.toLongLong();
         if (orders < 1000000)
             continue;
-        const QString where = at(engine, orders);
+        const QString where = sizeOnEngine(engine, orders);
         table.row(QStringLiteral("three figures at most 1.5x the client's sums") + where,
                   find(engine, orders, figures + ratio), 1.5, x);
         table.row(QStringLiteral("three figures at most 2x the client's sums, tables without an index") + where,
