@@ -248,6 +248,7 @@ void GuideCommandsTest::guidesShowTheirCommands_data()
         {admin, "build/kelmora-admin check"},
         {admin, "build/kelmora-admin widen-password --yes"},
         {admin, "build/kelmora-admin add-day-book"},
+        {admin, "build/kelmora-admin upgrade"},
         {admin, "build/kelmora-admin backup ~/backups/kelmora-2025-01-31.db"},
         {admin, "build/kelmora-admin backup ~/backups/kelmora-latest.db --overwrite"},
         {admin, "build/kelmora-admin restore ~/backups/kelmora-2025-01-31.db --yes"},
