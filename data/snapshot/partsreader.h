@@ -45,13 +45,23 @@ public:
     // asked and there are parts. Connection i begins with part i and then
     // takes the next part no connection has taken, so that the parts start
     // in their order. Without alongside, the calling thread is the first
-    // connection's, and reads part 0; with it, every connection has a
-    // thread of its own and the calling thread runs alongside meanwhile,
-    // once every connection has opened and taken the moment (without it,
-    // each connection begins as soon as it has). A connection that cannot
-    // open, or a part that fails, ends the taking of parts; the connection's
-    // failure, or else that of the first part in their order that failed,
-    // is the result.
+    // connection's, and reads part 0 when that one opens; with it, every
+    // connection has a thread of its own and the calling thread runs
+    // alongside meanwhile, once every connection has opened (or could not)
+    // and taken the moment (without it, each connection begins as soon as
+    // it has).
+    // The parts are read on the connections that open, down to one: a busy
+    // server may refuse some (no free connection slots, a role's
+    // connection limit). A connection that cannot open takes no part, and
+    // its first part goes to the first connection free to take it, before
+    // any part not yet begun. Where the engine shares a snapshot, the
+    // first of the connections that opened exports it and every other one
+    // that reads takes it; otherwise the change counter tells, as ever.
+    // Only when no connection opens is the failure to open (the first
+    // connection's) the result. A connection that opened but could not
+    // take the moment, or a part that fails, ends the taking of parts; that
+    // connection's failure, or else that of the first part in their order
+    // that failed, is the result.
     Result<Moment> read(std::size_t parts, const ReadPart& readPart, const std::function<void()>& alongside = {}) const;
 
 private:

@@ -12,6 +12,7 @@ void SharedMoment::offer(std::optional<QString> name)
     const std::lock_guard lock(m_mutex);
     m_name = std::move(name);
     m_offered = true;
+    --m_waiting;
     m_changed.notify_all();
 }
 
@@ -35,14 +36,14 @@ void SharedMoment::awaitTaken()
     m_changed.wait(lock, [this] { return m_waiting == 0; });
 }
 
-Outcome SharedMoment::join(QSqlDatabase& database, const Dialect::SharedSnapshot& shared, bool first)
+Outcome SharedMoment::join(QSqlDatabase& database, const Dialect::SharedSnapshot& shared, bool leads)
 {
     bool done = false;
     const auto finish = [&](std::optional<QString> name = std::nullopt) {
         if (done)
             return;
         done = true;
-        if (first)
+        if (leads)
             offer(std::move(name));
         else
             taken();
@@ -58,7 +59,7 @@ Outcome SharedMoment::join(QSqlDatabase& database, const Dialect::SharedSnapshot
         finish();
         return sqlFailure(database.lastError());
     }
-    if (first) {
+    if (leads) {
         if (!query.exec(shared.exportStatement) || !query.next())
             return failed(query);
         const QString name = query.value(0).toString();
@@ -81,22 +82,22 @@ Outcome SharedMoment::join(QSqlDatabase& database, const Dialect::SharedSnapshot
 }
 
 SharedMoment::Part::Part(SharedMoment* moment, QSqlDatabase& database, bool opened,
-                         const std::optional<Dialect::SharedSnapshot>& shared, bool first)
-    : m_moment(moment && shared ? moment : nullptr), m_database(database), m_opened(opened), m_first(first)
+                         const std::optional<Dialect::SharedSnapshot>& shared, bool leads)
+    : m_moment(moment && shared ? moment : nullptr), m_database(database), m_opened(opened), m_leads(opened && leads)
 {
     if (!m_moment)
         return;
     if (m_opened)
-        m_joined = m_moment->join(m_database, *shared, m_first);
+        m_joined = m_moment->join(m_database, *shared, m_leads);
     else
-        m_moment->giveUp(m_first);
+        m_moment->giveUp();
 }
 
 SharedMoment::Part::~Part()
 {
     if (!m_moment)
         return;
-    if (m_first)
+    if (m_leads)
         m_moment->awaitTaken();
     if (m_opened)
         m_database.rollback();

@@ -12,21 +12,21 @@
 class QSqlDatabase;
 
 // The one snapshot that several connections reading one table share, where
-// the engine can share one (Dialect::ReadPlan::sharedSnapshot): the first connection's
-// transaction offers it, each other one's transaction takes it, and the
-// first keeps its transaction open until every other one has taken it (or
-// given up), as the engine requires.
+// the engine can share one (Dialect::ReadPlan::sharedSnapshot): the leading
+// connection's transaction offers it, each other one's transaction takes it,
+// and the leader keeps its transaction open until every other one has taken
+// it (or given up), as the engine requires.
 class SharedMoment {
 public:
     // One connection's part in a moment, for as long as it lives: made, it
-    // joins (or gives up, when its connection did not open); gone, the first
-    // waits until every other one has taken the snapshot, and the
+    // joins (or gives up, when its connection did not open); gone, the
+    // leader waits until every other one has taken the snapshot, and the
     // transaction, which only read, is rolled back. Without a moment it
     // does nothing.
     class Part {
     public:
         Part(SharedMoment* moment, QSqlDatabase& database, bool opened,
-             const std::optional<Dialect::SharedSnapshot>& shared, bool first);
+             const std::optional<Dialect::SharedSnapshot>& shared, bool leads);
         ~Part();
         Part(const Part&) = delete;
         Part& operator=(const Part&) = delete;
@@ -38,21 +38,24 @@ public:
         SharedMoment* m_moment;
         QSqlDatabase& m_database;
         bool m_opened;
-        bool m_first;
+        bool m_leads;
         Outcome m_joined;
     };
 
-    // takers: the connections besides the first.
-    explicit SharedMoment(std::size_t takers) : m_waiting(takers) {}
+    // connections: all of them, the leader's among them, whether they open
+    // or not.
+    explicit SharedMoment(std::size_t connections) : m_waiting(connections) {}
 
-    // Begins the connection's transaction in the shared snapshot: the first
-    // exports it, the others take it. Every path offers (the first) or
-    // counts itself as having taken it (the others), so that no connection
-    // waits for ever; each connection calls it, or giveUp, exactly once.
-    Outcome join(QSqlDatabase& database, const Dialect::SharedSnapshot& shared, bool first);
-    // For a connection that could not open.
-    void giveUp(bool first) { first ? offer(std::nullopt) : taken(); }
-    // The first connection, before it ends its transaction.
+    // Begins the connection's transaction in the shared snapshot: the
+    // leader, one of the connections that opened, exports it; the others
+    // take it. Every path offers (the leader) or counts itself as having
+    // taken it (the others), so that no connection waits for ever; each
+    // connection calls it, or giveUp, exactly once.
+    Outcome join(QSqlDatabase& database, const Dialect::SharedSnapshot& shared, bool leads);
+    // For a connection that could not open: it never leads, and takes no
+    // snapshot.
+    void giveUp() { taken(); }
+    // The leader, before it ends its transaction.
     void awaitTaken();
 
 private:

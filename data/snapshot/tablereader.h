@@ -52,9 +52,11 @@ public:
     int streamsUsed() const { return m_streamsUsed; }
 
     // The one read of a table: the plan's ranges at once, each on a
-    // streaming connection and a thread of its own. firstRows runs at most
-    // once, on the calling thread, with the first rows of the first range as
-    // soon as more follow them; a table read in one block never gives them.
+    // streaming connection and a thread of its own (on fewer, one at
+    // least, when the server refuses some). firstRows runs at most once,
+    // with the first rows of the first range as soon as more follow them,
+    // on the calling thread (on another when the server refused the calling
+    // thread's connection); a table read in one block never gives them.
     // The rows are the table as of one moment: the ranges share one
     // snapshot where the engine can, and otherwise, when another connection
     // committed while they were read (or nothing tells), they are read

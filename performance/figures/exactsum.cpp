@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 std::vector<Dialect::SummedAmount> summedAmounts(const FigureDesign& design)
@@ -61,21 +62,26 @@ std::optional<Amount> ExactSum::run(Connection& connection)
     if (parts.size() == 1)
         return sumPart(connection.database(), connection.dialect(), parts.front());
     std::vector<std::optional<Amount>> totals(parts.size());
+    std::atomic<bool> partFailed{false};
     const PartsReader::ReadPart sumOne = [&](std::size_t part, QSqlDatabase& database) {
         if (!m_stop.requested())
             totals[part] = sumPart(database, connection.dialect(), parts[part]);
-        if (!totals[part])
+        if (!totals[part]) {
+            partFailed = true;
             return Outcome(DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The part was not summed.")});
+        }
         return Outcome();
     };
     const Result<PartsReader::Moment> moment =
         PartsReader(PartsReader::Source::of(connection), m_settings.threads).read(parts.size(), sumOne);
-    if (!moment.ok() || m_stop.requested())
+    if (m_stop.requested() || partFailed)
         return std::nullopt;
-    if (moment.value() == PartsReader::Moment::One)
+    if (moment.ok() && moment.value() == PartsReader::Moment::One)
         return added(totals);
     // Another connection committed while the parts were summed, so they may
-    // hold the table as of different moments; one statement sums one moment.
+    // hold the table as of different moments, or no connection of the
+    // parts' own could open (the figure's own is open all the same): one
+    // statement sums one moment.
     return sumPart(connection.database(), connection.dialect(),
                    {m_design.dateCondition(connection.dialect()), FigureDesign::dateBinds(m_period.lower, m_period.upper)});
 }

@@ -291,10 +291,12 @@ QString TestDatabase::assignedKeyType()
                                           : QStringLiteral("INTEGER PRIMARY KEY");
 }
 
-void TestDatabase::createServerRole(const QString& role, const QString& password)
+namespace {
+// Runs the statement as the test server's own superuser (the owner of the
+// cluster), who logs on without a password on the socket in the server's
+// folder.
+void runAsSuperuser(const QString& statement)
 {
-    // The server's folder holds its socket, on which its superuser (the
-    // owner of the cluster) logs on without a password.
     const passwd* account = getpwuid(geteuid());
     const QString superuser = geteuid() == 0 || !account ? QStringLiteral("postgres")
                                                          : QString::fromLocal8Bit(account->pw_name);
@@ -309,12 +311,23 @@ void TestDatabase::createServerRole(const QString& role, const QString& password
                                      .arg(superuser));
         if (!database.open())
             qFatal("test server superuser cannot log on: %s", qPrintable(database.lastError().text()));
-        QString quotedPassword = password;
-        quotedPassword.replace(QLatin1Char('\''), QLatin1String("''"));
-        runOn(database, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, quotedPassword));
+        runOn(database, statement);
         database.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+}  // namespace
+
+void TestDatabase::createServerRole(const QString& role, const QString& password)
+{
+    QString quotedPassword = password;
+    quotedPassword.replace(QLatin1Char('\''), QLatin1String("''"));
+    runAsSuperuser(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, quotedPassword));
+}
+
+void TestDatabase::limitServerRole(const QString& role, int connections)
+{
+    runAsSuperuser(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2").arg(role).arg(connections));
 }
 
 void TestDatabase::insert(const QString& table, const QVariantMap& values)

@@ -52,6 +52,9 @@ public:
     // A login role on the PostgreSQL test server, made through the server's
     // own superuser (the test role may not make roles).
     static void createServerRole(const QString& role, const QString& password);
+    // How many connections such a role may hold at once (-1: any number);
+    // the server refuses the ones beyond, as a busy shop's server would.
+    static void limitServerRole(const QString& role, int connections);
 
     // Inserts one row of the given column values.
     static void insert(const QString& table, const QVariantMap& values);
