@@ -4,6 +4,9 @@
 
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringView>
+
+#include <algorithm>
 
 class TextMeasure;
 

@@ -204,6 +204,8 @@ int main(int argc, char** argv)
     ProcessTuning::apply();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("KELMORA_REPORTS"))
+        qputenv("KELMORA_REPORTS", (QCoreApplication::applicationDirPath() + QStringLiteral("/../reports")).toLocal8Bit());
     const QStringList arguments = app.arguments();
     const auto option = [&](const QString& name, const QString& fallback) {
         const qsizetype at = arguments.indexOf(name);
