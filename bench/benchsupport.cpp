@@ -62,11 +62,11 @@ void write(QTextStream& md, const QString& clientName, const std::vector<Figure>
         const QString ratio = figure.client > 0 ? number(figure.ours / figure.client) + QLatin1Char('x') : QString();
         out() << "  " << figure.name << ": " << number(figure.ours) << ' ' << figure.unit;
         if (figure.client > 0)
-            out() << " (client " << number(figure.client) << " ms, ratio " << ratio << ")";
+            out() << " (client " << number(figure.client) << ' ' << figure.unit << ", ratio " << ratio << ")";
         out() << Qt::endl;
         const QString reference = figure.reference.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(figure.reference);
         md << "| " << figure.name << " | " << number(figure.ours) << ' ' << figure.unit << " | "
-           << (figure.client > 0 ? number(figure.client) + QStringLiteral(" ms") + reference : QString()) << " | "
+           << (figure.client > 0 ? number(figure.client) + u' ' + figure.unit + reference : QString()) << " | "
            << ratio << " |\n";
     }
 }

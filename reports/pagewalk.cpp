@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <limits>
 
 using namespace ReportSpacing;
 using namespace ReportPagesDetail;
@@ -140,13 +141,60 @@ void PageWalk::rule()
 
 // A text's height where it is placed: one line of its font when it is a
 // number or a date, or a plain text that fits on one line; otherwise as
-// the text is drawn.
+// the text is drawn. A long text still held by its part is taller than
+// any height that matters.
 double PageWalk::heightOf(const LineCell& cell) const
 {
+    if (cell.longText)
+        return std::numeric_limits<double>::infinity();
     const double room = cell.width - 2 * padding();
     if (cell.oneLine || cell.text.isEmpty() || m_pages.measure(cell.style).fitsOneLine(cell.text, room))
         return m_pages.lineHeight(cell.style);
     return ReportDocument::heightOf(cell.text, cell.style, room, m_pages.m_scale);
+}
+
+void PageWalk::holdLong(LineCell& cell, std::optional<double> height) const
+{
+    if (cell.oneLine)
+        return;
+    if (!cell.longText && cell.text.size() >= LongText::Shortest) {
+        cell.longText = std::make_shared<const LongText>(std::move(cell.text), cell.style, cell.width - 2 * padding(),
+                                                         m_pages.m_scale, m_pages.measure(cell.style));
+        cell.text.clear();
+        cell.from = 0;
+    }
+    if (cell.longText && height && !cell.longText->tallerThan(cell.from, *height)) {
+        cell.text = cell.longText->text().mid(cell.from);
+        cell.longText.reset();
+        cell.from = 0;
+    }
+}
+
+LineCell PageWalk::cut(LineCell& cell, double height) const
+{
+    LineCell part = cell;
+    if (cell.oneLine) {
+        cell.text.clear();
+        return part;
+    }
+    holdLong(cell, std::nullopt);
+    if (cell.longText) {
+        const qsizetype length = cell.longText->fittingLength(cell.from, height);
+        part.longText.reset();
+        part.from = 0;
+        part.text = cell.longText->text().mid(cell.from, length);
+        cell.from += length;
+        if (cell.from >= cell.longText->size()) {
+            cell.longText.reset();
+            cell.from = 0;
+        }
+        return part;
+    }
+    const qsizetype length =
+        ReportDocument::fittingLength(cell.text, cell.style, cell.width - 2 * padding(), height, m_pages.m_scale);
+    part.text.truncate(length);
+    cell.text.remove(0, length);
+    return part;
 }
 
 void PageWalk::place(const std::vector<LineCell>& cells, double height)
@@ -175,8 +223,12 @@ void PageWalk::line(std::vector<LineCell> cells, std::optional<double> knownHeig
         if (knownHeight) {
             height = *knownHeight;
         } else {
-            for (const LineCell& cell : cells)
+            // Taller than this, a line neither fits nor is any less taller than a page.
+            const double matters = m_pages.m_bodyBottom - std::min(m_y, m_pages.m_headerHeight);
+            for (LineCell& cell : cells) {
+                holdLong(cell, matters);
                 height = std::max(height, heightOf(cell));
+            }
         }
         if (fits(height)) {
             place(cells, height);
@@ -191,21 +243,15 @@ void PageWalk::line(std::vector<LineCell> cells, std::optional<double> knownHeig
             continue;
         }
         const double room = std::max(m_pages.m_bodyBottom - m_y, lineHeight);
-        std::vector<LineCell> rest = cells;
+        std::vector<LineCell> parts;
         double placed = 0;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const qsizetype length =
-                cells[i].oneLine ? cells[i].text.size()
-                                 : ReportDocument::fittingLength(cells[i].text, cells[i].style,
-                                                                 cells[i].width - 2 * padding(), room, m_pages.m_scale);
-            cells[i].text.truncate(length);
-            rest[i].text.remove(0, length);
-            placed = std::max(placed, heightOf(cells[i]));
+        for (LineCell& cell : cells) {
+            parts.push_back(cut(cell, room));
+            placed = std::max(placed, heightOf(parts.back()));
         }
-        place(cells, placed);
-        if (std::all_of(rest.begin(), rest.end(), [](const LineCell& cell) { return cell.text.isEmpty(); }))
+        place(parts, placed);
+        if (std::all_of(cells.begin(), cells.end(), [](const LineCell& cell) { return cell.empty(); }))
             return;
-        cells = std::move(rest);
         knownHeight.reset();
         moveToNewPage(cells, knownHeight, true);
     }
@@ -372,8 +418,16 @@ void PageWalk::repeatedLines()
     const double width = m_pages.m_width;
     const double captionWidth = width * m_pages.m_definition.captionShare;
     const QFontMetricsF metrics(ReportDocument::font(Style::Body));
+    const double room = width - captionWidth - 2 * padding();
     for (const auto& [caption, value] : m_repeated) {
-        const QString shown = metrics.elidedText(value, Qt::ElideRight, width - captionWidth - 2 * padding());
+        // Only a kept page shows the line; a long value is shortened from
+        // its beginning, which holds all the line shows of it.
+        QString shown;
+        if (keeping()) {
+            shown = metrics.elidedText(value.left(LongText::Shortest), Qt::ElideRight, room);
+            if (value.size() > LongText::Shortest && shown == value.left(LongText::Shortest))
+                shown = metrics.elidedText(value, Qt::ElideRight, room);
+        }
         place({LineCell{caption, 0, captionWidth, Style::Caption, Qt::AlignLeft, true},
                LineCell{shown, captionWidth, width - captionWidth, Style::Body, Qt::AlignLeft, true}},
               m_pages.lineHeight(Style::Body));

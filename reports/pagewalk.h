@@ -34,6 +34,11 @@ private:
     void newPage();
     void rule();
     double heightOf(const LineCell& cell) const;
+    // A long text is measured only as far as the height that matters: what
+    // is left of it is held whole again once it is no taller than that.
+    void holdLong(LineCell& cell, std::optional<double> height) const;
+    // The first part of a cell's text that fits the height; the rest stays.
+    LineCell cut(LineCell& cell, double height) const;
     void place(const std::vector<LineCell>& cells, double height);
     void line(std::vector<LineCell> cells, std::optional<double> knownHeight = std::nullopt);
     void moveToNewPage(const std::vector<LineCell>& cells, std::optional<double> height, bool cut);

@@ -72,9 +72,14 @@ int ReportDocument::wrappingFor(const QString& text, Style style, double width, 
 
 double ReportDocument::heightOf(const QString& text, Style style, double width, double scale)
 {
+    return heightWrapped(text, style, width, wrappingFor(text, style, width, scale), scale);
+}
+
+double ReportDocument::heightWrapped(const QString& text, Style style, double width, int wrapping, double scale)
+{
     const QFontMetricsF metrics(font(style, scale));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e9), wrappingFor(text, style, width, scale),
-                                               text.isEmpty() ? QStringLiteral(" ") : text);
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, width, 1e9), wrapping, text.isEmpty() ? QStringLiteral(" ") : text);
     return std::max(bounds.height(), metrics.height());
 }
 
@@ -83,35 +88,56 @@ double ReportDocument::lineHeight(Style style, double scale)
     return QFontMetricsF(font(style, scale)).height();
 }
 
-qsizetype ReportDocument::fittingLength(const QString& text, Style style, double width, double height, double scale)
+ReportDocument::TextLines ReportDocument::linesOf(const QString& text, Style style, double width, int wrapping,
+                                                  double scale)
 {
     // The lines as drawText lays them out: "\n" breaks a line there too.
     QString laidOut = text;
     laidOut.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(laidOut, font(style, scale));
     QTextOption option;
-    option.setWrapMode(wrappingFor(text, style, width, scale) == Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere
-                                                                                      : QTextOption::WordWrap);
+    option.setWrapMode(wrapping == Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
     layout.setTextOption(option);
-    std::vector<qsizetype> lineStarts;
-    std::size_t fitting = 0;
-    double bottom = 0;
+    TextLines lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        lineStarts.push_back(line.textStart());
-        bottom += line.height();
-        if (bottom <= height)
-            fitting = lineStarts.size();
+        lines.starts.push_back(line.textStart());
+        lines.heights.push_back(line.height());
     }
     layout.endLayout();
+    return lines;
+}
+
+std::size_t ReportDocument::fittingLines(const TextLines& lines, double height)
+{
+    std::size_t fitting = 0;
+    double bottom = 0;
+    for (std::size_t line = 0; line < lines.heights.size(); ++line) {
+        bottom += lines.heights[line];
+        if (bottom <= height)
+            fitting = line + 1;
+    }
+    return fitting;
+}
+
+qsizetype ReportDocument::cutWithin(const QString& text, const TextLines& lines, std::size_t fitting, Style style,
+                                    double width, double height, double scale)
+{
+    const std::vector<qsizetype>& starts = lines.starts;
     // Checked the way the part will be drawn, a line fewer while it is taller.
-    for (std::size_t lines = std::max<std::size_t>(fitting, 1); lines > 1; --lines) {
-        const qsizetype length = lines < lineStarts.size() ? lineStarts[lines] : text.size();
+    for (std::size_t count = std::max<std::size_t>(fitting, 1); count > 1; --count) {
+        const qsizetype length = count < starts.size() ? starts[count] : text.size();
         if (heightOf(text.left(length), style, width, scale) <= height)
             return length;
     }
-    return lineStarts.size() > 1 ? lineStarts[1] : text.size();
+    return starts.size() > 1 ? starts[1] : text.size();
+}
+
+qsizetype ReportDocument::fittingLength(const QString& text, Style style, double width, double height, double scale)
+{
+    const TextLines lines = linesOf(text, style, width, wrappingFor(text, style, width, scale), scale);
+    return cutWithin(text, lines, fittingLines(lines, height), style, width, height, scale);
 }
 
 QSizeF ReportDocument::printableSize() const

@@ -97,6 +97,22 @@ public:
     // which ends at the start of a line as it is drawn.
     static qsizetype fittingLength(const QString& text, Style style, double width, double height, double scale = 1.0);
 
+    // The same, step by step, for a text whose wrapping is known (that of
+    // wrappingFor): its height, and the lines QTextLayout breaks it into,
+    // where each begins and how tall it is.
+    struct TextLines {
+        std::vector<qsizetype> starts;
+        std::vector<double> heights;
+    };
+    static double heightWrapped(const QString& text, Style style, double width, int wrapping, double scale = 1.0);
+    static TextLines linesOf(const QString& text, Style style, double width, int wrapping, double scale = 1.0);
+    // How many of the first lines take at most the height.
+    static std::size_t fittingLines(const TextLines& lines, double height);
+    // fittingLength's cut, from the text's lines (at least those up to the
+    // one after the fitting ones, when the text goes on beyond them).
+    static qsizetype cutWithin(const QString& text, const TextLines& lines, std::size_t fitting, Style style,
+                               double width, double height, double scale = 1.0);
+
     // What the pages show, for people and tests: one line of text per line
     // of the page, its texts from left to right joined by " | ", a form feed
     // between pages.

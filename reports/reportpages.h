@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataerror.h"
+#include "longtext.h"
 #include "reportdocument.h"
 #include "reportfile.h"
 #include "reportlayout.h"
@@ -93,6 +94,12 @@ struct LineCell {
     ReportDocument::Style style;
     Qt::Alignment alignment;
     bool oneLine = false;
+    // A long text, once it is cut across pages: the whole of it, and where
+    // the rest still to place begins; text stays empty meanwhile.
+    std::shared_ptr<const LongText> longText;
+    qsizetype from = 0;
+
+    bool empty() const { return text.isEmpty() && !longText; }
 };
 
 // Where the walk stood when a unit (a table's row, a form's row) began:

@@ -14,6 +14,8 @@
 #include "testdatabase.h"
 #include "textmeasure.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -67,6 +69,65 @@ QStringList pagesInOrder(const ReportDocument& document, const std::vector<int>&
     return pages;
 }
 
+// Words of a few letters, each told from the others by its letters, with a
+// line break now and then; a word of `longWord` letters every so often.
+QString wordsOf(qsizetype size, quint32 seed, qsizetype longWord = 0)
+{
+    QRandomGenerator random(seed);
+    QString text;
+    for (int word = 0; text.size() < size; ++word) {
+        const int letters = longWord > 0 && word % 1500 == 700 ? int(longWord) : random.bounded(2, 8);
+        for (int i = 0; i < letters; ++i)
+            text += QChar(u'a' + random.bounded(26));
+        text += word % 400 == 399 ? u'\n' : u' ';
+    }
+    return text.left(size);
+}
+
+QString lettersOf(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QString text;
+    while (text.size() < size)
+        text += QChar(u'a' + random.bounded(26));
+    return text;
+}
+
+QString arabicWordsOf(qsizetype size, quint32 seed)
+{
+    const QStringList words{"شارع", "المدينة", "بيت", "رقم", "١٢", "حي", "السلام", "قرب", "المسجد", "الكبير", "42"};
+    QRandomGenerator random(seed);
+    QString text;
+    while (text.size() < size)
+        text += words[random.bounded(words.size())] + u' ';
+    return text.left(size);
+}
+
+// What each page holds of a long text, the pages in order: the length of
+// its part and the part's first and last words (at most 16 letters of each).
+QStringList partsOnPages(const ReportDocument& document, const QString& whole)
+{
+    QStringList parts;
+    qsizetype printed = 0;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        QString part;
+        for (const ReportDocument::Item& item : document.page(page).items) {
+            if (item.kind == ReportDocument::Item::Kind::Text && item.place.left() > 0 && !item.text.isEmpty()
+                && QStringView(whole).mid(printed).startsWith(item.text)) {
+                part += item.text;
+                printed += item.text.size();
+            }
+        }
+        const QStringList words = part.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        parts << (words.isEmpty() ? QStringLiteral("-")
+                                  : QStringLiteral("%1 %2 %3").arg(part.size()).arg(words.first().left(16),
+                                                                                     words.last().right(16)));
+    }
+    if (printed != whole.size())
+        parts << QStringLiteral("%1 of %2 characters printed").arg(printed).arg(whole.size());
+    return parts;
+}
+
 // A document's pages made by a source that notes which pages were asked for.
 class CountingSource : public ReportDocument::PageSource {
 public:
@@ -102,6 +163,8 @@ private slots:
     void windowLaysOutOnlyThePagesItShows();
     void widestTextsHoldTheWidestOfAll();
     void plainTextOnOneLineIsAsTallAsTheLine();
+    void longTextsAreCutWhereTheyAlwaysWere_data();
+    void longTextsAreCutWhereTheyAlwaysWere();
 };
 
 void ReportPagesTest::pagesComeOutAlikeInAnyOrder_data()
@@ -256,6 +319,60 @@ void ReportPagesTest::plainTextOnOneLineIsAsTallAsTheLine()
             }
         }
     }
+}
+
+void ReportPagesTest::longTextsAreCutWhereTheyAlwaysWere_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("a name of 50,000 characters in words")
+        << "cust.rpt" << wordsOf(50000, 1) << "Street 1" << "long-name-words.txt";
+    QTest::newRow("a name of 30,000 letters without a blank")
+        << "cust.rpt" << lettersOf(30000, 2) << "Street 2" << "long-name-letters.txt";
+    QTest::newRow("a name of words with a word wider than its line now and then")
+        << "cust.rpt" << wordsOf(40000, 3, 300) << "Street 3" << "long-name-wide-words.txt";
+    QTest::newRow("a name of 20,000 characters and an Arabic address of 20,000")
+        << "cust.rpt" << wordsOf(20000, 4) << arabicWordsOf(20000, 5) << "long-arabic-address.txt";
+    QTest::newRow("a name of 20,000 characters on an 80 mm roll")
+        << "cust-80mm.rpt" << wordsOf(20000, 6) << "Street 6" << "long-name-roll.txt";
+}
+
+// A long text's pages (how many, where each breaks it, what each shows) are
+// those the receipt has always printed, kept in golden files (written
+// afresh into the folder KELMORA_WRITE_GOLDEN names, when it names one).
+void ReportPagesTest::longTextsAreCutWhereTheyAlwaysWere()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, golden);
+    insertOrder(12, name, {{"address", address}, {"shirt", 2}, {"tot_qty", 2}});
+    const ReportDocument document = laidOut(file, QStringLiteral("{customer.receipt_no} = 12"));
+    QStringList pages{QStringLiteral("pages %1").arg(document.pageCount())};
+    const QStringList nameParts = partsOnPages(document, name);
+    const QStringList addressParts = partsOnPages(document, address);
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QByteArray hash = QCryptographicHash::hash(document.pageText(page).toUtf8(), QCryptographicHash::Sha1);
+        pages << QStringLiteral("page %1 %2 | name %3 | address %4")
+                     .arg(page + 1)
+                     .arg(QString::fromLatin1(hash.toHex().left(16)), nameParts[page], addressParts[page]);
+    }
+    pages << nameParts.mid(document.pageCount()) << addressParts.mid(document.pageCount());
+    const QString folder = qEnvironmentVariable("KELMORA_WRITE_GOLDEN");
+    if (!folder.isEmpty()) {
+        QFile written(folder + u'/' + golden);
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write((pages.join(u'\n') + u'\n').toUtf8());
+        return;
+    }
+    QFile expected(QFINDTESTDATA(QStringLiteral("golden/") + golden));
+    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(golden));
+    const QStringList expectedPages = QString::fromUtf8(expected.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), expectedPages.size());
+    for (qsizetype line = 0; line < pages.size(); ++line)
+        QCOMPARE(pages[line], expectedPages[line]);
 }
 
 KELMORA_TEST_MAIN(ReportPagesTest)
