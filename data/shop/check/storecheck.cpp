@@ -1,6 +1,7 @@
 #include "storecheck.h"
 
 #include "columncatalogue.h"
+#include "columnfit.h"
 #include "connection.h"
 #include "customertable.h"
 #include "dialect.h"
@@ -15,7 +16,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -258,9 +258,9 @@ Outcome checkPasswordRow(Connection& connection, StoreCheckReport& report)
 Result<StoreCheckReport> StoreCheck::run(Connection& connection)
 {
     StoreCheckReport report;
-    const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::forEngine(connection.engine());
+    const ColumnCatalogue& catalogue = connection.dialect().columnCatalogue();
     for (const TableSpec& spec : Schema::tables()) {
-        TableStoreCheck table(connection, *catalogue, spec, report);
+        TableStoreCheck table(connection, catalogue, spec, report);
         if (const Outcome checked = table.run(); !checked.ok())
             return checked.error();
     }
