@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Connection;
+class Dialect;
 
 // How the engine keeps a column's values, as far as the program's kinds of
 // value care: what it turns a written value into and what the driver hands
@@ -40,10 +43,14 @@ struct ColumnFacts {
 
 // What the engine keeps in its catalogue about a table's columns, how a
 // sequence stands, and what the operator runs to mend a column: read only,
-// never changed here. Each dialect has its own (Dialect::columnCatalogue).
+// never changed here.
 class ColumnCatalogue {
 public:
     virtual ~ColumnCatalogue() = default;
+
+    // The catalogue of the dialect's engine, naming its declared types and
+    // statements; it reads through the dialect, which must outlive it.
+    static std::unique_ptr<ColumnCatalogue> of(const Dialect& dialect);
 
     // The table's columns in the engine's order; empty for a missing table.
     virtual Result<QList<ColumnFacts>> columns(Connection& connection, const QString& table) const = 0;

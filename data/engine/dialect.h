@@ -13,17 +13,13 @@
 #include <optional>
 #include <vector>
 
-class ColumnCatalogue;
 class QSqlDatabase;
 
 // What SQLite and PostgreSQL need written differently; nothing outside this
 // class asks which engine it talks to.
 class Dialect {
 public:
-    Dialect() = default;
     virtual ~Dialect() = default;
-    Dialect(const Dialect&) = delete;
-    Dialect& operator=(const Dialect&) = delete;
 
     static std::unique_ptr<Dialect> forEngine(Engine engine);
     // The dialect of the engine an open database's driver talks to.
@@ -89,10 +85,6 @@ public:
         std::optional<SharedSnapshot> sharedSnapshot;
     };
     virtual const ReadPlan& readPlan() const = 0;
-
-    // What the engine's catalogue says about a table's columns, and how the
-    // operator mends one.
-    virtual const ColumnCatalogue& columnCatalogue() const = 0;
 
     // A column name in double quotes ("date" is a column of two tables).
     QString quoted(const QString& identifier) const;

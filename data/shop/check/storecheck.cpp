@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -258,9 +259,9 @@ Outcome checkPasswordRow(Connection& connection, StoreCheckReport& report)
 Result<StoreCheckReport> StoreCheck::run(Connection& connection)
 {
     StoreCheckReport report;
-    const ColumnCatalogue& catalogue = connection.dialect().columnCatalogue();
+    const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::of(connection.dialect());
     for (const TableSpec& spec : Schema::tables()) {
-        TableStoreCheck table(connection, catalogue, spec, report);
+        TableStoreCheck table(connection, *catalogue, spec, report);
         if (const Outcome checked = table.run(); !checked.ok())
             return checked.error();
     }
