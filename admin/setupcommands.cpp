@@ -229,7 +229,7 @@ Outcome installOnServer(Connection& connection, const std::optional<FirstPasswor
     if (ShopSetup::hasShopTables(database)) {
         out() << "The database holds the shop's tables already; they are left as they are." << Qt::endl;
     } else {
-        if (const Outcome installed = ShopSetup::installTables(database, Engine::PostgreSQL); !installed.ok())
+        if (const Outcome installed = ShopSetup::installTables(database); !installed.ok())
             return installed;
         out() << "Created the shop's tables." << Qt::endl;
         if (const Outcome added = addDayBookTables(connection); !added.ok())

@@ -378,8 +378,7 @@ int main(int argc, char** argv)
             Connection connection;
             if (const Outcome opened = connection.open(settings); !opened.ok())
                 fail(opened.error().description);
-            if (const Outcome installed = ShopSetup::installTables(connection.database(), Engine::PostgreSQL);
-                !installed.ok())
+            if (const Outcome installed = ShopSetup::installTables(connection.database()); !installed.ok())
                 fail(installed.error().description);
         }
         server.psql(name, postgresFill(orders, wholePrices));

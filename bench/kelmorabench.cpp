@@ -190,7 +190,7 @@ Shop postgresShop(const PgServer& server, qint64 orders)
         Connection connection;
         if (const Outcome opened = connection.open(shop.settings); !opened.ok())
             fail(QStringLiteral("connection"), opened.error());
-        if (const Outcome installed = ShopSetup::installTables(connection.database(), Engine::PostgreSQL); !installed.ok())
+        if (const Outcome installed = ShopSetup::installTables(connection.database()); !installed.ok())
             fail(QStringLiteral("schema"), installed.error());
     }
     fillShop(shop, orders);

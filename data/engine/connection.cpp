@@ -8,9 +8,10 @@
 #include "sqliteextensionguard.h"
 
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <utility>
 
 Connection::Connection() : m_dialect(Dialect::forEngine(Engine::SQLite)) {}
 
@@ -59,11 +60,10 @@ Outcome Connection::openWith(const QString& driverText, const QString& connectio
     m_file = DatabaseFileIdentity::of(databaseFile);
     m_connectionText = connectionText;
     m_suspect = false;
-    const bool postgres = m_database.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-    const Engine engine = postgres ? Engine::PostgreSQL : Engine::SQLite;
+    std::unique_ptr<Dialect> dialect = Dialect::forDatabase(m_database);
     // Kept when the engine stays, as on a reopen: callers may hold it.
-    if (m_dialect->engine() != engine)
-        m_dialect = Dialect::forEngine(engine);
+    if (m_dialect->engine() != dialect->engine())
+        m_dialect = std::move(dialect);
     return {};
 }
 

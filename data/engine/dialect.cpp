@@ -5,6 +5,7 @@
 #include "sqlfailure.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -577,6 +578,12 @@ std::unique_ptr<Dialect> Dialect::forEngine(Engine engine)
     if (engine == Engine::PostgreSQL)
         return std::make_unique<PostgresDialect>();
     return std::make_unique<SqliteDialect>();
+}
+
+std::unique_ptr<Dialect> Dialect::forDatabase(const QSqlDatabase& database)
+{
+    const bool postgres = database.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    return forEngine(postgres ? Engine::PostgreSQL : Engine::SQLite);
 }
 
 QString Dialect::quoted(const QString& identifier) const

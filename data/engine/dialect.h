@@ -22,6 +22,8 @@ public:
     virtual ~Dialect() = default;
 
     static std::unique_ptr<Dialect> forEngine(Engine engine);
+    // The dialect of the engine an open database's driver talks to.
+    static std::unique_ptr<Dialect> forDatabase(const QSqlDatabase& database);
 
     virtual Engine engine() const = 0;
 

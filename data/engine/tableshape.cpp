@@ -3,9 +3,12 @@
 #include "connection.h"
 #include "dialect.h"
 #include "schema.h"
+#include "sqlfailure.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlIndex>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -125,4 +128,12 @@ Result<TableShape> TableShapes::read(Connection& connection, const QString& tabl
         shape.identity.columns << version;
     }
     return shape;
+}
+
+Result<QSqlRecord> TableShapes::describe(Connection& connection, const QString& table)
+{
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("select * from %1 where 1 = 0").arg(connection.dialect().quoted(table))))
+        return sqlFailure(query.lastError());
+    return query.record();
 }

@@ -3,6 +3,7 @@
 #include "columnkind.h"
 #include "dataerror.h"
 
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -69,4 +70,7 @@ namespace TableShapes {
 // that the engine's row identity; failing that its row version with every
 // column's value; failing that every column's value.
 Result<TableShape> read(Connection& connection, const QString& table);
+// The driver's description of the table's columns as a query hands them
+// out; no row is read.
+Result<QSqlRecord> describe(Connection& connection, const QString& table);
 }  // namespace TableShapes

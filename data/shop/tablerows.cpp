@@ -49,14 +49,6 @@ Outcome readRows(QSqlDatabase& database, const Dialect& dialect, const QString& 
 }
 }  // namespace
 
-Result<QSqlRecord> TableRows::describe(Connection& connection, const QString& table)
-{
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("select * from %1 where 1 = 0").arg(connection.dialect().quoted(table))))
-        return sqlFailure(query.lastError());
-    return query.record();
-}
-
 Result<qint64> TableRows::count(Connection& connection, const QString& table)
 {
     QSqlQuery query(connection.database());

@@ -4,7 +4,6 @@
 #include "dataerror.h"
 #include "fieldvalue.h"
 
-#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
@@ -13,7 +12,7 @@
 class Connection;
 
 // A table's rows as the copies between engines and the column check read
-// them: its columns as the driver describes them, its count of rows, every
+// them (TableShapes::describe gives their columns): its count of rows, every
 // row streamed with each value read as its column's kind, and a checksum
 // of a row's values.
 namespace TableRows {
@@ -22,8 +21,6 @@ struct Column {
     ColumnKind kind;
 };
 
-// The driver's description of the table's columns; no row is read.
-Result<QSqlRecord> describe(Connection& connection, const QString& table);
 Result<qint64> count(Connection& connection, const QString& table);
 
 // Every row of the table, the columns given in their order, read on a

@@ -222,7 +222,7 @@ void recreateOnServer()
     QSqlDatabase database = fixtureDatabase();
     runOn(database, QStringLiteral("DROP SCHEMA public CASCADE"));
     runOn(database, QStringLiteral("CREATE SCHEMA public"));
-    const Outcome installed = ShopSetup::installTables(database, Engine::PostgreSQL);
+    const Outcome installed = ShopSetup::installTables(database);
     if (!installed.ok())
         qFatal("test schema not installed: %s", qPrintable(installed.error().description));
 }

@@ -1,6 +1,7 @@
 #include "storecheck.h"
 
 #include "columncatalogue.h"
+#include "columnfit.h"
 #include "connection.h"
 #include "customertable.h"
 #include "dialect.h"
@@ -258,7 +259,7 @@ Outcome checkPasswordRow(Connection& connection, StoreCheckReport& report)
 Result<StoreCheckReport> StoreCheck::run(Connection& connection)
 {
     StoreCheckReport report;
-    const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::forEngine(connection.engine());
+    const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::of(connection.dialect());
     for (const TableSpec& spec : Schema::tables()) {
         TableStoreCheck table(connection, *catalogue, spec, report);
         if (const Outcome checked = table.run(); !checked.ok())

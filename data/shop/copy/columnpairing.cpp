@@ -1,14 +1,16 @@
 #include "columnpairing.h"
 
+#include "tableshape.h"
+
 #include <QSqlRecord>
 
 Result<std::vector<TableRows::Column>> ColumnPairing::pair(Connection& from, Connection& to, const QString& table,
                                                            const KindOf& kindOf)
 {
-    const Result<QSqlRecord> source = TableRows::describe(from, table);
+    const Result<QSqlRecord> source = TableShapes::describe(from, table);
     if (!source.ok())
         return source.error();
-    const Result<QSqlRecord> target = TableRows::describe(to, table);
+    const Result<QSqlRecord> target = TableShapes::describe(to, table);
     if (!target.ok())
         return target.error();
     std::vector<TableRows::Column> columns;

@@ -34,7 +34,7 @@ Outcome createEmbeddedTables(QSqlDatabase& database)
     if (!journal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return sqlFailure(journal.lastError());
     journal.finish();
-    return ShopSetup::installTables(database, Engine::SQLite);
+    return ShopSetup::installTables(database);
 }
 
 // A connection straight to the file, which must exist: the driver would
@@ -62,9 +62,9 @@ Outcome storeIntoFile(const QString& filePath, const QString& password, const QS
 }
 }  // namespace
 
-Outcome ShopSetup::installTables(QSqlDatabase& database, Engine engine)
+Outcome ShopSetup::installTables(QSqlDatabase& database)
 {
-    const QStringList statements = SchemaSteps::statements(SchemaSteps::ShopTables, *Dialect::forEngine(engine));
+    const QStringList statements = SchemaSteps::statements(SchemaSteps::ShopTables, *Dialect::forDatabase(database));
     TransactionGuard transaction(database);
     if (!transaction.begun())
         return transaction.error();

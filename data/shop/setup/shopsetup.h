@@ -2,7 +2,6 @@
 
 #include "dataerror.h"
 #include "embeddeddatabase.h"
-#include "schema.h"
 
 #include <QString>
 
@@ -15,8 +14,9 @@ namespace ShopSetup {
 // The log-on box takes at most this many characters.
 constexpr qsizetype MaxPasswordLength = 12;
 
-// Creates the four tables on an open database, in one transaction.
-Outcome installTables(QSqlDatabase& database, Engine engine);
+// Creates the four tables on an open database, in one transaction, as the
+// engine its driver talks to declares them.
+Outcome installTables(QSqlDatabase& database);
 
 // Creates the embedded database file with the shop's tables and no password,
 // in WAL journal mode through the SQLite ODBC driver (its name in the driver

@@ -2,16 +2,15 @@
 
 #include "columnkind.h"
 #include "dataerror.h"
-#include "schema.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 
 class Connection;
+class Dialect;
 
 // How the engine keeps a column's values, as far as the program's kinds of
 // value care: what it turns a written value into and what the driver hands
@@ -42,22 +41,22 @@ struct ColumnFacts {
     bool getsValueOfItsOwn() const { return !numbering.isEmpty() || !defaultValue.isEmpty(); }
 };
 
-// What SQLite and PostgreSQL keep in their catalogues about a table's
-// columns, how a sequence stands, and what the operator runs to mend a
-// column: read only, never changed here.
+// What the engine keeps in its catalogue about a table's columns, how a
+// sequence stands, and what the operator runs to mend a column: read only,
+// never changed here.
 class ColumnCatalogue {
 public:
     virtual ~ColumnCatalogue() = default;
 
-    static std::unique_ptr<ColumnCatalogue> forEngine(Engine engine);
+    // The catalogue of the dialect's engine, naming its declared types and
+    // statements; it reads through the dialect, which must outlive it.
+    static std::unique_ptr<ColumnCatalogue> of(const Dialect& dialect);
 
     // The table's columns in the engine's order; empty for a missing table.
     virtual Result<QList<ColumnFacts>> columns(Connection& connection, const QString& table) const = 0;
     // The number the sequence hands out next.
     virtual Result<qint64> nextNumber(Connection& connection, const QString& sequence) const = 0;
 
-    // The type the shop's own schema declares for a column of the kind.
-    virtual QString typeFor(ColumnKind kind) const = 0;
     // What makes the column numbered by the database, past its highest
     // number, and with makeKey also the table's key.
     virtual QString numberingRemedy(const QString& table, const QString& column, bool makeKey = false) const = 0;
@@ -70,9 +69,3 @@ public:
     // What declares the columns with the type of the kind.
     virtual QString typeRemedy(const QString& table, const QStringList& columns, ColumnKind kind) const = 0;
 };
-
-namespace ColumnFit {
-// Why a column kept so cannot hold the program's values of the kind, in a
-// few words ("reads whole numbers back as bytes"); nothing when it can.
-std::optional<QString> misfit(ColumnKind kind, ColumnStorage storage);
-}  // namespace ColumnFit
