@@ -310,10 +310,12 @@ const OrderAccount* frmDayBook::chosenOrElseAsk()
     return &*m_chosen;
 }
 
-void frmDayBook::afterAction(const Outcome& outcome)
+void frmDayBook::afterAction(const DayBook& book, const Outcome& outcome)
 {
     if (!outcome.ok())
         MessageSeam::showError(this, outcome.error());
+    else if (!book.notice().isEmpty())
+        MessageSeam::show(this, book.notice(), MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
     reload();
 }
 
@@ -331,7 +333,8 @@ void frmDayBook::lblReady_Click()
     Connection connection;
     if (!opened(connection))
         return;
-    afterAction(DayBook(connection).markReady(chosen->order.receiptNo, now().date()));
+    const DayBook book(connection);
+    afterAction(book, book.markReady(chosen->order.receiptNo, now().date()));
 }
 
 void frmDayBook::lblTakePayment_Click()
@@ -360,7 +363,8 @@ void frmDayBook::lblTakePayment_Click()
     Connection connection;
     if (!opened(connection))
         return;
-    afterAction(DayBook(connection).takePayment(chosen->order.receiptNo, amount, kind, now(), chosen->paid));
+    const DayBook book(connection);
+    afterAction(book, book.takePayment(chosen->order.receiptNo, amount, kind, now(), chosen->paid));
 }
 
 void frmDayBook::lblCollected_Click()
@@ -387,7 +391,8 @@ void frmDayBook::lblCollected_Click()
     Connection connection;
     if (!opened(connection))
         return;
-    afterAction(DayBook(connection).markCollected(receiptNo, now(), takeBalance, chosen->paid));
+    const DayBook book(connection);
+    afterAction(book, book.markCollected(receiptNo, now(), takeBalance, chosen->paid));
 }
 
 void frmDayBook::lblOpenOrder_Click()

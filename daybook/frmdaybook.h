@@ -87,9 +87,10 @@ private:
     bool opened(Connection& connection);
     // The chosen order, or a message to choose one.
     const OrderAccount* chosenOrElseAsk();
-    // Shows the action's failure, then reads everything again: whatever it
-    // was, the order may have changed.
-    void afterAction(const Outcome& outcome);
+    // Shows the action's failure, or what it has to say beside its success
+    // (stored although the database's answer was lost), then reads
+    // everything again: whatever it was, the order may have changed.
+    void afterAction(const DayBook& book, const Outcome& outcome);
     std::optional<QDate> typedDay() const;
     QDateTime now() const { return m_clock(); }
 

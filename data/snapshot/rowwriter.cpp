@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "lostanswer.h"
 #include "odbcblockreader.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
@@ -423,63 +424,51 @@ QString storedAfterAll(Asked asked)
 {
     switch (asked) {
     case Asked::Store:
-        return QStringLiteral("The database's answer to the store was lost on the way. The program asked it again: "
-                              "the new row is stored.");
+        return LostAnswer::stored(QStringLiteral("the store"), QStringLiteral("the new row is stored"));
     case Asked::Change:
-        return QStringLiteral("The database's answer to the store was lost on the way. The program asked it again: "
-                              "the change is stored.");
+        return LostAnswer::stored(QStringLiteral("the store"), QStringLiteral("the change is stored"));
     case Asked::Deletion:
         break;
     }
-    return QStringLiteral("The database's answer to the deletion was lost on the way. The program asked it again: "
-                          "the row is deleted.");
+    return LostAnswer::stored(QStringLiteral("the deletion"), QStringLiteral("the row is deleted"));
 }
 
-DataError notStoredAfterAll(const DataError& failure, Asked asked)
+DataError notStoredAfterAll(const LostAnswer& lost, Asked asked)
 {
-    const QString what = asked == Asked::Store    ? QStringLiteral("the new row was not stored; store it again.")
-                         : asked == Asked::Change ? QStringLiteral("the change was not stored; store it again.")
-                                                  : QStringLiteral("nothing was deleted.");
-    return DataError{failure.number,
-                     failure.description + QStringLiteral("\nThe program asked the database again: ") + what};
-}
-
-DataError notKnown(const DataError& failure)
-{
-    return DataError{failure.number,
-                     failure.description
-                         + QStringLiteral("\nThe database's answer was lost on the way and it cannot be asked again "
-                                          "now, so whether this was stored is not known. Close this screen and open "
-                                          "it again once the database can be reached, and look at the row before "
-                                          "storing it again.")};
+    return lost.notStored(asked == Asked::Store    ? QStringLiteral("the new row was not stored; store it again.")
+                          : asked == Asked::Change ? QStringLiteral("the change was not stored; store it again.")
+                                                   : QStringLiteral("nothing was deleted."));
 }
 }  // namespace
+
+LostAnswer RowWriter::lostAnswer(const Unanswered& unanswered) const
+{
+    return LostAnswer(m_connection, unanswered.failure,
+                      QStringLiteral("Close this screen and open it again once the database can be reached, and "
+                                     "look at the row before storing it again."));
+}
 
 // A commit went unanswered: the connection is opened again and the row looked
 // for by its identity (its key, or its row version checked with its values).
 // Rows found only by their values cannot be told from others alike.
 Result<std::vector<RowWriter::Row>> RowWriter::askAgain(const Unanswered& unanswered, const Row& row) const
 {
-    if (m_identity.kind == RowIdentity::Kind::AllColumns)
-        return notKnown(unanswered.failure);
-    m_connection.suspectLost();
-    if (const Outcome usable = m_connection.makeUsable(); !usable.ok())
-        return notKnown(unanswered.failure);
+    const LostAnswer lost = lostAnswer(unanswered);
+    if (m_identity.kind == RowIdentity::Kind::AllColumns || !lost.reconnect())
+        return lost.notKnown();
     Result<std::vector<Row>> found = readWhere(located(row));
     if (!found.ok())
-        return notKnown(unanswered.failure);
+        return lost.notKnown();
     return found;
 }
 
-// The new row's key (or row version) came back before the commit: it is
-// stored when a row holds it.
 Result<RowWriter::Row> RowWriter::afterLostInsert(const Unanswered& unanswered) const
 {
     const Result<std::vector<Row>> found = askAgain(unanswered, unanswered.row);
     if (!found.ok())
         return found.error();
     if (found.value().size() != 1)
-        return notStoredAfterAll(unanswered.failure, Asked::Store);
+        return notStoredAfterAll(lostAnswer(unanswered), Asked::Store);
     m_notice = storedAfterAll(Asked::Store);
     return found.value().front();
 }
@@ -507,9 +496,9 @@ Result<RowWriter::Row> RowWriter::afterLostUpdate(const Unanswered& unanswered, 
     }
     const Result<std::vector<Row>> unchanged = readWhere(located(asRead));
     if (!unchanged.ok())
-        return notKnown(unanswered.failure);
+        return lostAnswer(unanswered).notKnown();
     if (holds(unchanged.value(), asRead))
-        return notStoredAfterAll(unanswered.failure, Asked::Change);
+        return notStoredAfterAll(lostAnswer(unanswered), Asked::Change);
     return changedMeanwhile(Write::Update);
 }
 
@@ -523,6 +512,6 @@ Outcome RowWriter::afterLostDelete(const Unanswered& unanswered) const
         return {};
     }
     if (found.value().size() == 1 && found.value().front() == unanswered.row)
-        return notStoredAfterAll(unanswered.failure, Asked::Deletion);
+        return notStoredAfterAll(lostAnswer(unanswered), Asked::Deletion);
     return changedMeanwhile(Write::Delete);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class Connection;
+class LostAnswer;
 class QSqlQuery;
 struct TableSpec;
 
@@ -91,6 +92,7 @@ private:
     Result<Row> insertOnce(const Values& values, std::optional<Unanswered>& unanswered) const;
     Result<Row> updateOnce(const Row& asRead, const Values& values, std::optional<Unanswered>& unanswered) const;
     Outcome removeOnce(const Row& asRead, std::optional<Unanswered>& unanswered) const;
+    LostAnswer lostAnswer(const Unanswered& unanswered) const;
     Result<std::vector<Row>> askAgain(const Unanswered& unanswered, const Row& row) const;
     Result<Row> afterLostInsert(const Unanswered& unanswered) const;
     Result<Row> afterLostUpdate(const Unanswered& unanswered, const Row& asRead, const std::vector<int>& edited) const;

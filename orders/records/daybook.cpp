@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "fieldvalue.h"
+#include "lostanswer.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
@@ -23,6 +24,16 @@ const QString OrderColumns = QStringLiteral(
 DataError refused(const QString& why)
 {
     return DataError{ErrorNumber::InvalidArgument, why};
+}
+
+QString dayText(const QDate& day)
+{
+    return day.toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+QString timeShown(const QDateTime& at)
+{
+    return at.toLocalTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"));
 }
 
 // A query with its values bound as the dialect marks their kinds.
@@ -222,17 +233,74 @@ Outcome refuseCollected(const OrderAccount& account)
         return {};
     return refused(QStringLiteral("Receipt %1 was collected already, on %2.")
                        .arg(account.order.receiptNo)
-                       .arg(account.order.collectedAt->toLocalTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))));
+                       .arg(timeShown(*account.order.collectedAt)));
 }
 
-Outcome storePayment(Connection& connection, qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at)
+// The payment stored, and its id, by which it is told from any other of the
+// same amount (payment_id is the day book's own numbered key; on SQLite the
+// table's row number).
+Result<qint64> storePayment(Connection& connection, qint64 receiptNo, Amount amount, PaymentKind kind,
+                            const QDateTime& at)
 {
     const FieldValue value = FieldValue::amount(amount);
     if (const Outcome exact = connection.dialect().keepsExactly(value); !exact.ok())
-        return exact;
-    Statement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind) values (@, @, @, @)"));
+        return exact.error();
+    const bool returnsId = connection.dialect().capabilities().returnsStoredRows;
+    Statement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind) values (@, @, @, @)")
+                                     + (returnsId ? QStringLiteral(" returning payment_id") : QString()));
     insert.bind(whole(receiptNo)).bind(text(DayBook::timeText(at))).bind(value).bind(text(DayBook::kindName(kind)));
-    return insert.run();
+    if (const Outcome ran = insert.run(); !ran.ok())
+        return ran.error();
+    if (!returnsId) {
+        insert.query().finish();
+        return connection.dialect().lastInsertedRowId(connection.database());
+    }
+    if (!insert.query().next())
+        return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The payment was not stored.")};
+    const qint64 id = insert.query().value(0).toLongLong();
+    insert.query().finish();
+    return id;
+}
+
+// Whether the payment of this id is the one written.
+Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, Amount amount, PaymentKind kind,
+                          const QDateTime& at)
+{
+    Statement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+                                                   "where p.payment_id = @")
+                                        .arg(PaymentColumns));
+    statement.bind(whole(id));
+    const Result<QList<Payment>> found = paymentsOf(statement);
+    if (!found.ok())
+        return found.error();
+    if (found.value().size() != 1)
+        return false;
+    const Payment& payment = found.value().front();
+    return payment.receiptNo == receiptNo && payment.amount == amount && payment.kind == kind
+           && DayBook::timeText(payment.paidAt) == DayBook::timeText(at);
+}
+
+// The order's status as stored, whether the order still exists or not;
+// none when it has no status.
+Result<std::optional<DayBookOrder>> statusOf(Connection& connection, qint64 receiptNo)
+{
+    Statement statement(connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+                                                   "where s.receipt_no = @")
+                                        .arg(OrderColumns));
+    statement.bind(whole(receiptNo));
+    const Result<QList<DayBookOrder>> found = ordersOf(statement);
+    if (!found.ok())
+        return found.error();
+    if (found.value().isEmpty())
+        return std::optional<DayBookOrder>();
+    return std::optional<DayBookOrder>(found.value().front());
+}
+
+QString paymentText(qint64 receiptNo, Amount amount, PaymentKind kind)
+{
+    return QStringLiteral("the %1 of Rs.%2 on receipt %3")
+        .arg(kind == PaymentKind::Refund ? QStringLiteral("refund") : QStringLiteral("payment"), amount.toText())
+        .arg(receiptNo);
 }
 
 Outcome storeStatus(Connection& connection, const OrderAccount& account, const QString& column, const FieldValue& value)
@@ -443,10 +511,17 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
 }
 
 namespace {
+// An action whose commit went unanswered: the failure, and the order's
+// account as the action found it.
+struct Unanswered {
+    DataError failure;
+    OrderAccount held;
+};
+
 // Runs an action on an order inside one write transaction that holds the
 // order's row, committed only when the action succeeds.
-Outcome withHeldOrder(Connection& connection, qint64 receiptNo,
-                      const std::function<Outcome(const OrderAccount&)>& action)
+Outcome actOnHeldOrder(Connection& connection, qint64 receiptNo, const std::function<Outcome(const OrderAccount&)>& action,
+                       std::optional<Unanswered>& unanswered)
 {
     TransactionGuard transaction(connection);
     if (!transaction.begun())
@@ -456,46 +531,144 @@ Outcome withHeldOrder(Connection& connection, qint64 receiptNo,
         return account.error();
     if (const Outcome done = action(account.value()); !done.ok())
         return done;
-    return transaction.commit();
+    const Outcome committed = transaction.commit();
+    if (!committed.ok() && transaction.answerLost())
+        unanswered = Unanswered{committed.error(), account.value()};
+    return committed;
+}
+
+// Asked on the connection opened again after a lost answer: the notice when
+// the action is found stored, else why not.
+using AskAgain = std::function<Result<QString>(const LostAnswer& lost, const OrderAccount& held)>;
+
+// actOnHeldOrder, and when its commit goes unanswered, the database asked
+// whether the action is stored.
+Outcome withHeldOrder(Connection& connection, qint64 receiptNo, const std::function<Outcome(const OrderAccount&)>& action,
+                      const AskAgain& askAgain, QString& notice)
+{
+    notice.clear();
+    std::optional<Unanswered> unanswered;
+    const Outcome done = actOnHeldOrder(connection, receiptNo, action, unanswered);
+    if (!unanswered)
+        return done;
+    const LostAnswer lost(connection, unanswered->failure,
+                          QStringLiteral("Look at the order once the database can be reached, before taking the "
+                                         "payment or marking the order again."));
+    if (!lost.reconnect())
+        return lost.notKnown();
+    const Result<QString> found = askAgain(lost, unanswered->held);
+    if (!found.ok())
+        return found.error();
+    notice = found.value();
+    return {};
+}
+
+// A status found neither as written nor as the action found it.
+DataError changedMeanwhileAfterAll(const LostAnswer& lost, qint64 receiptNo)
+{
+    return lost.notStored(QStringLiteral("another counter changed the status of receipt %1 meanwhile; look at the "
+                                         "order again.")
+                              .arg(receiptNo));
 }
 }  // namespace
 
 Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
 {
-    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
-        if (const Outcome collected = refuseCollected(account); !collected.ok())
-            return collected;
-        return storeStatus(m_connection, account, QStringLiteral("ready_on"), FieldValue::date(day));
-    });
+    const auto askAgain = [&](const LostAnswer& lost, const OrderAccount& held) -> Result<QString> {
+        const Result<std::optional<DayBookOrder>> status = statusOf(m_connection, receiptNo);
+        if (!status.ok())
+            return lost.notKnown();
+        const std::optional<QDate> readyOn = status.value() ? status.value()->readyOn : std::nullopt;
+        if (readyOn == day)
+            return LostAnswer::stored(QStringLiteral("the status Ready"),
+                                      QStringLiteral("receipt %1 is marked ready on %2").arg(receiptNo).arg(dayText(day)));
+        if (readyOn != held.order.readyOn)
+            return changedMeanwhileAfterAll(lost, receiptNo);
+        return lost.notStored(QStringLiteral("receipt %1 was not marked ready; mark it again.").arg(receiptNo));
+    };
+    return withHeldOrder(
+        m_connection, receiptNo,
+        [&](const OrderAccount& account) -> Outcome {
+            if (const Outcome collected = refuseCollected(account); !collected.ok())
+                return collected;
+            return storeStatus(m_connection, account, QStringLiteral("ready_on"), FieldValue::date(day));
+        },
+        askAgain, m_notice);
 }
 
 Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const
 {
+    m_notice.clear();
     if (amount <= Amount())
         return refused(QStringLiteral("A payment is an amount above 0; a refund is taken as a payment of the kind refund."));
-    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
-        if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
-            return changed;
-        if (kind == PaymentKind::Refund && amount > account.paid)
-            return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
-                               .arg(amount.toText(), account.paid.toText())
-                               .arg(receiptNo));
-        return storePayment(m_connection, receiptNo, amount, kind, at);
-    });
+    qint64 paymentId = 0;
+    const auto askAgain = [&](const LostAnswer& lost, const OrderAccount&) -> Result<QString> {
+        const Result<bool> stored = holdsPayment(m_connection, paymentId, receiptNo, amount, kind, at);
+        if (!stored.ok())
+            return lost.notKnown();
+        const QString payment = paymentText(receiptNo, amount, kind);
+        if (stored.value())
+            return LostAnswer::stored(QStringLiteral("the payment"),
+                                      payment + (kind == PaymentKind::Refund ? QStringLiteral(" is stored, so it must not be paid out again")
+                                                                             : QStringLiteral(" is stored, so it must not be taken again")));
+        return lost.notStored(payment + QStringLiteral(" was not stored; take it again."));
+    };
+    return withHeldOrder(
+        m_connection, receiptNo,
+        [&](const OrderAccount& account) -> Outcome {
+            if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
+                return changed;
+            if (kind == PaymentKind::Refund && amount > account.paid)
+                return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
+                                   .arg(amount.toText(), account.paid.toText())
+                                   .arg(receiptNo));
+            const Result<qint64> stored = storePayment(m_connection, receiptNo, amount, kind, at);
+            if (!stored.ok())
+                return stored.error();
+            paymentId = stored.value();
+            return {};
+        },
+        askAgain, m_notice);
 }
 
 Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const
 {
-    return withHeldOrder(m_connection, receiptNo, [&](const OrderAccount& account) -> Outcome {
-        if (const Outcome collected = refuseCollected(account); !collected.ok())
-            return collected;
-        if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
-            return changed;
-        const std::optional<Amount> due = account.balanceDue;
-        if (takeBalance && due && *due > Amount()) {
-            if (const Outcome paid = storePayment(m_connection, receiptNo, *due, PaymentKind::Balance, at); !paid.ok())
-                return paid;
+    std::optional<Amount> balanceTaken;
+    // The balance is taken in the same transaction: stored with the status or not at all.
+    const auto askAgain = [&](const LostAnswer& lost, const OrderAccount&) -> Result<QString> {
+        const Result<std::optional<DayBookOrder>> status = statusOf(m_connection, receiptNo);
+        if (!status.ok())
+            return lost.notKnown();
+        const std::optional<QDateTime> collectedAt = status.value() ? status.value()->collectedAt : std::nullopt;
+        if (collectedAt && timeText(*collectedAt) == timeText(at)) {
+            QString found = QStringLiteral("receipt %1 is marked collected at %2").arg(receiptNo).arg(timeShown(at));
+            if (balanceTaken)
+                found += QStringLiteral(", with the balance of Rs.%1 taken, so it must not be taken again")
+                             .arg(balanceTaken->toText());
+            return LostAnswer::stored(QStringLiteral("the status Collected"), found);
         }
-        return storeStatus(m_connection, account, QStringLiteral("collected_at"), FieldValue::text(timeText(at)));
-    });
+        if (collectedAt)
+            return changedMeanwhileAfterAll(lost, receiptNo);
+        QString found = QStringLiteral("receipt %1 was not marked collected").arg(receiptNo);
+        if (balanceTaken)
+            found += QStringLiteral(" and the balance of Rs.%1 was not taken").arg(balanceTaken->toText());
+        return lost.notStored(found + QStringLiteral("; mark it again."));
+    };
+    return withHeldOrder(
+        m_connection, receiptNo,
+        [&](const OrderAccount& account) -> Outcome {
+            if (const Outcome collected = refuseCollected(account); !collected.ok())
+                return collected;
+            if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
+                return changed;
+            const std::optional<Amount> due = account.balanceDue;
+            if (takeBalance && due && *due > Amount()) {
+                if (const Result<qint64> paid = storePayment(m_connection, receiptNo, *due, PaymentKind::Balance, at);
+                    !paid.ok())
+                    return paid.error();
+                balanceTaken = *due;
+            }
+            return storeStatus(m_connection, account, QStringLiteral("collected_at"), FieldValue::text(timeText(at)));
+        },
+        askAgain, m_notice);
 }

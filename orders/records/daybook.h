@@ -77,7 +77,9 @@ struct OrderAccount {
 // times are stored in UTC. Every action is one write transaction that holds
 // the order's row, and refuses when what the operator saw (the amount paid)
 // has changed meanwhile at another counter, so that no payment is doubled
-// and no status lost.
+// and no status lost. An action whose commit goes unanswered asks the
+// database again whether it is stored (LostAnswer), and succeeds with a
+// notice when it is.
 class DayBook {
 public:
     explicit DayBook(Connection& connection) : m_connection(connection) {}
@@ -107,7 +109,11 @@ public:
     // Marks the order collected; with takeBalance, the balance due is taken
     // as a payment first, in the same transaction.
     Outcome markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const;
+    // What the last action has to say beside its success; empty but after a
+    // commit whose answer was lost and that was found stored.
+    const QString& notice() const { return m_notice; }
 
 private:
     Connection& m_connection;
+    mutable QString m_notice;
 };
