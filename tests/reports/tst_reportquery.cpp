@@ -302,7 +302,8 @@ void ReportQueryTest::columnIsReadInAnyLetterCase()
     KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
     const Result<ReportRows> read = ReportQuery::read(connection, query, nullptr);
     KELMORA_VERIFY_OK(read);
-    QCOMPARE(read.value().statement.sql, sql);
+    // The statements' one parameter is a text's.
+    QCOMPARE(read.value().statement.sql, sql.replace(u'?', connection.dialect().parameter(ColumnKind::Text)));
     QStringList names;
     for (std::size_t row = 0; row < read.value().size(); ++row)
         names << read.value().value(row, 0).toTextOrEmpty();
@@ -320,7 +321,8 @@ void ReportQueryTest::columnSpeltWithCapitalsInTheDatabaseIsRead()
     const Result<ReportRows> read =
         ReportQuery::read(connection, QStringLiteral("select emp_name from emp where emp.EMP_NAME = 'Khalid'"), nullptr);
     KELMORA_VERIFY_OK(read);
-    QCOMPARE(read.value().statement.sql, QStringLiteral("SELECT \"Emp_Name\" FROM \"emp\" WHERE \"Emp_Name\" = ?"));
+    QCOMPARE(read.value().statement.sql, QStringLiteral("SELECT \"Emp_Name\" FROM \"emp\" WHERE \"Emp_Name\" = ")
+                                             + connection.dialect().parameter(ColumnKind::Text));
     QCOMPARE(int(read.value().size()), 1);
     QCOMPARE(read.value().value(0, 0).toTextOrEmpty(), QStringLiteral("Khalid"));
 }
