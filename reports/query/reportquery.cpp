@@ -380,16 +380,25 @@ Result<QString> ReportQuery::condition(const Dialect& dialect, const QString& ta
 
 Result<BoundStatement> ReportQuery::build(Connection& connection, const QString& query, const SelectionNode* selection)
 {
-    Result<BoundStatement> translated = ReportQueryGrammar::translate(query, connection.dialect());
+    // The table is described once, for the query's columns and the selection's.
+    std::optional<TableDescription> described;
+    const auto describe = [&](const QString& table) -> Result<QStringList> {
+        described = columnsOf(connection.database(), table);
+        if (described->names.isEmpty())
+            return DataError{ErrorNumber::UnknownColumn, QStringLiteral("The database has no table %1.").arg(table)};
+        return described->names;
+    };
+    Result<BoundStatement> translated = ReportQueryGrammar::translate(query, connection.dialect(), describe);
     if (!translated.ok() || !selection)
         return translated;
     BoundStatement statement = translated.value();
-    const TableDescription columns = columnsOf(connection.database(), statement.table);
-    if (columns.names.isEmpty())
-        return DataError{ErrorNumber::UnknownColumn, QStringLiteral("The database has no table %1.").arg(statement.table)};
+    if (!described) {
+        if (const Result<QStringList> columns = describe(statement.table); !columns.ok())
+            return columns.error();
+    }
     // The selection's parameters follow the query's own.
     const Result<QString> condition =
-        ReportQuery::condition(connection.dialect(), statement.table, columns, *selection, statement.binds);
+        ReportQuery::condition(connection.dialect(), statement.table, *described, *selection, statement.binds);
     if (!condition.ok())
         return condition.error();
     statement.sql = QStringLiteral("select * from (%1) report_rows where %2").arg(statement.sql, condition.value());

@@ -104,7 +104,9 @@ std::optional<std::pair<Amount, Amount>> amountNeighbours(const QString& number)
 
 // Turns a report query into a statement. The query is read by the report
 // query grammar (reportquerygrammar.h), which refuses every other form: its
-// #MM/DD/YYYY# dates and 'quoted texts' become bound parameters. The
+// #MM/DD/YYYY# dates and 'quoted texts' become bound parameters, and every
+// column it names must be one of its table's, as the database describes the
+// table (read once for the query and the selection). The
 // selection, when given, narrows the query's rows: its fields
 // must name the query's table and one of that table's columns, as the
 // database describes it; a text is compared with text columns only, a date

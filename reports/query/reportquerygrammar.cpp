@@ -51,6 +51,11 @@ QString asciiLower(const QString& text)
 
 using Token = ReportQueryToken;
 
+DataError refusedQuery(const QString& problem, qint64 number = ReportQueryError::QueryRefused)
+{
+    return DataError{number, QStringLiteral("The report query cannot be used: %1.").arg(problem)};
+}
+
 // Recursive descent over the tokens, writing the engine's statement as it
 // goes: each accepted token becomes its own fixed spelling, a quoted name or
 // a parameter, never the text as written.
@@ -59,6 +64,9 @@ public:
     Parser(QList<Token> tokens, const Dialect& dialect) : m_tokens(std::move(tokens)), m_dialect(dialect) {}
 
     bool query();
+    // Each column the query names, as the table spells it; false when the
+    // table lacks one, or the table's columns cannot be learned.
+    Outcome resolveColumns(const ReportQueryGrammar::ColumnLookup& lookup);
     const QString& problem() const { return m_problem; }
     BoundStatement statement() const;
 
@@ -109,6 +117,18 @@ private:
     QVariantList m_binds;
     QString m_table;
     std::vector<std::pair<QString, qsizetype>> m_qualifiers;  // a column's table as written, and where
+    // A column as the query names it: where it stands in the statement and
+    // in the query, and whether a name the select list gives may stand there.
+    struct ColumnUse {
+        qsizetype sqlAt;
+        QString name;  // as an engine reads it: a bare name in lower case
+        QString written;
+        qsizetype at;
+        bool mayBeValueName;
+    };
+    std::vector<ColumnUse> m_columnUses;
+    QStringList m_valueNames;  // the select list's "as" names, as sent
+    bool m_inSelectList = false;
     QString m_problem;
 };
 
@@ -212,6 +232,8 @@ bool Parser::columns()
             return refuse(QStringLiteral("\"*\" stands for every column, and no other may follow it"));
         return true;
     }
+    // Neither engine lets a value of the select list name another.
+    m_inSelectList = true;
     while (true) {
         if (!orPart())
             return false;
@@ -222,12 +244,15 @@ bool Parser::columns()
         }
         if (isName()) {
             const bool bare = current().kind == Token::Kind::Word;
-            take(m_dialect.quoted(bare ? asciiLower(current().text) : current().text));
+            m_valueNames << (bare ? asciiLower(current().text) : current().text);
+            take(m_dialect.quoted(m_valueNames.back()));
         }
         if (!isSymbol(","))
-            return true;
+            break;
         take(QStringLiteral(","));
     }
+    m_inSelectList = false;
+    return true;
 }
 
 bool Parser::table()
@@ -506,18 +531,65 @@ bool Parser::columnName()
         ++m_at;
     }
     const bool bare = column.kind == Token::Kind::Word;
-    m_sql << m_dialect.quoted(bare ? asciiLower(column.text) : column.text);
+    const QString name = bare ? asciiLower(column.text) : column.text;
+    m_columnUses.push_back(ColumnUse{m_sql.size(), name, column.text, column.at, !m_inSelectList});
+    m_sql << m_dialect.quoted(name);
     return true;
+}
+
+// The engine is never left to decide what a name means: SQLite reads a
+// quoted name that is no column as a text, which prints the name on every
+// row and compares the name, not the column. A name that differs from a
+// column's in letter case only names that column on either engine, as a
+// selection's field does: it is written as the table spells it, so that
+// PostgreSQL, where a quoted name's case counts, reads what SQLite reads.
+Outcome Parser::resolveColumns(const ReportQueryGrammar::ColumnLookup& lookup)
+{
+    if (m_columnUses.empty())
+        return {};
+    const Result<QStringList> columns = lookup(m_table);
+    if (!columns.ok())
+        return columns.error();
+    const auto alikeIn = [](const QStringList& names, const QString& name) {
+        QStringList alike;
+        for (const QString& candidate : names) {
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                alike << candidate;
+        }
+        return alike;
+    };
+    for (const ColumnUse& use : m_columnUses) {
+        if (columns.value().contains(use.name))
+            continue;
+        if (use.mayBeValueName) {
+            if (m_valueNames.contains(use.name))
+                continue;
+            if (const QStringList named = alikeIn(m_valueNames, use.name); !named.isEmpty()) {
+                m_sql[use.sqlAt] = m_dialect.quoted(named.front());
+                continue;
+            }
+        }
+        const QStringList alike = alikeIn(columns.value(), use.name);
+        if (alike.size() == 1) {
+            m_sql[use.sqlAt] = m_dialect.quoted(alike.front());
+            continue;
+        }
+        if (alike.isEmpty())
+            return refusedQuery(
+                QStringLiteral("at character %1, the table %2 has no column %3").arg(use.at).arg(m_table, use.written),
+                ErrorNumber::UnknownColumn);
+        return refusedQuery(QStringLiteral("at character %1, %2 may be the column %3 of the table %4; written in double "
+                                           "quotes as the table spells it, it names one")
+                                .arg(use.at)
+                                .arg(use.written, alike.join(QStringLiteral(" or ")), m_table),
+                            ErrorNumber::UnknownColumn);
+    }
+    return {};
 }
 
 BoundStatement Parser::statement() const
 {
     return BoundStatement{m_sql.join(u' '), m_binds, m_table};
-}
-
-DataError refusedQuery(const QString& problem)
-{
-    return DataError{ReportQueryError::QueryRefused, QStringLiteral("The report query cannot be used: %1.").arg(problem)};
 }
 
 }  // namespace
@@ -530,7 +602,8 @@ QStringList ReportQueryGrammar::functions()
     return names;
 }
 
-Result<BoundStatement> ReportQueryGrammar::translate(const QString& query, const Dialect& dialect)
+Result<BoundStatement> ReportQueryGrammar::translate(const QString& query, const Dialect& dialect,
+                                                    const ColumnLookup& columns)
 {
     QList<Token> tokens;
     QString problem;
@@ -541,5 +614,7 @@ Result<BoundStatement> ReportQueryGrammar::translate(const QString& query, const
     Parser parser(std::move(tokens), dialect);
     if (!parser.query())
         return refusedQuery(parser.problem());
+    if (const Outcome resolved = parser.resolveColumns(columns); !resolved.ok())
+        return resolved.error();
     return parser.statement();
 }

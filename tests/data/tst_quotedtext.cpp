@@ -1,7 +1,7 @@
-#include "connection.h"
+#include "dialect.h"
 #include "filterparser.h"
 #include "quotedtext.h"
-#include "reportquery.h"
+#include "reportquerygrammar.h"
 #include "selectionformula.h"
 #include "testdatabase.h"
 
@@ -15,6 +15,12 @@ class QuotedTextTest : public QObject {
     Q_OBJECT
 
 private:
+    static std::unique_ptr<Dialect> sqlite() { return Dialect::forEngine(Engine::SQLite); }
+    static Result<QStringList> customerColumns(const QString&)
+    {
+        return QStringList{QStringLiteral("cust_name"), QStringLiteral("order_date")};
+    }
+
     static void addTexts()
     {
         QTest::addColumn<QString>("text");
@@ -95,9 +101,8 @@ private slots:
         QCOMPARE(formula.value()->text, text);
         QCOMPARE(SelectionFormula::text(*formula.value()), QStringLiteral("{customer.cust_name} = ") + literal);
 
-        Connection unopened;
-        const Result<BoundStatement> query =
-            ReportQuery::build(unopened, QStringLiteral("select * from customer where cust_name = ") + literal, nullptr);
+        const Result<BoundStatement> query = ReportQueryGrammar::translate(
+            QStringLiteral("select * from customer where cust_name = ") + literal, *sqlite(), customerColumns);
         KELMORA_VERIFY_OK(query);
         QCOMPARE(query.value().binds.size(), 1);
         QCOMPARE(query.value().binds[0].toString(), text);
@@ -117,9 +122,8 @@ private slots:
         KELMORA_VERIFY_OK(formula);
         QCOMPARE(formula.value()->date, date);
 
-        Connection unopened;
-        const Result<BoundStatement> query = ReportQuery::build(
-            unopened, QStringLiteral("select * from customer where order_date = ") + literal, nullptr);
+        const Result<BoundStatement> query = ReportQueryGrammar::translate(
+            QStringLiteral("select * from customer where order_date = ") + literal, *sqlite(), customerColumns);
         KELMORA_VERIFY_OK(query);
         QCOMPARE(query.value().binds.size(), 1);
         QCOMPARE(query.value().binds[0].toDate(), date);

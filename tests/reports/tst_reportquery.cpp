@@ -44,6 +44,12 @@ private slots:
     void acceptedQueryReadsItsRows();
     void refusedQuerySaysWhereAndWhy_data();
     void refusedQuerySaysWhereAndWhy();
+    void misspeltColumnIsRefusedBeforeItRuns_data();
+    void misspeltColumnIsRefusedBeforeItRuns();
+    void columnIsReadInAnyLetterCase_data();
+    void columnIsReadInAnyLetterCase();
+    void columnSpeltWithCapitalsInTheDatabaseIsRead();
+    void columnsApartByLetterCaseOnlyAreToldByTheQuotedName();
     void statementHoldsQuotedNamesAndParametersOnly();
     void queryAtTheDepthLimitRuns();
     void connectionLoadsNoExtension();
@@ -198,13 +204,161 @@ void ReportQueryTest::refusedQuerySaysWhereAndWhy()
     QCOMPARE(TestDatabase::count(QStringLiteral("emp")), 2);
 }
 
+// SQLite reads a quoted name that is no column as a text: unchecked, a
+// misspelt column printed its own name on every row and compared it in a
+// condition. Wherever it stands, it is refused before anything runs, and
+// alike on PostgreSQL, with or without a selection.
+void ReportQueryTest::misspeltColumnIsRefusedBeforeItRuns_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("name");
+    const struct {
+        const char* name;
+        const char* query;
+        int at;
+        const char* table;
+        const char* column;
+    } cases[] = {
+        {"quoted in the select list", "select \"emp_nme\" from \"emp\"", 8, "emp", "emp_nme"},
+        {"bare in the select list", "select emp_id, Emp_Nme from emp", 16, "emp", "Emp_Nme"},
+        {"inside an expression", "select salary + overtme as net from emp", 17, "emp", "overtme"},
+        {"a function's value", "select lower(emp_nme) from emp", 14, "emp", "emp_nme"},
+        {"the select list's own name within it", "select salary as net, net + 1 from emp", 23, "emp", "net"},
+        {"compared, quoted", "select * from emp where \"emp_nme\" <> 'x'", 25, "emp", "emp_nme"},
+        {"compared, with its table", "select * from emp where emp.emp_nme = 'x'", 29, "emp", "emp_nme"},
+        {"in a list", "select * from emp where emp_id in (1, emp_idd)", 39, "emp", "emp_idd"},
+        {"between's upper end", "select * from emp where salary between 1 and salry", 46, "emp", "salry"},
+        {"like's pattern", "select * from emp where emp_name like emp_nme", 39, "emp", "emp_nme"},
+        {"is null", "select * from emp where overtme is null", 25, "emp", "overtme"},
+        {"under not", "select * from emp where not attendence = 1", 29, "emp", "attendence"},
+        {"a truth value SQL does not have", "select * from emp where emp_id = true", 34, "emp", "true"},
+        {"another table's column", "select * from emp where cust_name = 'Ali'", 25, "emp", "cust_name"},
+        {"order by", "select * from emp order by emp_nme", 28, "emp", "emp_nme"},
+        {"order by an expression", "select * from emp order by salary * attendence desc", 37, "emp", "attendence"},
+        {"order by a function", "select emp_name from emp order by coalesce(overtme, 0)", 44, "emp", "overtme"},
+        {"with the order's table", "select * from customer where customer.receipt = 1", 39, "customer", "receipt"},
+    };
+    for (const auto& row : cases)
+        QTest::newRow(row.name) << QString::fromUtf8(row.query) << row.at << QString::fromUtf8(row.table)
+                                << QString::fromUtf8(row.column);
+}
+
+void ReportQueryTest::misspeltColumnIsRefusedBeforeItRuns()
+{
+    QFETCH(QString, query);
+    QFETCH(int, at);
+    QFETCH(QString, table);
+    QFETCH(QString, name);
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    SelectionNode everyRow;
+    everyRow.table = table;
+    everyRow.column = table == QLatin1String("emp") ? QStringLiteral("emp_id") : QStringLiteral("receipt_no");
+    everyRow.op = SelectionNode::Operator::Greater;
+    everyRow.literalKind = SelectionNode::LiteralKind::Number;
+    everyRow.text = QStringLiteral("0");
+    const SelectionNode* const selections[] = {nullptr, &everyRow};
+    for (const SelectionNode* selection : selections) {
+        const Result<ReportRows> read = ReportQuery::read(connection, query, selection);
+        QVERIFY2(!read.ok(), qPrintable(read.ok() ? read.value().statement.sql : QString()));
+        QCOMPARE(read.error().number, ErrorNumber::UnknownColumn);
+        QCOMPARE(read.error().description,
+                 QStringLiteral("The report query cannot be used: at character %1, the table %2 has no column %3.")
+                     .arg(at)
+                     .arg(table, name));
+    }
+}
+
+// A column named in other letters' case is the column, on either engine,
+// and the engine is sent the table's spelling; the select list's own names
+// likewise.
+void ReportQueryTest::columnIsReadInAnyLetterCase_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("values");
+    const QStringList ascending{QStringLiteral("Khalid"), QStringLiteral("Sameer")};
+    const QStringList descending{QStringLiteral("Sameer"), QStringLiteral("Khalid")};
+    QTest::newRow("as the table spells it") << "select \"emp_name\" from \"emp\" order by emp_name"
+                                            << "SELECT \"emp_name\" FROM \"emp\" ORDER BY \"emp_name\"" << ascending;
+    QTest::newRow("quoted in capitals") << "select \"EMP_NAME\" from emp order by \"Emp_Name\" desc"
+                                        << "SELECT \"emp_name\" FROM \"emp\" ORDER BY \"emp_name\" DESC" << descending;
+    QTest::newRow("compared in capitals") << "select emp_name from emp where \"EMP_NAME\" <> 'Khalid'"
+                                          << "SELECT \"emp_name\" FROM \"emp\" WHERE \"emp_name\" <> ?"
+                                          << QStringList{QStringLiteral("Sameer")};
+    QTest::newRow("the select list's name in another case")
+        << "select emp_name as \"Name\" from emp order by NAME desc"
+        << "SELECT \"emp_name\" AS \"Name\" FROM \"emp\" ORDER BY \"Name\" DESC" << descending;
+}
+
+void ReportQueryTest::columnIsReadInAnyLetterCase()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, values);
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    const Result<ReportRows> read = ReportQuery::read(connection, query, nullptr);
+    KELMORA_VERIFY_OK(read);
+    // The statements' one parameter is a text's.
+    QCOMPARE(read.value().statement.sql, sql.replace(u'?', connection.dialect().parameter(ColumnKind::Text)));
+    QStringList names;
+    for (std::size_t row = 0; row < read.value().size(); ++row)
+        names << read.value().value(row, 0).toTextOrEmpty();
+    QCOMPARE(names, values);
+}
+
+// A shop database made elsewhere may spell its columns with capitals: on
+// PostgreSQL a quoted name's case counts, and a report written as for
+// SQLite reads the column all the same.
+void ReportQueryTest::columnSpeltWithCapitalsInTheDatabaseIsRead()
+{
+    TestDatabase::exec(QStringLiteral("ALTER TABLE emp RENAME COLUMN emp_name TO \"Emp_Name\""));
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    const Result<ReportRows> read =
+        ReportQuery::read(connection, QStringLiteral("select emp_name from emp where emp.EMP_NAME = 'Khalid'"), nullptr);
+    KELMORA_VERIFY_OK(read);
+    QCOMPARE(read.value().statement.sql, QStringLiteral("SELECT \"Emp_Name\" FROM \"emp\" WHERE \"Emp_Name\" = ")
+                                             + connection.dialect().parameter(ColumnKind::Text));
+    QCOMPARE(int(read.value().size()), 1);
+    QCOMPARE(read.value().value(0, 0).toTextOrEmpty(), QStringLiteral("Khalid"));
+}
+
+void ReportQueryTest::columnsApartByLetterCaseOnlyAreToldByTheQuotedName()
+{
+    if (TestDatabase::engine() == Engine::SQLite)
+        QSKIP("SQLite keeps no two columns whose names differ in letter case only");
+    TestDatabase::exec(QStringLiteral("ALTER TABLE emp ADD COLUMN \"EMP_NAME\" varchar(40)"));
+    TestDatabase::exec(QStringLiteral("UPDATE emp SET \"EMP_NAME\" = 'other'"));
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    for (const char* query : {"select emp_name from emp order by emp_name", "select \"EMP_NAME\" from emp"}) {
+        const Result<ReportRows> read = ReportQuery::read(connection, QLatin1String(query), nullptr);
+        KELMORA_VERIFY_OK(read);
+        QCOMPARE(read.value().value(0, 0).toTextOrEmpty(),
+                 QLatin1String(query).contains(u'"') ? QStringLiteral("other") : QStringLiteral("Khalid"));
+    }
+    const Result<ReportRows> read = ReportQuery::read(connection, QStringLiteral("select \"Emp_Name\" from emp"), nullptr);
+    QVERIFY(!read.ok());
+    QCOMPARE(read.error().number, ErrorNumber::UnknownColumn);
+    QCOMPARE(read.error().description,
+             QStringLiteral("The report query cannot be used: at character 8, Emp_Name may be the column emp_name or "
+                            "EMP_NAME of the table emp; written in double quotes as the table spells it, it names one."));
+}
+
 void ReportQueryTest::statementHoldsQuotedNamesAndParametersOnly()
 {
     const auto dialect = Dialect::forEngine(Engine::SQLite);
+    const auto columns = [](const QString&) -> Result<QStringList> {
+        return QStringList{"emp_name", "salary", "overtime", "Odd \"Name\"", "date"};
+    };
     const Result<BoundStatement> statement = ReportQueryGrammar::translate(
         QStringLiteral("select Emp_Name, salary+overtime as Net, \"Odd \"\"Name\"\"\" from EMP where emp.emp_name "
                        "like 'A''%' and date between #01/01/2001# and #12/31/2001# order by emp_name desc"),
-        *dialect);
+        *dialect, columns);
     KELMORA_VERIFY_OK(statement);
     QCOMPARE(statement.value().sql,
              QStringLiteral("SELECT \"emp_name\" , \"salary\" + \"overtime\" AS \"net\" , \"Odd \"\"Name\"\"\" FROM \"emp\" "
