@@ -12,6 +12,7 @@
 #include "trialnumbering.h"
 #include "valueconversion.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
@@ -19,6 +20,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -95,6 +97,30 @@ QList<Written> paymentOf(qint64 receipt, const TableShape& shape)
     }
     return present;
 }
+
+// The engine's refusal of a trial store is what the trial looks for, and it
+// becomes the problem reported; Qt's ODBC driver would also print it as a
+// warning of its own. Other messages pass on as before.
+class RefusalsUnprinted {
+public:
+    RefusalsUnprinted() { s_previous = qInstallMessageHandler(&RefusalsUnprinted::handle); }
+    ~RefusalsUnprinted() { qInstallMessageHandler(s_previous); }
+    RefusalsUnprinted(const RefusalsUnprinted&) = delete;
+    RefusalsUnprinted& operator=(const RefusalsUnprinted&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.startsWith(QLatin1String("QODBCResult::exec: Unable to execute statement")))
+            return;
+        if (s_previous)
+            s_previous(type, context, message);
+        else
+            fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 class Trial {
 public:
@@ -181,7 +207,7 @@ private:
         }
         if (!stored.ok()) {
             m_report.problems << QStringLiteral("%1: a new %2 cannot be stored: %3")
-                                     .arg(table, QLatin1String(trial.noun), stored.error().description);
+                                     .arg(table, QLatin1String(trial.noun), stored.error().description.simplified());
             return std::optional<qint64>();
         }
         m_report.stored << QLatin1String(trial.noun);
@@ -218,7 +244,10 @@ private:
         bool done = query.prepare(statement);
         for (const QVariant& bind : binds)
             query.addBindValue(bind);
-        done = done && query.exec();
+        {
+            const RefusalsUnprinted quiet;
+            done = done && query.exec();
+        }
         if (!done) {
             const DataError failed = sqlFailure(query.lastError());
             query.finish();
@@ -282,6 +311,12 @@ QString StoreTrialReport::summary() const
 {
     if (stored.isEmpty())
         return {};
+    QStringList inOrder;
+    for (const TrialTable& table : TrialTables) {
+        if (stored.contains(QLatin1String(table.noun)))
+            inOrder << QLatin1String(table.noun);
+    }
+    const QStringList& stored = inOrder;
     QString what = stored.size() == 1 ? stored.front()
                                       : stored.mid(0, stored.size() - 1).join(QLatin1String(", ")) + QStringLiteral(" and ")
                                             + stored.back();

@@ -36,18 +36,20 @@ public:
 
     // A row number goes up to the largest 64-bit number; an AUTOINCREMENT
     // table never goes below its counter, which may stand above every row.
+    // The numbers left are worked out by SQLite and read as text, which the
+    // driver hands over exactly.
     Result<std::optional<qint64>> numbersLeft(Connection& connection, const QString& table,
                                               const ColumnFacts& column) const override
     {
         if (column.numbering.isEmpty())
             return std::optional<qint64>();
-        QSqlQuery highest(connection.database());
-        highest.prepare(QStringLiteral("SELECT max(%1) FROM %2")
-                            .arg(connection.dialect().quoted(column.name), connection.dialect().quoted(table)));
-        const Result<QVariant> stored = valueOf(highest);
-        if (!stored.ok())
-            return stored.error();
-        qint64 given = stored.value().toLongLong();
+        QSqlQuery byRows(connection.database());
+        byRows.prepare(QStringLiteral("SELECT CAST(9223372036854775807 - max(%1) AS TEXT) FROM %2")
+                           .arg(connection.dialect().quoted(column.name), connection.dialect().quoted(table)));
+        const Result<QVariant> rowsLeave = valueOf(byRows);
+        if (!rowsLeave.ok())
+            return rowsLeave.error();
+        qint64 left = rowsLeave.value().isNull() ? LargestNumber : rowsLeave.value().toString().toLongLong();
         QSqlQuery kept(connection.database());
         kept.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'"));
         const Result<QVariant> keepsCounters = valueOf(kept);
@@ -55,14 +57,16 @@ public:
             return keepsCounters.error();
         if (keepsCounters.value().toLongLong() > 0) {
             QSqlQuery counter(connection.database());
-            counter.prepare(QStringLiteral("SELECT max(seq) FROM sqlite_sequence WHERE name = ?"));
+            counter.prepare(QStringLiteral("SELECT CAST(9223372036854775807 - max(seq) AS TEXT) FROM sqlite_sequence "
+                                           "WHERE name = ?"));
             counter.addBindValue(table);
-            const Result<QVariant> seq = valueOf(counter);
-            if (!seq.ok())
-                return seq.error();
-            given = std::max(given, seq.value().toLongLong());
+            const Result<QVariant> counterLeaves = valueOf(counter);
+            if (!counterLeaves.ok())
+                return counterLeaves.error();
+            if (!counterLeaves.value().isNull())
+                left = std::min(left, counterLeaves.value().toString().toLongLong());
         }
-        return std::optional<qint64>(given < 0 ? LargestNumber : LargestNumber - given);
+        return std::optional<qint64>(std::max<qint64>(left, 0));
     }
 };
 
