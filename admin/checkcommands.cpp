@@ -89,8 +89,8 @@ int check(const CommandLine& line)
         if (!tried.ok())
             return fail(tried.error());
         trial = tried.value();
-        if (trial.problems.isEmpty())
-            out() << trial.summary() << Qt::endl;
+        if (const QString summary = trial.summary(); trial.problems.isEmpty() && !summary.isEmpty())
+            out() << summary << Qt::endl;
     }
     const Result<QStringList> dayBook = DayBookTables::presence(connection);
     if (!dayBook.ok())

@@ -179,9 +179,12 @@ private:
         });
         const std::optional<ColumnFacts> numberedFacts =
             numbered == columns.value().end() ? std::nullopt : std::optional<ColumnFacts>(*numbered);
-        const Result<QList<TrialNumbering::Kept>> kept = m_numbering->hold(m_connection, table, columns.value());
+        const Result<std::optional<QList<TrialNumbering::Kept>>> kept =
+            m_numbering->hold(m_connection, table, columns.value());
         if (!kept.ok())
             return kept.error();
+        if (!kept.value())
+            return std::optional<qint64>();  // not tried: it would use a number for good
         std::optional<qint64> left;
         if (numberedFacts) {
             const Result<std::optional<qint64>> numbers = m_numbering->numbersLeft(m_connection, table, *numberedFacts);
@@ -192,7 +195,7 @@ private:
         const TrialTable& trial = trialTableOf(table);
         const bool usedUp = left && *left == 0;
         const Result<std::optional<qint64>> stored = insert(table, rowOf(shape.value()), numberedFacts);
-        if (const Outcome setBack = m_numbering->setBack(m_connection, kept.value()); !setBack.ok())
+        if (const Outcome setBack = m_numbering->setBack(m_connection, *kept.value()); !setBack.ok())
             return setBack.error();
         if (usedUp) {
             // SQLite gives a table without a counter a number at random

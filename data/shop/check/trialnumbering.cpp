@@ -27,9 +27,9 @@ Result<QVariant> valueOf(QSqlQuery& query)
 // every other connection's store off.
 class SqliteTrialNumbering final : public TrialNumbering {
 public:
-    Result<QList<Kept>> hold(Connection&, const QString&, const QList<ColumnFacts>&) const override
+    Result<std::optional<QList<Kept>>> hold(Connection&, const QString&, const QList<ColumnFacts>&) const override
     {
-        return QList<Kept>();
+        return std::optional<QList<Kept>>(QList<Kept>());
     }
 
     Outcome setBack(Connection&, const QList<Kept>&) const override { return {}; }
@@ -77,8 +77,8 @@ public:
     // trial has set them back; a wait for it ends at the write transaction's
     // lock timeout. A sequence that some other table's default also draws
     // from is not held by this.
-    Result<QList<Kept>> hold(Connection& connection, const QString& table,
-                             const QList<ColumnFacts>& columns) const override
+    Result<std::optional<QList<Kept>>> hold(Connection& connection, const QString& table,
+                                            const QList<ColumnFacts>& columns) const override
     {
         QSqlQuery lock(connection.database());
         if (!lock.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(connection.dialect().quoted(table))))
@@ -88,12 +88,20 @@ public:
         for (const ColumnFacts& column : columns) {
             if (column.sequence.isEmpty())
                 continue;
+            QSqlQuery mayUpdate(connection.database());
+            mayUpdate.prepare(QStringLiteral("SELECT has_sequence_privilege(CAST(? AS TEXT), 'UPDATE')"));
+            mayUpdate.addBindValue(column.sequence);
+            const Result<QVariant> may = valueOf(mayUpdate);
+            if (!may.ok())
+                return may.error();
+            if (!may.value().toBool())
+                return std::optional<QList<Kept>>();
             const Result<qint64> next = catalogue->nextNumber(connection, column.sequence);
             if (!next.ok())
                 return next.error();
             kept.append({column.sequence, next.value()});
         }
-        return kept;
+        return std::optional<QList<Kept>>(kept);
     }
 
     Outcome setBack(Connection& connection, const QList<Kept>& kept) const override

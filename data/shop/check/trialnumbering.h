@@ -16,7 +16,8 @@ class Connection;
 // which the rollback puts back; a PostgreSQL sequence hands out numbers
 // outside every transaction, so the trial holds off other connections'
 // stores in the table while it runs and sets each sequence it drew from back
-// to where it stood. Also says how many numbers a numbered column has left.
+// to where it stood, and a user who may not set a sequence is not tried on
+// its table. Also says how many numbers a numbered column has left.
 class TrialNumbering {
 public:
     virtual ~TrialNumbering() = default;
@@ -31,8 +32,9 @@ public:
 
     // Inside the trial's transaction, before its store: keeps other
     // connections from storing in the table until the transaction ends, and
-    // notes where the columns' sequences stand.
-    virtual Result<QList<Kept>> hold(Connection& connection, const QString& table,
+    // notes where the columns' sequences stand. Nothing when the user may
+    // draw from a sequence but not set it back: a trial would use a number.
+    virtual Result<std::optional<QList<Kept>>> hold(Connection& connection, const QString& table,
                                      const QList<ColumnFacts>& columns) const = 0;
     // After the store, failed or not, still inside the transaction.
     virtual Outcome setBack(Connection& connection, const QList<Kept>& kept) const = 0;
