@@ -14,6 +14,7 @@
 #include "passwordcolumn.h"
 #include "shopcheck.h"
 #include "storecheck.h"
+#include "storetrial.h"
 
 namespace Admin {
 namespace {
@@ -80,6 +81,17 @@ int check(const CommandLine& line)
         return fail(stores.error());
     for (const QString& note : stores.value().notes)
         out() << note << Qt::endl;
+    // Stores are tried where nothing read so far keeps them from working: a
+    // failure there says no more than the problem already found.
+    StoreTrialReport trial;
+    if (report.problems().isEmpty() && stores.value().problems.isEmpty()) {
+        const Result<StoreTrialReport> tried = StoreTrial::run(connection);
+        if (!tried.ok())
+            return fail(tried.error());
+        trial = tried.value();
+        if (const QString summary = trial.summary(); trial.problems.isEmpty() && !summary.isEmpty())
+            out() << summary << Qt::endl;
+    }
     const Result<QStringList> dayBook = DayBookTables::presence(connection);
     if (!dayBook.ok())
         return fail(dayBook.error());
@@ -95,7 +107,7 @@ int check(const CommandLine& line)
               << " (kelmora-admin upgrade brings it up to date)" << Qt::endl;
     if (const Outcome described = describeEncryption(connection, name); !described.ok())
         return fail(described.error());
-    QStringList problems = report.problems() + stores.value().problems;
+    QStringList problems = report.problems() + stores.value().problems + trial.problems;
     const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
     if (!foreign.ok())
         return fail(foreign.error());

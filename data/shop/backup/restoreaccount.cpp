@@ -251,12 +251,17 @@ Result<TableAccount> compareTable(Comparison& comparison, const QString& table)
         account.backupKeepsACounter = account.numbersByKey && comparison.numbersByCounter(QStringLiteral("main"), table);
         return account;
     }
-    // Without a key both share, rows are told apart by all their values.
+    // Without a key both share, rows are told apart by all their values, and
+    // rows alike by how many of them each holds: of three rows alike where
+    // the backup holds two, one will be gone and none comes back.
     const QString columns = common.join(QLatin1String(", "));
+    const QString alike = QStringLiteral(
+        "SELECT sum(l) AS l, sum(b) AS b FROM (SELECT %3, 1 AS l, 0 AS b FROM %1.%2 UNION ALL "
+        "SELECT %3, 0, 1 FROM main.%2) GROUP BY %3").arg(l, t, columns);
     const Result<qint64> gone = comparison.count(
-        QStringLiteral("SELECT count(*) FROM (SELECT %3 FROM %1.%2 EXCEPT SELECT %3 FROM main.%2)").arg(l, t, columns));
+        QStringLiteral("SELECT coalesce(sum(l - b), 0) FROM (%1) WHERE l > b").arg(alike));
     const Result<qint64> back = comparison.count(
-        QStringLiteral("SELECT count(*) FROM (SELECT %3 FROM main.%2 EXCEPT SELECT %3 FROM %1.%2)").arg(l, t, columns));
+        QStringLiteral("SELECT coalesce(sum(b - l), 0) FROM (%1) WHERE b > l").arg(alike));
     if (!gone.ok())
         return gone.error();
     if (!back.ok())
@@ -333,19 +338,18 @@ QStringList tableLines(const TableAccount& account)
     return lines;
 }
 
-QString receiptLine(const TableAccount& orders)
+QString receiptLine(const TableAccount& orders, const std::optional<qint64>& next,
+                   const std::optional<qint64>& backupAlone)
 {
-    const std::optional<qint64> next = orders.nextNumber();
-    if (!next)
+    if (!orders.compared || !next)
         return {};
-    const qint64 backupNext = orders.givenOutByBackup.value_or(0) + 1;
-    if (orders.mustGoOn())
+    if (orders.mustGoOn() && backupAlone && *backupAlone != *next)
         return QStringLiteral("Receipt numbers up to %1 were given out; the restored database goes on after them: the next "
                               "receipt number will be %2 (this backup alone would give %3 again).")
             .arg(*orders.givenOutByDatabase)
             .arg(*next)
-            .arg(backupNext);
-    if (orders.givenOutByDatabase && *orders.givenOutByDatabase >= *next)
+            .arg(*backupAlone);
+    if (orders.numbersByKey && orders.givenOutByDatabase && *orders.givenOutByDatabase >= *next)
         return QStringLiteral("The next receipt number will be %1, and receipt numbers up to %2, given out since this "
                               "backup, will be given again: this backup's customer table numbers a new order after its "
                               "highest stored receipt number.")
@@ -354,16 +358,6 @@ QString receiptLine(const TableAccount& orders)
     return QStringLiteral("The next receipt number will be %1.").arg(*next);
 }
 }  // namespace
-
-std::optional<qint64> TableAccount::nextNumber() const
-{
-    if (!compared || !numbersByKey)
-        return std::nullopt;
-    qint64 given = givenOutByBackup.value_or(0);
-    if (mustGoOn())
-        given = *givenOutByDatabase;
-    return given + 1;
-}
 
 bool TableAccount::mustGoOn() const
 {
@@ -405,7 +399,7 @@ QStringList RestoreAccount::lines() const
             lines << QStringLiteral("  ") + changes.at(i) + (i + 1 < changes.size() ? QLatin1Char(';') : QLatin1Char('.'));
     }
     if (const TableAccount* orders = table(QStringLiteral("customer"))) {
-        if (const QString line = receiptLine(*orders); !line.isEmpty())
+        if (const QString line = receiptLine(*orders, nextReceipt, receiptOfBackupAlone); !line.isEmpty())
             lines << line;
     }
     return lines;

@@ -30,8 +30,6 @@ struct TableAccount {
     bool backupKeepsACounter = false;
     bool numbersByKey = false;  // the key is the engine's own row number
 
-    // The number the next new row gets in the restored database.
-    std::optional<qint64> nextNumber() const;
     // Whether the restored database must be set to go on after the numbers
     // the database gave out.
     bool mustGoOn() const;
@@ -42,6 +40,11 @@ struct RestoreAccount {
     std::optional<QString> unreadable;  // why the database could not be compared
     QList<TableAccount> tables;
     bool passwordChanges = false;
+    // The receipt numbers that trial orders got on the backup as it is and
+    // on it set to go on numbering: what the account promises, and nothing
+    // it has not tried.
+    std::optional<qint64> receiptOfBackupAlone;
+    std::optional<qint64> nextReceipt;
 
     const TableAccount* table(const QString& name) const;
     bool losesNothing() const;

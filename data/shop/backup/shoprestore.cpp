@@ -1,7 +1,10 @@
 #include "shoprestore.h"
 
 #include "databasefilelock.h"
+#include "connection.h"
+#include "embeddeddatabase.h"
 #include "privatefiles.h"
+#include "storetrial.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -107,6 +110,22 @@ DataError stopped()
     return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The restore was stopped after a step, as asked.")};
 }
 
+// The receipt number a trial order gets on the file; fails with the
+// problems when the file cannot store what the program stores.
+Result<std::optional<qint64>> trialReceipt(const QString& file, const QString& driver, const QString& backup)
+{
+    Connection connection;
+    if (const Outcome opened = connection.openDriverText(EmbeddedDatabase::connectionText(file, driver)); !opened.ok())
+        return opened.error();
+    const Result<StoreTrialReport> trial = StoreTrial::run(connection);
+    if (!trial.ok())
+        return refusal(QStringLiteral("%1 cannot be tried with a new order: %2").arg(backup, trial.error().description));
+    if (!trial.value().problems.isEmpty())
+        return refusal(QStringLiteral("%1 is not a sound shop database: %2.")
+                           .arg(backup, trial.value().problems.join(QLatin1String("; "))));
+    return trial.value().receiptNumber;
+}
+
 qint64 sizeOrMissing(const QString& path)
 {
     const QFileInfo info(path);
@@ -177,6 +196,9 @@ Outcome ShopRestore::prepare()
         return refusal(QStringLiteral("%1 holds what the shop's tables do not need: %2.")
                            .arg(path, check.value().foreignProblems().join(QLatin1String("; "))));
     m_check = check.value();
+    const Result<std::optional<qint64>> receiptAsItIs = trialReceipt(m_copy.path(), m_store.driver, path);
+    if (!receiptAsItIs.ok())
+        return receiptAsItIs.error();
     if (stopsAfter(Step::Checked))
         return stopped();
 
@@ -206,6 +228,12 @@ Outcome ShopRestore::prepare()
     if (m_account) {
         if (const Outcome numbered = RestoreAccounts::goOnNumbering(m_copy.path(), m_store.driver, *m_account); !numbered.ok())
             return refusal(QStringLiteral("The receipt numbers of the copy cannot be set: %1").arg(numbered.error().description));
+        // Set to go on after the database's numbers, the copy is tried again.
+        const Result<std::optional<qint64>> next = trialReceipt(m_copy.path(), m_store.driver, path);
+        if (!next.ok())
+            return next.error();
+        m_account->receiptOfBackupAlone = receiptAsItIs.value();
+        m_account->nextReceipt = next.value();
     }
     if (!synced(m_copy.path()))
         return refusal(QStringLiteral("%1 cannot be written to the disk: %2").arg(m_copy.path(), systemReason()));

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <pty.h>
@@ -45,6 +46,9 @@ private slots:
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing_data();
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing();
     void restoreReplacesTheDatabaseAndKeepsTheReplacedOne();
+    void backupThatCannotStoreANewOrderIsRefusedAndCheckSaysWhy_data();
+    void backupThatCannotStoreANewOrderIsRefusedAndCheckSaysWhy();
+    void keylessOrdersAlikeAreCountedAsManyAsEachSideHolds();
     void shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName();
     void restoreIsRefusedWhileTheDatabaseIsHeldOpen_data();
     void restoreIsRefusedWhileTheDatabaseIsHeldOpen();
@@ -485,6 +489,107 @@ void TestBackup::restoreReplacesTheDatabaseAndKeepsTheReplacedOne()
     KELMORA_VERIFY_OK(orders.setField(QStringLiteral("cust_name"), QStringLiteral("Chen")));
     KELMORA_VERIFY_OK(orders.update());
     QCOMPARE(ordersOfShop(), (QStringList{"Asma", "Chen"}));
+}
+
+// Each backup is a good one changed with the sqlite3 tool, after which the
+// catalogue still reads well and every new order is refused.
+void TestBackup::backupThatCannotStoreANewOrderIsRefusedAndCheckSaysWhy_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("problem");  // a pattern
+    QTest::newRow("a unique index that one order above 1999 fills")
+        << "create unique index u3 on customer(1) where receipt_no>1999"
+        << "customer: a new order cannot be stored: .*UNIQUE constraint failed: index 'u3'";
+    QTest::newRow("customer rebuilt with a check that no order passes 2000")
+        << "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 1) || "
+           "', CHECK (receipt_no <= 2000))' WHERE name = 'customer'"
+        << "customer: a new order cannot be stored: .*CHECK constraint failed";
+    QTest::newRow("an index whose value overflows above 2000")
+        << "create index ov on customer(abs(-9223372036854775807-(receipt_no>2000)))"
+        << "customer: a new order cannot be stored: .*integer overflow";
+    QTest::newRow("the counter at the largest number")
+        << "update sqlite_sequence set seq = 9223372036854775807 where name = 'customer'"
+        << "customer: receipt numbers are used up: the database has given out the largest of customer\\.receipt_no "
+           "that it keeps, so a new order cannot be stored";
+    QTest::newRow("an order at the largest number")
+        << "insert into customer (receipt_no, cust_name) values (9223372036854775807, 'Last')"
+        << "customer: receipt numbers are used up: ";
+}
+
+void TestBackup::backupThatCannotStoreANewOrderIsRefusedAndCheckSaysWhy()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(QString, sql);
+    QFETCH(QString, problem);
+    addOrders({QStringLiteral("Asma"), QStringLiteral("Bilal")});
+    run(*connectToShop(), QStringLiteral("insert into customer (receipt_no, cust_name) values (2000, 'Chen')"));
+    run(*connectToShop(), QStringLiteral("INSERT INTO security (password) VALUES ('Counter7')"));
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    const auto changeWithSqlite3 = [&](const QString& file) {
+        QProcess sqlite3;
+        sqlite3.setProcessChannelMode(QProcess::MergedChannels);
+        sqlite3.start(QStringLiteral("sqlite3"), {file, sql});
+        QVERIFY2(sqlite3.waitForFinished(60000) && sqlite3.exitCode() == 0, sqlite3.readAll().constData());
+    };
+    changeWithSqlite3(backupFile());
+    const QByteArray before = contentOf(shopDatabase());
+    const QStringList filesBefore = entriesOf(QFileInfo(shopDatabase()).absolutePath());
+
+    const Run refused = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")});
+    QCOMPARE(refused.exitCode, 1);
+    const QRegularExpression refusal(QStringLiteral("^kelmora-admin: nothing was changed: %1 is not a sound shop "
+                                                    "database: %2")
+                                         .arg(QRegularExpression::escape(backupFile()), problem));
+    QVERIFY2(refused.lines().size() == 1 && refusal.match(refused.lines().front()).hasMatch(), qPrintable(refused.output));
+    QCOMPARE(contentOf(shopDatabase()), before);
+    QCOMPARE(entriesOf(QFileInfo(shopDatabase()).absolutePath()), filesBefore);
+
+    // The shop's own database changed so: check names the same problem.
+    changeWithSqlite3(shopDatabase());
+    const Run checked = admin({QStringLiteral("check")});
+    QCOMPARE(checked.exitCode, 1);
+    const QRegularExpression line(QLatin1Char('^') + problem);
+    const QStringList lines = checked.lines();
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QString& output) { return line.match(output).hasMatch(); }),
+             qPrintable(checked.output.right(600)));
+    QCOMPARE(lines.last(), QStringLiteral("The database does not serve Kelmora DB: 1 problem above."));
+    QVERIFY(!checked.output.contains(QLatin1String("disk is full")));
+}
+
+// Rows of a customer table without a key are told apart by their values
+// only: two rows alike are two orders, not one.
+void TestBackup::keylessOrdersAlikeAreCountedAsManyAsEachSideHolds()
+{
+    SKIP_UNLESS_EMBEDDED();
+    {
+        const std::unique_ptr<Connection> shop = connectToShop();
+        QSqlQuery made(shop->database());
+        QVERIFY(made.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'customer'")) && made.next());
+        static const QRegularExpression key(QStringLiteral("PRIMARY KEY( AUTOINCREMENT)?"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        const QString keyless = made.value(0).toString().remove(key);
+        made.finish();
+        run(*shop, QStringLiteral("DROP TABLE customer"));
+        run(*shop, keyless);
+        for (const char* name : {"Asma", "Asma", "Bilal"})
+            run(*shop, QStringLiteral("INSERT INTO customer (receipt_no, cust_name) VALUES (7, ?)"), {QLatin1String(name)});
+    }
+    const std::unique_ptr<Connection> file = connectToFile(backupFile(), EmbeddedDatabase::FileUse::MayCreate);
+    run(*file, QStringLiteral("ATTACH DATABASE ? AS shop"), {shopDatabase()});
+    for (const char* table : {"customer", "emp", "monthly_expend", "security"})
+        run(*file, QStringLiteral("CREATE TABLE %1 AS SELECT * FROM shop.%1").arg(QLatin1String(table)));
+    // The backup holds Asma three times and Bilal not at all.
+    run(*file, QStringLiteral("DELETE FROM customer WHERE cust_name = 'Bilal'"));
+    run(*file, QStringLiteral("INSERT INTO customer (receipt_no, cust_name) VALUES (7, 'Asma')"));
+    run(*file, QStringLiteral("DETACH DATABASE shop"));
+
+    const Run account = admin({QStringLiteral("restore"), backupFile()});
+    QVERIFY2(account.exitCode == 1, qPrintable(account.output));
+    QCOMPARE(account.lines().mid(1, 3),
+             (QStringList{QStringLiteral("Replacing the database %1 with this backup:").arg(shopDatabase()),
+                          QStringLiteral("  1 order that this backup does not hold will be gone;"),
+                          QStringLiteral("  1 order that the database no longer holds comes back.")}));
 }
 
 void TestBackup::shopsOwnTriggerIsBackedUpWithAWarningAndRestoredOnlyByName()

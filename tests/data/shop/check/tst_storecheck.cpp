@@ -68,6 +68,7 @@ QStringList problemLines(const AdminRun& run)
         "^(Data source |\\w+: rows found by |\\w+: new rows get their |\\w+: a new row needs no value |"
         "security\\.password: declared width \\d+; a stored password needs \\d+ characters$|"
         "(order_status|payment|price_list): (present|absent)|connection: |warning: |The database |"
+        "A trial new .* stored and taken back(: the next receipt number is \\d+)?\\.$|"
         "Every stored value reads as its column's kind\\.$)"));
     QStringList problems;
     for (const QString& line : run.lines()) {
@@ -103,6 +104,9 @@ private slots:
         QVERIFY2(run.lines().contains(QStringLiteral("price_list: absent (kelmora-admin add-day-book adds it)")),
                  qPrintable(run.output));
         QCOMPARE(problemLines(run), QStringList());
+        QVERIFY2(run.lines().contains(QStringLiteral("A trial new order, employee entry and expenditure entry were "
+                                                     "stored and taken back: the next receipt number is 1.")),
+                 qPrintable(run.output));
         QVERIFY2(run.lines().contains(TestDatabase::engine() == Engine::PostgreSQL
                                           ? QStringLiteral("connection: not encrypted (SSLmode prefer)")
                                           : QStringLiteral("connection: none over a network (the database is a file "
@@ -115,6 +119,84 @@ private slots:
         QVERIFY2(again.exitCode == 0, qPrintable(again.output));
         for (const char* table : {"order_status", "payment", "price_list"})
             QVERIFY2(again.lines().contains(QLatin1String(table) + QStringLiteral(": present")), qPrintable(again.output));
+        QVERIFY2(again.lines().contains(QStringLiteral("A trial new order, employee entry, expenditure entry and payment "
+                                                       "were stored and taken back: the next receipt number is 1.")),
+                 qPrintable(again.output));
+
+        // The trials are rolled back and leave no number used: on the server
+        // too, whose sequences no rollback sets back.
+        for (const char* table : {"customer", "emp", "monthly_expend", "payment"})
+            QCOMPARE(TestDatabase::count(QLatin1String(table)), qint64(0));
+        TestDatabase::exec(QStringLiteral("INSERT INTO customer (cust_name) VALUES ('First')"));
+        TestDatabase::exec(QStringLiteral("INSERT INTO emp (emp_name) VALUES ('First')"));
+        TestDatabase::exec(QStringLiteral("INSERT INTO payment (receipt_no, paid_at, amount, kind) "
+                                          "VALUES (1, '2024-03-01T10:00:00Z', 5, 'advance')"));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT receipt_no FROM customer")).toLongLong(), qint64(1));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT emp_id FROM emp")).toLongLong(), qint64(1));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT payment_id FROM payment")).toLongLong(), qint64(1));
+        const AdminRun third = runAdmin({QStringLiteral("check")});
+        QVERIFY2(third.lines().contains(QStringLiteral("A trial new order, employee entry, expenditure entry and payment "
+                                                       "were stored and taken back: the next receipt number is 2.")),
+                 qPrintable(third.output));
+    }
+
+    // What only storing a row shows: the catalogue reads well, and the
+    // engine refuses every new order all the same.
+    void refusedTrialStoreIsAProblemWithItsCause_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("problem");  // a pattern of the one problem line
+
+        const bool server = TestDatabase::engine() == Engine::PostgreSQL;
+        const QString orders = QStringLiteral("INSERT INTO customer (receipt_no, cust_name) VALUES (1, 'A'), (2000, 'B')");
+        QTest::newRow("a unique index that only one order above 1999 passes")
+            << QStringList{orders, server ? QStringLiteral("CREATE UNIQUE INDEX u3 ON customer ((1)) WHERE receipt_no > 1999")
+                                          : QStringLiteral("CREATE UNIQUE INDEX u3 ON customer (1) WHERE receipt_no > 1999")}
+            << (server ? QStringLiteral("^customer: a new order cannot be stored: .*duplicate key value violates "
+                                        "unique constraint \"u3\"")
+                       : QStringLiteral("^customer: a new order cannot be stored: .*UNIQUE constraint failed: index 'u3'"));
+        QTest::newRow("an index whose value overflows above 2000")
+            << QStringList{orders, QStringLiteral("CREATE INDEX ov ON customer ((abs(-9223372036854775807 - "
+                                                  "CAST(receipt_no > 2000 AS INTEGER))))")}
+            << QStringLiteral("^customer: a new order cannot be stored: .*") + (server ? QStringLiteral("bigint out of range")
+                                                                                       : QStringLiteral("integer overflow"));
+        QTest::newRow("employee numbers at their end")
+            << QStringList{server ? QStringLiteral("SELECT setval(pg_get_serial_sequence('emp', 'emp_id'), seqmax) FROM "
+                                                   "pg_sequence WHERE seqrelid = "
+                                                   "CAST(pg_get_serial_sequence('emp', 'emp_id') AS regclass)")
+                                  : QStringLiteral("INSERT INTO emp (emp_id, emp_name) VALUES (9223372036854775807, 'Last')")}
+            << QStringLiteral("^emp: employee numbers are used up: the database has given out the largest of emp\\.emp_id "
+                              "that it keeps, so a new employee entry cannot be stored$");
+        if (server) {
+            QTest::newRow("a check that no order passes 2000")
+                << QStringList{orders, QStringLiteral("ALTER TABLE customer ADD CHECK (receipt_no <= 2000)")}
+                << QStringLiteral("^customer: a new order cannot be stored: .*new row for relation \"customer\" "
+                                  "violates check constraint");
+        }
+    }
+
+    void refusedTrialStoreIsAProblemWithItsCause()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, problem);
+        addPassword();
+        for (const QString& change : changes)
+            TestDatabase::exec(change);
+        if (TestDatabase::engine() == Engine::PostgreSQL)
+            TestDatabase::exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('customer', 'receipt_no'), "
+                                              "(SELECT greatest(max(receipt_no), 1) FROM customer))"));
+        TestDatabase::reconnect();
+        const qint64 orders = TestDatabase::count(QStringLiteral("customer"));
+        const qint64 employees = TestDatabase::count(QStringLiteral("emp"));
+
+        const AdminRun run = runAdmin({QStringLiteral("check")});
+
+        QCOMPARE(run.exitCode, 1);
+        const QStringList problems = problemLines(run);
+        QVERIFY2(problems.size() == 1 && QRegularExpression(problem).match(problems.front()).hasMatch(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(run.lines().last(), QStringLiteral("The database does not serve Kelmora DB: 1 problem above."));
+        QCOMPARE(TestDatabase::count(QStringLiteral("customer")), orders);
+        QCOMPARE(TestDatabase::count(QStringLiteral("emp")), employees);
     }
 
     void problemWithNewRowsIsALineSayingWhatToDo_data()
