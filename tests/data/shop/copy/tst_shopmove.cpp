@@ -330,17 +330,18 @@ private slots:
 
     // kill -9 while the copy is written: the server rolls back what the
     // program's transaction held, and the next move finds the target empty.
-    // The test's own lock on the security table holds the move after it has
-    // written the orders, the employees and the expenditures.
+    // The test's own lock on the price list holds the move after it has
+    // written the shop's four tables and the day book's.
     void moveKilledDuringTheCopyLeavesTheTargetForTheNext()
     {
         if (TestDatabase::engine() != Engine::PostgreSQL)
             QSKIP("a server's lock holds the move in its copy: run with the PostgreSQL test server");
         makeFileShop();
+        addBesideTables();
         Connection holder;
         KELMORA_VERIFY_OK(holder.open(settingsNaming(QStringLiteral("kelmora"))));
         QVERIFY(holder.database().transaction());
-        exec(holder, QStringLiteral("lock table security in share mode"));
+        exec(holder, QStringLiteral("lock table price_list in share mode"));
 
         QProcess move;
         move.setProcessChannelMode(QProcess::MergedChannels);
@@ -348,7 +349,7 @@ private slots:
         QVERIFY(move.waitForStarted());
         const QString waiting = QStringLiteral(
             "select count(*) from pg_locks l join pg_class c on c.oid = l.relation "
-            "where c.relname = 'security' and not l.granted and l.pid <> pg_backend_pid()");
+            "where c.relname = 'price_list' and not l.granted and l.pid <> pg_backend_pid()");
         while (value(holder, waiting).toInt() == 0)
             QVERIFY2(!move.waitForFinished(20), qPrintable(QString::fromUtf8(move.readAll())));
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 0);
