@@ -4,6 +4,7 @@
 #include "admincommand.h"
 #include "adminoutput.h"
 #include "connection.h"
+#include "copytransaction.h"
 #include "databasefilelock.h"
 #include "datasourceregistry.h"
 #include "daybookcommand.h"
@@ -123,42 +124,69 @@ int moveShop(const CommandLine& line)
 
     const QString nothingSwitched = QStringLiteral("; the counter still works on %1, which is as it was.")
                                         .arg(source.dataSourceName);
-    const bool onTerminal = isatty(STDERR_FILENO);
-    const auto progress = [onTerminal](const QString& table, qint64 done) {
-        if (onTerminal)
-            err() << "\rCopying " << table << ": " << done << " rows" << Qt::flush;
-    };
-    const Result<QList<TableSummary>> copied = ShopCopy::copy(from, to, progress);
-    if (onTerminal)
-        err() << Qt::endl;
-    if (!copied.ok())
-        return fail(QStringLiteral("nothing was copied: %1").arg(copied.error().description) + nothingSwitched);
+    const QString nothingKept = QStringLiteral("; nothing of it was kept in %1").arg(target.dataSourceName);
+    if (const Outcome empty = ShopCopy::refuseFilledTarget(to); !empty.ok())
+        return fail(QStringLiteral("nothing was copied: %1").arg(empty.error().description) + nothingSwitched);
+    // Empty tables, made before the copy's transaction since their set-up
+    // commits on its own; a move that fails later leaves them empty.
     if (!ownTables.value().isEmpty()) {
         if (const Result<QStringList> made = DayBookTables::install(to); !made.ok())
             return fail(QStringLiteral("the day book's tables cannot be made in %1: %2")
                             .arg(target.dataSourceName, made.error().description)
                         + nothingSwitched);
     }
+
+    // Everything up to the commit is one transaction: a refusal, a failure
+    // or the end of this program leaves the target as it was, and a later
+    // move finds it empty.
+    CopyTransaction copy(to);
+    if (const Outcome begun = copy.begun(); !begun.ok())
+        return fail(QStringLiteral("nothing was copied: %1").arg(begun.error().description) + nothingSwitched);
+    const bool onTerminal = isatty(STDERR_FILENO);
+    const auto progress = [onTerminal](const QString& table, qint64 done) {
+        if (onTerminal)
+            err() << "\rCopying " << table << ": " << done << " rows" << Qt::flush;
+    };
+    const Result<QList<TableSummary>> copied = ShopCopy::copy(from, copy, progress);
+    if (onTerminal)
+        err() << Qt::endl;
+    if (!copied.ok())
+        return fail(QStringLiteral("nothing was copied: %1").arg(copied.error().description) + nothingSwitched);
     for (const QString& table : ownTables.value()) {
-        if (const Result<qint64> done = TableCopy::copy(from, to, table); !done.ok())
-            return fail(QStringLiteral("the shop's tables were copied, but not %1: %2; empty the database of %3 "
-                                       "before moving again")
-                            .arg(table, done.error().description, target.dataSourceName)
-                        + nothingSwitched);
+        if (const Result<qint64> done = TableCopy::copy(from, copy, table); !done.ok())
+            return fail(QStringLiteral("nothing was copied: %1").arg(done.error().description) + nothingSwitched);
     }
 
-    if (const Outcome verified = ShopCopy::verify(from, to); !verified.ok())
+    if (const Outcome verified = ShopCopy::verify(from, copy.connection()); !verified.ok())
         return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
-                    + nothingSwitched);
+                    + nothingKept + nothingSwitched);
     QMap<QString, qint64> rows;
     for (const TableSummary& table : copied.value())
         rows.insert(table.table, table.rows);
     for (const QString& table : ownTables.value()) {
-        const Result<TableSummary> verified = TableCopy::verify(from, to, table);
+        const Result<TableSummary> verified = TableCopy::verify(from, copy.connection(), table);
         if (!verified.ok())
             return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
-                        + nothingSwitched);
+                        + nothingKept + nothingSwitched);
         rows.insert(table, verified.value().rows);
+    }
+    const Result<StoreCheckReport> stores = StoreCheck::run(copy.connection());
+    if (!stores.ok())
+        return fail(stores.error().description + nothingKept + nothingSwitched);
+    if (!stores.value().problems.isEmpty()) {
+        for (const QString& problem : stores.value().problems)
+            out() << problem << Qt::endl;
+        return fail(QStringLiteral("the copy in %1 cannot take new rows as it is (above)").arg(target.dataSourceName)
+                    + nothingKept + nothingSwitched);
+    }
+    if (const Outcome committed = copy.commit(); !committed.ok()) {
+        const QString kept = copy.answerLost()
+                                 ? QStringLiteral("; the connection was lost on the way, so whether %1 holds the copy "
+                                                  "is not known: see before moving again")
+                                       .arg(target.dataSourceName)
+                                 : nothingKept;
+        return fail(QStringLiteral("the copy cannot be committed: %1").arg(committed.error().description) + kept
+                    + nothingSwitched);
     }
     out() << "Copied the shop from " << source.dataSourceName << " to " << target.dataSourceName
           << " and checked it: every value of every row the same on both sides." << Qt::endl;
@@ -167,15 +195,6 @@ int moveShop(const CommandLine& line)
     for (const QString& table : ownTables.value())
         out() << "  " << table << ": " << rowsText(rows.value(table)) << Qt::endl;
 
-    const Result<StoreCheckReport> stores = StoreCheck::run(to);
-    if (!stores.ok())
-        return fail(stores.error().description + nothingSwitched);
-    if (!stores.value().problems.isEmpty()) {
-        for (const QString& problem : stores.value().problems)
-            out() << problem << Qt::endl;
-        return fail(QStringLiteral("the copy in %1 cannot take new rows as it is (above)").arg(target.dataSourceName)
-                    + nothingSwitched);
-    }
     if (const Outcome written = switchSettings(target); !written.ok())
         return fail(written.error().description + nothingSwitched);
     out() << "The counter now works on the data source " << target.dataSourceName << " (settings "

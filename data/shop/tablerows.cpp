@@ -66,6 +66,12 @@ Outcome TableRows::forEach(Connection& connection, const QString& table, const s
     return readRows(streaming.database(), connection.dialect(), table, columns, take);
 }
 
+Outcome TableRows::forEachOnItself(Connection& connection, const QString& table, const std::vector<Column>& columns,
+                                   const std::function<Outcome(const std::vector<FieldValue>&)>& take)
+{
+    return readRows(connection.database(), connection.dialect(), table, columns, take);
+}
+
 quint64 TableRows::checksum(const std::vector<FieldValue>& row)
 {
     QString text;

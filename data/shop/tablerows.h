@@ -30,6 +30,11 @@ Result<qint64> count(Connection& connection, const QString& table);
 // failure take answers.
 Outcome forEach(Connection& connection, const QString& table, const std::vector<Column>& columns,
                 const std::function<Outcome(const std::vector<FieldValue>&)>& take);
+// As forEach, but read on the connection itself, so that what its open
+// transaction wrote is read too; only a connection that streams should read
+// a large table so.
+Outcome forEachOnItself(Connection& connection, const QString& table, const std::vector<Column>& columns,
+                        const std::function<Outcome(const std::vector<FieldValue>&)>& take);
 
 // A checksum of one row's values in their order, a Null told apart from an
 // empty text; the sum over rows does not depend on the rows' order.

@@ -45,6 +45,11 @@ Result<qint64> RowCopy::copy(Connection& from, Connection& to, const QString& ta
         return read.error();
     if (progress)
         progress(copied);
+    // Set inside the transaction, from the rows it wrote. PostgreSQL does not
+    // undo a setval when the transaction is rolled back: a copy undone leaves
+    // the sequence past numbers that no row holds (a gap, nothing worse), and
+    // the next copy sets it from its own rows. Set after the commit instead,
+    // a copy kept could be left with a sequence behind its receipt numbers.
     for (const TableRows::Column& column : columns) {
         if (column.kind != ColumnKind::Integer)
             continue;  // only whole numbers are numbered by a sequence

@@ -2,12 +2,12 @@
 
 #include "columnpairing.h"
 #include "connection.h"
+#include "copytransaction.h"
 #include "dialect.h"
 #include "rowcopy.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "tablerows.h"
-#include "transactionguard.h"
 #include "valueconversion.h"
 
 #include <QSqlError>
@@ -28,7 +28,18 @@ ColumnKind kindOf(const TableSpec& spec, const QSqlField& field)
     return known ? known->kind : ValueConversion::kindOfDriverType(field.metaType());
 }
 
-Outcome refuseFilledTarget(Connection& to)
+// The catalogue's columns of the table, which every shop database has and
+// both sides of a copy hold alike.
+std::vector<Column> catalogueColumns(const TableSpec& spec)
+{
+    std::vector<Column> columns;
+    for (const ColumnSpec& column : spec.columns)
+        columns.push_back({QLatin1String(column.name), column.kind});
+    return columns;
+}
+}  // namespace
+
+Outcome ShopCopy::refuseFilledTarget(Connection& to)
 {
     for (const TableSpec& spec : Schema::tables()) {
         const QString table = QLatin1String(spec.name);
@@ -47,19 +58,11 @@ Outcome refuseFilledTarget(Connection& to)
     return {};
 }
 
-// The catalogue's columns of the table, which every shop database has and
-// both sides of a copy hold alike.
-std::vector<Column> catalogueColumns(const TableSpec& spec)
+Result<QList<TableSummary>> ShopCopy::copy(Connection& from, CopyTransaction& target, const Progress& progress)
 {
-    std::vector<Column> columns;
-    for (const ColumnSpec& column : spec.columns)
-        columns.push_back({QLatin1String(column.name), column.kind});
-    return columns;
-}
-}  // namespace
-
-Result<QList<TableSummary>> ShopCopy::copy(Connection& from, Connection& to, const Progress& progress)
-{
+    if (const Outcome begun = target.begun(); !begun.ok())
+        return begun.error();
+    Connection& to = target.connection();
     if (const Outcome empty = refuseFilledTarget(to); !empty.ok())
         return empty.error();
     QList<std::pair<const TableSpec*, std::vector<Column>>> plans;
@@ -71,9 +74,6 @@ Result<QList<TableSummary>> ShopCopy::copy(Connection& from, Connection& to, con
             return columns.error();
         plans.append({&spec, columns.value()});
     }
-    TransactionGuard transaction(to);
-    if (!transaction.begun())
-        return transaction.error();
     QList<TableSummary> copiedTables;
     for (const auto& [spec, columns] : plans) {
         const QString table = QLatin1String(spec->name);
@@ -91,17 +91,15 @@ Result<QList<TableSummary>> ShopCopy::copy(Connection& from, Connection& to, con
             return copied.error();
         copiedTables.append({table, copied.value(), 0});
     }
-    if (const Outcome committed = transaction.commit(); !committed.ok())
-        return committed.error();
     return copiedTables;
 }
 
-Result<QList<TableSummary>> ShopCopy::summarise(Connection& connection)
+Result<QList<TableSummary>> ShopCopy::summarise(Connection& connection, TableSummary::Reading reading)
 {
     QList<TableSummary> summaries;
     for (const TableSpec& spec : Schema::tables()) {
         const Result<TableSummary> summary =
-            TableSummary::read(connection, QLatin1String(spec.name), catalogueColumns(spec));
+            TableSummary::read(connection, QLatin1String(spec.name), catalogueColumns(spec), reading);
         if (!summary.ok())
             return summary.error();
         summaries.append(summary.value());
@@ -114,7 +112,7 @@ Outcome ShopCopy::verify(Connection& from, Connection& to)
     const Result<QList<TableSummary>> source = summarise(from);
     if (!source.ok())
         return source.error();
-    const Result<QList<TableSummary>> target = summarise(to);
+    const Result<QList<TableSummary>> target = summarise(to, TableSummary::Reading::InItsTransaction);
     if (!target.ok())
         return target.error();
     for (qsizetype i = 0; i < source.value().size(); ++i) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class Connection;
+class CopyTransaction;
 
 // Moves a shop from one database to another (the embedded file to a
 // PostgreSQL server, say): the four tables' rows exactly as stored, with
@@ -20,14 +21,21 @@ using Progress = std::function<void(const QString& table, qint64 done)>;
 // Refuses a target whose customer, emp or monthly_expend table holds any row
 // (a fresh shop's security row is replaced by the source's, so that the shop
 // keeps its password), and a source column that the target's table lacks.
-// Every row is written in one transaction: a failure leaves the target as
-// it was.
-Result<QList<TableSummary>> copy(Connection& from, Connection& to, const Progress& progress = {});
+// Every row is written in the target's transaction, which the caller
+// commits once the copy is verified: a failure leaves the target as it was.
+Result<QList<TableSummary>> copy(Connection& from, CopyTransaction& to, const Progress& progress = {});
+
+// The refusal that copy gives a target holding rows, before anything is
+// written.
+Outcome refuseFilledTarget(Connection& to);
 
 // The summaries of the four tables as one database holds them.
-Result<QList<TableSummary>> summarise(Connection& connection);
+Result<QList<TableSummary>> summarise(Connection& connection,
+                                      TableSummary::Reading reading = TableSummary::Reading::Committed);
 
 // Both sides summarised and compared; the first table that differs is the
-// error.
+// error. The target is read on its own connection, inside its transaction
+// if it is in one (CopyTransaction's), so that a copy is verified before it
+// is committed.
 Outcome verify(Connection& from, Connection& to);
 }  // namespace ShopCopy

@@ -1,14 +1,16 @@
 #include "tablesummary.h"
 
 Result<TableSummary> TableSummary::read(Connection& connection, const QString& table,
-                                        const std::vector<TableRows::Column>& columns)
+                                        const std::vector<TableRows::Column>& columns, Reading reading)
 {
     TableSummary summary{table, 0, 0};
-    const Outcome read = TableRows::forEach(connection, table, columns, [&](const std::vector<FieldValue>& row) -> Outcome {
+    const auto take = [&](const std::vector<FieldValue>& row) -> Outcome {
         ++summary.rows;
         summary.checksum += TableRows::checksum(row);
         return {};
-    });
+    };
+    const Outcome read = reading == Reading::Committed ? TableRows::forEach(connection, table, columns, take)
+                                                       : TableRows::forEachOnItself(connection, table, columns, take);
     if (!read.ok())
         return read.error();
     return summary;

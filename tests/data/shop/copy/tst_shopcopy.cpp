@@ -3,6 +3,7 @@
 // rows is refused and left as it was.
 
 #include "connection.h"
+#include "copytransaction.h"
 #include "demoshop.h"
 #include "embeddeddatabase.h"
 #include "settings.h"
@@ -37,6 +38,32 @@ private:
         return query.value(0);
     }
 
+    // The four tables copied, verified and committed as a move does it.
+    static Result<QList<TableSummary>> copyShop(Connection& from, Connection& to,
+                                                const ShopCopy::Progress& progress = {})
+    {
+        CopyTransaction copy(to);
+        const Result<QList<TableSummary>> copied = ShopCopy::copy(from, copy, progress);
+        if (!copied.ok())
+            return copied;
+        if (const Outcome verified = ShopCopy::verify(from, copy.connection()); !verified.ok())
+            return verified.error();
+        if (const Outcome committed = copy.commit(); !committed.ok())
+            return committed.error();
+        return copied;
+    }
+
+    static Result<qint64> copyBeside(Connection& from, Connection& to, const QString& table)
+    {
+        CopyTransaction copy(to);
+        const Result<qint64> copied = TableCopy::copy(from, copy, table);
+        if (!copied.ok())
+            return copied;
+        if (const Outcome committed = copy.commit(); !committed.ok())
+            return committed.error();
+        return copied;
+    }
+
     static void storeOrder(Connection& connection, const QString& name)
     {
         QSqlQuery insert(connection.database());
@@ -60,7 +87,7 @@ private slots:
 
         Connection shop;
         KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
-        const Result<QList<TableSummary>> copied = ShopCopy::copy(source, shop);
+        const Result<QList<TableSummary>> copied = copyShop(source, shop);
         KELMORA_VERIFY_OK(copied);
         QCOMPARE(copied.value().at(0).rows, 298);
         KELMORA_VERIFY_OK(ShopCopy::verify(source, shop));
@@ -75,7 +102,7 @@ private slots:
 
         Connection back;
         openFreshFile(back, QStringLiteral("back.db"));
-        KELMORA_VERIFY_OK(ShopCopy::copy(shop, back));
+        KELMORA_VERIFY_OK(copyShop(shop, back));
         KELMORA_VERIFY_OK(ShopCopy::verify(shop, back));
         storeOrder(back, QStringLiteral("Back home"));
         QCOMPARE(value(back, QStringLiteral("select receipt_no from customer where cust_name = 'Back home'")).toLongLong(),
@@ -102,7 +129,7 @@ private slots:
 
         Connection shop;
         KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
-        const Result<QList<TableSummary>> copied = ShopCopy::copy(source, shop);
+        const Result<QList<TableSummary>> copied = copyShop(source, shop);
         QVERIFY(!copied.ok());
         QVERIFY2(copied.error().description.contains(table), qPrintable(copied.error().description));
         for (const QString& other : {QStringLiteral("customer"), QStringLiteral("emp"), QStringLiteral("monthly_expend")})
@@ -136,7 +163,7 @@ private slots:
 
         Connection shop;
         KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
-        const Outcome copied = shopTable ? ShopCopy::copy(source, shop).outcome() : TableCopy::copy(source, shop, table).outcome();
+        const Outcome copied = shopTable ? copyShop(source, shop).outcome() : copyBeside(source, shop, table).outcome();
         QVERIFY(!copied.ok());
         QCOMPARE(copied.error().description, QStringLiteral("The table %1 of the target has no column note; its values "
                                                             "would be lost. Add the column there first.")
@@ -151,7 +178,7 @@ private slots:
         KELMORA_VERIFY_OK(DemoShop({40, 1, 5}).fill(source));
         Connection shop;
         KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
-        KELMORA_VERIFY_OK(ShopCopy::copy(source, shop));
+        KELMORA_VERIFY_OK(copyShop(source, shop));
         TestDatabase::exec(QStringLiteral("update emp set overtime = overtime + 0.0001 where emp_id = 3"));
         const Outcome verified = ShopCopy::verify(source, shop);
         QVERIFY(!verified.ok());

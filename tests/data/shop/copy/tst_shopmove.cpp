@@ -1,12 +1,14 @@
 // Moving a shop to another data source with kelmora-admin move: the demo
 // shop from a file into the test's database (the server, on the PostgreSQL
 // run) and back into a file, verified, with the counter's settings following
-// only once the copy is sound; a target that holds rows refused; and on the
-// server run, setup-postgresql beside an embedded shop refused until the shop
-// is moved.
+// only once the copy is sound; a target that holds rows refused; a move
+// refused after the copy, or killed during it, leaving the target empty for
+// the next; and on the server run, setup-postgresql beside an embedded shop
+// refused until the shop is moved.
 
 #include "adminprocess.h"
 #include "connection.h"
+#include "copytransaction.h"
 #include "datasourceregistration.h"
 #include "daybookschema.h"
 #include "demoshop.h"
@@ -20,12 +22,15 @@
 #include "testdatabase.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 class ShopMoveTest : public QObject {
     Q_OBJECT
@@ -92,6 +97,42 @@ private:
     static void openFile(Connection& connection, const QString& name)
     {
         KELMORA_VERIFY_OK(connection.openDriverText(EmbeddedDatabase::connectionText(fileIn(name))));
+    }
+
+    // The day book's and the price list's tables in the test's database, as
+    // a move makes them before its copy.
+    static void addBesideTables()
+    {
+        Connection target;
+        KELMORA_VERIFY_OK(target.open(settingsNaming(QStringLiteral("kelmora"))));
+        KELMORA_VERIFY_OK(DayBookSchema::install(target));
+        KELMORA_VERIFY_OK(PriceListStore::install(target));
+    }
+
+    // What a move leaves in the test's database when it keeps nothing.
+    static void verifyTargetEmpty()
+    {
+        for (const QString& table : {QStringLiteral("customer"), QStringLiteral("emp"), QStringLiteral("monthly_expend"),
+                                     QStringLiteral("security"), QStringLiteral("payment"), QStringLiteral("price_list")})
+            QVERIFY2(TestDatabase::count(table) == 0, qPrintable(table));
+    }
+
+    // A move after one that kept nothing: the whole shop, checked by the
+    // move itself, and the counter follows.
+    static void verifyNextMoveSucceeds()
+    {
+        qint64 orders = 0;
+        {
+            Connection source;
+            openFile(source, QStringLiteral("shop.db"));
+            orders = value(source, QStringLiteral("select count(*) from customer")).toLongLong();
+        }
+        const AdminRun next = runAdmin({QStringLiteral("move"), QStringLiteral("--to"), QStringLiteral("kelmora")});
+        QVERIFY2(next.exitCode == 0, qPrintable(next.output));
+        QVERIFY2(next.lines().contains(QStringLiteral("  customer: %1 rows").arg(orders)), qPrintable(next.output));
+        QVERIFY2(next.lines().contains(QStringLiteral("  payment: 1 row")), qPrintable(next.output));
+        QCOMPARE(AppSettings::connection().dataSourceName, QStringLiteral("kelmora"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("customer")), orders);
     }
 
     static ConnectionSettings settingsNaming(const QString& name)
@@ -178,6 +219,7 @@ private slots:
         QTest::newRow("an order") << "customer" << "insert into customer (cust_name) values ('Kept')";
         QTest::newRow("an employee") << "emp" << "insert into emp (emp_name) values ('Kept')";
         QTest::newRow("an expenditure") << "monthly_expend" << "insert into monthly_expend (material) values (1)";
+        QTest::newRow("a price beside the shop") << "price_list" << "insert into price_list (item, amount) values ('coat', 5)";
     }
 
     void moveIntoADatabaseHoldingRowsIsRefused()
@@ -185,6 +227,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, insert);
         makeFileShop();
+        addBesideTables();
         TestDatabase::exec(insert);
         TestDatabase::reconnect();
 
@@ -196,9 +239,124 @@ private slots:
         QVERIFY2(run.output.contains(QStringLiteral("the counter still works on shop-file, which is as it was")),
                  qPrintable(run.output));
         QCOMPARE(AppSettings::connection().dataSourceName, QStringLiteral("shop-file"));
-        for (const QString& other : {QStringLiteral("customer"), QStringLiteral("emp"), QStringLiteral("monthly_expend")})
+        for (const QString& other : {QStringLiteral("customer"), QStringLiteral("emp"), QStringLiteral("monthly_expend"),
+                                     QStringLiteral("price_list")})
             QCOMPARE(TestDatabase::count(other), other == table ? 1 : 0);
         QCOMPARE(TestDatabase::count(QStringLiteral("security")), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("payment")), 0);
+    }
+
+    // A store into the shop while it is copied: the check before the commit
+    // finds it, the copy is undone and the next move finds the target empty.
+    void storeDuringTheCopyUndoesItForTheNextMove_data()
+    {
+        QTest::addColumn<QString>("storedWhileCopying");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("an order") << "emp" << "insert into customer (cust_name, price) values ('Late', 10)"
+                                  << "The copy of the table customer holds 298 rows, the shop 299.";
+        QTest::newRow("an employee's overtime") << "security"
+                                                << "update emp set address = 'Moved away' where emp_id = 3"
+                                                << "The copy of the table emp holds other values than the shop.";
+    }
+
+    void storeDuringTheCopyUndoesItForTheNextMove()
+    {
+        QFETCH(QString, storedWhileCopying);
+        QFETCH(QString, store);
+        QFETCH(QString, refusal);
+        makeFileShop();
+        addBesideTables();
+        {
+            Connection source;
+            openFile(source, QStringLiteral("shop.db"));
+            Connection counter;
+            openFile(counter, QStringLiteral("shop.db"));
+            Connection target;
+            KELMORA_VERIFY_OK(target.open(settingsNaming(QStringLiteral("kelmora"))));
+            CopyTransaction copy(target);
+            KELMORA_VERIFY_OK(copy.begun());
+            bool stored = false;
+            KELMORA_VERIFY_OK(ShopCopy::copy(source, copy, [&](const QString& table, qint64) {
+                if (table == storedWhileCopying && !stored) {
+                    exec(counter, store);
+                    stored = true;
+                }
+            }));
+            QVERIFY(stored);
+            const Outcome verified = ShopCopy::verify(source, copy.connection());
+            QVERIFY(!verified.ok());
+            QCOMPARE(verified.error().description, refusal);
+        }
+        verifyTargetEmpty();
+        verifyNextMoveSucceeds();
+    }
+
+    // The check of what the copy can store refuses it: a shop without a
+    // password could not be logged on to.
+    void moveRefusedByTheStoreCheckKeepsNothing()
+    {
+        makeFileShop();
+        {
+            Connection source;
+            openFile(source, QStringLiteral("shop.db"));
+            exec(source, QStringLiteral("delete from security"));
+        }
+
+        const AdminRun refused = runAdmin({QStringLiteral("move"), QStringLiteral("--to"), QStringLiteral("kelmora")});
+
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.output.contains(QStringLiteral("security holds no password")), qPrintable(refused.output));
+        QVERIFY2(refused.output.contains(QStringLiteral("the copy in kelmora cannot take new rows as it is (above); "
+                                                        "nothing of it was kept in kelmora; the counter still works on "
+                                                        "shop-file, which is as it was.")),
+                 qPrintable(refused.output));
+        QVERIFY2(!refused.output.contains(QStringLiteral("Copied the shop")), qPrintable(refused.output));
+        QCOMPARE(AppSettings::connection().dataSourceName, QStringLiteral("shop-file"));
+        verifyTargetEmpty();
+
+        {
+            Connection source;
+            openFile(source, QStringLiteral("shop.db"));
+            exec(source, QStringLiteral("insert into security (password) values (?)"),
+                 {*PasswordHash::hash(QStringLiteral("Counter7"))});
+        }
+        verifyNextMoveSucceeds();
+    }
+
+    // kill -9 while the copy is written: the server rolls back what the
+    // program's transaction held, and the next move finds the target empty.
+    // The test's own lock on the price list holds the move after it has
+    // written the shop's four tables and the day book's.
+    void moveKilledDuringTheCopyLeavesTheTargetForTheNext()
+    {
+        if (TestDatabase::engine() != Engine::PostgreSQL)
+            QSKIP("a server's lock holds the move in its copy: run with the PostgreSQL test server");
+        makeFileShop();
+        addBesideTables();
+        Connection holder;
+        KELMORA_VERIFY_OK(holder.open(settingsNaming(QStringLiteral("kelmora"))));
+        QVERIFY(holder.database().transaction());
+        exec(holder, QStringLiteral("lock table price_list in share mode"));
+
+        QProcess move;
+        move.setProcessChannelMode(QProcess::MergedChannels);
+        move.start(adminProgram(), {QStringLiteral("move"), QStringLiteral("--to"), QStringLiteral("kelmora")});
+        QVERIFY(move.waitForStarted());
+        const QString waiting = QStringLiteral(
+            "select count(*) from pg_locks l join pg_class c on c.oid = l.relation "
+            "where c.relname = 'price_list' and not l.granted and l.pid <> pg_backend_pid()");
+        while (value(holder, waiting).toInt() == 0)
+            QVERIFY2(!move.waitForFinished(20), qPrintable(QString::fromUtf8(move.readAll())));
+        QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 0);
+        ::kill(pid_t(move.processId()), SIGKILL);
+        QVERIFY(move.waitForFinished());
+        QCOMPARE(move.exitStatus(), QProcess::CrashExit);
+        QVERIFY(holder.database().rollback());
+
+        verifyTargetEmpty();
+        QCOMPARE(AppSettings::connection().dataSourceName, QStringLiteral("shop-file"));
+        verifyNextMoveSucceeds();
     }
 
     // A counter still open on the shop would go on storing where the shop
