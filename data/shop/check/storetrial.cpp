@@ -125,8 +125,8 @@ private:
 class Trial {
 public:
     explicit Trial(Connection& connection)
-        : m_connection(connection), m_catalogue(ColumnCatalogue::forEngine(connection.engine())),
-          m_numbering(TrialNumbering::forEngine(connection.engine()))
+        : m_connection(connection), m_catalogue(ColumnCatalogue::of(connection.dialect())),
+          m_numbering(TrialNumbering::of(connection.dialect()))
     {
     }
 

@@ -83,7 +83,7 @@ public:
         QSqlQuery lock(connection.database());
         if (!lock.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(connection.dialect().quoted(table))))
             return sqlFailure(lock.lastError());
-        const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::forEngine(Engine::PostgreSQL);
+        const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::of(connection.dialect());
         QList<Kept> kept;
         for (const ColumnFacts& column : columns) {
             if (column.sequence.isEmpty())
@@ -106,7 +106,7 @@ public:
 
     Outcome setBack(Connection& connection, const QList<Kept>& kept) const override
     {
-        const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::forEngine(Engine::PostgreSQL);
+        const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::of(connection.dialect());
         for (const Kept& sequence : kept) {
             const Result<qint64> next = catalogue->nextNumber(connection, sequence.sequence);
             if (!next.ok())
@@ -143,9 +143,9 @@ public:
 };
 }  // namespace
 
-std::unique_ptr<TrialNumbering> TrialNumbering::forEngine(Engine engine)
+std::unique_ptr<TrialNumbering> TrialNumbering::of(const Dialect& dialect)
 {
-    if (engine == Engine::PostgreSQL)
+    if (dialect.engine() == Engine::PostgreSQL)
         return std::make_unique<PostgresTrialNumbering>();
     return std::make_unique<SqliteTrialNumbering>();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Connection;
+class Dialect;
 
 // How a trial store inside a transaction that is rolled back leaves the
 // numbering of a table as it found it. SQLite keeps its counters in a table,
@@ -22,7 +23,8 @@ class TrialNumbering {
 public:
     virtual ~TrialNumbering() = default;
 
-    static std::unique_ptr<TrialNumbering> forEngine(Engine engine);
+    // The numbering of the dialect's engine.
+    static std::unique_ptr<TrialNumbering> of(const Dialect& dialect);
 
     // Where a numbered column's sequence stood before the trial.
     struct Kept {
