@@ -121,8 +121,11 @@ int moveShop(const CommandLine& line)
     if (!ownTables.ok())
         return fail(ownTables.error());
 
-    const QString nothingSwitched = QStringLiteral("; the counter still works on %1, which is as it was.")
+    const QString nothingSwitched = QStringLiteral("the counter still works on %1, which is as it was.")
                                         .arg(source.dataSourceName);
+    const auto failUnswitched = [&nothingSwitched](const QString& message) {
+        return fail(joined(message, nothingSwitched));
+    };
     const bool onTerminal = isatty(STDERR_FILENO);
     const auto progress = [onTerminal](const QString& table, qint64 done) {
         if (onTerminal)
@@ -132,32 +135,31 @@ int moveShop(const CommandLine& line)
     if (onTerminal)
         err() << Qt::endl;
     if (!copied.ok())
-        return fail(QStringLiteral("nothing was copied: %1").arg(copied.error().description) + nothingSwitched);
+        return failUnswitched(QStringLiteral("nothing was copied: %1").arg(copied.error().description));
     if (!ownTables.value().isEmpty()) {
         if (const Result<QStringList> made = DayBookTables::install(to); !made.ok())
-            return fail(QStringLiteral("the day book's tables cannot be made in %1: %2")
-                            .arg(target.dataSourceName, made.error().description)
-                        + nothingSwitched);
+            return failUnswitched(QStringLiteral("the day book's tables cannot be made in %1: %2")
+                                      .arg(target.dataSourceName, made.error().description));
     }
     for (const QString& table : ownTables.value()) {
         if (const Result<qint64> done = TableCopy::copy(from, to, table); !done.ok())
-            return fail(QStringLiteral("the shop's tables were copied, but not %1: %2; empty the database of %3 "
-                                       "before moving again")
-                            .arg(table, done.error().description, target.dataSourceName)
-                        + nothingSwitched);
+            return failUnswitched(
+                joined(QStringLiteral("the shop's tables were copied, but not %1: %2")
+                           .arg(table, done.error().description),
+                       QStringLiteral("empty the database of %1 before moving again").arg(target.dataSourceName)));
     }
 
     if (const Outcome verified = ShopCopy::verify(from, to); !verified.ok())
-        return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
-                    + nothingSwitched);
+        return failUnswitched(
+            QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description));
     QMap<QString, qint64> rows;
     for (const TableSummary& table : copied.value())
         rows.insert(table.table, table.rows);
     for (const QString& table : ownTables.value()) {
         const Result<TableSummary> verified = TableCopy::verify(from, to, table);
         if (!verified.ok())
-            return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
-                        + nothingSwitched);
+            return failUnswitched(
+                QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description));
         rows.insert(table, verified.value().rows);
     }
     out() << "Copied the shop from " << source.dataSourceName << " to " << target.dataSourceName
@@ -169,15 +171,15 @@ int moveShop(const CommandLine& line)
 
     const Result<StoreCheckReport> stores = StoreCheck::run(to);
     if (!stores.ok())
-        return fail(stores.error().description + nothingSwitched);
+        return failUnswitched(stores.error().description);
     if (!stores.value().problems.isEmpty()) {
         for (const QString& problem : stores.value().problems)
             out() << problem << Qt::endl;
-        return fail(QStringLiteral("the copy in %1 cannot take new rows as it is (above)").arg(target.dataSourceName)
-                    + nothingSwitched);
+        return failUnswitched(
+            QStringLiteral("the copy in %1 cannot take new rows as it is (above)").arg(target.dataSourceName));
     }
     if (const Outcome written = switchSettings(target); !written.ok())
-        return fail(written.error().description + nothingSwitched);
+        return failUnswitched(written.error().description);
     out() << "The counter now works on the data source " << target.dataSourceName << " (settings "
           << AppSettings::filePath() << "). The shop in " << source.dataSourceName
           << " is kept as it was; remove it once the counter works." << Qt::endl;
