@@ -24,6 +24,17 @@ QString listed(const QStringList& names)
     return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
 }
 
+QString counted(qint64 count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+QString joined(const QString& sentence, const QString& clause)
+{
+    const QString stem = sentence.endsWith(QLatin1Char('.')) ? sentence.chopped(1) : sentence;
+    return stem + QStringLiteral("; ") + clause;
+}
+
 int fail(const QString& message)
 {
     err() << "kelmora-admin: " << message << Qt::endl;
@@ -41,8 +52,12 @@ void showProgress(const QString& doing, qint64 done, qint64 total)
           << "%)" << Qt::flush;
 }
 
-QString refusedExisting(const QString& file)
+std::optional<QString> refusedTarget(const QString& file, bool overwrite)
 {
+    if (const std::optional<DataError> refused = PrivateFiles::refusalToReplace(file))
+        return refused->description;
+    if (overwrite || !PrivateFiles::refusalToTake(file))
+        return std::nullopt;
     const QFileInfo entry(file);
     if (entry.isSymLink())
         return QStringLiteral("%1 is a symbolic link to %2; it is left as it is, and nothing is written where it "
@@ -50,10 +65,5 @@ QString refusedExisting(const QString& file)
             .arg(file, entry.symLinkTarget());
     return QStringLiteral("%1 exists already; it is left as it is. Name another file, or add --overwrite to replace it.")
         .arg(file);
-}
-
-bool takenWithoutOverwrite(const QString& file)
-{
-    return PrivateFiles::refusalToTake(file).has_value();
 }
 }  // namespace Admin

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
+
 // What kelmora-admin tells the operator: results on standard output,
 // failures and progress on standard error, and the exit status of each.
 namespace Admin {
@@ -17,6 +19,13 @@ QTextStream& err();
 // Names as a sentence lists them: "a", "a and b", "a, b and c".
 QString listed(const QStringList& names);
 
+// A count and its noun: "1 year", "10 years".
+QString counted(qint64 count, const char* one, const char* many);
+
+// A sentence, its full stop dropped, and a clause after "; ": "nothing was
+// copied: the target holds rows; the counter still works on …".
+QString joined(const QString& sentence, const QString& clause);
+
 // Prints "kelmora-admin: " and the message on standard error; answers Failure.
 int fail(const QString& message);
 int fail(const DataError& error);
@@ -24,10 +33,9 @@ int fail(const DataError& error);
 // The line on the terminal that a long run keeps rewriting.
 void showProgress(const QString& doing, qint64 done, qint64 total);
 
-// The refusal to replace a file that exists, or to write through a symbolic
-// link, for the commands that take --overwrite.
-QString refusedExisting(const QString& file);
-// Whether the commands that take --overwrite refuse the file without it: it
-// exists, or it is a symbolic link (even one whose target is missing).
-bool takenWithoutOverwrite(const QString& file);
+// Why the commands that take --overwrite refuse the file they are to write:
+// it is no regular file (a folder, a device node, a FIFO), which nothing
+// replaces; or, without --overwrite, it exists or is a symbolic link (even
+// one whose target is missing). Nothing when the file may be written.
+std::optional<QString> refusedTarget(const QString& file, bool overwrite);
 }  // namespace Admin

@@ -72,8 +72,8 @@ int backupDatabase(const CommandLine& line)
     const std::optional<ShopStore> store = embeddedStore("pg_dump", &ShopStore::serverBackupCommand, file);
     if (!store)
         return Failure;
-    if (!overwrite && takenWithoutOverwrite(file))
-        return fail(refusedExisting(file));
+    if (const std::optional<QString> refused = refusedTarget(file, overwrite))
+        return fail(*refused);
     const Result<FileCheck> copied = ShopBackup::backup(*store, AppSettings::connection(), file,
                                                         overwrite ? ShopBackup::Existing::Replace : ShopBackup::Existing::Keep);
     if (!copied.ok())

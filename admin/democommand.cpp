@@ -54,7 +54,8 @@ int fillDemoShop(const CommandLine& line)
     err() << Qt::endl;
     if (!filled.ok())
         return fail(filled.error());
-    out() << "Wrote a demo shop of " << demo.orders << " orders over " << demo.years << " years up to "
+    out() << "Wrote a demo shop of " << counted(demo.orders, "order", "orders") << " over "
+          << counted(demo.years, "year", "years") << " up to "
           << DemoShop::lastDay().toString(QStringLiteral("MM/dd/yyyy")) << " (seed " << demo.seed << ")."
           << Qt::endl;
     return Success;

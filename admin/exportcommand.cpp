@@ -19,7 +19,7 @@ namespace Admin {
 namespace {
 QString rowsOf(qint64 rows, const QString& table)
 {
-    return QStringLiteral("%1 %2 of %3").arg(rows).arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), table);
+    return counted(rows, "row", "rows") + QStringLiteral(" of ") + table;
 }
 }  // namespace
 
@@ -34,8 +34,10 @@ int exportTable(const CommandLine& line)
         line.isSet("no-formula-guard") ? CsvExport::FormulaGuard::Off : CsvExport::FormulaGuard::On;
     if (const Outcome checked = CsvExport::checkTable(table); !checked.ok())
         return fail(checked.error());
-    if (!file.isEmpty() && !overwrite && takenWithoutOverwrite(file))
-        return fail(refusedExisting(file));
+    if (!file.isEmpty()) {
+        if (const std::optional<QString> refused = refusedTarget(file, overwrite))
+            return fail(*refused);
+    }
     Connection connection;
     if (!connectTo(connection, AppSettings::connection()))
         return Failure;

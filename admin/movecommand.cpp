@@ -122,18 +122,20 @@ int moveShop(const CommandLine& line)
     if (!ownTables.ok())
         return fail(ownTables.error());
 
-    const QString nothingSwitched = QStringLiteral("; the counter still works on %1, which is as it was.")
+    const QString nothingSwitched = QStringLiteral("the counter still works on %1, which is as it was.")
                                         .arg(source.dataSourceName);
+    const auto failUnswitched = [&nothingSwitched](const QString& message) {
+        return fail(joined(message, nothingSwitched));
+    };
     const QString nothingKept = QStringLiteral("; nothing of it was kept in %1").arg(target.dataSourceName);
     if (const Outcome empty = ShopCopy::refuseFilledTarget(to); !empty.ok())
-        return fail(QStringLiteral("nothing was copied: %1").arg(empty.error().description) + nothingSwitched);
+        return failUnswitched(QStringLiteral("nothing was copied: %1").arg(empty.error().description));
     // Empty tables, made before the copy's transaction since their set-up
     // commits on its own; a move that fails later leaves them empty.
     if (!ownTables.value().isEmpty()) {
         if (const Result<QStringList> made = DayBookTables::install(to); !made.ok())
-            return fail(QStringLiteral("the day book's tables cannot be made in %1: %2")
-                            .arg(target.dataSourceName, made.error().description)
-                        + nothingSwitched);
+            return failUnswitched(QStringLiteral("the day book's tables cannot be made in %1: %2")
+                                      .arg(target.dataSourceName, made.error().description));
     }
 
     // Everything up to the commit is one transaction: a refusal, a failure
@@ -141,7 +143,7 @@ int moveShop(const CommandLine& line)
     // move finds it empty.
     CopyTransaction copy(to);
     if (const Outcome begun = copy.begun(); !begun.ok())
-        return fail(QStringLiteral("nothing was copied: %1").arg(begun.error().description) + nothingSwitched);
+        return failUnswitched(QStringLiteral("nothing was copied: %1").arg(begun.error().description));
     const bool onTerminal = isatty(STDERR_FILENO);
     const auto progress = [onTerminal](const QString& table, qint64 done) {
         if (onTerminal)
@@ -151,33 +153,33 @@ int moveShop(const CommandLine& line)
     if (onTerminal)
         err() << Qt::endl;
     if (!copied.ok())
-        return fail(QStringLiteral("nothing was copied: %1").arg(copied.error().description) + nothingSwitched);
+        return failUnswitched(QStringLiteral("nothing was copied: %1").arg(copied.error().description));
     for (const QString& table : ownTables.value()) {
         if (const Result<qint64> done = TableCopy::copy(from, copy, table); !done.ok())
-            return fail(QStringLiteral("nothing was copied: %1").arg(done.error().description) + nothingSwitched);
+            return failUnswitched(QStringLiteral("nothing was copied: %1").arg(done.error().description));
     }
 
     if (const Outcome verified = ShopCopy::verify(from, copy.connection()); !verified.ok())
-        return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
-                    + nothingKept + nothingSwitched);
+        return failUnswitched(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
+                              + nothingKept);
     QMap<QString, qint64> rows;
     for (const TableSummary& table : copied.value())
         rows.insert(table.table, table.rows);
     for (const QString& table : ownTables.value()) {
         const Result<TableSummary> verified = TableCopy::verify(from, copy.connection(), table);
         if (!verified.ok())
-            return fail(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
-                        + nothingKept + nothingSwitched);
+            return failUnswitched(QStringLiteral("the copy does not match the shop: %1").arg(verified.error().description)
+                                  + nothingKept);
         rows.insert(table, verified.value().rows);
     }
     const Result<StoreCheckReport> stores = StoreCheck::run(copy.connection());
     if (!stores.ok())
-        return fail(stores.error().description + nothingKept + nothingSwitched);
+        return failUnswitched(stores.error().description + nothingKept);
     if (!stores.value().problems.isEmpty()) {
         for (const QString& problem : stores.value().problems)
             out() << problem << Qt::endl;
-        return fail(QStringLiteral("the copy in %1 cannot take new rows as it is (above)").arg(target.dataSourceName)
-                    + nothingKept + nothingSwitched);
+        return failUnswitched(QStringLiteral("the copy in %1 cannot take new rows as it is (above)").arg(target.dataSourceName)
+                              + nothingKept);
     }
     if (const Outcome committed = copy.commit(); !committed.ok()) {
         const QString kept = copy.answerLost()
@@ -185,8 +187,7 @@ int moveShop(const CommandLine& line)
                                                   "is not known: see before moving again")
                                        .arg(target.dataSourceName)
                                  : nothingKept;
-        return fail(QStringLiteral("the copy cannot be committed: %1").arg(committed.error().description) + kept
-                    + nothingSwitched);
+        return failUnswitched(QStringLiteral("the copy cannot be committed: %1").arg(committed.error().description) + kept);
     }
     out() << "Copied the shop from " << source.dataSourceName << " to " << target.dataSourceName
           << " and checked it: every value of every row the same on both sides." << Qt::endl;
@@ -196,7 +197,7 @@ int moveShop(const CommandLine& line)
         out() << "  " << table << ": " << rowsText(rows.value(table)) << Qt::endl;
 
     if (const Outcome written = switchSettings(target); !written.ok())
-        return fail(written.error().description + nothingSwitched);
+        return failUnswitched(written.error().description);
     out() << "The counter now works on the data source " << target.dataSourceName << " (settings "
           << AppSettings::filePath() << "). The shop in " << source.dataSourceName
           << " is kept as it was; remove it once the counter works." << Qt::endl;

@@ -292,9 +292,11 @@ int setupEmbedded(const CommandLine& line)
                              && (registeredDatabase.isEmpty()
                                  || QFileInfo(registeredDatabase).absoluteFilePath() != databaseFile);
     const bool databaseExists = QFileInfo::exists(databaseFile);
-    // A path the driver cannot open stops the set-up before anything is
-    // written, as a refused password does.
+    // A path the driver cannot open, or that the data source cannot hold,
+    // stops the set-up before anything is written, as a refused password does.
     if (!usesAnother) {
+        if (const Outcome held = DataSourceRegistration::checkSqliteValues(databaseFile, driver); !held.ok())
+            return fail(held.error());
         if (const Outcome reachable = EmbeddedDatabase::checkReachable(databaseFile); !reachable.ok())
             return fail(reachable.error());
     }

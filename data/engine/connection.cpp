@@ -30,8 +30,7 @@ Outcome Connection::open(const ConnectionSettings& settings)
     const QString databaseFile =
         embedded ? DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Database")) : QString();
     const Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings), databaseFile);
-    if (opened.ok())
-        m_settings = settings;
+    m_reopenable = opened.ok();
     return opened;
 }
 
@@ -69,7 +68,7 @@ Outcome Connection::openWith(const QString& driverText, const QString& connectio
 
 void Connection::close()
 {
-    m_settings.reset();
+    m_reopenable = false;
     m_file.reset();
     m_suspect = false;
     if (m_name.isEmpty())
@@ -133,17 +132,13 @@ Outcome Connection::makeUsable()
         return {};
     }
     // Only a connection opened from the settings knows how to open again.
-    if (!m_settings)
+    if (!m_reopenable)
         return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The connection to the database was lost.")};
-    const ConnectionSettings settings = *m_settings;
-    const std::optional<DatabaseFileIdentity> file = m_file;
-    const Outcome opened = open(settings);
-    if (file)
-        m_file = file;
-    if (!opened.ok()) {
-        // Tried again at the next write, when the server may be back.
-        m_settings = settings;
-        m_suspect = true;
-    }
-    return opened;
+    // Opened again under its own name with the connection text Qt keeps,
+    // which a failed attempt leaves in place for the next one.
+    m_database.close();
+    if (!m_database.open())
+        return sqlFailure(m_database.lastError());
+    m_suspect = false;
+    return {};
 }

@@ -26,6 +26,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens the data source of the settings with their user and password.
+    // The connection keeps no copy of the settings; the password stays only
+    // in the connection text Qt's database object keeps (see the admin
+    // guide on what it and the drivers keep).
     Outcome open(const ConnectionSettings& settings);
     // Opens a database that no data source names with a whole driver
     // connection text ("DRIVER={SQLite3};Database=…"): the admin tool's
@@ -55,7 +58,9 @@ public:
 private:
     Outcome openWith(const QString& driverText, const QString& connectionText, const QString& databaseFile);
 
-    std::optional<ConnectionSettings> m_settings;  // when opened from the settings
+    // Opened from the settings: a lost connection is opened again with the
+    // text Qt's database object keeps, never with a copy of the settings.
+    bool m_reopenable = false;
     // The embedded database's file as opened; kept when a lost connection
     // is opened again, so that a file put in its place is never written.
     std::optional<DatabaseFileIdentity> m_file;

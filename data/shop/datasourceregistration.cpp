@@ -119,11 +119,10 @@ Outcome appendSection(const QString& name, const Entries& entries)
 }
 }  // namespace
 
-Outcome DataSourceRegistration::registerSqlite(const QString& name, const QString& databaseFile, const QString& driver)
+namespace {
+Entries sqliteEntries(const QString& databaseFile, const QString& driver)
 {
-    if (databaseFile.isEmpty())
-        return refusal(QStringLiteral("The data source %1 needs a database file.").arg(name));
-    return appendSection(name, {
+    return {
         {QStringLiteral("Description"), QLatin1String(Description)},
         {QStringLiteral("Driver"), driver},
         {QStringLiteral("Database"), QFileInfo(databaseFile).absoluteFilePath()},
@@ -138,7 +137,20 @@ Outcome DataSourceRegistration::registerSqlite(const QString& name, const QStrin
         // neither, so both stay off whatever the driver's defaults become.
         {QStringLiteral("StepAPI"), QStringLiteral("0")},
         {QStringLiteral("LongNames"), QStringLiteral("0")},
-    });
+    };
+}
+}  // namespace
+
+Outcome DataSourceRegistration::checkSqliteValues(const QString& databaseFile, const QString& driver)
+{
+    return checkValues(sqliteEntries(databaseFile, driver));
+}
+
+Outcome DataSourceRegistration::registerSqlite(const QString& name, const QString& databaseFile, const QString& driver)
+{
+    if (databaseFile.isEmpty())
+        return refusal(QStringLiteral("The data source %1 needs a database file.").arg(name));
+    return appendSection(name, sqliteEntries(databaseFile, driver));
 }
 
 QString DataSourceRegistration::defaultSslMode(const QString& host)

@@ -15,6 +15,10 @@ namespace DataSourceRegistration {
 // name in the driver list, or the driver library's path).
 Outcome registerSqlite(const QString& name, const QString& databaseFile,
                        const QString& driver = QLatin1String(EmbeddedDatabase::DriverName));
+// Refuses, as registerSqlite would, a database file or driver that the
+// user's file cannot hold as a value (a line break, a blank at either end),
+// so that the set-up refuses it before it makes anything.
+Outcome checkSqliteValues(const QString& databaseFile, const QString& driver);
 
 // Registers a database on a PostgreSQL server through psqlODBC. The user and
 // password are not part of the data source: the program passes them from its

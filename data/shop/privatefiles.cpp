@@ -66,6 +66,34 @@ std::optional<DataError> PrivateFiles::refusalToTake(const QString& path)
     return std::nullopt;
 }
 
+std::optional<DataError> PrivateFiles::refusalToReplace(const QString& path)
+{
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        return std::nullopt;
+    const auto refused = [&path](const char* what) {
+        return refusal(QStringLiteral("%1 is %2, not a regular file; it is left as it is. Name a regular file.")
+                           .arg(path, QLatin1String(what)));
+    };
+    switch (entry.st_mode & S_IFMT) {
+    case S_IFREG:
+    case S_IFLNK:
+        return std::nullopt;
+    case S_IFDIR:
+        return refused("a folder");
+    case S_IFCHR:
+        return refused("a character device");
+    case S_IFBLK:
+        return refused("a block device");
+    case S_IFIFO:
+        return refused("a FIFO (named pipe)");
+    case S_IFSOCK:
+        return refused("a socket");
+    default:
+        return refused("a special file");
+    }
+}
+
 Outcome PrivateFiles::place(const QString& finished, const QString& target, Placing placing)
 {
     const QByteArray from = QFile::encodeName(finished);
@@ -75,6 +103,8 @@ Outcome PrivateFiles::place(const QString& finished, const QString& target, Plac
     // rename() replaces the directory entry, a symbolic link included; it
     // never follows one.
     if (placing == Placing::ReplaceExisting) {
+        if (const std::optional<DataError> refused = refusalToReplace(target))
+            return *refused;
         if (std::rename(from.constData(), to.constData()) != 0)
             return notPlaced(target, errno);
         return {};

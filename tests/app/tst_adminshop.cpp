@@ -175,6 +175,36 @@ private slots:
             QCOMPARE(TestDatabase::count(other), other == table ? 1 : 0);
     }
 
+    void demoSaysHowManyOrdersOverHowManyYears_data()
+    {
+        QTest::addColumn<QString>("orders");
+        QTest::addColumn<QString>("years");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one of each") << "1" << "1" << "Wrote a demo shop of 1 order over 1 year up to ";
+        QTest::newRow("several") << "3" << "2" << "Wrote a demo shop of 3 orders over 2 years up to ";
+    }
+
+    void demoSaysHowManyOrdersOverHowManyYears()
+    {
+        if (TestDatabase::engine() != Engine::SQLite)
+            QSKIP("the same on every engine: run with the SQLite data source");
+        QFETCH(QString, orders);
+        QFETCH(QString, years);
+        QFETCH(QString, said);
+
+        const AdminRun run = runAdmin({QStringLiteral("demo"), QStringLiteral("--orders"), orders,
+                                       QStringLiteral("--years"), years, QStringLiteral("--seed"), QStringLiteral("7")});
+
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        const QStringList lines = run.lines();
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                             [&said](const QString& line) {
+                                 return line.startsWith(said) && line.endsWith(QStringLiteral(" (seed 7)."));
+                             }),
+                 qPrintable(run.output));
+        QCOMPARE(TestDatabase::count(QStringLiteral("customer")), orders.toInt());
+    }
+
     // The recipe of the README's "Trying a demo shop", on a computer whose
     // real shop has just been set up and holds nothing yet.
     void demoRecipeLeavesTheRealShopAsItWas()

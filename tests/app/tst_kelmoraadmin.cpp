@@ -50,6 +50,7 @@ private slots:
     void dataSourceOfAnotherDatabaseIsKeptAndNoFileMade();
     void refusedPasswordWritesNothing_data();
     void refusedPasswordWritesNothing();
+    void databasePathTheDriverCannotOpenWritesNothing_data();
     void databasePathTheDriverCannotOpenWritesNothing();
     void setupMakesTheDatabaseItsOwnersAloneAndCheckWarnsOtherwise();
 
@@ -352,18 +353,31 @@ void TestKelmoraAdmin::refusedPasswordWritesNothing()
     QVERIFY(!QFile::exists(userIni()));
 }
 
+void TestKelmoraAdmin::databasePathTheDriverCannotOpenWritesNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("refusal");
+    const QString unheld = QStringLiteral("kelmora-admin: The data source's Database \"%1\" cannot be written: it must "
+                                          "not be empty, hold line breaks or begin or end with a blank.");
+    QTest::newRow("a semicolon") << "shop;one/kelmora.db"
+                                 << "kelmora-admin: The SQLite driver cannot open a file whose path holds \";\": %1";
+    QTest::newRow("a line break and an attribute") << "we ird\nDriver=/kelmora.db" << unheld;
+    QTest::newRow("a carriage return") << "shop\r/kelmora.db" << unheld;
+    QTest::newRow("a blank at the end") << "shop/kelmora.db " << unheld;
+}
+
 void TestKelmoraAdmin::databasePathTheDriverCannotOpenWritesNothing()
 {
     SKIP_UNLESS_EMBEDDED();
-    const QString file = m_folder->filePath(QStringLiteral("shop;one/kelmora.db"));
+    QFETCH(QString, path);
+    QFETCH(QString, refusal);
+    const QString file = m_folder->filePath(path);
 
     const Run run = setup({QStringLiteral("--database"), file}, QStringLiteral("Counter7"));
 
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.lines().contains(
-                 QStringLiteral("kelmora-admin: The SQLite driver cannot open a file whose path holds \";\": %1").arg(file)),
-             qPrintable(run.output));
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    QVERIFY2(run.output.contains(refusal.arg(file)), qPrintable(run.output));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
              QStringList{QStringLiteral("system")});
 }
 

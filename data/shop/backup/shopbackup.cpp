@@ -249,6 +249,8 @@ Result<FileCheck> ShopBackup::backup(const ShopStore& store, const ConnectionSet
         return *refused;
     if (const std::optional<DataError> refused = unreachableByDriver(path))
         return *refused;
+    if (const std::optional<DataError> refused = PrivateFiles::refusalToReplace(path))
+        return *refused;
     if (existing == Existing::Keep) {
         if (const std::optional<DataError> refused = PrivateFiles::refusalToTake(path))
             return *refused;

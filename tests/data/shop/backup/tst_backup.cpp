@@ -24,6 +24,7 @@
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ private slots:
     void backupKeepsAnExistingFileUnlessOverwriteIsGiven();
     void backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink_data();
     void backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLink();
+    void targetThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten_data();
+    void targetThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten();
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing_data();
     void restoreOfAFileThatIsNoShopDatabaseChangesNothing();
     void restoreReplacesTheDatabaseAndKeepsTheReplacedOne();
@@ -362,6 +365,76 @@ void TestBackup::backupThroughASymbolicLinkIsRefusedUnlessOverwriteReplacesTheLi
     if (targetExists)
         QCOMPARE(contentOf(target), QByteArray("another program's file\n"));
     QCOMPARE(everyEntry(), before);
+}
+
+// Backup and export share the check of the file they are to write: a
+// rename would put a file of ours in place of a device node or a FIFO.
+void TestBackup::targetThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("what");
+    const QList<std::pair<const char*, QStringList>> commands{
+        {"backup", {QStringLiteral("backup")}}, {"export", {QStringLiteral("export"), QStringLiteral("customer")}}};
+    const QString device = QStringLiteral("a character device");
+    const QList<std::pair<QString, QString>> entries{{QStringLiteral("fifo"), QStringLiteral("a FIFO (named pipe)")},
+                                                     {QStringLiteral("null device"), device},
+                                                     {QStringLiteral("full device"), device},
+                                                     {QStringLiteral("folder"), QStringLiteral("a folder")}};
+    for (const auto& [name, command] : commands) {
+        for (const auto& [entry, what] : entries) {
+            for (const bool overwrite : {true, false}) {
+                QTest::addRow("%s to a %s%s", name, qPrintable(entry), overwrite ? " --overwrite" : "")
+                    << command << entry << overwrite << what;
+            }
+        }
+    }
+}
+
+void TestBackup::targetThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, entry);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, what);
+    if (command.first() == QLatin1String("backup"))
+        SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    QString target = m_folder->filePath(QStringLiteral("target"));
+    const QByteArray path = QFile::encodeName(target);
+    if (entry == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (entry == QLatin1String("folder")) {
+        QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("target")));
+    } else if (::geteuid() == 0) {
+        const dev_t device = entry == QLatin1String("null device") ? makedev(1, 3) : makedev(1, 7);
+        QCOMPARE(::mknod(path.constData(), S_IFCHR | 0600, device), 0);
+    } else {
+        // Only root makes device nodes; a user's tool cannot replace the
+        // system's own, so it is refused all the same.
+        target = entry == QLatin1String("null device") ? QStringLiteral("/dev/null") : QStringLiteral("/dev/full");
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &before), 0);
+    const QStringList entriesBefore = entriesOf(QFileInfo(target).absolutePath());
+
+    QStringList arguments = command << target;
+    if (overwrite)
+        arguments << QStringLiteral("--overwrite");
+    const Run refused = admin(arguments);
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.output.trimmed(),
+             QStringLiteral("kelmora-admin: %1 is %2, not a regular file; it is left as it is. Name a regular file.")
+                 .arg(target, what));
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QCOMPARE(entriesOf(QFileInfo(target).absolutePath()), entriesBefore);
+    if (entry == QLatin1String("folder"))
+        QCOMPARE(entriesOf(target), QStringList());
 }
 
 void TestBackup::restoreOfAFileThatIsNoShopDatabaseChangesNothing_data()

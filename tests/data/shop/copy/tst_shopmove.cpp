@@ -236,8 +236,9 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.output.contains(QStringLiteral("The target holds 1 rows in its table %1 already").arg(table)),
                  qPrintable(run.output));
-        QVERIFY2(run.output.contains(QStringLiteral("the counter still works on shop-file, which is as it was")),
+        QVERIFY2(run.output.contains(QStringLiteral("; the counter still works on shop-file, which is as it was.")),
                  qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QStringLiteral(".;")), qPrintable(run.output));
         QCOMPARE(AppSettings::connection().dataSourceName, QStringLiteral("shop-file"));
         for (const QString& other : {QStringLiteral("customer"), QStringLiteral("emp"), QStringLiteral("monthly_expend"),
                                      QStringLiteral("price_list")})
