@@ -38,7 +38,7 @@ std::optional<QString> AdvanceBox::rejection(const QString& typedCharges) const
     case TypedAdvance::Verdict::AboveCharges:
         return QStringLiteral("The advance of Rs.%1 is more than the charges of Rs.%2. An advance is at most the "
                               "charges.")
-            .arg(advance.amount.toText(), advance.charges.toText());
+            .arg(m_box->text().trimmed(), typedCharges.trimmed());
     case TypedAdvance::Verdict::NoAdvance:
     case TypedAdvance::Verdict::Taken:
         break;

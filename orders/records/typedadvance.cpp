@@ -33,7 +33,6 @@ TypedAdvance TypedAdvance::read(const QString& typedAdvance, const QString& type
     const std::optional<Amount> charges = typedAmount(typedCharges);
     if (charges && *advance > *charges) {
         read.verdict = Verdict::AboveCharges;
-        read.charges = *charges;
         return read;
     }
     read.verdict = Verdict::Taken;

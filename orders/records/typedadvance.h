@@ -16,6 +16,5 @@ public:
     static TypedAdvance read(const QString& typedAdvance, const QString& typedCharges);
 
     Verdict verdict = Verdict::NoAdvance;
-    Amount amount;   // Taken and AboveCharges
-    Amount charges;  // AboveCharges
+    Amount amount;  // Taken and AboveCharges
 };
