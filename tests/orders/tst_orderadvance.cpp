@@ -53,7 +53,9 @@ class OrderAdvanceTest : public QObject, private OrderScreenDriver {
 
 private:
     std::unique_ptr<MessageRecorder> m_recorder;
-    std::unique_ptr<CommitDroppingProxy> m_proxy;  // while a test loses answers
+    // On a server every test talks to it through a proxy that can lose a
+    // COMMIT's answer, since the data source is read once per program.
+    std::unique_ptr<CommitDroppingProxy> m_proxy;
 
     QLabel* advanceCaption() const { return screen->findChild<QLabel*>(QStringLiteral("lblAdvance")); }
 
@@ -111,16 +113,24 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (TestDatabase::engine() == Engine::PostgreSQL)
+            m_proxy = std::make_unique<CommitDroppingProxy>(qEnvironmentVariable("KELMORA_TEST_PG_HOST"),
+                                                            qEnvironmentVariableIntValue("KELMORA_TEST_PG_PORT"));
+    }
+
     void init()
     {
         TestDatabase::recreate();
+        if (m_proxy)
+            m_proxy->pointDataSourceHere();
         m_recorder = std::make_unique<MessageRecorder>();
     }
 
     void cleanup()
     {
         close();
-        m_proxy.reset();
         m_recorder.reset();
     }
 
@@ -294,12 +304,9 @@ private slots:
     {
         QFETCH(bool, commitReached);
         QFETCH(QString, said);
-        if (TestDatabase::engine() != Engine::PostgreSQL)
+        if (!m_proxy)
             QSKIP("an answer is lost on the way from a database server");
-        m_proxy = std::make_unique<CommitDroppingProxy>(qEnvironmentVariable("KELMORA_TEST_PG_HOST"),
-                                                        qEnvironmentVariableIntValue("KELMORA_TEST_PG_PORT"));
         installDayBook();
-        m_proxy->pointDataSourceHere();
         open();
         typeNewOrder(QStringLiteral("50"));
         m_proxy->armForNextCommit(commitReached ? CommitDroppingProxy::Drop::Answer : CommitDroppingProxy::Drop::Commit);
