@@ -1,8 +1,10 @@
 #include "frmcustomer.h"
 
+#include "advancebox.h"
 #include "boxtext.h"
 #include "chargesuggester.h"
 #include "customeroffer.h"
+#include "daybookschema.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "frmcriteria.h"
@@ -56,6 +58,10 @@ constexpr int ExpressWidth = 960;
 constexpr int DiscountCaptionWidth = 1080;
 constexpr int DiscountWidth = 540;
 constexpr int DiscountMaxLength = 6;
+// The advance, on the line below them, clear of History.
+constexpr int AdvanceCaptionWidth = 840;
+constexpr int AdvanceWidth = 600;
+constexpr int AdvanceMaxLength = 12;
 
 const LabelButtonDesign HistoryDesign{"lblHistory", "&History", "shpHistory", ShapeWidget::Kind::RoundedRectangle,
                                       960, 330};
@@ -190,6 +196,11 @@ void frmCustomer::buildNewOrderHelps(int left, int top)
 
     m_customerOffer = new CustomerOffer(txtPhone, [this]() -> Connection& { return connection(); }, this);
     connect(m_customerOffer, &CustomerOffer::chosen, this, &frmCustomer::fillChosenCustomer);
+
+    const int advanceTop = top + GarmentRowStep;
+    QLabel* advanceCaption = caption("Advance:", "lblAdvance", left, advanceTop, AdvanceCaptionWidth);
+    txtAdvance = box("txtAdvance", left + AdvanceCaptionWidth, advanceTop, AdvanceWidth, AdvanceMaxLength);
+    m_advanceBox = new AdvanceBox(advanceCaption, txtAdvance, [this]() -> Connection& { return connection(); }, this);
 }
 
 void frmCustomer::buildHistoryButton()
@@ -209,12 +220,17 @@ void frmCustomer::startNewOrderHelps()
     const Result<PriceList> list = PriceListStore::read(connection());
     m_chargeSuggester->start(list.ok() ? std::optional<PriceList>(list.value()) : std::nullopt);
     m_customerOffer->setActive(true);
+    // A shop without the day book, or whose tables cannot be told, takes
+    // orders without an advance.
+    const Result<bool> dayBook = DayBookSchema::isInstalled(connection());
+    m_advanceBox->start(dayBook.ok() && dayBook.value());
 }
 
 void frmCustomer::endNewOrderHelps()
 {
     m_chargeSuggester->stop();
     m_customerOffer->setActive(false);
+    m_advanceBox->stop();
 }
 
 void frmCustomer::fillChosenCustomer(const KnownCustomer& customer)
@@ -251,7 +267,7 @@ void frmCustomer::setTabOrderOfBoxes()
     for (const OtherLine& line : m_otherLines)
         order << line.name << line.quantity;
     // The helps of a new order follow the charges; hidden, the focus passes them.
-    order << txtTotQty << txtPrice << chkExpress << txtDiscount;
+    order << txtTotQty << txtPrice << chkExpress << txtDiscount << txtAdvance;
     order << criteriaButton() << normalizeButton() << txtReceiptNo << recordNumberBox();
     FormControls::chainTabOrder(order);
 }
@@ -321,7 +337,7 @@ std::optional<QString> frmCustomer::firstRejectedEntry()
         if (LocaleNumber(line.quantity->text()).value_or(0) > 0 && line.name->text().isEmpty())
             return QString::fromUtf8(others[i].nameMessage);
     }
-    return std::nullopt;
+    return m_advanceBox->rejection(txtPrice->text());
 }
 
 Outcome frmCustomer::writeRecordFields()
@@ -352,7 +368,9 @@ Outcome frmCustomer::writeRecordFields()
         return total.error();
     if (const Outcome written = set.setField(QStringLiteral("tot_qty"), total.value()); !written.ok())
         return written;
-    return set.setField(QStringLiteral("price"), txtPrice->text());
+    if (const Outcome written = set.setField(QStringLiteral("price"), txtPrice->text()); !written.ok())
+        return written;
+    return m_advanceBox->writeWithNewOrder(set, txtPrice->text());
 }
 
 void frmCustomer::setAddDefaults()

@@ -7,6 +7,7 @@
 
 #include <QList>
 
+class AdvanceBox;
 class ChargeSuggester;
 class CustomerOffer;
 class QCheckBox;
@@ -17,8 +18,8 @@ struct KnownCustomer;
 // The order screen: one order of the customer table at a time, with its
 // header, the 27 garment counts, three other items, the total and charges;
 // while a new order is typed, the charges worked out from the shop's price
-// list and the returning customers offered by phone; and each customer's
-// orders (History).
+// list, the returning customers offered by phone and, with the day book,
+// the advance taken; and each customer's orders (History).
 class frmCustomer : public RecordScreen {
     Q_OBJECT
 
@@ -58,7 +59,8 @@ private:
     QLineEdit* box(const char* name, int left, int top, int width, int maxLength = 0);
 
     // The helps of a new order: the charges from the price list, the
-    // returning customers offered by phone, and the customer's orders.
+    // returning customers offered by phone, the advance taken, and the
+    // customer's orders.
     void buildNewOrderHelps(int left, int top);
     void buildHistoryButton();
     void startNewOrderHelps();
@@ -78,7 +80,9 @@ private:
     QList<OtherLine> m_otherLines;
     QCheckBox* chkExpress = nullptr;
     QLineEdit* txtDiscount = nullptr;
+    QLineEdit* txtAdvance = nullptr;
     ChargeSuggester* m_chargeSuggester = nullptr;
     CustomerOffer* m_customerOffer = nullptr;
+    AdvanceBox* m_advanceBox = nullptr;
     ReportEngine CReportCust{QLatin1String(ReceiptRun::ReportFile), QLatin1String(ReceiptRun::WindowTitle), this};
 };

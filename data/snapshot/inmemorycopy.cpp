@@ -234,9 +234,9 @@ void InMemoryCopy::followShownRow(const std::vector<FieldValue>& shown)
     currentGone = true;
 }
 
-Outcome InMemoryCopy::insertNew()
+Outcome InMemoryCopy::insertNew(const RowWriter::WithNewRow& withNew)
 {
-    const Result<Row> stored = writer->insert(pendingEdits);
+    const Result<Row> stored = writer->insert(pendingEdits, withNew);
     if (!stored.ok())
         return stored.error();
     appendRow(stored.value());

@@ -43,6 +43,7 @@ public:
     bool currentGone = false;             // the row shown was not in the table when its reading ended
     bool pendingNew = false;              // a begun, unstored new row is current
     RowWriter::Edits pendingEdits;        // column, written value
+    RowWriter::WithNewRow withNewRow;     // written with the begun row at the next update
 
     // While rows beyond the first block are still read, the set holds the
     // first block only, all of it visible, and nothing that changes the set
@@ -69,6 +70,7 @@ public:
     {
         pendingNew = false;
         pendingEdits.clear();
+        withNewRow = {};
     }
 
     // What a move away from the current row does to it.
@@ -123,7 +125,7 @@ public:
     RowWriter::Row storedRow(std::size_t row) const;
     void replaceRow(std::size_t row, const RowWriter::Row& values);
 
-    Outcome insertNew();
+    Outcome insertNew(const RowWriter::WithNewRow& withNew);
     Outcome updateExisting();
     Outcome deleteRow(std::size_t row);
 };

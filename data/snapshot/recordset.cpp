@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 DataError noCurrentRecord()
@@ -312,10 +313,33 @@ Outcome RecordSet::update()
     if (!s.pendingNew && s.currentGone)
         return RowWriter::changedMeanwhile(RowWriter::Write::Update);
     const bool writes = s.pendingNew || !s.pendingEdits.empty();
-    const Outcome stored = s.pendingNew ? s.insertNew() : s.updateExisting();
+    const RowWriter::WithNewRow withNew = std::exchange(s.withNewRow, {});
+    const Outcome stored = s.pendingNew ? s.insertNew(withNew) : s.updateExisting();
     if (stored.ok() && writes)
         m_writeNotice = s.writer->notice();
     return stored;
+}
+
+Outcome RecordSet::writeWithNewRow(std::function<Outcome(const StoredField& field)> write, QString foundStored,
+                                   QString foundNotStored)
+{
+    if (!m_copy)
+        return notOpen();
+    InMemoryCopy& s = *m_copy;
+    if (!s.pendingNew)
+        return noCurrentRecord();
+    const auto fieldsOf = [&s](const RowWriter::Row& row) -> StoredField {
+        return [&s, &row](const QString& column) -> Result<FieldValue> {
+            const int index = s.columnIndex(column);
+            if (index < 0 || std::size_t(index) >= row.size())
+                return unknownColumn(column);
+            return row[std::size_t(index)];
+        };
+    };
+    s.withNewRow = RowWriter::WithNewRow{
+        [write = std::move(write), fieldsOf](const RowWriter::Row& stored) { return write(fieldsOf(stored)); },
+        std::move(foundStored), std::move(foundNotStored)};
+    return {};
 }
 
 Outcome RecordSet::deleteCurrent()

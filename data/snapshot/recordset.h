@@ -107,6 +107,16 @@ public:
     // Stores the current row, new or changed. A value that does not convert
     // to its column's kind is refused and nothing is stored.
     Outcome update();
+    // A new row's value by column name, as the database stored it.
+    using StoredField = std::function<Result<FieldValue>(const QString& column)>;
+    // What the next update() of the begun row writes with it, in the same
+    // transaction on the set's connection, once the row is stored and its
+    // key known: both are stored or neither. The texts finish the notice of
+    // a lost commit answer (RowWriter::WithNewRow). It is used by that
+    // update() alone, whatever comes of it, and a move discards it with the
+    // row; over an existing row it is not written.
+    Outcome writeWithNewRow(std::function<Outcome(const StoredField& field)> write, QString foundStored,
+                            QString foundNotStored);
     // Removes the current row from the database and the set. The cursor keeps
     // its place (BOF and EOF false) until the next move.
     Outcome deleteCurrent();

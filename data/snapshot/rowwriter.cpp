@@ -205,18 +205,18 @@ Result<RowWriter::Row> RowWriter::readBackNew(const Row& written) const
     return written;
 }
 
-Result<RowWriter::Row> RowWriter::insert(const Edits& edits) const
+Result<RowWriter::Row> RowWriter::insert(const Edits& edits, const WithNewRow& withNew) const
 {
     m_notice.clear();
     const Result<Values> values = converted(edits);
     if (!values.ok())
         return values.error();
     std::optional<Unanswered> unanswered;
-    const Result<Row> stored = insertOnce(values.value(), unanswered);
-    return unanswered ? afterLostInsert(*unanswered) : stored;
+    const Result<Row> stored = insertOnce(values.value(), withNew, unanswered);
+    return unanswered ? afterLostInsert(*unanswered, withNew) : stored;
 }
 
-Result<RowWriter::Row> RowWriter::insertOnce(const Values& values,
+Result<RowWriter::Row> RowWriter::insertOnce(const Values& values, const WithNewRow& withNew,
                                              std::optional<Unanswered>& unanswered) const
 {
     const Dialect& dialect = m_connection.dialect();
@@ -263,6 +263,10 @@ Result<RowWriter::Row> RowWriter::insertOnce(const Values& values,
     }
     if (!stored.ok())
         return stored.error();
+    if (withNew) {
+        if (const Outcome along = withNew.write(stored.value()); !along.ok())
+            return along.error();
+    }
     if (const Outcome committed = transaction.commit(); !committed.ok()) {
         if (transaction.answerLost())
             unanswered = Unanswered{committed.error(), stored.value()};
@@ -462,14 +466,22 @@ Result<std::vector<RowWriter::Row>> RowWriter::askAgain(const Unanswered& unansw
     return found;
 }
 
-Result<RowWriter::Row> RowWriter::afterLostInsert(const Unanswered& unanswered) const
+// What was written with the row shares its transaction: found or not
+// found with it.
+Result<RowWriter::Row> RowWriter::afterLostInsert(const Unanswered& unanswered, const WithNewRow& withNew) const
 {
     const Result<std::vector<Row>> found = askAgain(unanswered, unanswered.row);
     if (!found.ok())
         return found.error();
-    if (found.value().size() != 1)
-        return notStoredAfterAll(lostAnswer(unanswered), Asked::Store);
-    m_notice = storedAfterAll(Asked::Store);
+    if (found.value().size() != 1) {
+        if (!withNew)
+            return notStoredAfterAll(lostAnswer(unanswered), Asked::Store);
+        return lostAnswer(unanswered).notStored(
+            QStringLiteral("the new row was not stored, and %1; store it again.").arg(withNew.foundNotStored));
+    }
+    m_notice = withNew ? LostAnswer::stored(QStringLiteral("the store"),
+                                            QStringLiteral("the new row is stored, and %1").arg(withNew.foundStored))
+                       : storedAfterAll(Asked::Store);
     return found.value().front();
 }
 

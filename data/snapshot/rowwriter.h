@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -43,6 +44,20 @@ public:
         ColumnKind kind;
     };
 
+    // A write that belongs with a new row, such as a record keyed by it: run
+    // inside the row's own transaction on the writer's connection, once the
+    // row is stored and read back (its key included), so that the two are
+    // stored together or not at all. Its two texts finish what the operator
+    // is told when the commit's answer is lost and the row is asked for
+    // again: found ("the advance of Rs.50 is stored with it") and not found
+    // ("neither was the advance of Rs.50").
+    struct WithNewRow {
+        std::function<Outcome(const Row& stored)> write;
+        QString foundStored;
+        QString foundNotStored;
+        explicit operator bool() const { return bool(write); }
+    };
+
     // table as the statement that read the rows writes it; columns as read,
     // the added row identity last when the shape's identity adds it; known:
     // the columns the program knows of the table, which find the rows of a
@@ -59,7 +74,8 @@ public:
     // Each write's commit may go unanswered (the connection lost on the
     // way): the connection is then opened again and the row looked up, and
     // the write is taken as done when it is found so, and says so (notice).
-    Result<Row> insert(const Edits& edits) const;
+    // withNew, when set, is written in the same transaction as the row.
+    Result<Row> insert(const Edits& edits, const WithNewRow& withNew = {}) const;
     // The row as stored; with no edits the row as read.
     Result<Row> update(const Row& asRead, const Edits& edits) const;
     Outcome remove(const Row& asRead) const;
@@ -89,12 +105,13 @@ private:
     using Values = std::vector<std::pair<int, FieldValue>>;
 
     DataError nothingFindsRows() const;
-    Result<Row> insertOnce(const Values& values, std::optional<Unanswered>& unanswered) const;
+    Result<Row> insertOnce(const Values& values, const WithNewRow& withNew,
+                           std::optional<Unanswered>& unanswered) const;
     Result<Row> updateOnce(const Row& asRead, const Values& values, std::optional<Unanswered>& unanswered) const;
     Outcome removeOnce(const Row& asRead, std::optional<Unanswered>& unanswered) const;
     LostAnswer lostAnswer(const Unanswered& unanswered) const;
     Result<std::vector<Row>> askAgain(const Unanswered& unanswered, const Row& row) const;
-    Result<Row> afterLostInsert(const Unanswered& unanswered) const;
+    Result<Row> afterLostInsert(const Unanswered& unanswered, const WithNewRow& withNew) const;
     Result<Row> afterLostUpdate(const Unanswered& unanswered, const Row& asRead, const std::vector<int>& edited) const;
     Outcome afterLostDelete(const Unanswered& unanswered) const;
     QString columnExpression(int column) const;

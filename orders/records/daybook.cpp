@@ -631,6 +631,15 @@ Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, 
         askAgain, m_notice);
 }
 
+Outcome DayBook::storeAdvanceOfNewOrder(qint64 receiptNo, const OrderAdvance& advance) const
+{
+    m_notice.clear();
+    if (advance.amount <= Amount())
+        return refused(QStringLiteral("An advance is an amount above 0."));
+    const Result<qint64> stored = storePayment(m_connection, receiptNo, advance.amount, PaymentKind::Advance, advance.takenAt);
+    return stored.ok() ? Outcome() : Outcome(stored.error());
+}
+
 Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const
 {
     std::optional<Amount> balanceTaken;

@@ -37,6 +37,14 @@ struct Payment {
     QString customerName;
 };
 
+// The advance taken as a new order is stored. Every advance is taken in
+// cash for now; the way it is paid, once the day book keeps one, is chosen
+// beside the amount and comes here.
+struct OrderAdvance {
+    Amount amount;      // above 0
+    QDateTime takenAt;  // UTC
+};
+
 // What was paid for an order and what it still owes: its charges less what
 // was paid. Every balance the day book reports is worked out here.
 struct PaidAndDue {
@@ -106,6 +114,11 @@ public:
     Outcome markReady(qint64 receiptNo, const QDate& day) const;
     // paidSeen: what the operator was shown as paid when deciding.
     Outcome takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const;
+    // The advance of a new order, written inside the transaction that stores
+    // the order, on the same connection, once its receipt number is known:
+    // the order and its advance are stored together or not at all, and the
+    // caller's transaction answers for the commit.
+    Outcome storeAdvanceOfNewOrder(qint64 receiptNo, const OrderAdvance& advance) const;
     // Marks the order collected; with takeBalance, the balance due is taken
     // as a payment first, in the same transaction.
     Outcome markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const;

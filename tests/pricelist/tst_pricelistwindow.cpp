@@ -59,19 +59,6 @@ QString storedPrice(const PriceList& list, const QString& item)
     return list.prices.contains(item) ? list.prices.value(item).toText() : QStringLiteral("none");
 }
 
-// Makes the database refuse every new row of the price list.
-void refuseNewPrices()
-{
-    if (TestDatabase::engine() == Engine::PostgreSQL) {
-        TestDatabase::exec(QStringLiteral("CREATE FUNCTION refuse_price() RETURNS trigger LANGUAGE plpgsql AS "
-                                          "$$ BEGIN RAISE EXCEPTION 'prices are locked'; END $$"));
-        TestDatabase::exec(QStringLiteral("CREATE TRIGGER refuse_price BEFORE INSERT ON price_list FOR EACH ROW "
-                                          "EXECUTE FUNCTION refuse_price()"));
-        return;
-    }
-    TestDatabase::exec(QStringLiteral("CREATE TRIGGER refuse_price BEFORE INSERT ON price_list "
-                                      "BEGIN SELECT raise(abort, 'prices are locked'); END"));
-}
 }  // namespace
 
 class PriceListWindowTest : public QObject {
@@ -273,13 +260,13 @@ private slots:
     void aRefusedStoreLosesNothing()
     {
         storeList(shopList());
-        refuseNewPrices();
+        TestDatabase::refuseNewRowsOf(QStringLiteral("price_list"));
         openWindow();
         typeInto(QStringLiteral("txtShirt"), QStringLiteral("130"));
         QTest::keyClick(box(QStringLiteral("txtShirt")), Qt::Key_Return);
         QCOMPARE(m_recorder->messages.size(), 1);
         QCOMPARE(m_recorder->messages.first().icon, MessageSeam::Icon::Information);
-        QVERIFY(m_recorder->messages.first().text.contains(QStringLiteral("prices are locked")));
+        QVERIFY(m_recorder->messages.first().text.contains(QStringLiteral("new rows are locked")));
         QCOMPARE(box(QStringLiteral("txtShirt"))->text(), QStringLiteral("130"));
         QCOMPARE(storedList(), shopList());
         // An emptied box takes a row away only: that is not refused.

@@ -248,17 +248,31 @@ void TestDatabase::removeDataSource()
     AppSettings::store(settings);
 }
 
-void TestDatabase::refuseUpdatesOf(const QString& table)
+namespace {
+// A trigger that refuses the statement (INSERT or UPDATE) on every row of the table.
+void refuse(const QString& table, const QString& statement, const QString& name, const QString& message)
 {
-    if (engine() == Engine::PostgreSQL) {
-        exec(QStringLiteral("CREATE FUNCTION refuse_change() RETURNS trigger LANGUAGE plpgsql AS "
-                            "$$ BEGIN RAISE EXCEPTION 'changes are locked'; END $$"));
-        exec(QStringLiteral("CREATE TRIGGER refuse_change BEFORE UPDATE ON %1 FOR EACH ROW "
-                            "EXECUTE FUNCTION refuse_change()").arg(table));
+    if (TestDatabase::engine() == Engine::PostgreSQL) {
+        TestDatabase::exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                          "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+                               .arg(name, message));
+        TestDatabase::exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                               .arg(name, statement, table));
         return;
     }
-    exec(QStringLiteral("CREATE TRIGGER refuse_change BEFORE UPDATE ON %1 "
-                        "BEGIN SELECT raise(abort, 'changes are locked'); END").arg(table));
+    TestDatabase::exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT raise(abort, '%4'); END")
+                           .arg(name, statement, table, message));
+}
+}  // namespace
+
+void TestDatabase::refuseUpdatesOf(const QString& table)
+{
+    refuse(table, QStringLiteral("UPDATE"), QStringLiteral("refuse_change"), QStringLiteral("changes are locked"));
+}
+
+void TestDatabase::refuseNewRowsOf(const QString& table)
+{
+    refuse(table, QStringLiteral("INSERT"), QStringLiteral("refuse_new_row"), QStringLiteral("new rows are locked"));
 }
 
 void TestDatabase::exec(const QString& sql, const QVariantList& binds)

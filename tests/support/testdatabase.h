@@ -42,6 +42,9 @@ public:
 
     // Makes the database refuse every change to the table's rows.
     static void refuseUpdatesOf(const QString& table);
+    // Makes the database refuse every new row of the table, saying "new rows
+    // are locked".
+    static void refuseNewRowsOf(const QString& table);
 
     // Drops the table and makes it again with the given column definitions,
     // as a shop database made by another tool might hold it.
