@@ -379,7 +379,9 @@ QWidget* frmCustomer::firstBox()
 }
 
 // Money taken for the order stays in the day book after it is deleted: the
-// question says so first, so that it can be given back.
+// question says so first, so that it can be given back. When the payments
+// cannot be read the question is asked as it always was, and the delete
+// itself meets the database's failure; the payments stay refundable.
 Result<QString> frmCustomer::deleteQuestion()
 {
     const Result<QString> question = RecordScreen::deleteQuestion();
@@ -387,15 +389,11 @@ Result<QString> frmCustomer::deleteQuestion()
     if (!receipt.ok() || receipt.value().isNull() || receipt.value().kind() != ColumnKind::Integer)
         return question;
     const Result<bool> installed = DayBookSchema::isInstalled(connection());
-    if (!installed.ok())
-        return installed.error();
-    if (!installed.value())
+    if (!installed.ok() || !installed.value())
         return question;
     const qint64 receiptNo = receipt.value().integerValue();
     const Result<Amount> paid = DayBook(connection()).paidFor(receiptNo);
-    if (!paid.ok())
-        return paid.error();
-    if (paid.value() <= Amount())
+    if (!paid.ok() || paid.value() <= Amount())
         return question;
     return QStringLiteral("Rs.%1 was paid on receipt %2.\n").arg(paid.value().toText()).arg(receiptNo)
            + question.value();

@@ -95,15 +95,18 @@ Result<std::optional<qint64>> ReceiptIssued::numberToStore()
         return counts.error();
     if (counts.value())
         return std::optional<qint64>();
+    // Above the orders stored and the day book's rows of orders deleted
+    // since, whatever made them; each is read by its key or index.
     QSqlQuery stored(m_connection.database());
     stored.setForwardOnly(true);
-    stored.prepare(QStringLiteral("SELECT max(%1) FROM %2")
+    stored.prepare(QStringLiteral("SELECT max(%1) FROM %2 UNION ALL SELECT max(receipt_no) FROM payment "
+                                  "UNION ALL SELECT max(receipt_no) FROM order_status")
                        .arg(dialect.quoted(QLatin1String(CustomerTable::Key)),
                             dialect.quoted(QLatin1String(CustomerTable::Name))));
-    const Result<std::optional<qint64>> highestStored = highestOf(stored);
-    if (!highestStored.ok())
-        return highestStored.error();
-    return std::optional<qint64>(std::max(m_highest.value_or(0), highestStored.value().value_or(0)) + 1);
+    const Result<std::optional<qint64>> highestSeen = highestOf(stored);
+    if (!highestSeen.ok())
+        return highestSeen.error();
+    return std::optional<qint64>(std::max(m_highest.value_or(0), highestSeen.value().value_or(0)) + 1);
 }
 
 Outcome ReceiptIssued::noteStored(qint64 receiptNo)

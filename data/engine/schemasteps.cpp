@@ -59,7 +59,8 @@ QStringList priceList()
                            "amount NUMERIC(19,4) NOT NULL)")};
 }
 // Its one row starts at the highest receipt number the database shows,
-// the day book's rows of orders deleted since included.
+// the day book's rows of orders deleted since included; a shop without any
+// gets its row with its first order.
 QStringList receiptsIssued()
 {
     return {
@@ -67,7 +68,7 @@ QStringList receiptsIssued()
         QStringLiteral("INSERT INTO receipt_issued (highest) SELECT seen.highest FROM (SELECT coalesce(max(n), 0) AS "
                        "highest FROM (SELECT max(receipt_no) AS n FROM customer UNION ALL SELECT max(receipt_no) "
                        "FROM payment UNION ALL SELECT max(receipt_no) FROM order_status) numbers) seen "
-                       "WHERE NOT EXISTS (SELECT 1 FROM receipt_issued)"),
+                       "WHERE seen.highest > 0 AND NOT EXISTS (SELECT 1 FROM receipt_issued)"),
     };
 }
 }  // namespace
