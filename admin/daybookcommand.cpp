@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "daybookschema.h"
 #include "pricelist.h"
+#include "receiptissued.h"
 #include "schemasteps.h"
 #include "schemaversion.h"
 #include "shopcheck.h"
@@ -38,6 +39,8 @@ Result<QStringList> DayBookTables::install(Connection& connection)
         return dayBook.error();
     if (const Outcome priceList = PriceListStore::install(connection); !priceList.ok())
         return priceList.error();
+    if (const Outcome issued = ReceiptIssued::install(connection); !issued.ok())
+        return issued.error();
     return before.value();
 }
 

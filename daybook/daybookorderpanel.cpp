@@ -115,7 +115,7 @@ void DayBookOrderPanel::showAccount(const OrderAccount& account)
     const auto money = [](const std::optional<Amount>& amount) { return amount ? amount->toText() : QString(); };
     txtReceiptNo->setText(QString::number(order.receiptNo));
     const std::pair<QLineEdit*, QString> shown[] = {
-        {txtName, order.name},
+        {txtName, DayBookListRows::customerText(order.name, order.deleted)},
         {txtPhone, order.phone},
         {txtOrderDate, DateToText(order.orderDate)},
         {txtDelivDate, DateToText(order.delivDate)},
@@ -129,7 +129,13 @@ void DayBookOrderPanel::showAccount(const OrderAccount& account)
         box->setCursorPosition(0);
     }
     // The balance due is offered; once something was paid, what is taken
-    // next is the balance.
+    // next is the balance. What was paid for a deleted order can only be
+    // given back.
+    if (order.deleted) {
+        txtAmount->setText(account.paid > Amount() ? account.paid.toText() : QString());
+        optRefund->setChecked(true);
+        return;
+    }
     const bool owes = account.balanceDue && *account.balanceDue > Amount();
     txtAmount->setText(owes ? account.balanceDue->toText() : QString());
     (account.paid == Amount() && !order.collectedAt ? optAdvance : optBalance)->setChecked(true);

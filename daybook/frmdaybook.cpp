@@ -401,6 +401,10 @@ void frmDayBook::lblOpenOrder_Click()
     if (!chosen)
         return;
     const qint64 receiptNo = chosen->order.receiptNo;
+    if (chosen->order.deleted) {
+        MessageSeam::show(this, QStringLiteral("Receipt %1 was deleted: there is no order to open.").arg(receiptNo));
+        return;
+    }
     // The order screen's Back comes back here, to the day as it now is.
     const bool shown = m_openOrder(receiptNo, [book = QPointer<frmDayBook>(this)] {
         if (book) {

@@ -4,6 +4,8 @@
 #include "boxtext.h"
 #include "chargesuggester.h"
 #include "customeroffer.h"
+#include "customertable.h"
+#include "daybook.h"
 #include "daybookschema.h"
 #include "fonts.h"
 #include "formcontrols.h"
@@ -391,6 +393,27 @@ void frmCustomer::setAddDefaults()
 QWidget* frmCustomer::firstBox()
 {
     return txtCustName;
+}
+
+// Money taken for the order stays in the day book after it is deleted: the
+// question says so first, so that it can be given back. When the payments
+// cannot be read the question is asked as it always was, and the delete
+// itself meets the database's failure; the payments stay refundable.
+Result<QString> frmCustomer::deleteQuestion()
+{
+    const Result<QString> question = RecordScreen::deleteQuestion();
+    const Result<FieldValue> receipt = recordSet().field(QLatin1String(CustomerTable::Key));
+    if (!receipt.ok() || receipt.value().isNull() || receipt.value().kind() != ColumnKind::Integer)
+        return question;
+    const Result<bool> installed = DayBookSchema::isInstalled(connection());
+    if (!installed.ok() || !installed.value())
+        return question;
+    const qint64 receiptNo = receipt.value().integerValue();
+    const Result<Amount> paid = DayBook(connection()).paidFor(receiptNo);
+    if (!paid.ok() || paid.value() <= Amount())
+        return question;
+    return QStringLiteral("Rs.%1 was paid on receipt %2.\n").arg(paid.value().toText()).arg(receiptNo)
+           + question.value();
 }
 
 void frmCustomer::openSearchDialog()

@@ -41,6 +41,7 @@ protected:
     void openSearchDialog() override;
     void Report() override;
     QWidget* firstBox() override;
+    Result<QString> deleteQuestion() override;
 
 private:
     struct OtherLine {

@@ -377,13 +377,20 @@ void RecordScreen::Delete()
     reportFailure(doDelete());
 }
 
+Result<QString> RecordScreen::deleteQuestion()
+{
+    return QString::fromLatin1(DeleteQuestion);
+}
+
 Outcome RecordScreen::doDelete()
 {
     if (!(m_recordSet.bof() && m_recordSet.eof())) {
+        const Result<QString> question = deleteQuestion();
+        if (!question.ok())
+            return question.error();
         // No is the default: a stray Enter deletes nothing.
-        const MessageSeam::Answer answer = MessageSeam::show(this, QLatin1String(DeleteQuestion),
-                                                             MessageSeam::Buttons::YesNo, MessageSeam::Icon::None,
-                                                             MessageSeam::Answer::No);
+        const MessageSeam::Answer answer = MessageSeam::show(this, question.value(), MessageSeam::Buttons::YesNo,
+                                                             MessageSeam::Icon::None, MessageSeam::Answer::No);
         if (answer == MessageSeam::Answer::Yes) {
             if (const Outcome deleted = m_recordSet.deleteCurrent(); !deleted.ok())
                 return deleted;

@@ -67,6 +67,9 @@ protected:
     // The box Add puts the focus in: by default the one the screen opened
     // with the focus in.
     virtual QWidget* firstBox();
+    // What Delete asks before deleting the current row: by default the
+    // question alone.
+    virtual Result<QString> deleteQuestion();
 
     RecordSet& recordSet() { return m_recordSet; }
     Connection& connection() { return m_connection; }

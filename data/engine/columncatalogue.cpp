@@ -83,16 +83,35 @@ public:
             return record.error();
         const QString rowId = m_dialect.engineRowIdColumn(connection.database(), table, {});
         const bool oneKeyColumn = keyPlaces.count(0) == keyPlaces.size() - 1;
+        const Result<bool> autoincrement = countsPastDeletedRows(connection, table);
+        if (!autoincrement.ok())
+            return autoincrement.error();
         for (qsizetype i = 0; i < facts.size(); ++i) {
             ColumnFacts& column = facts[i];
             column.storage = storageOf(record.value().field(column.name).metaType(), column.declaredType);
             // Only a sole key column declared exactly INTEGER stands for the
             // row's own number; "INT PRIMARY KEY" is a key that may stay Null.
             if (keyPlaces[i] > 0 && oneKeyColumn && !rowId.isEmpty()
-                && column.declaredType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                && column.declaredType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
                 column.numbering = QStringLiteral("the table's integer primary key");
+                column.countsPastDeleted = autoincrement.value();
+            }
         }
         return facts;
+    }
+
+    // AUTOINCREMENT keeps the highest number in sqlite_sequence; without it
+    // the row number is the highest stored plus one.
+    static Result<bool> countsPastDeletedRows(Connection& connection, const QString& table)
+    {
+        QSqlQuery query(connection.database());
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?")))
+            return sqlFailure(query.lastError());
+        query.addBindValue(table);
+        if (!query.exec())
+            return sqlFailure(query.lastError());
+        return query.next() && query.value(0).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     }
 
     Result<qint64> nextNumber(Connection&, const QString&) const override
@@ -188,6 +207,10 @@ public:
                 column.numbering = QStringLiteral("an identity column");
             else if (!column.sequence.isEmpty() && !column.defaultValue.isEmpty())
                 column.numbering = QStringLiteral("a serial column");
+            // A default that draws from a sequence the column does not own
+            // counts past deleted rows as well.
+            column.countsPastDeleted =
+                !column.numbering.isEmpty() || column.defaultValue.startsWith(QLatin1String("nextval("));
             facts << column;
         }
         if (query.lastError().isValid())

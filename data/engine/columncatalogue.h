@@ -37,6 +37,12 @@ struct ColumnFacts {
     QString numbering;
     // The number sequence behind the column, when the engine keeps one.
     QString sequence;
+    // Whether the engine's numbering never gives a new row a number it gave
+    // before, its row deleted since: a sequence or SQLite's AUTOINCREMENT.
+    // Otherwise (SQLite's integer primary key without it, a default or a
+    // trigger that takes the highest stored plus one) a deleted newest row's
+    // number goes to the next row.
+    bool countsPastDeleted = false;
 
     bool getsValueOfItsOwn() const { return !numbering.isEmpty() || !defaultValue.isEmpty(); }
 };

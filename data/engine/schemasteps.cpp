@@ -58,6 +58,19 @@ QStringList priceList()
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS price_list (item VARCHAR(40) PRIMARY KEY, "
                            "amount NUMERIC(19,4) NOT NULL)")};
 }
+// Its one row starts at the highest receipt number the database shows,
+// the day book's rows of orders deleted since included; a shop without any
+// gets its row with its first order.
+QStringList receiptsIssued()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS receipt_issued (highest BIGINT NOT NULL)"),
+        QStringLiteral("INSERT INTO receipt_issued (highest) SELECT seen.highest FROM (SELECT coalesce(max(n), 0) AS "
+                       "highest FROM (SELECT max(receipt_no) AS n FROM customer UNION ALL SELECT max(receipt_no) "
+                       "FROM payment UNION ALL SELECT max(receipt_no) FROM order_status) numbers) seen "
+                       "WHERE seen.highest > 0 AND NOT EXISTS (SELECT 1 FROM receipt_issued)"),
+    };
+}
 }  // namespace
 
 QStringList SchemaSteps::tablesOf(int step)
@@ -73,6 +86,8 @@ QStringList SchemaSteps::tablesOf(int step)
         return {QStringLiteral("order_status"), QStringLiteral("payment")};
     case PriceList:
         return {QStringLiteral("price_list")};
+    case ReceiptsIssued:
+        return {QStringLiteral("receipt_issued")};
     default:
         return {};
     }
@@ -95,6 +110,8 @@ QStringList SchemaSteps::statements(int step, const Dialect& dialect)
         return dayBook(dialect);
     case PriceList:
         return priceList();
+    case ReceiptsIssued:
+        return receiptsIssued();
     default:
         return {};
     }

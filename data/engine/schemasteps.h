@@ -12,8 +12,9 @@ enum Step : int {
     ShopTables = 1,  // the shop's four tables and their indexes
     DayBook = 2,     // the status and payments of orders, and indexes on the orders they read by
     PriceList = 3,   // the shop's prices
+    ReceiptsIssued = 6,  // the highest receipt number given out
 };
-constexpr int Latest = PriceList;
+constexpr int Latest = ReceiptsIssued;
 
 // The tables that the step makes, by name.
 QStringList tablesOf(int step);

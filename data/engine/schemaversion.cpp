@@ -14,9 +14,9 @@ namespace {
 Result<bool> hasVersionTable(Connection& connection)
 {
     // Read afresh: another counter may have made it since this connection opened.
+    // The database's last error may be an earlier statement's (a listing
+    // that succeeds does not clear it), so it says nothing here.
     const QStringList present = connection.database().tables();
-    if (connection.database().lastError().isValid())
-        return sqlFailure(connection.database().lastError());
     return present.contains(QLatin1String(SchemaVersion::Table), Qt::CaseInsensitive);
 }
 
@@ -85,9 +85,9 @@ Outcome SchemaVersion::refuseNewer(Connection& connection)
 Result<QStringList> SchemaVersion::missingTables(Connection& connection, int after)
 {
     // Read afresh: another counter may have added some since this connection opened.
+    // The database's last error may be an earlier statement's (a listing
+    // that succeeds does not clear it), so it says nothing here.
     const QStringList present = connection.database().tables();
-    if (connection.database().lastError().isValid())
-        return sqlFailure(connection.database().lastError());
     QStringList missing;
     for (const QString& table : SchemaSteps::tablesAfter(after)) {
         if (!present.contains(table, Qt::CaseInsensitive))

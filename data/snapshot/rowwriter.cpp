@@ -1,6 +1,7 @@
 #include "rowwriter.h"
 
 #include "connection.h"
+#include "customertable.h"
 #include "dialect.h"
 #include "lostanswer.h"
 #include "odbcblockreader.h"
@@ -55,6 +56,14 @@ RowWriter::RowWriter(Connection& connection, QString table, const TableShape& sh
     for (int i = 0; i < m_ownColumns; ++i)
         own << m_columns[std::size_t(i)].name;
     m_identityColumns = m_identity.positionsIn(own, known);
+    if (QLatin1String(known.name) == QLatin1String(CustomerTable::Name)) {
+        for (int i = 0; i < m_ownColumns && m_receiptColumn < 0; ++i) {
+            if (own[i].compare(QLatin1String(CustomerTable::Key), Qt::CaseInsensitive) == 0)
+                m_receiptColumn = i;
+        }
+        if (m_receiptColumn >= 0 && m_columns[std::size_t(m_receiptColumn)].kind == ColumnKind::Integer)
+            m_receipts.emplace(m_connection);
+    }
 }
 
 // The engine's row identity is a fixed name the table does not shadow, never
@@ -221,12 +230,25 @@ Result<RowWriter::Row> RowWriter::insertOnce(const Values& values, const WithNew
 {
     const Dialect& dialect = m_connection.dialect();
 
+    TransactionGuard transaction(m_connection);
+    if (!transaction.begun())
+        return transaction.error();
+    Values stored = values;
+    if (m_receipts) {
+        const Result<std::optional<qint64>> receiptNo = m_receipts->numberToStore();
+        if (!receiptNo.ok())
+            return receiptNo.error();
+        if (receiptNo.value()) {
+            std::erase_if(stored, [this](const auto& value) { return value.first == m_receiptColumn; });
+            stored.emplace_back(m_receiptColumn, FieldValue::integer(*receiptNo.value()));
+        }
+    }
     Row written;
     for (const Column& column : m_columns)
         written.push_back(FieldValue::null(column.kind));
     QStringList names;
     QStringList parameters;
-    for (const auto& [column, value] : values) {
+    for (const auto& [column, value] : stored) {
         names << dialect.quoted(m_columns[std::size_t(column)].name);
         parameters << dialect.parameter(m_columns[std::size_t(column)].kind);
         written[std::size_t(column)] = value;
@@ -238,41 +260,45 @@ Result<RowWriter::Row> RowWriter::insertOnce(const Values& values, const WithNew
     if (dialect.capabilities().returnsStoredRows)
         statement += returningAll();
 
-    TransactionGuard transaction(m_connection);
-    if (!transaction.begun())
-        return transaction.error();
     QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.prepare(statement);
-    for (const auto& [column, value] : values)
+    for (const auto& [column, value] : stored)
         query.addBindValue(ValueConversion::toParameter(value));
     if (!query.exec())
         return sqlFailure(query.lastError());
-    Result<Row> stored = written;
+    Result<Row> row = written;
     if (dialect.capabilities().returnsStoredRows) {
         const Result<std::vector<Row>> returned = readRows(query);
         if (!returned.ok())
             return returned.error();
         if (returned.value().size() != 1)
             return DataError{ErrorNumber::DatabaseFailure, QStringLiteral("The new row was not stored.")};
-        stored = returned.value().front();
+        row = returned.value().front();
     } else {
         query.finish();
-        stored = readBackNew(written);
+        row = readBackNew(written);
     }
-    if (!stored.ok())
-        return stored.error();
+    if (!row.ok())
+        return row.error();
+    if (m_receipts) {
+        const FieldValue& receiptNo = row.value()[std::size_t(m_receiptColumn)];
+        if (!receiptNo.isNull()) {
+            if (const Outcome noted = m_receipts->noteStored(receiptNo.integerValue()); !noted.ok())
+                return noted.error();
+        }
+    }
     if (withNew) {
-        if (const Outcome along = withNew.write(stored.value()); !along.ok())
+        if (const Outcome along = withNew.write(row.value()); !along.ok())
             return along.error();
     }
     if (const Outcome committed = transaction.commit(); !committed.ok()) {
         if (transaction.answerLost())
-            unanswered = Unanswered{committed.error(), stored.value()};
+            unanswered = Unanswered{committed.error(), row.value()};
         return committed.error();
     }
-    return stored;
+    return row;
 }
 
 // Inside one transaction: the row is read again, locked where the engine

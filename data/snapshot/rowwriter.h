@@ -3,6 +3,7 @@
 #include "columnkind.h"
 #include "dataerror.h"
 #include "fieldvalue.h"
+#include "receiptissued.h"
 #include "tableshape.h"
 
 #include <QString>
@@ -30,7 +31,8 @@ struct TableSpec;
 // A write that would touch no row (another counter changed or deleted it)
 // or more than one (a table without a key holds it twice) touches none and
 // fails. A row is the values of the columns as they were read: the table's
-// own, then the engine's row identity when the identity adds it.
+// own, then the engine's row identity when the identity adds it. A new
+// order's receipt number is one never given out before (ReceiptIssued).
 class RowWriter {
 public:
     using Row = std::vector<FieldValue>;
@@ -135,4 +137,8 @@ private:
     int m_ownColumns = 0;   // the table's own, before the added row identity
     std::vector<int> m_identityColumns;
     mutable QString m_notice;
+    // An order's receipt number, which a new order is given above every
+    // number given out before; none for the other tables.
+    int m_receiptColumn = -1;
+    mutable std::optional<ReceiptIssued> m_receipts;
 };

@@ -201,19 +201,44 @@ Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo)
     return paymentsOf(statement);
 }
 
-// Inside a write transaction: the order's row held against other counters
-// until the transaction ends, and what it owes as committed now.
-Result<OrderAccount> heldAccount(Connection& connection, qint64 receiptNo)
+DataError noSuchOrder(qint64 receiptNo)
 {
-    Statement hold(connection, QStringLiteral("select receipt_no from customer where receipt_no = @")
-                                   + connection.dialect().lockForUpdate());
+    return refused(QStringLiteral("There is no order with the receipt number %1.").arg(receiptNo));
+}
+
+// Whether the statement finds a row, holding what it finds.
+Result<bool> holds(Connection& connection, const QString& select, qint64 receiptNo)
+{
+    Statement hold(connection, select + connection.dialect().lockForUpdate());
     hold.bind(whole(receiptNo));
     if (const Outcome ran = hold.run(); !ran.ok())
         return ran.error();
-    if (!hold.query().next())
-        return refused(QStringLiteral("There is no order with the receipt number %1.").arg(receiptNo));
+    const bool found = hold.query().next();
     hold.query().finish();
+    return found;
+}
+
+// Inside a write transaction: the order's row held against other counters
+// until the transaction ends, and what it owes as committed now. A deleted
+// order's payments are held in its place.
+Result<OrderAccount> heldAccount(Connection& connection, qint64 receiptNo)
+{
+    Result<bool> found = holds(connection, QStringLiteral("select receipt_no from customer where receipt_no = @"), receiptNo);
+    if (found.ok() && !found.value())
+        found = holds(connection, QStringLiteral("select payment_id from payment where receipt_no = @"), receiptNo);
+    if (!found.ok())
+        return found.error();
+    if (!found.value())
+        return noSuchOrder(receiptNo);
     return DayBook(connection).account(receiptNo);
+}
+
+Outcome refuseDeleted(const OrderAccount& account)
+{
+    if (!account.order.deleted)
+        return {};
+    return refused(QStringLiteral("Receipt %1 was deleted: only a refund of what was paid for it can be taken.")
+                       .arg(account.order.receiptNo));
 }
 
 Outcome refuseChangedMeanwhile(const OrderAccount& account, Amount paidSeen)
@@ -434,15 +459,34 @@ Result<OrderAccount> DayBook::account(qint64 receiptNo) const
     const Result<QList<DayBookOrder>> orders = ordersOf(statement);
     if (!orders.ok())
         return orders.error();
-    if (orders.value().isEmpty())
-        return refused(QStringLiteral("There is no order with the receipt number %1.").arg(receiptNo));
     const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo);
     if (!payments.ok())
         return payments.error();
-    const Result<PaidAndDue> owed = PaidAndDue::of(orders.value().first().charges, payments.value());
+    DayBookOrder order;
+    if (!orders.value().isEmpty()) {
+        order = orders.value().first();
+    } else {
+        if (payments.value().isEmpty())
+            return noSuchOrder(receiptNo);
+        const Result<std::optional<DayBookOrder>> status = statusOf(m_connection, receiptNo);
+        if (!status.ok())
+            return status.error();
+        order = status.value().value_or(DayBookOrder{});
+        order.receiptNo = receiptNo;
+        order.deleted = true;
+    }
+    const Result<PaidAndDue> owed = PaidAndDue::of(order.charges, payments.value());
     if (!owed.ok())
         return owed.error();
-    return OrderAccount{orders.value().first(), owed.value().paid, owed.value().balanceDue, payments.value()};
+    return OrderAccount{order, owed.value().paid, owed.value().balanceDue, payments.value()};
+}
+
+Result<Amount> DayBook::paidFor(qint64 receiptNo) const
+{
+    const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo);
+    if (!payments.ok())
+        return payments.error();
+    return paidBy(payments.value());
 }
 
 namespace {
@@ -589,6 +633,8 @@ Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
     return withHeldOrder(
         m_connection, receiptNo,
         [&](const OrderAccount& account) -> Outcome {
+            if (const Outcome deleted = refuseDeleted(account); !deleted.ok())
+                return deleted;
             if (const Outcome collected = refuseCollected(account); !collected.ok())
                 return collected;
             return storeStatus(m_connection, account, QStringLiteral("ready_on"), FieldValue::date(day));
@@ -616,6 +662,10 @@ Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, 
     return withHeldOrder(
         m_connection, receiptNo,
         [&](const OrderAccount& account) -> Outcome {
+            if (kind != PaymentKind::Refund) {
+                if (const Outcome deleted = refuseDeleted(account); !deleted.ok())
+                    return deleted;
+            }
             if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())
                 return changed;
             if (kind == PaymentKind::Refund && amount > account.paid)
@@ -666,6 +716,8 @@ Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeB
     return withHeldOrder(
         m_connection, receiptNo,
         [&](const OrderAccount& account) -> Outcome {
+            if (const Outcome deleted = refuseDeleted(account); !deleted.ok())
+                return deleted;
             if (const Outcome collected = refuseCollected(account); !collected.ok())
                 return collected;
             if (const Outcome changed = refuseChangedMeanwhile(account, paidSeen); !changed.ok())

@@ -105,14 +105,20 @@ public:
     // Orders collected on the day, in the order they were collected.
     Result<QList<DayBookOrder>> collectedOn(const QDate& day) const;
     Result<Takings> takingsOn(const QDate& day) const;
+    // The order's account; that of an order deleted since its payments
+    // were taken (marked deleted, without charges) while any is stored, so
+    // that what was paid for it can still be given back.
     Result<OrderAccount> account(qint64 receiptNo) const;
+    // What was paid for the order: advances and balances less refunds.
+    Result<Amount> paidFor(qint64 receiptNo) const;
     // The orders of these receipt numbers that exist, in the order given.
     Result<QList<DayBookOrder>> ordersByReceipt(const QList<qint64>& receiptNos) const;
     // What was paid for each order and what it still owes, read for many
     // orders at once.
     Result<QList<OrderBalance>> balancesOf(const QList<DayBookOrder>& orders) const;
     Outcome markReady(qint64 receiptNo, const QDate& day) const;
-    // paidSeen: what the operator was shown as paid when deciding.
+    // paidSeen: what the operator was shown as paid when deciding. A
+    // deleted order takes refunds only, and is never marked.
     Outcome takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const;
     // The advance of a new order, written inside the transaction that stores
     // the order, on the same connection, once its receipt number is known:

@@ -473,7 +473,6 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("no such order") << "99" << "There is no order with the receipt number 99.";
-        QTest::newRow("a deleted order") << "6" << "There is no order with the receipt number 6.";
         QTest::newRow("not a number") << "12a" << frmDayBook::ReceiptMessage;
         QTest::newRow("below 1") << "-3" << frmDayBook::ReceiptMessage;
         QTest::newRow("nothing typed") << "  " << "";
@@ -491,6 +490,61 @@ private slots:
         QCOMPARE(m_recorder->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         // The order chosen before stays chosen.
         QCOMPARE(m_book->chosenReceipt(), std::optional<qint64>(2));
+    }
+
+    // What was paid for an order deleted since can still be given back;
+    // nothing else is done to it.
+    void deletedOrdersPaymentIsFoundAndGivenBack_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("refusal");
+        const QString refused = QStringLiteral("Receipt 6 was deleted: only a refund of what was paid for it can be taken.");
+        QTest::newRow("Ready") << "lblReady" << refused;
+        QTest::newRow("Collected") << "lblCollected" << refused;
+        QTest::newRow("Open Order") << "lblOpenOrder" << "Receipt 6 was deleted: there is no order to open.";
+    }
+
+    void deletedOrdersPaymentIsFoundAndGivenBack()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, refusal);
+        storeTheDay();
+        openBook();
+        chooseByTyping(6);
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(text("txtName"), QStringLiteral("(order deleted)"));
+        QCOMPARE(text("txtCharges"), QString());
+        QCOMPARE(text("txtPaid"), QStringLiteral("50"));
+        QCOMPARE(text("txtAmount"), QStringLiteral("50"));
+        QVERIFY(child<QRadioButton>("optRefund")->isChecked());
+
+        click(action.toLatin1().constData());
+        QCOMPARE(m_recorder->messages.size(), 1);
+        QVERIFY2(m_recorder->texts().first().endsWith(refusal), qPrintable(m_recorder->texts().first()));
+        m_recorder->clear();
+        child<QRadioButton>("optAdvance")->setChecked(true);
+        click("lblTakePayment");
+        QCOMPARE(m_recorder->messages.size(), 1);
+        QVERIFY2(m_recorder->texts().first().endsWith(
+                     QStringLiteral("Receipt 6 was deleted: only a refund of what was paid for it can be taken.")),
+                 qPrintable(m_recorder->texts().first()));
+        m_recorder->clear();
+        QCOMPARE(payments(), 4);
+        QCOMPARE(account(6).order.readyOn, std::nullopt);
+
+        child<QRadioButton>("optRefund")->setChecked(true);
+        box("txtAmount")->setText(QStringLiteral("50"));
+        click("lblTakePayment");
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join('|')));
+        QCOMPARE(account(6).paid, Amount());
+        QCOMPARE(account(6).payments.last().kind, PaymentKind::Refund);
+        QCOMPARE(text("txtPaid"), QStringLiteral("0"));
+        QCOMPARE(columnIn(list(DayBookList::Takings), "Customer"),
+                 (QStringList{"Zoë", "(order deleted)", "Nadia", "(order deleted)"}));
+        QCOMPARE(summary(DayBookList::Takings),
+                 QStringLiteral("Advances Rs.70   Balances Rs.180   Refunds Rs.50   Total Rs.200\n"
+                                "2 of the payments belong to orders deleted since."));
+        QCOMPARE(child<QLabel>("lblDayTakings")->text(), QStringLiteral("Takings of 12/24/2026: Rs.200"));
     }
 
     void whatAnotherCounterDidMeanwhileIsShownAndReadAgain()

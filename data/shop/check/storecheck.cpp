@@ -6,6 +6,7 @@
 #include "customertable.h"
 #include "dialect.h"
 #include "passwordcolumn.h"
+#include "receiptissued.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "tableshape.h"
@@ -86,7 +87,7 @@ public:
                                    : QStringLiteral("%1: new rows get their %2")
                                          .arg(m_table, numbered.join(QLatin1String(", "))));
         }
-        return {};
+        return noteNumbersGivenAgain(columns.value());
     }
 
 private:
@@ -199,6 +200,32 @@ private:
                 .arg(column.name, how)
                 .arg(next.value())
                 .arg(stored));
+    }
+
+    // A receipt number given again would carry a deleted order's payments
+    // and status over to the new order; the program's own table keeps the
+    // highest given out and stores new orders above it.
+    Outcome noteNumbersGivenAgain(const QList<ColumnFacts>& columns)
+    {
+        if (m_table != QLatin1String(CustomerTable::Name))
+            return {};
+        const auto key = std::find_if(columns.begin(), columns.end(), [this](const ColumnFacts& column) {
+            return isAssignedKey(column.name);
+        });
+        if (key == columns.end() || key->countsPastDeleted || !key->getsValueOfItsOwn())
+            return {};
+        const QStringList present = m_connection.database().tables();
+        if (m_connection.database().lastError().isValid())
+            return sqlFailure(m_connection.database().lastError());
+        const QString how = key->numbering.isEmpty() ? QStringLiteral("its default %1").arg(key->defaultValue)
+                                                     : key->numbering;
+        const bool kept = present.contains(QLatin1String(ReceiptIssued::Table), Qt::CaseInsensitive);
+        m_report.notes << QStringLiteral("%1: the receipt numbers of deleted orders would be given again (%2 from %3); %4")
+                              .arg(m_table, key->name, how,
+                                   kept ? QStringLiteral("the program keeps them apart in %1").arg(ReceiptIssued::Table)
+                                        : QStringLiteral("kelmora-admin add-day-book adds %1, which keeps them apart")
+                                              .arg(ReceiptIssued::Table));
+        return {};
     }
 
     // An order's receipt number and an employee's id are what the program
