@@ -112,7 +112,8 @@ Result<QList<qint64>> owingReceipts(Connection& connection, const DayBookRecords
     while (reader.next()) {
         const qint64 receiptNo = reader.value(0).toLongLong();
         const auto payments = records.payments.constFind(receiptNo);
-        const bool seen = payments != records.payments.constEnd() || records.withStatus.contains(receiptNo);
+        const bool paid = payments != records.payments.constEnd();
+        const bool seen = paid || records.withStatus.contains(receiptNo);
         if (!seen) {
             if (!records.firstDay.isValid())
                 continue;
@@ -128,7 +129,7 @@ Result<QList<qint64>> owingReceipts(Connection& connection, const DayBookRecords
         if (price.value().isNull())
             continue;
         const Result<PaidAndDue> owed =
-            PaidAndDue::of(price.value().amountValue(), seen ? payments.value() : QList<Payment>());
+            PaidAndDue::of(price.value().amountValue(), paid ? payments.value() : QList<Payment>());
         if (!owed.ok())
             return unreadable(receiptNo, owed.error());
         if (owed.value().balanceDue && *owed.value().balanceDue > Amount())
