@@ -310,6 +310,13 @@ void frmDayBook::FindCustomer()
 
 const OrderAccount* frmDayBook::chosenOrElseAsk()
 {
+    // A receipt number typed but not yet found is the order meant.
+    const QString typed = TrimBlanks(m_panel->typedReceipt());
+    if (!typed.isEmpty() && m_installed && (!m_chosen || typed != QString::number(m_chosen->order.receiptNo))) {
+        FindOrder();
+        if (!m_chosen || typed != QString::number(m_chosen->order.receiptNo))
+            return nullptr;
+    }
     if (!m_chosen) {
         MessageSeam::show(this, QLatin1String(ChooseMessage));
         return nullptr;
@@ -319,7 +326,11 @@ const OrderAccount* frmDayBook::chosenOrElseAsk()
 
 void frmDayBook::afterAction(const DayBook& book, const Outcome& outcome)
 {
-    if (!outcome.ok())
+    // The operator's slip (an order collected already) is told plainly;
+    // a failure keeps its number.
+    if (!outcome.ok() && outcome.error().number == ErrorNumber::InvalidArgument)
+        MessageSeam::show(this, outcome.error().description, MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
+    else if (!outcome.ok())
         MessageSeam::showError(this, outcome.error());
     else if (!book.notice().isEmpty())
         MessageSeam::show(this, book.notice(), MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
@@ -408,9 +419,11 @@ void frmDayBook::lblOpenOrder_Click()
     if (!chosen)
         return;
     const qint64 receiptNo = chosen->order.receiptNo;
-    // The order screen's Back comes back here, to the day as it now is.
-    const bool shown = m_openOrder(receiptNo, [book = QPointer<frmDayBook>(this)] {
+    // The order screen's Back comes back here, where the day book stood,
+    // to the day as it now is.
+    const bool shown = m_openOrder(receiptNo, [book = QPointer<frmDayBook>(this), place = pos()] {
         if (book) {
+            book->move(place);
             book->show();
             book->reload();
         }
