@@ -338,6 +338,8 @@ void frmMain::lblDayBook_Click()
         },
         openOrderScreen);
     book->Load();
+    // Where the menu stood, which it hides.
+    book->move(frameGeometry().center() - book->rect().center());
     book->show();
     hide();
 }

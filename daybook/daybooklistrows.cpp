@@ -1,6 +1,7 @@
 #include "daybooklistrows.h"
 
 #include "daylists.h"
+#include "owedorders.h"
 #include "valuerules.h"
 
 #include <limits>
@@ -10,7 +11,7 @@ namespace {
 using Cell = DayBookListModel::Cell;
 using Column = DayBookListModel::Column;
 
-enum class Field { Receipt, Customer, Phone, Ordered, Delivery, ReadyOn, DaysWaited, CollectedAt, Status, Charges, Paid, BalanceDue };
+enum class Field { Receipt, Customer, Phone, Ordered, Delivery, ReadyOn, DaysWaited, CollectedAt, DaysSinceCollection, Status, Charges, Paid, BalanceDue };
 
 // An order's place in a sorted column when it has no value there.
 constexpr qlonglong NoValue = std::numeric_limits<qlonglong>::min();
@@ -45,6 +46,7 @@ constexpr FieldDesign Fields[] = {
     {Field::DaysWaited, "Days waited", true}, {Field::CollectedAt, "Collected at", false},
     {Field::Status, "Status", false},         {Field::Charges, "Charges", true},
     {Field::Paid, "Paid", true},              {Field::BalanceDue, "Balance due", true},
+    {Field::DaysSinceCollection, "Days since collection", true},
 };
 
 const FieldDesign& designOf(Field field)
@@ -66,6 +68,8 @@ constexpr Field CollectedFields[] = {Field::Receipt, Field::Customer, Field::Col
                                      Field::Paid, Field::BalanceDue};
 constexpr Field CustomerFields[] = {Field::Receipt, Field::Customer, Field::Phone, Field::Ordered,
                                     Field::Delivery, Field::Status, Field::Charges, Field::BalanceDue};
+constexpr Field OwedFields[] = {Field::Receipt, Field::Customer,           Field::Phone, Field::Ordered, Field::Status,
+                                Field::DaysSinceCollection, Field::Charges, Field::Paid,  Field::BalanceDue};
 
 std::span<const Field> fieldsOf(DayBookList list)
 {
@@ -80,6 +84,8 @@ std::span<const Field> fieldsOf(DayBookList list)
         return CollectedFields;
     case DayBookList::Customer:
         return CustomerFields;
+    case DayBookList::Owed:
+        return OwedFields;
     case DayBookList::Takings:
         break;
     }
@@ -109,6 +115,10 @@ Cell cellOf(Field field, const OrderBalance& balance, const QDate& today)
     case Field::CollectedAt:
         return {order.collectedAt ? DayBookListRows::localTimeText(*order.collectedAt) : QString(),
                 order.collectedAt ? QVariant(order.collectedAt->toSecsSinceEpoch()) : QVariant(NoValue)};
+    case Field::DaysSinceCollection: {
+        const std::optional<int> days = OwedOrders::daysSinceCollection(order, today);
+        return days ? numberCell(*days) : Cell{QString(), NoValue};
+    }
     case Field::Status:
         return {DayBookListRows::statusText(order), DayBookListRows::statusText(order)};
     case Field::Charges:

@@ -6,8 +6,9 @@
 #include <QDate>
 #include <QList>
 
-// The day book's lists, in the order their pages stand.
-enum class DayBookList { Due, Ready, Taken, Collected, Takings, Customer };
+// The day book's lists, in the order their pages stand, and the list of
+// what customers owe, which has a window of its own.
+enum class DayBookList { Due, Ready, Taken, Collected, Takings, Customer, Owed };
 
 // What each list shows: its columns, and the rows of its orders or
 // payments as the operator reads them (amounts exact, dates MM/DD/YYYY,

@@ -5,6 +5,7 @@
 #include "labelbutton.h"
 #include "theme.h"
 #include "twipsrect.h"
+#include "valuerules.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -17,17 +18,18 @@ namespace {
 struct PageDesign {
     DayBookList list;
     const char* caption;
+    const char* otherDayCaption;  // "%1" the day, for a list of one day
     const char* viewName;
     const char* summaryName;
 };
 
 constexpr PageDesign Pages[] = {
-    {DayBookList::Due, "Due today", "lstDue", "lblDueSummary"},
-    {DayBookList::Ready, "Ready, not collected", "lstReady", "lblReadySummary"},
-    {DayBookList::Taken, "Taken today", "lstTaken", "lblTakenSummary"},
-    {DayBookList::Collected, "Collected today", "lstCollected", "lblCollectedSummary"},
-    {DayBookList::Takings, "Takings", "lstTakings", "lblTakingsSummary"},
-    {DayBookList::Customer, "Customer's orders", "lstCustomer", "lblCustomerSummary"},
+    {DayBookList::Due, "Due today", "Due %1", "lstDue", "lblDueSummary"},
+    {DayBookList::Ready, "Ready, not collected", nullptr, "lstReady", "lblReadySummary"},
+    {DayBookList::Taken, "Taken today", "Taken %1", "lstTaken", "lblTakenSummary"},
+    {DayBookList::Collected, "Collected today", "Collected %1", "lstCollected", "lblCollectedSummary"},
+    {DayBookList::Takings, "Takings", nullptr, "lstTakings", "lblTakingsSummary"},
+    {DayBookList::Customer, "Customer's orders", nullptr, "lstCustomer", "lblCustomerSummary"},
 };
 
 QString orders(qsizetype count)
@@ -152,6 +154,14 @@ QString DayBookLists::caption(DayBookList list, qsizetype count)
     return QStringLiteral("%1 (%2)").arg(QLatin1String(Pages[std::size_t(list)].caption)).arg(count);
 }
 
+QString DayBookLists::caption(DayBookList list, qsizetype count, const QDate& day, const QDate& today)
+{
+    const PageDesign& design = Pages[std::size_t(list)];
+    if (!design.otherDayCaption || day == today || !day.isValid())
+        return caption(list, count);
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(design.otherDayCaption).arg(DateToText(day))).arg(count);
+}
+
 void DayBookLists::setRows(DayBookList list, QList<DayBookListModel::Row> rows)
 {
     const qsizetype count = rows.size();
@@ -160,11 +170,13 @@ void DayBookLists::setRows(DayBookList list, QList<DayBookListModel::Row> rows)
     // Wide enough for what each column holds, with its caption.
     for (int column = 0; column < page.model->columnCount(); ++column)
         page.view->resizeColumnToContents(column);
-    setTabText(int(list), caption(list, count));
+    setTabText(int(list), caption(list, count, m_day, m_today));
 }
 
 void DayBookLists::showDay(const DayLists& lists, const QDate& today)
 {
+    m_day = lists.day;
+    m_today = today;
     const std::pair<DayBookList, const QList<OrderBalance>*> orderLists[] = {
         {DayBookList::Due, &lists.due},
         {DayBookList::Ready, &lists.ready},

@@ -36,6 +36,8 @@ public:
 
     // "Due today (3)": the page's caption with the count of its rows.
     static QString caption(DayBookList list, qsizetype count);
+    // "Due 12/23/2026 (3)" for a day other than today.
+    static QString caption(DayBookList list, qsizetype count, const QDate& day, const QDate& today);
 
 signals:
     void orderPicked(qint64 receiptNo);
@@ -54,4 +56,6 @@ private:
     std::array<Page, 6> m_pages;
     QLineEdit* txtCustomer = nullptr;
     LabelButton* m_findCustomer = nullptr;
+    QDate m_day;
+    QDate m_today;
 };

@@ -64,6 +64,7 @@ DayBookOrderPanel::DayBookOrderPanel(QWidget* parent) : QGroupBox(QStringLiteral
     top += LineStep + 120;
     FormControls::caption(this, QStringLiteral("Amount:"), "lblAmount", onLine(CaptionLeft, top + 30, CaptionWidth));
     txtAmount = FormControls::box(this, "txtAmount", onLine(BoxLeft, top, 1035));
+    connect(txtAmount, &QLineEdit::returnPressed, this, &DayBookOrderPanel::paymentAsked);
     top += LineStep;
     optAdvance = new QRadioButton(QStringLiteral("Advance"), this);
     optBalance = new QRadioButton(QStringLiteral("Balance"), this);

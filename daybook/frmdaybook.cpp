@@ -9,8 +9,10 @@
 #include "dayreport.h"
 #include "fonts.h"
 #include "formcontrols.h"
+#include "frmowed.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
+#include "labelbuttonkeys.h"
 #include "messageseam.h"
 #include "programwindow.h"
 #include "settings.h"
@@ -106,6 +108,10 @@ frmDayBook::frmDayBook(std::function<void()> showMenu, OrderOpener openOrder, QW
     connect(m_panel, &DayBookOrderPanel::openAsked, this, &frmDayBook::lblOpenOrder_Click);
 
     buildButtons();
+    // Every underlined letter runs its button: the day is worked from the keyboard.
+    auto* keys = new LabelButtonKeys(this);
+    for (LabelButton* labelButton : m_buttons->buttons())
+        keys->add(labelButton);
     // What the cash drawer must hold, whichever list is shown.
     lblDayTakings = FormControls::caption(this, QString(), "lblDayTakings", pixels(DayTakingsPlace));
     lblDayTakings->setFont(Fonts::sansSerif(ButtonPointSize, true));
@@ -135,6 +141,7 @@ void frmDayBook::buildButtons()
         {button("lblNextDay", "&Next Day", "shpNextDay", 1575), {5460, 195}, &frmDayBook::lblNextDay_Click},
         {button("lblBack", "&Back", "shpBack", 1455), {240, BottomTop}, &frmDayBook::lblBack_Click},
         {button("lblPrintDay", "Print the &Day", "shpPrintDay", 2055), {1815, BottomTop}, &frmDayBook::lblPrintDay_Click},
+        {button("lblOwed", "&What Customers Owe", "shpOwed", 3600), {10560, 6750}, &frmDayBook::lblOwed_Click},
     };
     for (const ButtonPlace& place : places) {
         auto* made = new LabelButton(this, place.design, place.topLeft);
@@ -303,6 +310,13 @@ void frmDayBook::FindCustomer()
 
 const OrderAccount* frmDayBook::chosenOrElseAsk()
 {
+    // A receipt number typed but not yet found is the order meant.
+    const QString typed = TrimBlanks(m_panel->typedReceipt());
+    if (!typed.isEmpty() && m_installed && (!m_chosen || typed != QString::number(m_chosen->order.receiptNo))) {
+        FindOrder();
+        if (!m_chosen || typed != QString::number(m_chosen->order.receiptNo))
+            return nullptr;
+    }
     if (!m_chosen) {
         MessageSeam::show(this, QLatin1String(ChooseMessage));
         return nullptr;
@@ -312,7 +326,11 @@ const OrderAccount* frmDayBook::chosenOrElseAsk()
 
 void frmDayBook::afterAction(const DayBook& book, const Outcome& outcome)
 {
-    if (!outcome.ok())
+    // The operator's slip (an order collected already) is told plainly;
+    // a failure keeps its number.
+    if (!outcome.ok() && outcome.error().number == ErrorNumber::InvalidArgument)
+        MessageSeam::show(this, outcome.error().description, MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
+    else if (!outcome.ok())
         MessageSeam::showError(this, outcome.error());
     else if (!book.notice().isEmpty())
         MessageSeam::show(this, book.notice(), MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
@@ -405,9 +423,11 @@ void frmDayBook::lblOpenOrder_Click()
         MessageSeam::show(this, QStringLiteral("Receipt %1 was deleted: there is no order to open.").arg(receiptNo));
         return;
     }
-    // The order screen's Back comes back here, to the day as it now is.
-    const bool shown = m_openOrder(receiptNo, [book = QPointer<frmDayBook>(this)] {
+    // The order screen's Back comes back here, where the day book stood,
+    // to the day as it now is.
+    const bool shown = m_openOrder(receiptNo, [book = QPointer<frmDayBook>(this), place = pos()] {
         if (book) {
+            book->move(place);
             book->show();
             book->reload();
         }
@@ -424,6 +444,20 @@ void frmDayBook::lblPrintDay_Click()
     }
     if (const Outcome printed = DayReport::show(*m_shown, now().date(), this); !printed.ok())
         MessageSeam::showError(this, printed.error());
+}
+
+void frmDayBook::lblOwed_Click()
+{
+    if (!m_installed) {
+        MessageSeam::show(this, DayBookSchema::howToAdd());
+        return;
+    }
+    frmOwed owed(now().date(), this);
+    if (!owed.Load())
+        return;
+    MessageSeam::execDialog(owed);
+    if (const std::optional<qint64> picked = owed.pickedReceipt())
+        choose(*picked);
 }
 
 void frmDayBook::lblBack_Click()

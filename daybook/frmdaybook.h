@@ -22,7 +22,8 @@ class WindowDragHandler;
 // for a day (today unless another is typed) the orders due, the ready ones
 // waiting, the orders taken and collected and the takings, and a
 // customer's orders; on the order chosen, Ready, Take Payment, Collected
-// and Open Order; Print the Day prints the day's report. Each action is one
+// and Open Order; Print the Day prints the day's report; What Customers
+// Owe lists every order with money due. Each action is one
 // transaction of the day book's records; what another counter changed
 // meanwhile is refused, shown, and the lists read again. Without the day
 // book's tables it says how to add them. Back (or closing it) shows the
@@ -74,6 +75,7 @@ private:
     void lblCollected_Click();
     void lblOpenOrder_Click();
     void lblPrintDay_Click();
+    void lblOwed_Click();
     void lblBack_Click();
     void FindOrder();
     void FindCustomer();

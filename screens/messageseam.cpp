@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
 MessageSeam::MessageHandler& messageHandler()
@@ -20,7 +21,7 @@ MessageSeam::Answer showRealBox(QWidget* parent, const MessageSeam::Message& mes
 {
     QMessageBox box(parent);
     box.setWindowTitle(message.title);
-    box.setText(message.text);
+    box.setText(MessageSeam::shownText(message.text));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(message.icon == MessageSeam::Icon::Information ? QMessageBox::Information
                                                                  : QMessageBox::NoIcon);
@@ -47,6 +48,14 @@ MessageSeam::Answer MessageSeam::show(QWidget* parent, const QString& text, Butt
     if (messageHandler())
         return messageHandler()(message);
     return showRealBox(parent, message);
+}
+
+QString MessageSeam::shownText(const QString& text)
+{
+    // The line breaker may part "Rs." from the digits after it; a word
+    // joiner, which shows nothing, keeps an amount on one line.
+    static const QRegularExpression currency(QStringLiteral("Rs\\.(?=[0-9-])"));
+    return QString(text).replace(currency, QStringLiteral("Rs.\u2060"));
 }
 
 QString MessageSeam::errorText(const DataError& error)

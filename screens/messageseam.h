@@ -43,6 +43,9 @@ public:
     // The same text with the OK button only and no icon (a save's own box).
     static void showPlainError(QWidget* parent, const DataError& error);
     static QString errorText(const DataError& error);
+    // The text as a real box shows it: the same words, an amount never
+    // broken across lines.
+    static QString shownText(const QString& text);
 
     // Runs a dialog modally and returns its result code.
     static int execDialog(QDialog& dialog);

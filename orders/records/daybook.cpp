@@ -141,15 +141,6 @@ std::pair<QString, QString> dayBounds(const QDate& day)
     return {DayBook::timeText(day.startOfDay().toUTC()), DayBook::timeText(day.addDays(1).startOfDay().toUTC())};
 }
 
-std::optional<PaymentKind> kindFromName(const QString& name)
-{
-    for (PaymentKind kind : {PaymentKind::Advance, PaymentKind::Balance, PaymentKind::Refund}) {
-        if (name.trimmed() == DayBook::kindName(kind))
-            return kind;
-    }
-    return std::nullopt;
-}
-
 // payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name.
 Result<QList<Payment>> paymentsOf(Statement& statement)
 {
@@ -163,7 +154,7 @@ Result<QList<Payment>> paymentsOf(Statement& statement)
         payment.receiptNo = query.value(1).toLongLong();
         payment.paidAt = DayBook::timeFromText(query.value(2).toString()).value_or(QDateTime());
         const Result<FieldValue> amount = ValueConversion::fromDriver(query.value(3), ColumnKind::Amount);
-        const std::optional<PaymentKind> kind = kindFromName(query.value(4).toString());
+        const std::optional<PaymentKind> kind = DayBook::kindFromName(query.value(4).toString());
         if (!amount.ok() || amount.value().isNull() || !kind)
             return DataError{ErrorNumber::TypeMismatch,
                              QStringLiteral("The payment %1 holds an amount or kind the day book cannot read.").arg(payment.id)};
@@ -369,6 +360,15 @@ QString DayBook::kindName(PaymentKind kind)
         return QStringLiteral("refund");
     }
     return {};
+}
+
+std::optional<PaymentKind> DayBook::kindFromName(const QString& name)
+{
+    for (PaymentKind kind : {PaymentKind::Advance, PaymentKind::Balance, PaymentKind::Refund}) {
+        if (name.trimmed() == kindName(kind))
+            return kind;
+    }
+    return std::nullopt;
 }
 
 QString DayBook::timeText(const QDateTime& time)

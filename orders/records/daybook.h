@@ -93,6 +93,7 @@ public:
     explicit DayBook(Connection& connection) : m_connection(connection) {}
 
     static QString kindName(PaymentKind kind);
+    static std::optional<PaymentKind> kindFromName(const QString& name);
     static QString timeText(const QDateTime& time);
     static std::optional<QDateTime> timeFromText(const QString& text);
 
