@@ -4,6 +4,7 @@
 #include "connectiontext.h"
 #include "datasourceregistry.h"
 #include "dialect.h"
+#include "driverlogs.h"
 #include "sqlfailure.h"
 #include "sqliteextensionguard.h"
 
@@ -29,6 +30,8 @@ Outcome Connection::open(const ConnectionSettings& settings)
         return text.error();
     const QString databaseFile =
         embedded ? DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Database")) : QString();
+    if (!embedded)
+        DriverLogs::keepOff(DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Driver")));
     const Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings), databaseFile);
     m_reopenable = opened.ok();
     return opened;
@@ -41,6 +44,9 @@ Outcome Connection::openDriverText(const QString& driverConnectionText)
     static const QRegularExpression embeddedFile(QStringLiteral("DRIVER=\\{?[^;]*SQLite[^;]*;(?:.*;)?Database=([^;]*)"),
                                                  QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch file = embeddedFile.match(driverConnectionText);
+    static const QRegularExpression driver(QStringLiteral("(?:^|;)DRIVER=\\{?([^;}]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    DriverLogs::keepOff(driver.match(driverConnectionText).captured(1));
     return openWith(driverConnectionText, driverConnectionText, file.hasMatch() ? file.captured(1) : QString());
 }
 
