@@ -4,6 +4,7 @@
 #include "connectiontext.h"
 #include "datasourceregistry.h"
 #include "dialect.h"
+#include "secrettext.h"
 #include "driverlogs.h"
 #include "sqlfailure.h"
 #include "sqliteextensionguard.h"
@@ -25,7 +26,7 @@ Outcome Connection::open(const ConnectionSettings& settings)
 {
     close();
     const bool embedded = DataSourceRegistry::driverEngine(settings.dataSourceName) == Engine::SQLite;
-    const Result<QString> text = ConnectionText::driverText(settings, !embedded);
+    Result<QString> text = ConnectionText::driverText(settings, !embedded);
     if (!text.ok())
         return text.error();
     const QString databaseFile =
@@ -33,6 +34,8 @@ Outcome Connection::open(const ConnectionSettings& settings)
     if (!embedded)
         DriverLogs::keepOff(DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Driver")));
     const Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings), databaseFile);
+    // Qt's database object keeps the text for opening again; this copy goes.
+    SecretText::wipe(text.value());
     m_reopenable = opened.ok();
     return opened;
 }
