@@ -7,6 +7,7 @@
 #include "reportlayout.h"
 #include "reportwindow.h"
 #include "selectionformula.h"
+#include "secrettext.h"
 #include "selectionmatch.h"
 #include "settings.h"
 
@@ -87,7 +88,12 @@ Outcome ReportEngine::run()
         return selection.error();
 
     Connection connection;
-    if (const Outcome opened = connection.open(settings.value()); !opened.ok())
+    const Outcome opened = connection.open(settings.value());
+    // The text has done its work once the connection is open: the password
+    // is not kept for the screen's life.
+    if (opened.ok())
+        SecretText::wipe(m_connectText);
+    if (!opened.ok())
         return opened;
     const QString query = m_sqlQuery.isEmpty() ? definition.value().query : m_sqlQuery;
     Result<ReportRows> rows = readRows(connection, query, selection.value());

@@ -39,10 +39,13 @@ public:
     const QString& windowTitle() const { return m_windowTitle; }
     void setWindowTitle(const QString& title) { m_windowTitle = title; }
 
-    // "UID=user;PWD=password;DSN=name" (connectiontext.h). Kept as set; a
-    // text of another form is refused, and so is every run until a readable
-    // one is set.
+    // "UID=user;PWD=password;DSN=name" (connectiontext.h). Kept until a run
+    // has opened its connection with it, then overwritten: each run is given
+    // it anew. A text of another form is refused, and so is every run until
+    // a readable one is set.
     Outcome setConnect(const QString& connectText);
+    // The text as kept now: empty once a run has opened its connection.
+    const QString& connectText() const { return m_connectText; }
     // A formula in the engine's language (selectionformula.h); empty for
     // every row. Kept as set; an unreadable one is refused now and at every
     // run until it is set again.

@@ -4,6 +4,8 @@
 #include "connectiontext.h"
 #include "datasourceregistry.h"
 #include "dialect.h"
+#include "secrettext.h"
+#include "driverlogs.h"
 #include "sqlfailure.h"
 #include "sqliteextensionguard.h"
 
@@ -24,12 +26,16 @@ Outcome Connection::open(const ConnectionSettings& settings)
 {
     close();
     const bool embedded = DataSourceRegistry::driverEngine(settings.dataSourceName) == Engine::SQLite;
-    const Result<QString> text = ConnectionText::driverText(settings, !embedded);
+    Result<QString> text = ConnectionText::driverText(settings, !embedded);
     if (!text.ok())
         return text.error();
     const QString databaseFile =
         embedded ? DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Database")) : QString();
+    if (!embedded)
+        DriverLogs::keepOff(DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Driver")));
     const Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings), databaseFile);
+    // Qt's database object keeps the text for opening again; this copy goes.
+    SecretText::wipe(text.value());
     m_reopenable = opened.ok();
     return opened;
 }
@@ -41,6 +47,9 @@ Outcome Connection::openDriverText(const QString& driverConnectionText)
     static const QRegularExpression embeddedFile(QStringLiteral("DRIVER=\\{?[^;]*SQLite[^;]*;(?:.*;)?Database=([^;]*)"),
                                                  QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch file = embeddedFile.match(driverConnectionText);
+    static const QRegularExpression driver(QStringLiteral("(?:^|;)DRIVER=\\{?([^;}]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    DriverLogs::keepOff(driver.match(driverConnectionText).captured(1));
     return openWith(driverConnectionText, driverConnectionText, file.hasMatch() ? file.captured(1) : QString());
 }
 

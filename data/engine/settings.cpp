@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "secrettext.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -49,6 +51,33 @@ Outcome checkLine(const char* what, const QString& value)
     return {};
 }
 }  // namespace
+
+ConnectionSettings& ConnectionSettings::operator=(const ConnectionSettings& other)
+{
+    if (this != &other) {
+        dataSourceName = other.dataSourceName;
+        user = other.user;
+        SecretText::wipe(password);
+        password = other.password;
+    }
+    return *this;
+}
+
+ConnectionSettings& ConnectionSettings::operator=(ConnectionSettings&& other) noexcept
+{
+    if (this != &other) {
+        dataSourceName = std::move(other.dataSourceName);
+        user = std::move(other.user);
+        SecretText::wipe(password);
+        password = std::move(other.password);
+    }
+    return *this;
+}
+
+ConnectionSettings::~ConnectionSettings()
+{
+    SecretText::wipe(password);
+}
 
 Outcome ShopDetails::check() const
 {

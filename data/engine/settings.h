@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // The three values every connection is opened with; the connection texts
 // made from them are written and read by connectiontext.h.
 struct ConnectionSettings {
@@ -14,6 +16,20 @@ struct ConnectionSettings {
     QString dataSourceName = DefaultDataSourceName;
     QString user = DefaultUser;
     QString password = DefaultPassword;
+
+    // Every copy overwrites its password when it goes or takes another, so
+    // that the last holder of its characters wipes them (SecretText).
+    ConnectionSettings() = default;
+    ConnectionSettings(QString name, QString userName = QLatin1String(DefaultUser),
+                       QString userPassword = QLatin1String(DefaultPassword))
+        : dataSourceName(std::move(name)), user(std::move(userName)), password(std::move(userPassword))
+    {
+    }
+    ConnectionSettings(const ConnectionSettings&) = default;
+    ConnectionSettings(ConnectionSettings&&) noexcept = default;
+    ConnectionSettings& operator=(const ConnectionSettings& other);
+    ConnectionSettings& operator=(ConnectionSettings&& other) noexcept;
+    ~ConnectionSettings();
 };
 
 // The shop as its receipts name it: the settings' [shop] section, which the

@@ -1,6 +1,6 @@
 #include "secretmemory.h"
 
-#include <sodium.h>
+#include "secrettext.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -15,20 +15,10 @@ bool SecretMemory::forbidCoreDumps()
 
 void SecretMemory::wipe(QString& text)
 {
-    if (!text.isNull()) {
-        // data() detaches a shared text; the capacity covers characters
-        // left behind by a shortened text.
-        QChar* characters = text.data();
-        sodium_memzero(characters, size_t(text.capacity()) * sizeof(QChar));
-    }
-    text = QString();
+    SecretText::wipe(text);
 }
 
 void SecretMemory::wipe(QByteArray& bytes)
 {
-    if (!bytes.isNull()) {
-        char* data = bytes.data();
-        sodium_memzero(data, size_t(bytes.capacity()));
-    }
-    bytes = QByteArray();
+    SecretText::wipe(bytes);
 }

@@ -13,10 +13,7 @@ namespace SecretMemory {
 // program's main(); true when both took.
 bool forbidCoreDumps();
 
-// Overwrites the text's characters with zeros and leaves it empty. A text
-// that shares its characters with other copies (or a literal) gets a copy of
-// its own first, so only the last holder of a buffer wipes it: release or
-// wipe the other copies first.
+// SecretText::wipe, for the callers that keep their passwords here.
 void wipe(QString& text);
 void wipe(QByteArray& bytes);
 }  // namespace SecretMemory

@@ -329,6 +329,8 @@ void ReportEngineTest::pdfHoldsEveryPage()
     });
     KELMORA_VERIFY_OK(engine.setConnect(connectText()));
     KELMORA_VERIFY_OK(engine.setAction(1));
+    // Its connection opened, the engine holds no password of it.
+    QVERIFY(engine.connectText().isEmpty());
     QFile pdf(path);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray content = pdf.readAll();

@@ -93,6 +93,13 @@ private slots:
         QVERIFY2(receipt->shown, qPrintable(boxTexts()));
         QVERIFY(receipt->text.contains(QLatin1String("Customer | Zara\n")));
         QVERIFY(m_recorder->messages.isEmpty());
+
+        // The engine overwrote the password once its connection was open;
+        // the screen gives it again for the next receipt.
+        const auto again = catchReport(*m_recorder);
+        clickLabel(&screen, "lblReport");
+        QVERIFY2(again->shown, qPrintable(boxTexts()));
+        QVERIFY(again->text.contains(QLatin1String("Customer | Zara\n")));
     }
 
     // The report mode shows no failure: without the window nothing is seen.

@@ -2,6 +2,7 @@
 
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
+#include "driverlogs.h"
 #include "embeddeddatabase.h"
 #include "settings.h"
 #include "shopsetup.h"
@@ -39,7 +40,7 @@ struct TestServer {
 
     QString connectionText(const QString& databaseName) const
     {
-        return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6")
+        return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;CommLog=0;Debug=0;UID=%5;PWD=%6")
             .arg(QLatin1String(DataSourceRegistry::PostgreSQLDriverName), host)
             .arg(port)
             .arg(databaseName, user, password);
@@ -49,6 +50,14 @@ struct TestServer {
 bool onServer()
 {
     return qEnvironmentVariable(EngineVariable) == QLatin1String("postgresql");
+}
+
+// The fixture's own connections close while none of the program's is open,
+// and would leave a log of the test program.
+void keepDriverLogsOff()
+{
+    if (onServer())
+        DriverLogs::keepOff(QLatin1String(DataSourceRegistry::PostgreSQLDriverName));
 }
 
 // Each test program has a database of its own on the server, so that
@@ -85,9 +94,11 @@ bool writeFile(const QString& path, const QString& content)
 
 void writeOdbcFiles()
 {
+    // psqlODBC's entry as Debian's package writes it, with the communication
+    // log on, so that a connection that lets it write one is seen.
     writeFile(pathIn(QStringLiteral("odbcinst.ini")),
               QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n\n"
-                             "[%2]\nDescription=PostgreSQL ODBC driver\nDriver=%3\n")
+                             "[%2]\nDescription=PostgreSQL ODBC driver\nDriver=%3\nDebug=0\nCommLog=1\n")
                   .arg(QLatin1String(KELMORA_SQLITE_ODBC_DRIVER),
                        QLatin1String(DataSourceRegistry::PostgreSQLDriverName),
                        QLatin1String(KELMORA_PSQL_ODBC_DRIVER)));
@@ -126,6 +137,7 @@ QSqlDatabase fixtureDatabase()
     QSqlDatabase database = QSqlDatabase::database(QLatin1String(FixtureConnection), false);
     database.setDatabaseName(onServer() ? TestServer().connectionText(serverDatabaseName())
                                         : EmbeddedDatabase::connectionText(databaseFile()));
+    keepDriverLogsOff();
     if (!database.open())
         qFatal("test fixture cannot open its database: %s", qPrintable(database.lastError().text()));
     return database;
@@ -206,6 +218,7 @@ void makeServerDatabase()
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("kelmora-test-server"));
         database.setDatabaseName(server.connectionText(server.database));
+        keepDriverLogsOff();
         if (!database.open())
             qFatal("test server cannot be reached: %s", qPrintable(database.lastError().text()));
         runOn(database, QStringLiteral("DROP DATABASE IF EXISTS ") + serverDatabaseName());
