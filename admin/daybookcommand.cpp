@@ -9,6 +9,7 @@
 #include "schemasteps.h"
 #include "schemaversion.h"
 #include "shopcheck.h"
+#include "shopsettings.h"
 
 namespace Admin {
 namespace {
@@ -38,6 +39,8 @@ Result<QStringList> DayBookTables::install(Connection& connection)
         return dayBook.error();
     if (const Outcome priceList = PriceListStore::install(connection); !priceList.ok())
         return priceList.error();
+    if (const Outcome shop = ShopSettings::install(connection); !shop.ok())
+        return shop.error();
     return before.value();
 }
 

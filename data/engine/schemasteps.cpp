@@ -58,6 +58,13 @@ QStringList priceList()
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS price_list (item VARCHAR(40) PRIMARY KEY, "
                            "amount NUMERIC(19,4) NOT NULL)")};
 }
+
+// One row a setting, so that a later setting needs no new column.
+QStringList shopSettings()
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS shop_setting (name VARCHAR(40) PRIMARY KEY, "
+                           "value VARCHAR(1000))")};
+}
 }  // namespace
 
 QStringList SchemaSteps::tablesOf(int step)
@@ -73,6 +80,8 @@ QStringList SchemaSteps::tablesOf(int step)
         return {QStringLiteral("order_status"), QStringLiteral("payment")};
     case PriceList:
         return {QStringLiteral("price_list")};
+    case ShopSettings:
+        return {QStringLiteral("shop_setting")};
     default:
         return {};
     }
@@ -95,6 +104,8 @@ QStringList SchemaSteps::statements(int step, const Dialect& dialect)
         return dayBook(dialect);
     case PriceList:
         return priceList();
+    case ShopSettings:
+        return shopSettings();
     default:
         return {};
     }

@@ -12,8 +12,9 @@ enum Step : int {
     ShopTables = 1,  // the shop's four tables and their indexes
     DayBook = 2,     // the status and payments of orders, and indexes on the orders they read by
     PriceList = 3,   // the shop's prices
+    ShopSettings = 4,  // the shop's name, details, time zone and rounding, shared by its counters
 };
-constexpr int Latest = PriceList;
+constexpr int Latest = ShopSettings;
 
 // The tables that the step makes, by name.
 QStringList tablesOf(int step);

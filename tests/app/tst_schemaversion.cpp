@@ -82,18 +82,22 @@ private slots:
 
         QTest::newRow("made elsewhere, the shop's tables only")
             << 1 << NoVersion
-            << "The database of kelmora recorded no schema version; it now records version 3: added order_status, "
-               "payment and price_list.";
+            << "The database of kelmora recorded no schema version; it now records version 4: added order_status, "
+               "payment, price_list and shop_setting.";
         QTest::newRow("made by an earlier set-up, every table")
-            << 3 << NoVersion
-            << "The database of kelmora recorded no schema version; it now records version 3: no table was missing.";
+            << 4 << NoVersion
+            << "The database of kelmora recorded no schema version; it now records version 4: no table was missing.";
         QTest::newRow("version 1") << 1 << 1
-                                   << "Upgraded the database of kelmora from schema version 1 to 3: added "
-                                      "order_status, payment and price_list.";
+                                   << "Upgraded the database of kelmora from schema version 1 to 4: added "
+                                      "order_status, payment, price_list and shop_setting.";
         QTest::newRow("version 2") << 2 << 2
-                                   << "Upgraded the database of kelmora from schema version 2 to 3: added price_list.";
+                                   << "Upgraded the database of kelmora from schema version 2 to 4: added price_list "
+                                      "and shop_setting.";
         QTest::newRow("version 3") << 3 << 3
-                                   << "The database of kelmora is at schema version 3, this program's; nothing was "
+                                   << "Upgraded the database of kelmora from schema version 3 to 4: added "
+                                      "shop_setting.";
+        QTest::newRow("version 4") << 4 << 4
+                                   << "The database of kelmora is at schema version 4, this program's; nothing was "
                                       "changed.";
     }
 
@@ -115,11 +119,11 @@ private slots:
         for (const QString& table : everyTable())
             QVERIFY2(present.contains(table), qPrintable(table + QStringLiteral(" is missing")));
         QCOMPARE(TestDatabase::scalar(QStringLiteral("select cust_name from customer")).toString(), QStringLiteral("Ayesha"));
-        for (const char* table : {"order_status", "payment", "price_list"})
+        for (const char* table : {"order_status", "payment", "price_list", "shop_setting"})
             QCOMPARE(TestDatabase::count(QLatin1String(table)), 0);
 
         const AdminRun check = runAdmin({QStringLiteral("check")});
-        QVERIFY2(check.lines().contains(QStringLiteral("schema version 3, this program's")), qPrintable(check.output));
+        QVERIFY2(check.lines().contains(QStringLiteral("schema version 4, this program's")), qPrintable(check.output));
     }
 
     // The day book's alias takes the same steps and, on a database that
@@ -142,7 +146,7 @@ private slots:
         const AdminRun run = runAdmin({QStringLiteral("add-day-book")});
 
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        QVERIFY2(run.lines().contains(QStringLiteral("Added order_status, payment and price_list to the database of "
+        QVERIFY2(run.lines().contains(QStringLiteral("Added order_status, payment, price_list and shop_setting to the database of "
                                                      "kelmora; the orders, employees, expenditures and the password "
                                                      "are as they were.")),
                  qPrintable(run.output));
@@ -155,10 +159,10 @@ private slots:
         QTest::addColumn<int>("recorded");
         QTest::addColumn<QString>("said");
         QTest::newRow("version 1") << 1 << 1
-                                   << "schema version 1, older than this program's 3 (kelmora-admin upgrade brings "
+                                   << "schema version 1, older than this program's 4 (kelmora-admin upgrade brings "
                                       "it up to date)";
         QTest::newRow("version 2") << 2 << 2
-                                   << "schema version 2, older than this program's 3 (kelmora-admin upgrade brings "
+                                   << "schema version 2, older than this program's 4 (kelmora-admin upgrade brings "
                                       "it up to date)";
         QTest::newRow("no version") << 3 << NoVersion << "";
     }
@@ -197,7 +201,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.lines().contains(QStringLiteral(
                      "kelmora-admin: the database of kelmora is not for this kelmora-admin: This shop's database has "
-                     "schema version 4, which a newer Kelmora DB made; this one knows the versions up to 3. Use the "
+                     "schema version 5, which a newer Kelmora DB made; this one knows the versions up to 4. Use the "
                      "newer Kelmora DB; nothing was changed.")),
                  qPrintable(run.output));
         QCOMPARE(recordedVersion(), std::optional<int>(SchemaSteps::Latest + 1));
