@@ -5,6 +5,7 @@
 #include "sqlfailure.h"
 #include "transactionguard.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -31,11 +32,18 @@ std::optional<ChargeRounding> roundingFrom(const QString& text)
     return std::nullopt;
 }
 
-// Made rather than looked up in the list of ids: the list leaves out zones
-// such as Etc/UTC that the system's own clock may keep.
+// An IANA id of the time zone database. Qt's list of ids leaves out some
+// that a system clock keeps (Etc/UTC), and Qt makes a zone of any text that
+// reads as a POSIX rule ("Karachi" would be UTC under another name), so the
+// database's own file decides what the list does not hold.
 bool knownZone(const QString& id)
 {
-    return !id.isEmpty() && QTimeZone(id.toUtf8()).isValid();
+    if (id.isEmpty() || !QTimeZone(id.toUtf8()).isValid())
+        return false;
+    if (QTimeZone::isTimeZoneIdAvailable(id.toUtf8()))
+        return true;
+    const QString folder = qEnvironmentVariable("TZDIR", QStringLiteral("/usr/share/zoneinfo"));
+    return !id.contains(QLatin1String("..")) && QFileInfo(folder + QLatin1Char('/') + id).isFile();
 }
 
 // The detail of a receipt that the setting of that name holds, if any.
