@@ -21,6 +21,13 @@
 #include <algorithm>
 
 namespace Admin {
+namespace {
+// The shop's settings, which the set-up and the shop command write alike.
+const QList<CommandOption> ShopOptions = {{"shop-name", "TEXT"},    {"shop-address", "TEXT"},
+                                          {"shop-phone", "TEXT"},   {"receipt-footer", "TEXT"},
+                                          {"time-zone", "ZONE"},    {"rounding", "paisa|rupee"}};
+}  // namespace
+
 const QList<AdminCommand>& adminCommands()
 {
     static const QList<AdminCommand> commands = {
@@ -28,15 +35,7 @@ const QList<AdminCommand>& adminCommands()
          "",
          0,
          0,
-         {{"database", "FILE"},
-          {"driver", "NAME"},
-          {"dsn", "NAME"},
-          {"shop-name", "TEXT"},
-          {"shop-address", "TEXT"},
-          {"shop-phone", "TEXT"},
-          {"receipt-footer", "TEXT"},
-          {"time-zone", "ZONE"},
-          {"rounding", "paisa|rupee"}},
+         QList<CommandOption>{{"database", "FILE"}, {"driver", "NAME"}, {"dsn", "NAME"}} + ShopOptions,
          &setupEmbedded},
         {"setup-postgresql",
          "",
@@ -55,13 +54,7 @@ const QList<AdminCommand>& adminCommands()
          "",
          0,
          0,
-         {{"dsn", "NAME"},
-          {"shop-name", "TEXT"},
-          {"shop-address", "TEXT"},
-          {"shop-phone", "TEXT"},
-          {"receipt-footer", "TEXT"},
-          {"time-zone", "ZONE"},
-          {"rounding", "paisa|rupee"}},
+         QList<CommandOption>{{"dsn", "NAME"}} + ShopOptions,
          &shopSettings},
         {"move", "", 0, 0, {{"to", "NAME", true}, {"user", "USER"}}, &moveShop},
         {"check", "", 0, 0, {{"dsn", "NAME"}, {"allow-trigger", "NAME"}}, &check},
