@@ -12,12 +12,22 @@
 #include "movecommand.h"
 #include "passwordcommand.h"
 #include "setupcommands.h"
+#include "shopcommand.h"
 #include "upgradecommand.h"
 #include "settings.h"
+
+#include <QTimeZone>
 
 #include <algorithm>
 
 namespace Admin {
+namespace {
+// The shop's settings, which the set-up and the shop command write alike.
+const QList<CommandOption> ShopOptions = {{"shop-name", "TEXT"},    {"shop-address", "TEXT"},
+                                          {"shop-phone", "TEXT"},   {"receipt-footer", "TEXT"},
+                                          {"time-zone", "ZONE"},    {"rounding", "paisa|rupee"}};
+}  // namespace
+
 const QList<AdminCommand>& adminCommands()
 {
     static const QList<AdminCommand> commands = {
@@ -25,13 +35,7 @@ const QList<AdminCommand>& adminCommands()
          "",
          0,
          0,
-         {{"database", "FILE"},
-          {"driver", "NAME"},
-          {"dsn", "NAME"},
-          {"shop-name", "TEXT"},
-          {"shop-address", "TEXT"},
-          {"shop-phone", "TEXT"},
-          {"receipt-footer", "TEXT"}},
+         QList<CommandOption>{{"database", "FILE"}, {"driver", "NAME"}, {"dsn", "NAME"}} + ShopOptions,
          &setupEmbedded},
         {"setup-postgresql",
          "",
@@ -43,8 +47,15 @@ const QList<AdminCommand>& adminCommands()
           {"user", "USER"},
           {"driver", "NAME"},
           {"dsn", "NAME"},
-          {"ssl-mode", "MODE"}},
+          {"ssl-mode", "MODE"},
+          {"time-zone", "ZONE"}},
          &setupPostgreSQL},
+        {"shop",
+         "",
+         0,
+         0,
+         QList<CommandOption>{{"dsn", "NAME"}} + ShopOptions,
+         &shopSettings},
         {"move", "", 0, 0, {{"to", "NAME", true}, {"user", "USER"}}, &moveShop},
         {"check", "", 0, 0, {{"dsn", "NAME"}, {"allow-trigger", "NAME"}}, &check},
         {"widen-password", "", 0, 0, {{"dsn", "NAME"}, {"yes"}}, &widenPassword},
@@ -82,11 +93,13 @@ void describeCommands(QCommandLineParser& parser)
     parser.setApplicationDescription(
         QStringLiteral("Prepares this computer for Kelmora DB; nothing that exists is overwritten.\n\n"
                        "setup (the default): the embedded database with its first password, the day book's "
-                       "tables, the data source and the settings file; with the shop's name, address, phone and "
-                       "receipt footer, written into the settings.\n"
+                       "tables, the data source and the settings file; with the shop's name, address, phone, "
+                       "receipt footer, time zone and rounding, written into the shop's database.\n"
                        "setup-postgresql: the shop's tables on a PostgreSQL server, its data source and the "
                        "settings file. Refused beside a data source of the same name that uses another database; "
                        "with --dsn, a data source of its own for moving the shop there.\n"
+                       "shop: the shop's settings that every counter reads from its database: writes those "
+                       "given, then prints them all.\n"
                        "move --to NAME: copies the shop from the counter's data source into the empty database of "
                        "the data source NAME, checks every row of the copy, and only then makes the counter work "
                        "on NAME; the shop it came from is kept as it was.\n"
@@ -119,7 +132,7 @@ void describeCommands(QCommandLineParser& parser)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("setup (default), setup-postgresql, move, check, widen-password, "
+                                 QStringLiteral("setup (default), setup-postgresql, shop, move, check, widen-password, "
                                                 "reset-password, add-day-book, upgrade, demo, backup FILE, restore FILE or "
                                                 "export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
@@ -148,21 +161,29 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("user")},
         {QStringLiteral("dsn"),
          QStringLiteral("setup, setup-postgresql: the data source to register (default: the settings', %1); setup "
-                        "then needs --database. check, widen-password, reset-password, add-day-book, upgrade, demo: the "
+                        "then needs --database. shop, check, widen-password, reset-password, add-day-book, upgrade, demo: the "
                         "data source to work on (default: the settings').")
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},
         {QStringLiteral("to"), QStringLiteral("move: the data source whose empty database takes the shop."),
          QStringLiteral("name")},
         {QStringLiteral("shop-name"),
-         QStringLiteral("setup: the shop's name on its receipts (default %1).").arg(QLatin1String(ShopDetails::DefaultName)),
+         QStringLiteral("setup, shop: the shop's name on its receipts (default %1).").arg(QLatin1String(ShopDetails::DefaultName)),
          QStringLiteral("text")},
-        {QStringLiteral("shop-address"), QStringLiteral("setup: the shop's address on its receipts."),
+        {QStringLiteral("shop-address"), QStringLiteral("setup, shop: the shop's address on its receipts."),
          QStringLiteral("text")},
-        {QStringLiteral("shop-phone"), QStringLiteral("setup: the shop's phone number on its receipts."),
+        {QStringLiteral("shop-phone"), QStringLiteral("setup, shop: the shop's phone number on its receipts."),
          QStringLiteral("text")},
-        {QStringLiteral("receipt-footer"), QStringLiteral("setup: a line at the foot of every receipt."),
+        {QStringLiteral("receipt-footer"), QStringLiteral("setup, shop: a line at the foot of every receipt."),
          QStringLiteral("text")},
+        {QStringLiteral("time-zone"),
+         QStringLiteral("setup, setup-postgresql, shop: the shop's time zone, which bounds its days at every counter, "
+                        "as an IANA id such as Asia/Karachi (default for a new shop: this computer's, %1).")
+             .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())),
+         QStringLiteral("zone")},
+        {QStringLiteral("rounding"),
+         QStringLiteral("setup, shop: how worked-out charges are rounded, paisa (default) or rupee."),
+         QStringLiteral("rounding")},
         {QStringLiteral("yes"),
          QStringLiteral("widen-password: widen without asking. restore: replace the database without asking, once "
                         "what it holds that the backup does not is said.")},

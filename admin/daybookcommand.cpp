@@ -10,6 +10,7 @@
 #include "schemasteps.h"
 #include "schemaversion.h"
 #include "shopcheck.h"
+#include "shopsettings.h"
 
 namespace Admin {
 namespace {
@@ -39,6 +40,8 @@ Result<QStringList> DayBookTables::install(Connection& connection)
         return dayBook.error();
     if (const Outcome priceList = PriceListStore::install(connection); !priceList.ok())
         return priceList.error();
+    if (const Outcome shop = ShopSettings::install(connection); !shop.ok())
+        return shop.error();
     if (const Outcome issued = ReceiptIssued::install(connection); !issued.ok())
         return issued.error();
     return before.value();

@@ -12,6 +12,7 @@
 #include "schemasteps.h"
 #include "schemaversion.h"
 #include "settings.h"
+#include "shopcommand.h"
 #include "shopsetup.h"
 
 #include <QFile>
@@ -79,11 +80,15 @@ DataSources dataSourcesOf(const CommandLine& line)
 
 // Writes the settings file when there is none. The file may hold the
 // connection password, so only its owner may read it.
-Outcome ensureSettingsFile(const ConnectionSettings& connection)
+Outcome ensureSettingsFile(const ConnectionSettings& connection, bool shopGiven)
 {
     const QString path = AppSettings::filePath();
     if (QFileInfo::exists(path)) {
-        out() << "The settings file " << path << " exists already; it is left as it is." << Qt::endl;
+        // The shop's details given may yet go into it, on a database without their table.
+        out() << "The settings file " << path
+              << (shopGiven ? " exists already; its connection settings are left as they are."
+                            : " exists already; it is left as it is.")
+              << Qt::endl;
         return {};
     }
     if (const Outcome made = PrivateFiles::createFile(path); !made.ok())
@@ -105,11 +110,11 @@ Outcome ensureSettingsFile(const ConnectionSettings& connection)
 // The settings as the set-up leaves them: a new file naming the data source
 // the counter works on; an existing one that names a data source this
 // computer lacks is pointed at the registered one, the rest kept.
-Outcome settleSettings(const DataSources& sources, ConnectionSettings connection)
+Outcome settleSettings(const DataSources& sources, ConnectionSettings connection, bool shopGiven)
 {
     connection.dataSourceName = sources.counterStays() ? sources.counter : sources.registered;
     const bool existed = QFileInfo::exists(AppSettings::filePath());
-    if (const Outcome settings = ensureSettingsFile(connection); !settings.ok())
+    if (const Outcome settings = ensureSettingsFile(connection, shopGiven); !settings.ok())
         return settings;
     if (!existed || sources.counterStays() || sources.registered == sources.counter)
         return {};
@@ -121,36 +126,20 @@ Outcome settleSettings(const DataSources& sources, ConnectionSettings connection
     return {};
 }
 
-// The shop's details the options give, over those of the settings; none
-// when no option gives one.
-Result<std::optional<ShopDetails>> givenShopDetails(const CommandLine& line)
+// The shop's settings the options give, into the database the set-up
+// leaves the shop in: the file made now or there before, or the one the
+// data source registered before uses.
+Outcome storeShopSettings(const CommandLine& line, const std::optional<QString>& databaseText, const QString& source,
+                          bool newShop)
 {
-    ShopDetails details = AppSettings::shopDetails();
-    bool given = false;
-    for (const auto& [option, value] : {std::pair{"shop-name", &details.name}, std::pair{"shop-address", &details.address},
-                                        std::pair{"shop-phone", &details.phone},
-                                        std::pair{"receipt-footer", &details.receiptFooter}}) {
-        if (!line.isSet(option))
-            continue;
-        *value = line.value(option).trimmed();
-        given = true;
-    }
-    if (!given)
-        return std::optional<ShopDetails>();
-    if (const Outcome checked = details.check(); !checked.ok())
-        return checked.error();
-    return std::optional<ShopDetails>(details);
-}
-
-Outcome storeShopDetails(const std::optional<ShopDetails>& details)
-{
-    if (!details)
-        return {};
-    if (const Outcome written = AppSettings::writeShopDetails(*details); !written.ok())
-        return written;
-    out() << "Wrote the shop's name, address, phone and receipt footer into the settings file "
-          << AppSettings::filePath() << "." << Qt::endl;
-    return {};
+    Connection connection;
+    ConnectionSettings settings = AppSettings::connection();
+    settings.dataSourceName = source;
+    const Outcome opened = databaseText ? connection.openDriverText(*databaseText) : connection.open(settings);
+    if (!opened.ok())
+        return DataError{opened.error().number, QStringLiteral("the shop's settings cannot be written: %1")
+                                                    .arg(opened.error().description)};
+    return storeGivenShopSettings(connection, line, newShop);
 }
 
 void adviseMove(const DataSources& sources)
@@ -189,7 +178,7 @@ Outcome addDayBookTables(Connection& connection)
     const Result<QStringList> made = DayBookTables::install(connection);
     if (!made.ok())
         return made.error();
-    out() << "Created the day book's and the price list's tables." << Qt::endl;
+    out() << "Created the day book's, the price list's and the shop's settings' tables." << Qt::endl;
     // A shop made here holds every step: upgrades start from its version.
     return SchemaVersion::record(connection, SchemaSteps::Latest);
 }
@@ -223,7 +212,7 @@ Outcome createEmbedded(const QString& file, const QString& driver, const std::op
 
 // The shop's tables on the server unless it holds them already, and the
 // first password unless the shop to be moved in brings its own.
-Outcome installOnServer(Connection& connection, const std::optional<FirstPassword>& password)
+Outcome installOnServer(Connection& connection, const CommandLine& line, const std::optional<FirstPassword>& password)
 {
     QSqlDatabase& database = connection.database();
     if (ShopSetup::hasShopTables(database)) {
@@ -234,6 +223,10 @@ Outcome installOnServer(Connection& connection, const std::optional<FirstPasswor
         out() << "Created the shop's tables." << Qt::endl;
         if (const Outcome added = addDayBookTables(connection); !added.ok())
             return added;
+        if (password) {
+            if (const Outcome stored = storeGivenShopSettings(connection, line, true); !stored.ok())
+                return stored;
+        }
     }
     if (!password) {
         out() << "No shop password is stored: the shop moved in brings its own." << Qt::endl;
@@ -274,9 +267,8 @@ int setupEmbedded(const CommandLine& line)
         return fail(QStringLiteral("setup --dsn %1 needs --database FILE: a data source of its own is for a "
                                    "database of its own.")
                         .arg(sources.registered));
-    const Result<std::optional<ShopDetails>> details = givenShopDetails(line);
-    if (!details.ok())
-        return fail(details.error());
+    if (const Outcome checked = checkGivenShopSettings(line); !checked.ok())
+        return fail(checked.error());
     const QString driverOption = line.value("driver");
     const QString driver = driverOption.isEmpty() ? QLatin1String(EmbeddedDatabase::DriverName) : driverOption;
     const QString databaseFile = QFileInfo(databaseOption.isEmpty() ? EmbeddedDatabase::defaultFilePath()
@@ -311,16 +303,17 @@ int setupEmbedded(const CommandLine& line)
         password = chosen.value();
     }
 
-    if (const Outcome settings = settleSettings(sources, ConnectionSettings{}); !settings.ok())
+    if (const Outcome settings = settleSettings(sources, ConnectionSettings{}, givesShopSettings(line)); !settings.ok())
         return fail(settings.error());
-    if (const Outcome stored = storeShopDetails(details.value()); !stored.ok())
-        return fail(stored.error());
 
     if (usesAnother) {
         out() << "The data source " << name << " uses the database " << registeredDatabase
               << "; no embedded database is made." << Qt::endl;
     } else if (databaseExists) {
-        out() << "The database file " << databaseFile << " exists already; it is left as it is." << Qt::endl;
+        out() << "The database file " << databaseFile
+              << (givesShopSettings(line) ? " exists already; its tables are left as they are."
+                                          : " exists already; it is left as it is.")
+              << Qt::endl;
     } else {
         if (const Outcome created = createEmbedded(databaseFile, driver, password); !created.ok())
             return fail(QStringLiteral("the database %1 cannot be created: %2").arg(databaseFile, created.error().description));
@@ -329,6 +322,14 @@ int setupEmbedded(const CommandLine& line)
             reportFirstPassword(*password);
         else
             out() << "No shop password is stored: the shop moved in brings its own." << Qt::endl;
+    }
+    // A shop moved in brings its own settings.
+    const bool newShop = !usesAnother && !databaseExists && password;
+    if (newShop || givesShopSettings(line)) {
+        const std::optional<QString> database =
+            usesAnother ? std::nullopt : std::optional(EmbeddedDatabase::connectionText(databaseFile, driver));
+        if (const Outcome stored = storeShopSettings(line, database, name, newShop); !stored.ok())
+            return fail(stored.error());
     }
 
     const Outcome source = ensureDataSource(name, [&] {
@@ -343,6 +344,8 @@ int setupEmbedded(const CommandLine& line)
 
 int setupPostgreSQL(const CommandLine& line)
 {
+    if (const Outcome checked = checkGivenShopSettings(line); !checked.ok())
+        return fail(checked.error());
     PostgreSQLServer server;
     server.host = line.value("host");
     server.database = line.value("database");
@@ -391,7 +394,7 @@ int setupPostgreSQL(const CommandLine& line)
         Connection onServer;
         installed = server.open(onServer, connection);
         if (installed.ok())
-            installed = installOnServer(onServer, password);
+            installed = installOnServer(onServer, line, password);
     }
     if (!installed.ok())
         return fail(QStringLiteral("the database %1 on %2:%3 cannot be prepared: %4")
@@ -399,7 +402,7 @@ int setupPostgreSQL(const CommandLine& line)
                         .arg(server.port)
                         .arg(installed.error().description));
 
-    if (const Outcome settings = settleSettings(sources, connection); !settings.ok())
+    if (const Outcome settings = settleSettings(sources, connection, false); !settings.ok())
         return fail(settings.error());
     if (hadSettings && !sources.counterStays()) {
         const ConnectionSettings kept = AppSettings::connection();

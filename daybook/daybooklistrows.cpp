@@ -113,7 +113,7 @@ Cell cellOf(Field field, const OrderBalance& balance, const QDate& today)
     case Field::DaysWaited:
         return numberCell(DayLists::daysWaited(order, today));
     case Field::CollectedAt:
-        return {order.collectedAt ? DayBookListRows::localTimeText(*order.collectedAt) : QString(),
+        return {order.collectedAt ? DayBookListRows::shopTimeText(*order.collectedAt) : QString(),
                 order.collectedAt ? QVariant(order.collectedAt->toSecsSinceEpoch()) : QVariant(NoValue)};
     case Field::DaysSinceCollection: {
         const std::optional<int> days = OwedOrders::daysSinceCollection(order, today);
@@ -170,7 +170,7 @@ QList<DayBookListModel::Row> DayBookListRows::paymentRows(const QList<Payment>& 
         const qint64 units = payment.kind == PaymentKind::Refund ? -payment.amount.units() : payment.amount.units();
         const QString customer = customerText(payment.customerName, payment.orderDeleted);
         rows << DayBookListModel::Row{payment.receiptNo,
-                                      {{payment.paidAt.toLocalTime().toString(QStringLiteral("hh:mm")),
+                                      {{payment.paidAt.toString(QStringLiteral("hh:mm")),
                                         payment.paidAt.toSecsSinceEpoch()},
                                        numberCell(payment.receiptNo),
                                        {customer, customer.toCaseFolded()},
@@ -183,7 +183,7 @@ QList<DayBookListModel::Row> DayBookListRows::paymentRows(const QList<Payment>& 
 QString DayBookListRows::statusText(const DayBookOrder& order)
 {
     if (order.collectedAt)
-        return QStringLiteral("Collected ") + localTimeText(*order.collectedAt);
+        return QStringLiteral("Collected ") + shopTimeText(*order.collectedAt);
     if (order.readyOn)
         return QStringLiteral("Ready ") + DateToText(*order.readyOn);
     return QStringLiteral("Not ready");
@@ -207,8 +207,7 @@ QString DayBookListRows::kindText(PaymentKind kind)
     return {};
 }
 
-QString DayBookListRows::localTimeText(const QDateTime& time)
+QString DayBookListRows::shopTimeText(const QDateTime& time)
 {
-    const QDateTime local = time.toLocalTime();
-    return DateToText(local.date()) + QLatin1Char(' ') + local.toString(QStringLiteral("hh:mm"));
+    return DateToText(time.date()) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm"));
 }

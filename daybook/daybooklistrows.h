@@ -12,7 +12,7 @@ enum class DayBookList { Due, Ready, Taken, Collected, Takings, Customer, Owed }
 
 // What each list shows: its columns, and the rows of its orders or
 // payments as the operator reads them (amounts exact, dates MM/DD/YYYY,
-// times in the counter's local time).
+// times as the shop's clock shows them).
 namespace DayBookListRows {
 QList<DayBookListModel::Column> columns(DayBookList list);
 // The rows of an order list; today counts the days a ready order waited.
@@ -24,6 +24,6 @@ QString statusText(const DayBookOrder& order);
 // The customer's name, or what stands for the order when it was deleted.
 QString customerText(const QString& name, bool deleted);
 QString kindText(PaymentKind kind);
-// "12/24/2026 17:05", in the counter's local time.
-QString localTimeText(const QDateTime& time);
+// "12/24/2026 17:05": the time in its own zone, the shop's for the day book's times.
+QString shopTimeText(const QDateTime& time);
 }  // namespace DayBookListRows

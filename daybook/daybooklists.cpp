@@ -204,9 +204,9 @@ void DayBookLists::showDay(const DayLists& lists, const QDate& today)
     summary(DayBookList::Takings)->setText(takingsSummary(lists.takings));
 }
 
-void DayBookLists::showCustomerOrders(const FoundOrders& found, bool byPhone)
+void DayBookLists::showCustomerOrders(const FoundOrders& found, bool byPhone, const QDate& today)
 {
-    setRows(DayBookList::Customer, DayBookListRows::orderRows(DayBookList::Customer, found.orders, QDate::currentDate()));
+    setRows(DayBookList::Customer, DayBookListRows::orderRows(DayBookList::Customer, found.orders, today));
     QString text = found.orders.isEmpty() ? QStringLiteral("No orders found by %1.").arg(byPhone ? "phone" : "name")
                                           : QStringLiteral("%1 found by %2, the newest first.")
                                                 .arg(orders(found.orders.size()), byPhone ? "phone" : "name");

@@ -25,7 +25,7 @@ public:
     explicit DayBookLists(QWidget* parent = nullptr);
 
     void showDay(const DayLists& lists, const QDate& today);
-    void showCustomerOrders(const FoundOrders& found, bool byPhone);
+    void showCustomerOrders(const FoundOrders& found, bool byPhone, const QDate& today);
     void clearLists();
 
     QTreeView* view(DayBookList list) const { return m_pages[std::size_t(list)].view; }

@@ -153,6 +153,13 @@ void frmDayBook::buildButtons()
 
 void frmDayBook::Load()
 {
+    // Today is the shop's, whichever zone this computer's clock keeps. A
+    // failure to read it is shown by the day's reading, which fails alike.
+    Connection connection;
+    if (connection.open(AppSettings::connection()).ok()) {
+        if (const Result<ShopSettings> shop = ShopSettings::read(connection); shop.ok())
+            m_shopZone = shop.value().timeZone();
+    }
     ShowDay(now().date());
 }
 
@@ -202,6 +209,8 @@ void frmDayBook::ShowDay(const QDate& day)
     if (!m_installed)
         return;
     const DayBook book(connection);
+    if (const Result<ShopSettings> shop = book.shop(); shop.ok())
+        m_shopZone = shop.value().timeZone();
     const Result<DayLists> lists = DayLists::read(book, day);
     if (!lists.ok()) {
         MessageSeam::showError(this, lists.error());
@@ -305,7 +314,7 @@ void frmDayBook::FindCustomer()
         MessageSeam::showError(this, found.error());
         return;
     }
-    m_lists->showCustomerOrders(found.value(), byPhone);
+    m_lists->showCustomerOrders(found.value(), byPhone, now().date());
 }
 
 const OrderAccount* frmDayBook::chosenOrElseAsk()

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <functional>
@@ -94,7 +95,8 @@ private:
     // everything again: whatever it was, the order may have changed.
     void afterAction(const DayBook& book, const Outcome& outcome);
     std::optional<QDate> typedDay() const;
-    QDateTime now() const { return m_clock(); }
+    // The clock's time as the shop's clock shows it.
+    QDateTime now() const { return m_clock().toTimeZone(m_shopZone); }
 
     QLineEdit* txtDay = nullptr;
     QLabel* lblDayName = nullptr;
@@ -108,6 +110,7 @@ private:
     std::function<void()> m_showMenu;
     OrderOpener m_openOrder;
     Clock m_clock;
+    QTimeZone m_shopZone = QTimeZone::systemTimeZone();
     QDate m_day;
     bool m_installed = false;
     bool m_leaving = false;

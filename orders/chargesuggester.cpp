@@ -20,9 +20,10 @@ ChargeSuggester::ChargeSuggester(const Controls& controls, const QList<CountBox>
     stop();
 }
 
-void ChargeSuggester::start(std::optional<PriceList> list)
+void ChargeSuggester::start(std::optional<PriceList> list, ChargeRounding rounding)
 {
     m_list = list && !list->isEmpty() ? std::move(list) : std::nullopt;
+    m_rounding = rounding;
     m_chargesOfOwn = false;
     m_controls.express->setChecked(false);
     m_controls.discount->clear();
@@ -33,7 +34,7 @@ void ChargeSuggester::start(std::optional<PriceList> list)
 
 void ChargeSuggester::stop()
 {
-    start(std::nullopt);
+    start(std::nullopt, ChargeRounding::Paisa);
 }
 
 void ChargeSuggester::chargesEdited(const QString& text)
@@ -52,7 +53,8 @@ void ChargeSuggester::suggest()
     for (const CountBox& count : m_counts)
         counts << ChargeSuggestion::TypedCount{count.item, count.box->text()};
     const std::optional<Amount> charge =
-        ChargeSuggestion::forTypedCounts(*m_list, counts, m_controls.express->isChecked(), m_controls.discount->text());
+        ChargeSuggestion::forTypedCounts(*m_list, counts, m_controls.express->isChecked(), m_controls.discount->text(),
+                                         m_rounding);
     // A discount that is no percentage, or a charge out of range, leaves the
     // box empty: Update then asks for the charges.
     BoxText::show(m_controls.charges, charge ? charge->toText() : QString());

@@ -37,8 +37,9 @@ public:
     ChargeSuggester(const Controls& controls, const QList<CountBox>& counts, QObject* parent = nullptr);
 
     // A new order is begun, its Charges box empty: with a list that prices
-    // anything, the help shows and the charges follow the counts typed.
-    void start(std::optional<PriceList> list);
+    // anything, the help shows and the charges follow the counts typed,
+    // rounded as the shop's setting says.
+    void start(std::optional<PriceList> list, ChargeRounding rounding);
     // The order is stored or left: the help is hidden until the next.
     void stop();
     bool isOn() const { return m_list.has_value(); }
@@ -50,5 +51,6 @@ private:
     Controls m_controls;
     QList<CountBox> m_counts;
     std::optional<PriceList> m_list;  // set while a new order with a price list is typed
+    ChargeRounding m_rounding = ChargeRounding::Paisa;
     bool m_chargesOfOwn = false;
 };

@@ -218,9 +218,11 @@ void frmCustomer::startNewOrderHelps()
 {
     // The price list as it is now: it may have been changed since the
     // screen opened. One that cannot be read leaves the charges to the
-    // operator, as without one.
+    // operator, as without one; so does a rounding that cannot be read.
     const Result<PriceList> list = PriceListStore::read(connection());
-    m_chargeSuggester->start(list.ok() ? std::optional<PriceList>(list.value()) : std::nullopt);
+    const Result<ShopSettings> shop = list.ok() ? ShopSettings::read(connection()) : Result<ShopSettings>(list.error());
+    m_chargeSuggester->start(shop.ok() ? std::optional<PriceList>(list.value()) : std::nullopt,
+                             shop.ok() ? shop.value().rounding() : ChargeRounding::Paisa);
     m_customerOffer->setActive(true);
     // A shop without the day book, or whose tables cannot be told, takes
     // orders without an advance.

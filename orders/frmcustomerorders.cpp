@@ -50,9 +50,9 @@ constexpr ColumnDesign ColumnDesigns[Columns] = {
 QString statusOf(const DayBookOrder& order)
 {
     if (order.collectedAt) {
-        const QDateTime local = order.collectedAt->toLocalTime();
-        return QStringLiteral("Collected ") + DateToText(local.date()) + QLatin1Char(' ')
-               + local.toString(QStringLiteral("hh:mm"));
+        // Read as the shop's clock shows it.
+        const QDateTime& at = *order.collectedAt;
+        return QStringLiteral("Collected ") + DateToText(at.date()) + QLatin1Char(' ') + at.toString(QStringLiteral("hh:mm"));
     }
     if (order.readyOn)
         return QStringLiteral("Ready ") + DateToText(*order.readyOn);

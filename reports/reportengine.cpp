@@ -10,6 +10,7 @@
 #include "secrettext.h"
 #include "selectionmatch.h"
 #include "settings.h"
+#include "shopsettings.h"
 
 #include <QDate>
 
@@ -97,6 +98,16 @@ Outcome ReportEngine::run()
         return opened;
     const QString query = m_sqlQuery.isEmpty() ? definition.value().query : m_sqlQuery;
     Result<ReportRows> rows = readRows(connection, query, selection.value());
+    // The shop's details and day as the shop's database keeps them, for
+    // every counter alike.
+    std::optional<ShopSettings> shop = m_shop;
+    if (rows.ok() && !shop) {
+        Result<ShopSettings> read = ShopSettings::read(connection);
+        if (read.ok())
+            shop = std::move(read.value());
+        else
+            rows = read.error();
+    }
     if (rows.ok() && m_rowsCompletion) {
         if (const Outcome completed = m_rowsCompletion(connection, definition.value().namedColumns(), rows.value());
             !completed.ok())
@@ -108,7 +119,7 @@ Outcome ReportEngine::run()
     m_lastStatement = rows.value().statement;
     m_lastRowCount = qsizetype(rows.value().size());
 
-    return show(definition.value(), std::move(rows.value()));
+    return show(definition.value(), std::move(rows.value()), *shop);
 }
 
 Outcome ReportEngine::showRows(const ReportRows& rows)
@@ -118,7 +129,7 @@ Outcome ReportEngine::showRows(const ReportRows& rows)
         return definition.error();
     m_lastStatement = {};
     m_lastRowCount = qsizetype(rows.size());
-    return show(definition.value(), rows);
+    return show(definition.value(), rows, m_shop.value_or(ShopSettings()));
 }
 
 namespace {
@@ -139,9 +150,9 @@ ReportDocument joined(std::vector<ReportDocument> copies)
 }
 }  // namespace
 
-Outcome ReportEngine::show(const ReportDefinition& definition, ReportRows rows)
+Outcome ReportEngine::show(const ReportDefinition& definition, ReportRows rows, const ShopSettings& shop)
 {
-    ReportLayout::Run run{m_windowTitle, QDate::currentDate(), m_coverage, AppSettings::shopDetails()};
+    ReportLayout::Run run{m_windowTitle, shop.today(), m_coverage, shop.details()};
     std::vector<ReportDocument> copies;
     const QStringList marks = m_copies.isEmpty() ? QStringList{QString()} : m_copies;
     for (qsizetype copy = 0; copy < marks.size(); ++copy) {

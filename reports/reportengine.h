@@ -2,6 +2,7 @@
 
 #include "dataerror.h"
 #include "reportquery.h"
+#include "shopsettings.h"
 
 #include <QPointer>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // The report engine of one record screen: the screen sets a report file, a
 // window title, a connection text, a selection formula and an SQL query, and
@@ -17,7 +19,8 @@
 // is empty) that satisfy the formula, lays them out and shows them in its
 // report window, from which the operator prints or saves a PDF. Each value
 // keeps what it was last set to. The shop's details in the report file's
-// texts are read from the settings at every run. Every failure is a DataError; the engine
+// texts and its day are read from the shop's settings (shopsettings.h) at
+// every run, unless the caller sets them. Every failure is a DataError; the engine
 // shows none itself, and never shows or keeps the connection text's
 // password anywhere but in the setting.
 class Connection;
@@ -67,6 +70,10 @@ public:
     // Every later run completes its rows so; none: the rows as read. Kept
     // as set.
     void setRowsCompletion(RowsCompletion completion) { m_rowsCompletion = std::move(completion); }
+    // The shop's settings every later run prints, instead of those the run
+    // reads (rows supplied are read on no connection: without them, the
+    // settings file's details and the computer's day). Kept as set.
+    void setShop(const ShopSettings& shop) { m_shop = shop; }
     // 1 runs the report; other values do nothing.
     Outcome setAction(qint16 action);
     // Lays out rows the program supplies (for a file of "rows supplied")
@@ -82,7 +89,7 @@ public:
 
 private:
     Outcome run();
-    Outcome show(const ReportDefinition& definition, ReportRows rows);
+    Outcome show(const ReportDefinition& definition, ReportRows rows, const ShopSettings& shop);
 
     QString m_reportFileName;
     QString m_windowTitle;
@@ -93,6 +100,7 @@ private:
     QString m_coverage;
     QStringList m_copies;
     RowsCompletion m_rowsCompletion;
+    std::optional<ShopSettings> m_shop;
     BoundStatement m_lastStatement;
     qsizetype m_lastRowCount = 0;
 };

@@ -58,6 +58,14 @@ QStringList priceList()
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS price_list (item VARCHAR(40) PRIMARY KEY, "
                            "amount NUMERIC(19,4) NOT NULL)")};
 }
+
+// One row a setting, so that a later setting needs no new column.
+QStringList shopSettings()
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS shop_setting (name VARCHAR(40) PRIMARY KEY, "
+                           "value VARCHAR(1000))")};
+}
+
 // Its one row starts at the highest receipt number the database shows,
 // the day book's rows of orders deleted since included; a shop without any
 // gets its row with its first order.
@@ -86,6 +94,8 @@ QStringList SchemaSteps::tablesOf(int step)
         return {QStringLiteral("order_status"), QStringLiteral("payment")};
     case PriceList:
         return {QStringLiteral("price_list")};
+    case ShopSettings:
+        return {QStringLiteral("shop_setting")};
     case ReceiptsIssued:
         return {QStringLiteral("receipt_issued")};
     default:
@@ -110,6 +120,8 @@ QStringList SchemaSteps::statements(int step, const Dialect& dialect)
         return dayBook(dialect);
     case PriceList:
         return priceList();
+    case ShopSettings:
+        return shopSettings();
     case ReceiptsIssued:
         return receiptsIssued();
     default:

@@ -12,7 +12,8 @@ enum Step : int {
     ShopTables = 1,  // the shop's four tables and their indexes
     DayBook = 2,     // the status and payments of orders, and indexes on the orders they read by
     PriceList = 3,   // the shop's prices
-    ReceiptsIssued = 6,  // the highest receipt number given out
+    ShopSettings = 4,    // the shop's name, details, time zone and rounding, shared by its counters
+    ReceiptsIssued = 5,  // the highest receipt number given out
 };
 constexpr int Latest = ReceiptsIssued;
 

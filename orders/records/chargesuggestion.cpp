@@ -24,7 +24,8 @@ std::optional<Amount> discountOf(const QString& typed)
 }  // namespace
 
 std::optional<Amount> ChargeSuggestion::forTypedCounts(const PriceList& list, const QList<TypedCount>& counts,
-                                                       bool express, const QString& typedDiscount)
+                                                       bool express, const QString& typedDiscount,
+                                                       ChargeRounding rounding)
 {
     const std::optional<Amount> discount = discountOf(typedDiscount);
     if (!discount)
@@ -43,5 +44,5 @@ std::optional<Amount> ChargeSuggestion::forTypedCounts(const PriceList& list, co
     const Result<Amount> charge = Pricing::workedOutCharge(list, inputs);
     if (!charge.ok())
         return std::nullopt;
-    return charge.value();
+    return Pricing::rounded(charge.value(), rounding);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amount.h"
+#include "shopsettings.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +23,7 @@ struct TypedCount {
 // box that holds no number counts nothing. The discount box holds a
 // percentage from 0 to 100, read as amounts are; empty, it gives none.
 // Nothing when the discount does not read so, or when the charge leaves the
-// range of amounts.
+// range of amounts. The charge is rounded as the shop's setting says.
 std::optional<Amount> forTypedCounts(const PriceList& list, const QList<TypedCount>& counts, bool express,
-                                     const QString& typedDiscount);
+                                     const QString& typedDiscount, ChargeRounding rounding);
 }  // namespace ChargeSuggestion

@@ -31,9 +31,10 @@ QString dayText(const QDate& day)
     return day.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
+// A time as its own clock shows it (the shop's, for the times the day book reads).
 QString timeShown(const QDateTime& at)
 {
-    return at.toLocalTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"));
+    return at.toString(QStringLiteral("MM/dd/yyyy hh:mm"));
 }
 
 // A query with its values bound as the dialect marks their kinds.
@@ -95,7 +96,7 @@ Result<std::optional<T>> optionalOf(const QVariant& driverValue, ColumnKind kind
     return std::optional<T>((value.value().*get)());
 }
 
-Result<DayBookOrder> orderFrom(const QSqlQuery& query)
+Result<DayBookOrder> orderFrom(const QSqlQuery& query, const QTimeZone& zone)
 {
     DayBookOrder order;
     order.deleted = query.value(0).isNull();
@@ -115,17 +116,18 @@ Result<DayBookOrder> orderFrom(const QSqlQuery& query)
     order.charges = charges.value();
     order.readyOn = readyOn.value();
     if (!query.value(8).isNull())
-        order.collectedAt = DayBook::timeFromText(query.value(8).toString());
+        if (const std::optional<QDateTime> at = DayBook::timeFromText(query.value(8).toString()))
+            order.collectedAt = at->toTimeZone(zone);
     return order;
 }
 
-Result<QList<DayBookOrder>> ordersOf(Statement& statement)
+Result<QList<DayBookOrder>> ordersOf(Statement& statement, const QTimeZone& zone)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
     QList<DayBookOrder> orders;
     while (statement.query().next()) {
-        const Result<DayBookOrder> order = orderFrom(statement.query());
+        const Result<DayBookOrder> order = orderFrom(statement.query(), zone);
         if (!order.ok())
             return order.error();
         orders << order.value();
@@ -135,14 +137,15 @@ Result<QList<DayBookOrder>> ordersOf(Statement& statement)
     return orders;
 }
 
-// The UTC times that bound the counter's local day.
-std::pair<QString, QString> dayBounds(const QDate& day)
+// The stored times that bound the shop's day.
+std::pair<QString, QString> dayBounds(const ShopSettings& shop, const QDate& day)
 {
-    return {DayBook::timeText(day.startOfDay().toUTC()), DayBook::timeText(day.addDays(1).startOfDay().toUTC())};
+    const auto [from, to] = shop.dayBounds(day);
+    return {DayBook::timeText(from), DayBook::timeText(to)};
 }
 
 // payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name.
-Result<QList<Payment>> paymentsOf(Statement& statement)
+Result<QList<Payment>> paymentsOf(Statement& statement, const QTimeZone& zone)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -152,7 +155,7 @@ Result<QList<Payment>> paymentsOf(Statement& statement)
         Payment payment;
         payment.id = query.value(0).toLongLong();
         payment.receiptNo = query.value(1).toLongLong();
-        payment.paidAt = DayBook::timeFromText(query.value(2).toString()).value_or(QDateTime());
+        payment.paidAt = DayBook::timeFromText(query.value(2).toString()).value_or(QDateTime()).toTimeZone(zone);
         const Result<FieldValue> amount = ValueConversion::fromDriver(query.value(3), ColumnKind::Amount);
         const std::optional<PaymentKind> kind = DayBook::kindFromName(query.value(4).toString());
         if (!amount.ok() || amount.value().isNull() || !kind)
@@ -183,13 +186,13 @@ Result<Amount> paidBy(const QList<Payment>& payments)
     return paid;
 }
 
-Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo)
+Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo, const QTimeZone& zone)
 {
     Statement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.receipt_no = @ order by p.paid_at, p.payment_id")
                                         .arg(PaymentColumns));
     statement.bind(whole(receiptNo));
-    return paymentsOf(statement);
+    return paymentsOf(statement, zone);
 }
 
 DataError noSuchOrder(qint64 receiptNo)
@@ -286,7 +289,7 @@ Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, A
                                                    "where p.payment_id = @")
                                         .arg(PaymentColumns));
     statement.bind(whole(id));
-    const Result<QList<Payment>> found = paymentsOf(statement);
+    const Result<QList<Payment>> found = paymentsOf(statement, QTimeZone::utc());
     if (!found.ok())
         return found.error();
     if (found.value().size() != 1)
@@ -304,7 +307,7 @@ Result<std::optional<DayBookOrder>> statusOf(Connection& connection, qint64 rece
                                                    "where s.receipt_no = @")
                                         .arg(OrderColumns));
     statement.bind(whole(receiptNo));
-    const Result<QList<DayBookOrder>> found = ordersOf(statement);
+    const Result<QList<DayBookOrder>> found = ordersOf(statement, QTimeZone::utc());
     if (!found.ok())
         return found.error();
     if (found.value().isEmpty())
@@ -384,52 +387,78 @@ std::optional<QDateTime> DayBook::timeFromText(const QString& text)
     return time.toUTC();
 }
 
+Result<ShopSettings> DayBook::shop() const
+{
+    if (!m_shop) {
+        Result<ShopSettings> read = ShopSettings::read(m_connection);
+        if (!read.ok())
+            return read.error();
+        m_shop = std::move(read.value());
+    }
+    return *m_shop;
+}
+
 Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
 {
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
     Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.deliv_date = @ and s.collected_at is null order by c.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(FieldValue::date(day));
-    return ordersOf(statement);
+    return ordersOf(statement, shop.value().timeZone());
 }
 
 Result<QList<DayBookOrder>> DayBook::readyNotCollected() const
 {
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
     Statement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                      "where s.ready_on is not null and s.collected_at is null "
                                                      "order by s.ready_on, s.receipt_no")
                                           .arg(OrderColumns));
-    return ordersOf(statement);
+    return ordersOf(statement, shop.value().timeZone());
 }
 
 Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
 {
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
     Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.order_date = @ order by c.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(FieldValue::date(day));
-    return ordersOf(statement);
+    return ordersOf(statement, shop.value().timeZone());
 }
 
 Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
 {
-    const auto [from, to] = dayBounds(day);
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
+    const auto [from, to] = dayBounds(shop.value(), day);
     Statement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                      "where s.collected_at >= @ and s.collected_at < @ "
                                                      "order by s.collected_at, s.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(text(from)).bind(text(to));
-    return ordersOf(statement);
+    return ordersOf(statement, shop.value().timeZone());
 }
 
 Result<Takings> DayBook::takingsOn(const QDate& day) const
 {
-    const auto [from, to] = dayBounds(day);
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
+    const auto [from, to] = dayBounds(shop.value(), day);
     Statement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                      "where p.paid_at >= @ and p.paid_at < @ order by p.paid_at, p.payment_id")
                                           .arg(PaymentColumns));
     statement.bind(text(from)).bind(text(to));
-    const Result<QList<Payment>> payments = paymentsOf(statement);
+    const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
     if (!payments.ok())
         return payments.error();
     Takings takings;
@@ -452,14 +481,17 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
 
 Result<OrderAccount> DayBook::account(qint64 receiptNo) const
 {
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
     Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.receipt_no = @")
                                           .arg(OrderColumns));
     statement.bind(whole(receiptNo));
-    const Result<QList<DayBookOrder>> orders = ordersOf(statement);
+    const Result<QList<DayBookOrder>> orders = ordersOf(statement, shop.value().timeZone());
     if (!orders.ok())
         return orders.error();
-    const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo);
+    const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo, shop.value().timeZone());
     if (!payments.ok())
         return payments.error();
     DayBookOrder order;
@@ -483,7 +515,7 @@ Result<OrderAccount> DayBook::account(qint64 receiptNo) const
 
 Result<Amount> DayBook::paidFor(qint64 receiptNo) const
 {
-    const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo);
+    const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo, QTimeZone::utc());
     if (!payments.ok())
         return payments.error();
     return paidBy(payments.value());
@@ -502,6 +534,9 @@ QString markers(qsizetype count)
 
 Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receiptNos) const
 {
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
     QHash<qint64, DayBookOrder> found;
     for (qsizetype from = 0; from < receiptNos.size(); from += ReceiptsPerStatement) {
         const QList<qint64> part = receiptNos.mid(from, ReceiptsPerStatement);
@@ -511,7 +546,7 @@ Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receip
                                 .arg(OrderColumns, markers(part.size())));
         for (qint64 receiptNo : part)
             statement.bind(whole(receiptNo));
-        const Result<QList<DayBookOrder>> orders = ordersOf(statement);
+        const Result<QList<DayBookOrder>> orders = ordersOf(statement, shop.value().timeZone());
         if (!orders.ok())
             return orders.error();
         for (const DayBookOrder& order : orders.value())
@@ -527,6 +562,9 @@ Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receip
 
 Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& orders) const
 {
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
     // The payments of all the orders, summed exactly here rather than by
     // the engine, whose sums of amounts need not be exact.
     QHash<qint64, QList<Payment>> paymentsByReceipt;
@@ -537,7 +575,7 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
                                               .arg(PaymentColumns, markers(part.size())));
         for (const DayBookOrder& order : part)
             statement.bind(whole(order.receiptNo));
-        const Result<QList<Payment>> payments = paymentsOf(statement);
+        const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
         if (!payments.ok())
             return payments.error();
         for (const Payment& payment : payments.value())
@@ -692,6 +730,9 @@ Outcome DayBook::storeAdvanceOfNewOrder(qint64 receiptNo, const OrderAdvance& ad
 
 Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const
 {
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
     std::optional<Amount> balanceTaken;
     // The balance is taken in the same transaction: stored with the status or not at all.
     const auto askAgain = [&](const LostAnswer& lost, const OrderAccount&) -> Result<QString> {
@@ -700,7 +741,7 @@ Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeB
             return lost.notKnown();
         const std::optional<QDateTime> collectedAt = status.value() ? status.value()->collectedAt : std::nullopt;
         if (collectedAt && timeText(*collectedAt) == timeText(at)) {
-            QString found = QStringLiteral("receipt %1 is marked collected at %2").arg(receiptNo).arg(timeShown(at));
+            QString found = QStringLiteral("receipt %1 is marked collected at %2").arg(receiptNo).arg(timeShown(shop.value().shopTime(at)));
             if (balanceTaken)
                 found += QStringLiteral(", with the balance of Rs.%1 taken, so it must not be taken again")
                              .arg(balanceTaken->toText());

@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "dataerror.h"
+#include "shopsettings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,14 +24,14 @@ struct DayBookOrder {
     QDate delivDate;
     std::optional<Amount> charges;        // none when the order's price is Null
     std::optional<QDate> readyOn;
-    std::optional<QDateTime> collectedAt;  // UTC
+    std::optional<QDateTime> collectedAt;  // as the shop's clock shows it
     bool deleted = false;                  // the status outlived its order
 };
 
 struct Payment {
     qint64 id = 0;
     qint64 receiptNo = 0;
-    QDateTime paidAt;  // UTC
+    QDateTime paidAt;  // as the shop's clock shows it
     Amount amount;     // never negative: a refund says so by its kind
     PaymentKind kind = PaymentKind::Advance;
     bool orderDeleted = false;
@@ -81,8 +82,9 @@ struct OrderAccount {
 };
 
 // The day book's records on an open connection: the lists of a day, the
-// takings, and the actions on one order. A day is the counter's local day;
-// times are stored in UTC. Every action is one write transaction that holds
+// takings, and the actions on one order. A day is the shop's day, in the
+// time zone of its settings (shopsettings.h) whichever counter reads it;
+// times are stored in UTC and read as the shop's clock shows them. Every action is one write transaction that holds
 // the order's row, and refuses when what the operator saw (the amount paid)
 // has changed meanwhile at another counter, so that no payment is doubled
 // and no status lost. An action whose commit goes unanswered asks the
@@ -91,6 +93,9 @@ struct OrderAccount {
 class DayBook {
 public:
     explicit DayBook(Connection& connection) : m_connection(connection) {}
+
+    // The shop's settings its days are counted by, read once.
+    Result<ShopSettings> shop() const;
 
     static QString kindName(PaymentKind kind);
     static std::optional<PaymentKind> kindFromName(const QString& name);
@@ -136,4 +141,5 @@ public:
 private:
     Connection& m_connection;
     mutable QString m_notice;
+    mutable std::optional<ShopSettings> m_shop;
 };

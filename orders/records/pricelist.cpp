@@ -50,6 +50,21 @@ Result<Amount> Pricing::percentOf(Amount amount, Amount percent)
     return fromWide(roundedQuotient(product, __int128(100) * Amount::UnitsPerWhole));
 }
 
+Amount Pricing::rounded(Amount charge, ChargeRounding rounding)
+{
+    const qint64 step = rounding == ChargeRounding::Rupee ? Amount::UnitsPerWhole : Amount::UnitsPerWhole / 100;
+    const qint64 units = charge.units();
+    const qint64 whole = units / step;
+    const qint64 rest = units % step;  // the sign of units
+    qint64 steps = whole;
+    if (2 * (rest < 0 ? -rest : rest) >= step)
+        steps += units < 0 ? -1 : 1;
+    // The largest amounts have no whole step above them: they stay as they are.
+    if (steps > std::numeric_limits<qint64>::max() / step || steps < std::numeric_limits<qint64>::min() / step)
+        return charge;
+    return Amount::fromUnits(steps * step);
+}
+
 Result<Amount> Pricing::workedOutCharge(const PriceList& list, const ChargeInputs& inputs)
 {
     const Amount hundred = Amount::fromUnits(100 * Amount::UnitsPerWhole);

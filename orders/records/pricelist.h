@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "dataerror.h"
+#include "shopsettings.h"
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,9 @@ namespace Pricing {
 Result<Amount> workedOutCharge(const PriceList& list, const ChargeInputs& inputs);
 // An amount times a percentage, rounded as above.
 Result<Amount> percentOf(Amount amount, Amount percent);
+// A worked-out charge as it is offered: to the paisa or to the rupee, a
+// half away from zero.
+Amount rounded(Amount charge, ChargeRounding rounding);
 }  // namespace Pricing
 
 // The price list as the database keeps it: a table of its own beside the

@@ -1,16 +1,18 @@
 // The admin tool around a shop's own data: the day book added to a shop
 // database made elsewhere without changing its four tables, a demo refused
 // where any shop row is, the README's demo recipe leaving the real shop as
-// it was, and the shop's name, address, phone and receipt footer as
-// settings.
+// it was, and the shop's name, address, phone and receipt footer as the
+// shop's settings.
 
 #include "adminprocess.h"
 #include "connection.h"
 #include "customertable.h"
 #include "embeddeddatabase.h"
 #include "settings.h"
+#include "shopsettings.h"
 #include "testdatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSqlQuery>
@@ -119,7 +121,7 @@ private slots:
         const AdminRun added = runAdmin({QStringLiteral("add-day-book")});
 
         QVERIFY2(added.exitCode == 0, qPrintable(added.output));
-        QVERIFY2(added.lines().contains(QStringLiteral("Added order_status, payment, price_list and receipt_issued to the database of "
+        QVERIFY2(added.lines().contains(QStringLiteral("Added order_status, payment, price_list, shop_setting and receipt_issued to the database of "
                                                        "kelmora; the orders, employees, expenditures and the password "
                                                        "are as they were.")),
                  qPrintable(added.output));
@@ -254,7 +256,10 @@ private slots:
         QCOMPARE(orders.value(0).toInt(), 50);
     }
 
-    void shopDetailsAreSettingsTheSetupWrites()
+    // The shop's details go into its database, so that a second counter on
+    // the same database prints the same header; a counter's own settings
+    // file no longer decides them.
+    void shopDetailsAreTheDatabaseSettingsTheSetupWrites()
     {
         if (TestDatabase::engine() != Engine::SQLite)
             QSKIP("the same on every engine: run with the SQLite data source");
@@ -262,47 +267,110 @@ private slots:
         QProcessEnvironment computer = privateComputer(folder, driverList());
         computer.insert(QStringLiteral("KELMORA_INITIAL_PASSWORD"), QStringLiteral("Counter7"));
         const QString settingsFile = folder.filePath(QStringLiteral("config/kelmora/kelmora.ini"));
+        const QString databaseFile = folder.filePath(QStringLiteral("data/kelmora/kelmora.db"));
         const QByteArray previous = qgetenv(AppSettings::ConfigFileVariable);
         qputenv(AppSettings::ConfigFileVariable, settingsFile.toLocal8Bit());
         const auto restore = qScopeGuard([&] { qputenv(AppSettings::ConfigFileVariable, previous); });
+        const auto stored = [&] {
+            Connection connection;
+            const Outcome opened = connection.openDriverText(EmbeddedDatabase::connectionText(databaseFile));
+            const Result<ShopSettings> read = opened.ok() ? ShopSettings::read(connection) : Result<ShopSettings>(opened.error());
+            return read.ok() ? std::optional<ShopSettings>(read.value()) : std::nullopt;
+        };
 
         const AdminRun first = runAdmin({QStringLiteral("setup"), QStringLiteral("--shop-name"),
                                          QStringLiteral("Neat & Tidy Cleaners"), QStringLiteral("--shop-address"),
                                          QStringLiteral("12 Mall Road, Lahore"), QStringLiteral("--shop-phone"),
                                          QStringLiteral("+92 42 1234567"), QStringLiteral("--receipt-footer"),
-                                         QStringLiteral("Garments not collected in 90 days go to charity.")},
+                                         QStringLiteral("Garments not collected in 90 days go to charity."),
+                                         QStringLiteral("--time-zone"), QStringLiteral("Asia/Karachi")},
                                         computer);
         QVERIFY2(first.exitCode == 0, qPrintable(first.output));
+        QVERIFY2(first.lines().contains(QStringLiteral("Wrote the shop's name, address, phone, receipt footer and time "
+                                                       "zone into the shop's database, for every counter.")),
+                 qPrintable(first.output));
         ShopDetails expected;
         expected.name = QStringLiteral("Neat & Tidy Cleaners");
         expected.address = QStringLiteral("12 Mall Road, Lahore");
         expected.phone = QStringLiteral("+92 42 1234567");
         expected.receiptFooter = QStringLiteral("Garments not collected in 90 days go to charity.");
-        QCOMPARE(AppSettings::shopDetails(), expected);
-        QCOMPARE(QSettings(settingsFile, QSettings::IniFormat).value(QStringLiteral("shop/name")).toString(), expected.name);
+        QVERIFY(stored());
+        QCOMPARE(stored()->details(), expected);
+        QCOMPARE(stored()->timeZone().id(), QByteArray("Asia/Karachi"));
+        QVERIFY(!QSettings(settingsFile, QSettings::IniFormat).contains(QStringLiteral("shop/name")));
 
-        // Later, one of them alone; the rest and the shop stay.
+        // A second counter: a settings file of its own that names the same
+        // data source and nothing of the shop.
+        QProcessEnvironment second = computer;
+        const QString secondSettings = folder.filePath(QStringLiteral("second/kelmora.ini"));
+        QDir().mkpath(folder.filePath(QStringLiteral("second")));
+        QFile::copy(settingsFile, secondSettings);
+        second.insert(QStringLiteral("KELMORA_CONFIG"), secondSettings);
+        const AdminRun shown = runAdmin({QStringLiteral("shop")}, second);
+        QVERIFY2(shown.exitCode == 0, qPrintable(shown.output));
+        for (const QString& line : {QStringLiteral("Name: Neat & Tidy Cleaners"), QStringLiteral("Address: 12 Mall Road, Lahore"),
+                                    QStringLiteral("Time zone: Asia/Karachi")})
+            QVERIFY2(shown.lines().contains(line), qPrintable(shown.output));
+
+        // Later, one of them alone; the rest and the shop stay, and what
+        // the tool says of the settings file is true.
         const AdminRun footer = runAdmin({QStringLiteral("setup"), QStringLiteral("--receipt-footer"),
                                           QStringLiteral("Closed on Sundays")},
                                          computer);
         QVERIFY2(footer.exitCode == 0, qPrintable(footer.output));
         QVERIFY2(!footer.output.contains(QStringLiteral("password")), qPrintable(footer.output));
+        QVERIFY2(footer.output.contains(QStringLiteral("kelmora.ini exists already; its connection settings are left as they are."))
+                     && footer.output.contains(QStringLiteral("kelmora.db exists already; its tables are left as they are.")),
+                 qPrintable(footer.output));
+        QVERIFY2(footer.lines().contains(QStringLiteral("Wrote the shop's receipt footer into the shop's database, for "
+                                                        "every counter.")),
+                 qPrintable(footer.output));
         expected.receiptFooter = QStringLiteral("Closed on Sundays");
-        QCOMPARE(AppSettings::shopDetails(), expected);
+        QCOMPARE(stored()->details(), expected);
 
-        const QByteArray kept = contentOf(settingsFile);
-        for (const QString& refused : {QStringLiteral("Neat\nTidy"), QString(81, QLatin1Char('x'))}) {
-            const AdminRun run = runAdmin({QStringLiteral("setup"), QStringLiteral("--shop-name"), refused}, computer);
+        // The counter's own file names another shop: the database's wins.
+        ShopDetails own;
+        own.name = QStringLiteral("Old Name");
+        KELMORA_VERIFY_OK(AppSettings::writeShopDetails(own));
+        QCOMPARE(stored()->details(), expected);
+
+        const QByteArray kept = contentOf(databaseFile);
+        for (const QStringList& refused :
+             {QStringList{QStringLiteral("--shop-name"), QStringLiteral("Neat\nTidy")},
+              QStringList{QStringLiteral("--shop-name"), QString(81, QLatin1Char('x'))},
+              QStringList{QStringLiteral("--time-zone"), QStringLiteral("Asia/Lahore City")},
+              QStringList{QStringLiteral("--rounding"), QStringLiteral("anna")}}) {
+            const AdminRun run = runAdmin(QStringList{QStringLiteral("shop")} + refused, computer);
             QCOMPARE(run.exitCode, 1);
-            QVERIFY2(run.output.contains(QStringLiteral("The shop's name must be one line of at most 80 characters.")),
-                     qPrintable(run.output));
-            QCOMPARE(contentOf(settingsFile), kept);
+            QCOMPARE(contentOf(databaseFile), kept);
         }
-
-        // A settings file without them gives the defaults.
-        QFile::remove(settingsFile);
-        QCOMPARE(AppSettings::shopDetails(), ShopDetails());
+        const AdminRun longName =
+            runAdmin({QStringLiteral("setup"), QStringLiteral("--shop-name"), QString(81, QLatin1Char('x'))}, computer);
+        QVERIFY2(longName.output.contains(QStringLiteral("The shop's name must be one line of at most 80 characters.")),
+                 qPrintable(longName.output));
+        QCOMPARE(contentOf(databaseFile), kept);
         QCOMPARE(ShopDetails().name, QStringLiteral("Kelmora Dry Cleaners"));
+    }
+
+    // A shop's database made elsewhere, without the table: the details go
+    // into the counter's settings file as they always did, and what has no
+    // place there is refused with the way to add the table.
+    void shopDetailsOfADatabaseWithoutTheTableStayInTheSettingsFile()
+    {
+        if (TestDatabase::engine() != Engine::SQLite)
+            QSKIP("the same on every engine: run with the SQLite data source");
+        TestDatabase::reconnect();
+        const AdminRun named = runAdmin({QStringLiteral("shop"), QStringLiteral("--shop-name"), QStringLiteral("Corner Cleaners")});
+        QVERIFY2(named.exitCode == 0, qPrintable(named.output));
+        QCOMPARE(AppSettings::shopDetails().name, QStringLiteral("Corner Cleaners"));
+        QVERIFY2(named.lines().contains(QStringLiteral("Name: Corner Cleaners")), qPrintable(named.output));
+
+        const AdminRun zone = runAdmin({QStringLiteral("shop"), QStringLiteral("--time-zone"), QStringLiteral("Asia/Karachi")});
+        QCOMPARE(zone.exitCode, 1);
+        QVERIFY2(zone.output.contains(QStringLiteral("kelmora-admin upgrade")), qPrintable(zone.output));
+        Connection connection;
+        KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+        QVERIFY(!connection.database().tables().contains(QLatin1String(ShopSettings::Table)));
     }
 };
 

@@ -709,14 +709,19 @@ QList<CommandUse> commandUses()
     return {
         {"setup",
          {},
-         {"database", "driver", "dsn", "shop-name", "shop-address", "shop-phone", "receipt-footer"},
+         {"database", "driver", "dsn", "shop-name", "shop-address", "shop-phone", "receipt-footer", "time-zone", "rounding"},
          "kelmora-admin setup [--database FILE] [--driver NAME] [--dsn NAME] [--shop-name TEXT] [--shop-address TEXT] "
-         "[--shop-phone TEXT] [--receipt-footer TEXT]"},
+         "[--shop-phone TEXT] [--receipt-footer TEXT] [--time-zone ZONE] [--rounding paisa|rupee]"},
         {"setup-postgresql",
          {},
-         {"host", "port", "database", "user", "driver", "dsn", "ssl-mode"},
+         {"host", "port", "database", "user", "driver", "dsn", "ssl-mode", "time-zone"},
          "kelmora-admin setup-postgresql --host HOST [--port PORT] --database NAME [--user USER] [--driver NAME] "
-         "[--dsn NAME] [--ssl-mode MODE]"},
+         "[--dsn NAME] [--ssl-mode MODE] [--time-zone ZONE]"},
+        {"shop",
+         {},
+         {"dsn", "shop-name", "shop-address", "shop-phone", "receipt-footer", "time-zone", "rounding"},
+         "kelmora-admin shop [--dsn NAME] [--shop-name TEXT] [--shop-address TEXT] [--shop-phone TEXT] "
+         "[--receipt-footer TEXT] [--time-zone ZONE] [--rounding paisa|rupee]"},
         {"move", {}, {"to", "user"}, "kelmora-admin move --to NAME [--user USER]"},
         {"check", {}, {"dsn", "allow-trigger"}, "kelmora-admin check [--dsn NAME] [--allow-trigger NAME]"},
         {"widen-password", {}, {"dsn", "yes"}, "kelmora-admin widen-password [--dsn NAME] [--yes]"},
@@ -819,7 +824,7 @@ void TestKelmoraAdmin::optionOfAnotherCommandDoesNothingToTheShop_data()
     QTest::newRow("backup --orders") << QStringList{"backup", "--orders", "3", "FOLDER/copy.db"}
                                      << "kelmora-admin: backup does not take --orders; demo does." << usageOf("backup");
     QTest::newRow("export --dsn") << QStringList{"export", "customer", "FOLDER/customer.csv", "--dsn", "kelmora"}
-                                  << "kelmora-admin: export does not take --dsn; setup, setup-postgresql, check, "
+                                  << "kelmora-admin: export does not take --dsn; setup, setup-postgresql, shop, check, "
                                      "widen-password, reset-password, add-day-book, upgrade and demo do."
                                   << usageOf("export");
     QTest::newRow("widen-password --overwrite")

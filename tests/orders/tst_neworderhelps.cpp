@@ -10,6 +10,7 @@
 #include "orderscreendriver.h"
 #include "pricelist.h"
 #include "settings.h"
+#include "shopsettings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -31,7 +32,7 @@ PriceList shopList()
 {
     PriceList list;
     list.prices = {{"shirt", rs("120")}, {"pant", rs("150.5")}, {"suit_3pc", rs("899.99")}, {"other1", rs("75")},
-                   {"leather_jaket", rs("0.0001")}};
+                   {"leather_jaket", rs("0.0001")}, {"jacket", rs("350")}};
     list.expressSurchargePercent = rs("50");
     return list;
 }
@@ -145,11 +146,14 @@ private slots:
         QTest::newRow("a kind without a price counts nothing") << Typing{{"txtCoat", "4"}} << false << "0";
         QTest::newRow("a negative count lowers the charges")
             << Typing{{"txtShirt", "5"}, {"txtPant", "-1"}} << false << "449.5";
-        QTest::newRow("the smallest amount, exactly") << Typing{{"txtLeatherJacket", "3"}} << false << "0.0003";
+        // Worked-out charges are offered to the paisa, a half away from zero.
+        QTest::newRow("less than half a paisa is nothing") << Typing{{"txtLeatherJacket", "49"}} << false << "0";
+        QTest::newRow("half a paisa is a paisa") << Typing{{"txtLeatherJacket", "50"}} << false << "0.01";
         QTest::newRow("express") << Typing{{"txtPant", "1"}} << true << "225.75";
-        QTest::newRow("discount") << Typing{{"txt3pcSuit", "1"}, {"txtDiscount", "10"}} << false << "809.991";
+        QTest::newRow("discount") << Typing{{"txt3pcSuit", "1"}, {"txtDiscount", "10"}} << false << "809.99";
         QTest::newRow("express, then the discount")
-            << Typing{{"txtPant", "2"}, {"txtDiscount", "12.5"}} << true << "395.0625";
+            << Typing{{"txtPant", "2"}, {"txtDiscount", "12.5"}} << true << "395.06";
+        QTest::newRow("a third off a jacket") << Typing{{"txtJacket", "1"}, {"txtDiscount", "33.33"}} << false << "233.35";
         QTest::newRow("a discount that is no percentage leaves the box empty")
             << Typing{{"txtShirt", "1"}, {"txtDiscount", "ten"}} << false << "";
         QTest::newRow("a discount above 100 leaves the box empty")
@@ -174,7 +178,7 @@ private slots:
         QVERIFY(m_recorder->messages.isEmpty());
     }
 
-    // The charges shown are what Update stores, to the ten-thousandth.
+    // The charges shown are what Update stores.
     void workedOutChargesAreStored()
     {
         storeList(shopList());
@@ -183,14 +187,36 @@ private slots:
         QTest::mouseClick(express(), Qt::LeftButton, {}, QPoint(6, express()->height() / 2));
         type({{"txtCustName", "Ali"}, {"txtOrderDate", "12/31/2003"}, {"txtDelivDate", "01/05/2004"},
               {"txtPant", "2"}, {"txtDiscount", "12.5"}, {"txtLeatherJacket", "1"}});
-        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("395.0626"));
+        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("395.06"));
         click(QStringLiteral("lblUpdate"));
         QCOMPARE(m_recorder->texts(), QStringList());
-        QCOMPARE(Amount::fromDecimalText(storedPrice().toString()).value(), rs("395.0626"));
-        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("395.0626"));
+        QCOMPARE(Amount::fromDecimalText(storedPrice().toString()).value(), rs("395.06"));
+        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("395.06"));
         // The stored order is shown as any other: the helps are gone.
         QVERIFY(!express()->isVisible());
         QVERIFY(!box(QStringLiteral("txtDiscount"))->isVisible());
+    }
+
+    // A shop that rounds to the rupee is offered whole rupees; what the
+    // operator types stays as typed.
+    void chargesRoundToTheRupeeWhereTheShopSaysSo()
+    {
+        storeList(shopList());
+        {
+            Connection connection;
+            KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+            KELMORA_VERIFY_OK(ShopSettings::install(connection));
+            KELMORA_VERIFY_OK(ShopSettings::write(connection, {{ShopSettings::RoundingKey, QStringLiteral("rupee")}}));
+        }
+        open();
+        click(QStringLiteral("lblAdd"));
+        type({{"txtJacket", "1"}, {"txtDiscount", "33.33"}});
+        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("233"));
+        type({{"txtPant", "1"}});
+        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("334"));  // 500.5 less a third: 333.6834
+        type({{"txtPrice", "233.345"}, {"txtShirt", "1"}});
+        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("233.345"));
+        QVERIFY(m_recorder->messages.isEmpty());
     }
 
     void chargesTypedByTheOperatorStayAsTyped_data()

@@ -66,6 +66,30 @@ private slots:
         QCOMPARE(worked.value().toText(), charge);
     }
 
+    // An offered charge: to the paisa or the rupee, a half away from zero.
+    void chargeRounded_data()
+    {
+        QTest::addColumn<QString>("charge");
+        QTest::addColumn<ChargeRounding>("rounding");
+        QTest::addColumn<QString>("rounded");
+        QTest::newRow("a third off 350") << "233.345" << ChargeRounding::Paisa << "233.35";
+        QTest::newRow("a third off 350, in rupees") << "233.345" << ChargeRounding::Rupee << "233";
+        QTest::newRow("just below half a paisa") << "10.0049" << ChargeRounding::Paisa << "10";
+        QTest::newRow("half a rupee") << "10.5" << ChargeRounding::Rupee << "11";
+        QTest::newRow("a negative half, away from zero") << "-0.005" << ChargeRounding::Paisa << "-0.01";
+        QTest::newRow("a negative half rupee") << "-2.5" << ChargeRounding::Rupee << "-3";
+        QTest::newRow("exact stays") << "809.99" << ChargeRounding::Paisa << "809.99";
+        QTest::newRow("the largest amount") << "922337203685477.5807" << ChargeRounding::Rupee << "922337203685477.5807";
+    }
+
+    void chargeRounded()
+    {
+        QFETCH(QString, charge);
+        QFETCH(ChargeRounding, rounding);
+        QFETCH(QString, rounded);
+        QCOMPARE(Pricing::rounded(rs(charge), rounding).toText(), rounded);
+    }
+
     void chargeOutOfRangeIsRefused_data()
     {
         QTest::addColumn<qint64>("count");
