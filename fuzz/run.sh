@@ -6,7 +6,8 @@
 #                                       build-fuzz/corpus/<target>/
 # The seed corpus is only read. A failing input is written to
 # build-fuzz/crashes/ and ends the script with 1 once every target has run;
-# replay one with  build-fuzz/fuzz/<target> <file>.
+# replay one with  build-fuzz/fuzz/<target> <file>  (with
+# ASAN_OPTIONS=fast_unwind_on_malloc=0 for whole allocation and free stacks).
 # Exits with 77 when clang (package clang) or libFuzzer (libclang-rt-14-dev)
 # is missing, so that a caller can tell "not run" from "failed".
 set -euo pipefail
@@ -48,6 +49,19 @@ cmake --build build-fuzz
 
 if ((${#targets[@]} == 0)); then
   mapfile -t targets < build-fuzz/fuzz-targets.txt
+fi
+
+# AddressSanitizer keeps the stack of every allocation and free in a table
+# it never empties, walked by frame pointers. Debian's Qt has none, so past
+# the first frame into Qt the walk reads whatever the stack holds there,
+# nearly every input makes new "stacks", and a long run grows by about
+# 250 MB a minute until libFuzzer stops it as out of memory while the live
+# heap stays at 25 MB. One frame, the caller of malloc, is always true, and
+# keeps the table to the program's call sites; a replay has the whole stacks
+# (see above). The counted runs are too short to need it. A caller's own
+# ASAN_OPTIONS come after ours and win.
+if [[ -n $seconds ]]; then
+  export ASAN_OPTIONS="malloc_context_size=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 fi
 
 mkdir -p build-fuzz/crashes
