@@ -74,6 +74,7 @@ private:
     void lblCollected_Click();
     void lblOpenOrder_Click();
     void lblPrintDay_Click();
+    void lblCloseDay_Click();
     void lblBack_Click();
     void FindOrder();
     void FindCustomer();

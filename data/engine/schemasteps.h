@@ -12,8 +12,16 @@ enum Step : int {
     ShopTables = 1,  // the shop's four tables and their indexes
     DayBook = 2,     // the status and payments of orders, and indexes on the orders they read by
     PriceList = 3,   // the shop's prices
+    DayClose = 5,    // how each payment was made, the shop's own methods, and the closes of days
 };
-constexpr int Latest = PriceList;
+constexpr int Latest = DayClose;
+
+// A column a step adds to a table of an earlier step.
+struct AddedColumn {
+    QString table;
+    QString column;
+    QString declaration;  // what follows the name in ADD COLUMN
+};
 
 // The tables that the step makes, by name.
 QStringList tablesOf(int step);
@@ -23,4 +31,7 @@ QStringList tablesAfter(int step);
 // first makes only what is missing, so that it also completes a database
 // that holds part of it already.
 QStringList statements(int step, const Dialect& dialect);
+// The columns the step adds, each added only where it is missing; they are
+// added before the step's statements run.
+QList<AddedColumn> addedColumns(int step);
 }  // namespace SchemaSteps

@@ -1,9 +1,11 @@
 #include "daybook.h"
 
+#include "boundstatement.h"
 #include "connection.h"
 #include "dialect.h"
 #include "fieldvalue.h"
 #include "lostanswer.h"
+#include "shopday.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
@@ -35,44 +37,6 @@ QString timeShown(const QDateTime& at)
 {
     return at.toLocalTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"));
 }
-
-// A query with its values bound as the dialect marks their kinds.
-class Statement {
-public:
-    Statement(Connection& connection, QString sql) : m_connection(connection), m_query(connection.database()), m_sql(std::move(sql))
-    {
-        m_query.setForwardOnly(true);
-        m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    }
-
-    // The marker for a value of the kind, written where the value goes.
-    Statement& bind(const FieldValue& value)
-    {
-        m_values << ValueConversion::toParameter(value);
-        const qsizetype at = m_sql.indexOf(QLatin1Char('@'));
-        m_sql.replace(at, 1, m_connection.dialect().parameter(value.kind()));
-        return *this;
-    }
-
-    Outcome run()
-    {
-        if (!m_query.prepare(m_sql))
-            return sqlFailure(m_query.lastError());
-        for (qsizetype i = 0; i < m_values.size(); ++i)
-            m_query.bindValue(int(i), m_values[i]);
-        if (!m_query.exec())
-            return sqlFailure(m_query.lastError());
-        return {};
-    }
-
-    QSqlQuery& query() { return m_query; }
-
-private:
-    Connection& m_connection;
-    QSqlQuery m_query;
-    QString m_sql;
-    QVariantList m_values;
-};
 
 FieldValue whole(qint64 value)
 {
@@ -119,7 +83,7 @@ Result<DayBookOrder> orderFrom(const QSqlQuery& query)
     return order;
 }
 
-Result<QList<DayBookOrder>> ordersOf(Statement& statement)
+Result<QList<DayBookOrder>> ordersOf(BoundStatement& statement)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -135,10 +99,11 @@ Result<QList<DayBookOrder>> ordersOf(Statement& statement)
     return orders;
 }
 
-// The UTC times that bound the counter's local day.
+// The UTC times that bound the shop's day.
 std::pair<QString, QString> dayBounds(const QDate& day)
 {
-    return {DayBook::timeText(day.startOfDay().toUTC()), DayBook::timeText(day.addDays(1).startOfDay().toUTC())};
+    const auto [from, to] = ShopDay::bounds(day);
+    return {DayBook::timeText(from), DayBook::timeText(to)};
 }
 
 std::optional<PaymentKind> kindFromName(const QString& name)
@@ -150,8 +115,8 @@ std::optional<PaymentKind> kindFromName(const QString& name)
     return std::nullopt;
 }
 
-// payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name.
-Result<QList<Payment>> paymentsOf(Statement& statement)
+// payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name, method.
+Result<QList<Payment>> paymentsOf(BoundStatement& statement)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -171,6 +136,7 @@ Result<QList<Payment>> paymentsOf(Statement& statement)
         payment.kind = *kind;
         payment.orderDeleted = query.value(5).isNull();
         payment.customerName = query.value(6).toString();
+        payment.method = query.value(7).isNull() ? QLatin1String(PaymentMethods::Cash) : query.value(7).toString().trimmed();
         payments << payment;
     }
     if (query.lastError().isValid())
@@ -178,7 +144,8 @@ Result<QList<Payment>> paymentsOf(Statement& statement)
     return payments;
 }
 
-const QString PaymentColumns = QStringLiteral("p.payment_id, p.receipt_no, p.paid_at, p.amount, p.kind, c.receipt_no, c.cust_name");
+const QString PaymentColumns =
+    QStringLiteral("p.payment_id, p.receipt_no, p.paid_at, p.amount, p.kind, c.receipt_no, c.cust_name, p.method");
 
 Result<Amount> paidBy(const QList<Payment>& payments)
 {
@@ -194,7 +161,7 @@ Result<Amount> paidBy(const QList<Payment>& payments)
 
 Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo)
 {
-    Statement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+    BoundStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.receipt_no = @ order by p.paid_at, p.payment_id")
                                         .arg(PaymentColumns));
     statement.bind(whole(receiptNo));
@@ -205,7 +172,7 @@ Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo)
 // until the transaction ends, and what it owes as committed now.
 Result<OrderAccount> heldAccount(Connection& connection, qint64 receiptNo)
 {
-    Statement hold(connection, QStringLiteral("select receipt_no from customer where receipt_no = @")
+    BoundStatement hold(connection, QStringLiteral("select receipt_no from customer where receipt_no = @")
                                    + connection.dialect().lockForUpdate());
     hold.bind(whole(receiptNo));
     if (const Outcome ran = hold.run(); !ran.ok())
@@ -239,16 +206,22 @@ Outcome refuseCollected(const OrderAccount& account)
 // The payment stored, and its id, by which it is told from any other of the
 // same amount (payment_id is the day book's own numbered key; on SQLite the
 // table's row number).
-Result<qint64> storePayment(Connection& connection, qint64 receiptNo, Amount amount, PaymentKind kind,
-                            const QDateTime& at)
+Result<qint64> insertPayment(Connection& connection, qint64 receiptNo, Amount amount, PaymentKind kind,
+                             const QDateTime& at, const QString& method)
 {
     const FieldValue value = FieldValue::amount(amount);
     if (const Outcome exact = connection.dialect().keepsExactly(value); !exact.ok())
         return exact.error();
     const bool returnsId = connection.dialect().capabilities().returnsStoredRows;
-    Statement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind) values (@, @, @, @)")
-                                     + (returnsId ? QStringLiteral(" returning payment_id") : QString()));
-    insert.bind(whole(receiptNo)).bind(text(DayBook::timeText(at))).bind(value).bind(text(DayBook::kindName(kind)));
+    BoundStatement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind, method, day) "
+                                                     "values (@, @, @, @, @, @)")
+                                          + (returnsId ? QStringLiteral(" returning payment_id") : QString()));
+    insert.bind(whole(receiptNo))
+        .bind(text(DayBook::timeText(at)))
+        .bind(value)
+        .bind(text(DayBook::kindName(kind)))
+        .bind(text(method))
+        .bind(FieldValue::date(ShopDay::of(at)));
     if (const Outcome ran = insert.run(); !ran.ok())
         return ran.error();
     if (!returnsId) {
@@ -262,11 +235,57 @@ Result<qint64> storePayment(Connection& connection, qint64 receiptNo, Amount amo
     return id;
 }
 
+// The days closed from this one on.
+Result<QList<QDate>> closedFrom(Connection& connection, const QDate& day)
+{
+    BoundStatement statement(connection, QStringLiteral("select day from day_close where day >= @"));
+    statement.bind(FieldValue::date(day));
+    if (const Outcome ran = statement.run(); !ran.ok())
+        return ran.error();
+    QList<QDate> days;
+    while (statement.query().next()) {
+        const Result<FieldValue> closed = ValueConversion::fromDriver(statement.query().value(0), ColumnKind::Date);
+        if (closed.ok() && !closed.value().isNull())
+            days << closed.value().dateValue();
+    }
+    if (statement.query().lastError().isValid())
+        return sqlFailure(statement.query().lastError());
+    return days;
+}
+
+// The payment stored, and its id, by which it is told from any other of the
+// same amount (payment_id is the day book's own numbered key; on SQLite the
+// table's row number). The closes are read after the row is written: a
+// close being stored at another counter holds the table against new rows
+// until it is committed, so that what it counted cannot change and a
+// payment after it counts to the next day not closed.
+Result<qint64> storePayment(Connection& connection, qint64 receiptNo, Amount amount, PaymentKind kind,
+                            const QDateTime& at, const QString& method = QLatin1String(PaymentMethods::Cash))
+{
+    const Result<qint64> id = insertPayment(connection, receiptNo, amount, kind, at, method);
+    if (!id.ok())
+        return id;
+    const QDate taken = ShopDay::of(at);
+    const Result<QList<QDate>> closed = closedFrom(connection, taken);
+    if (!closed.ok())
+        return closed.error();
+    QDate day = taken;
+    while (closed.value().contains(day))
+        day = day.addDays(1);
+    if (day == taken)
+        return id;
+    BoundStatement moved(connection, QStringLiteral("update payment set day = @ where payment_id = @"));
+    moved.bind(FieldValue::date(day)).bind(whole(id.value()));
+    if (const Outcome ran = moved.run(); !ran.ok())
+        return ran.error();
+    return id;
+}
+
 // Whether the payment of this id is the one written.
 Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, Amount amount, PaymentKind kind,
                           const QDateTime& at)
 {
-    Statement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+    BoundStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.payment_id = @")
                                         .arg(PaymentColumns));
     statement.bind(whole(id));
@@ -284,7 +303,7 @@ Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, A
 // none when it has no status.
 Result<std::optional<DayBookOrder>> statusOf(Connection& connection, qint64 receiptNo)
 {
-    Statement statement(connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    BoundStatement statement(connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                    "where s.receipt_no = @")
                                         .arg(OrderColumns));
     statement.bind(whole(receiptNo));
@@ -305,13 +324,13 @@ QString paymentText(qint64 receiptNo, Amount amount, PaymentKind kind)
 
 Outcome storeStatus(Connection& connection, const OrderAccount& account, const QString& column, const FieldValue& value)
 {
-    Statement find(connection, QStringLiteral("select count(*) from order_status where receipt_no = @"));
+    BoundStatement find(connection, QStringLiteral("select count(*) from order_status where receipt_no = @"));
     find.bind(whole(account.order.receiptNo));
     if (const Outcome ran = find.run(); !ran.ok())
         return ran;
     const bool exists = find.query().next() && find.query().value(0).toLongLong() > 0;
     find.query().finish();
-    Statement store(connection, exists ? QStringLiteral("update order_status set %1 = @ where receipt_no = @").arg(column)
+    BoundStatement store(connection, exists ? QStringLiteral("update order_status set %1 = @ where receipt_no = @").arg(column)
                                        : QStringLiteral("insert into order_status (%1, receipt_no) values (@, @)").arg(column));
     store.bind(value).bind(whole(account.order.receiptNo));
     return store.run();
@@ -361,7 +380,7 @@ std::optional<QDateTime> DayBook::timeFromText(const QString& text)
 
 Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
 {
-    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    BoundStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.deliv_date = @ and s.collected_at is null order by c.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(FieldValue::date(day));
@@ -370,7 +389,7 @@ Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
 
 Result<QList<DayBookOrder>> DayBook::readyNotCollected() const
 {
-    Statement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    BoundStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                      "where s.ready_on is not null and s.collected_at is null "
                                                      "order by s.ready_on, s.receipt_no")
                                           .arg(OrderColumns));
@@ -379,7 +398,7 @@ Result<QList<DayBookOrder>> DayBook::readyNotCollected() const
 
 Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
 {
-    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    BoundStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.order_date = @ order by c.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(FieldValue::date(day));
@@ -389,7 +408,7 @@ Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
 Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
 {
     const auto [from, to] = dayBounds(day);
-    Statement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    BoundStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                      "where s.collected_at >= @ and s.collected_at < @ "
                                                      "order by s.collected_at, s.receipt_no")
                                           .arg(OrderColumns));
@@ -400,10 +419,13 @@ Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
 Result<Takings> DayBook::takingsOn(const QDate& day) const
 {
     const auto [from, to] = dayBounds(day);
-    Statement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
-                                                     "where p.paid_at >= @ and p.paid_at < @ order by p.paid_at, p.payment_id")
+    // A payment without a day was stored before days were kept: it counts
+    // to the day of its time.
+    BoundStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+                                                     "where p.day = @ or (p.day is null and p.paid_at >= @ and p.paid_at < @) "
+                                                     "order by p.paid_at, p.payment_id")
                                           .arg(PaymentColumns));
-    statement.bind(text(from)).bind(text(to));
+    statement.bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
     const Result<QList<Payment>> payments = paymentsOf(statement);
     if (!payments.ok())
         return payments.error();
@@ -422,12 +444,29 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
     if (!total.ok())
         return total.error();
     takings.total = total.value();
+    QStringList methods;
+    for (const Payment& payment : takings.payments)
+        methods << payment.method;
+    methods.removeDuplicates();
+    for (const QString& method : PaymentMethods::ordered(methods)) {
+        QList<Payment> byThis;
+        for (const Payment& payment : takings.payments) {
+            if (payment.method.compare(method, Qt::CaseInsensitive) == 0)
+                byThis << payment;
+        }
+        if (byThis.isEmpty())
+            continue;
+        const Result<Amount> sum = paidBy(byThis);
+        if (!sum.ok())
+            return sum.error();
+        takings.byMethod << MethodTotal{method, sum.value()};
+    }
     return takings;
 }
 
 Result<OrderAccount> DayBook::account(qint64 receiptNo) const
 {
-    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    BoundStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.receipt_no = @")
                                           .arg(OrderColumns));
     statement.bind(whole(receiptNo));
@@ -461,7 +500,7 @@ Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receip
     QHash<qint64, DayBookOrder> found;
     for (qsizetype from = 0; from < receiptNos.size(); from += ReceiptsPerStatement) {
         const QList<qint64> part = receiptNos.mid(from, ReceiptsPerStatement);
-        Statement statement(m_connection,
+        BoundStatement statement(m_connection,
                             QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                            "where c.receipt_no in (%2)")
                                 .arg(OrderColumns, markers(part.size())));
@@ -488,7 +527,7 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
     QHash<qint64, QList<Payment>> paymentsByReceipt;
     for (qsizetype from = 0; from < orders.size(); from += ReceiptsPerStatement) {
         const QList<DayBookOrder> part = orders.mid(from, ReceiptsPerStatement);
-        Statement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+        BoundStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                          "where p.receipt_no in (%2)")
                                               .arg(PaymentColumns, markers(part.size())));
         for (const DayBookOrder& order : part)
@@ -596,7 +635,8 @@ Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
         askAgain, m_notice);
 }
 
-Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const
+Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen,
+                             const QString& method) const
 {
     m_notice.clear();
     if (amount <= Amount())
@@ -622,7 +662,13 @@ Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, 
                 return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
                                    .arg(amount.toText(), account.paid.toText())
                                    .arg(receiptNo));
-            const Result<qint64> stored = storePayment(m_connection, receiptNo, amount, kind, at);
+            const Result<QStringList> methods = PaymentMethods::read(m_connection);
+            if (!methods.ok())
+                return methods.error();
+            if (!methods.value().contains(method))
+                return refused(QStringLiteral("\"%1\" is not a way of paying this shop takes: %2.")
+                                   .arg(method, methods.value().join(QStringLiteral(", "))));
+            const Result<qint64> stored = storePayment(m_connection, receiptNo, amount, kind, at, method);
             if (!stored.ok())
                 return stored.error();
             paymentId = stored.value();

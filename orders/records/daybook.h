@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "dataerror.h"
+#include "paymentmethods.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -35,6 +36,14 @@ struct Payment {
     PaymentKind kind = PaymentKind::Advance;
     bool orderDeleted = false;
     QString customerName;
+    QString method;    // how it was paid: cash, card, ...
+};
+
+// What the payments of a day made by one method add up to: what came in
+// less what was refunded.
+struct MethodTotal {
+    QString method;
+    Amount total;
 };
 
 // What was paid for an order and what it still owes: its charges less what
@@ -62,6 +71,7 @@ struct Takings {
     Amount refund;
     Amount total;  // advances and balances less refunds
     QList<Payment> payments;
+    QList<MethodTotal> byMethod;  // each method paid by, in the order of PaymentMethods
 };
 
 // What an order owes: its charges less what was paid for it.
@@ -73,7 +83,7 @@ struct OrderAccount {
 };
 
 // The day book's records on an open connection: the lists of a day, the
-// takings, and the actions on one order. A day is the counter's local day;
+// takings, and the actions on one order. A day is the shop's day (ShopDay);
 // times are stored in UTC. Every action is one write transaction that holds
 // the order's row, and refuses when what the operator saw (the amount paid)
 // has changed meanwhile at another counter, so that no payment is doubled
@@ -104,8 +114,11 @@ public:
     // orders at once.
     Result<QList<OrderBalance>> balancesOf(const QList<DayBookOrder>& orders) const;
     Outcome markReady(qint64 receiptNo, const QDate& day) const;
-    // paidSeen: what the operator was shown as paid when deciding.
-    Outcome takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const;
+    // paidSeen: what the operator was shown as paid when deciding; method:
+    // one of PaymentMethods. A payment taken on a day already closed counts
+    // to the next day not closed.
+    Outcome takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen,
+                        const QString& method = QLatin1String(PaymentMethods::Cash)) const;
     // Marks the order collected; with takeBalance, the balance due is taken
     // as a payment first, in the same transaction.
     Outcome markCollected(qint64 receiptNo, const QDateTime& at, bool takeBalance, Amount paidSeen) const;
