@@ -175,6 +175,11 @@ PaymentKind DayBookOrderPanel::kind() const
 
 void DayBookOrderPanel::setMethods(const QStringList& methods)
 {
+    QStringList offered;
+    for (int i = 0; i < cboMethod->count(); ++i)
+        offered << cboMethod->itemData(i).toString();
+    if (offered == methods)
+        return;
     const QString chosen = method();
     cboMethod->clear();
     for (const QString& name : methods)

@@ -1,6 +1,6 @@
 #include "daybook.h"
 
-#include "boundstatement.h"
+#include "daybookstatement.h"
 #include "connection.h"
 #include "dialect.h"
 #include "fieldvalue.h"
@@ -83,7 +83,7 @@ Result<DayBookOrder> orderFrom(const QSqlQuery& query)
     return order;
 }
 
-Result<QList<DayBookOrder>> ordersOf(BoundStatement& statement)
+Result<QList<DayBookOrder>> ordersOf(DayBookStatement& statement)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -116,7 +116,7 @@ std::optional<PaymentKind> kindFromName(const QString& name)
 }
 
 // payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name, method.
-Result<QList<Payment>> paymentsOf(BoundStatement& statement)
+Result<QList<Payment>> paymentsOf(DayBookStatement& statement)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -161,7 +161,7 @@ Result<Amount> paidBy(const QList<Payment>& payments)
 
 Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo)
 {
-    BoundStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+    DayBookStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.receipt_no = @ order by p.paid_at, p.payment_id")
                                         .arg(PaymentColumns));
     statement.bind(whole(receiptNo));
@@ -172,7 +172,7 @@ Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo)
 // until the transaction ends, and what it owes as committed now.
 Result<OrderAccount> heldAccount(Connection& connection, qint64 receiptNo)
 {
-    BoundStatement hold(connection, QStringLiteral("select receipt_no from customer where receipt_no = @")
+    DayBookStatement hold(connection, QStringLiteral("select receipt_no from customer where receipt_no = @")
                                    + connection.dialect().lockForUpdate());
     hold.bind(whole(receiptNo));
     if (const Outcome ran = hold.run(); !ran.ok())
@@ -213,7 +213,7 @@ Result<qint64> insertPayment(Connection& connection, qint64 receiptNo, Amount am
     if (const Outcome exact = connection.dialect().keepsExactly(value); !exact.ok())
         return exact.error();
     const bool returnsId = connection.dialect().capabilities().returnsStoredRows;
-    BoundStatement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind, method, day) "
+    DayBookStatement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind, method, day) "
                                                      "values (@, @, @, @, @, @)")
                                           + (returnsId ? QStringLiteral(" returning payment_id") : QString()));
     insert.bind(whole(receiptNo))
@@ -238,7 +238,7 @@ Result<qint64> insertPayment(Connection& connection, qint64 receiptNo, Amount am
 // The days closed from this one on.
 Result<QList<QDate>> closedFrom(Connection& connection, const QDate& day)
 {
-    BoundStatement statement(connection, QStringLiteral("select day from day_close where day >= @"));
+    DayBookStatement statement(connection, QStringLiteral("select day from day_close where day >= @"));
     statement.bind(FieldValue::date(day));
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -274,7 +274,7 @@ Result<qint64> storePayment(Connection& connection, qint64 receiptNo, Amount amo
         day = day.addDays(1);
     if (day == taken)
         return id;
-    BoundStatement moved(connection, QStringLiteral("update payment set day = @ where payment_id = @"));
+    DayBookStatement moved(connection, QStringLiteral("update payment set day = @ where payment_id = @"));
     moved.bind(FieldValue::date(day)).bind(whole(id.value()));
     if (const Outcome ran = moved.run(); !ran.ok())
         return ran.error();
@@ -285,7 +285,7 @@ Result<qint64> storePayment(Connection& connection, qint64 receiptNo, Amount amo
 Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, Amount amount, PaymentKind kind,
                           const QDateTime& at)
 {
-    BoundStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+    DayBookStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.payment_id = @")
                                         .arg(PaymentColumns));
     statement.bind(whole(id));
@@ -303,7 +303,7 @@ Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, A
 // none when it has no status.
 Result<std::optional<DayBookOrder>> statusOf(Connection& connection, qint64 receiptNo)
 {
-    BoundStatement statement(connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    DayBookStatement statement(connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                    "where s.receipt_no = @")
                                         .arg(OrderColumns));
     statement.bind(whole(receiptNo));
@@ -324,13 +324,13 @@ QString paymentText(qint64 receiptNo, Amount amount, PaymentKind kind)
 
 Outcome storeStatus(Connection& connection, const OrderAccount& account, const QString& column, const FieldValue& value)
 {
-    BoundStatement find(connection, QStringLiteral("select count(*) from order_status where receipt_no = @"));
+    DayBookStatement find(connection, QStringLiteral("select count(*) from order_status where receipt_no = @"));
     find.bind(whole(account.order.receiptNo));
     if (const Outcome ran = find.run(); !ran.ok())
         return ran;
     const bool exists = find.query().next() && find.query().value(0).toLongLong() > 0;
     find.query().finish();
-    BoundStatement store(connection, exists ? QStringLiteral("update order_status set %1 = @ where receipt_no = @").arg(column)
+    DayBookStatement store(connection, exists ? QStringLiteral("update order_status set %1 = @ where receipt_no = @").arg(column)
                                        : QStringLiteral("insert into order_status (%1, receipt_no) values (@, @)").arg(column));
     store.bind(value).bind(whole(account.order.receiptNo));
     return store.run();
@@ -380,7 +380,7 @@ std::optional<QDateTime> DayBook::timeFromText(const QString& text)
 
 Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
 {
-    BoundStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.deliv_date = @ and s.collected_at is null order by c.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(FieldValue::date(day));
@@ -389,7 +389,7 @@ Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
 
 Result<QList<DayBookOrder>> DayBook::readyNotCollected() const
 {
-    BoundStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                      "where s.ready_on is not null and s.collected_at is null "
                                                      "order by s.ready_on, s.receipt_no")
                                           .arg(OrderColumns));
@@ -398,7 +398,7 @@ Result<QList<DayBookOrder>> DayBook::readyNotCollected() const
 
 Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
 {
-    BoundStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.order_date = @ order by c.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(FieldValue::date(day));
@@ -408,7 +408,7 @@ Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
 Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
 {
     const auto [from, to] = dayBounds(day);
-    BoundStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                      "where s.collected_at >= @ and s.collected_at < @ "
                                                      "order by s.collected_at, s.receipt_no")
                                           .arg(OrderColumns));
@@ -421,7 +421,7 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
     const auto [from, to] = dayBounds(day);
     // A payment without a day was stored before days were kept: it counts
     // to the day of its time.
-    BoundStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                      "where p.day = @ or (p.day is null and p.paid_at >= @ and p.paid_at < @) "
                                                      "order by p.paid_at, p.payment_id")
                                           .arg(PaymentColumns));
@@ -466,7 +466,7 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
 
 Result<OrderAccount> DayBook::account(qint64 receiptNo) const
 {
-    BoundStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.receipt_no = @")
                                           .arg(OrderColumns));
     statement.bind(whole(receiptNo));
@@ -500,7 +500,7 @@ Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receip
     QHash<qint64, DayBookOrder> found;
     for (qsizetype from = 0; from < receiptNos.size(); from += ReceiptsPerStatement) {
         const QList<qint64> part = receiptNos.mid(from, ReceiptsPerStatement);
-        BoundStatement statement(m_connection,
+        DayBookStatement statement(m_connection,
                             QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                            "where c.receipt_no in (%2)")
                                 .arg(OrderColumns, markers(part.size())));
@@ -527,7 +527,7 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
     QHash<qint64, QList<Payment>> paymentsByReceipt;
     for (qsizetype from = 0; from < orders.size(); from += ReceiptsPerStatement) {
         const QList<DayBookOrder> part = orders.mid(from, ReceiptsPerStatement);
-        BoundStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+        DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                          "where p.receipt_no in (%2)")
                                               .arg(PaymentColumns, markers(part.size())));
         for (const DayBookOrder& order : part)

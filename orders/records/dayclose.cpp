@@ -1,6 +1,6 @@
 #include "dayclose.h"
 
-#include "boundstatement.h"
+#include "daybookstatement.h"
 #include "connection.h"
 #include "dialect.h"
 #include "sqlfailure.h"
@@ -23,7 +23,7 @@ Result<Amount> amountOf(const QVariant& driverValue, const QString& what)
 // drawer for the day to open with; 0 before the first close.
 Result<Amount> openingFloat(Connection& connection, const QDate& day)
 {
-    BoundStatement statement(connection, QStringLiteral("select counted from day_close where day = "
+    DayBookStatement statement(connection, QStringLiteral("select counted from day_close where day = "
                                                         "(select max(day) from day_close where day < @)"));
     statement.bind(FieldValue::date(day));
     if (const Outcome ran = statement.run(); !ran.ok())
@@ -38,7 +38,7 @@ Result<Amount> openingFloat(Connection& connection, const QDate& day)
 
 Result<QList<MethodTotal>> methodTotalsOf(Connection& connection, const QDate& day)
 {
-    BoundStatement statement(connection, QStringLiteral("select method, total from day_close_method where day = @"));
+    DayBookStatement statement(connection, QStringLiteral("select method, total from day_close_method where day = @"));
     statement.bind(FieldValue::date(day));
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -63,7 +63,7 @@ Result<QList<MethodTotal>> methodTotalsOf(Connection& connection, const QDate& d
     return totals;
 }
 
-Outcome run(BoundStatement&& statement)
+Outcome run(DayBookStatement&& statement)
 {
     return statement.run();
 }
@@ -99,7 +99,7 @@ Result<CloseFigures> DayClose::figures(const QDate& day) const
 
 Result<std::optional<StoredClose>> DayClose::closeOf(const QDate& day) const
 {
-    BoundStatement statement(m_connection, QStringLiteral("select opening_float, counted, expected, closed_at from day_close "
+    DayBookStatement statement(m_connection, QStringLiteral("select opening_float, counted, expected, closed_at from day_close "
                                                           "where day = @"));
     statement.bind(FieldValue::date(day));
     if (const Outcome ran = statement.run(); !ran.ok())
@@ -143,7 +143,7 @@ Result<StoredClose> DayClose::close(const QDate& day, Amount counted, const QDat
     // stored: one taken meanwhile waits, and then counts to the next day.
     const QString hold = m_connection.dialect().holdAgainstNewRows(QStringLiteral("payment"));
     if (!hold.isEmpty()) {
-        if (const Outcome held = run(BoundStatement(m_connection, hold)); !held.ok())
+        if (const Outcome held = run(DayBookStatement(m_connection, hold)); !held.ok())
             return held.error();
     }
     const Result<std::optional<StoredClose>> before = closeOf(day);
@@ -156,7 +156,7 @@ Result<StoredClose> DayClose::close(const QDate& day, Amount counted, const QDat
     const Result<CloseFigures> figures = this->figures(day);
     if (!figures.ok())
         return figures.error();
-    BoundStatement insert(m_connection, QStringLiteral("insert into day_close (day, opening_float, counted, expected, closed_at) "
+    DayBookStatement insert(m_connection, QStringLiteral("insert into day_close (day, opening_float, counted, expected, closed_at) "
                                                        "values (@, @, @, @, @)"));
     insert.bind(FieldValue::date(day))
         .bind(FieldValue::amount(figures.value().openingFloat))
@@ -166,7 +166,7 @@ Result<StoredClose> DayClose::close(const QDate& day, Amount counted, const QDat
     if (const Outcome ran = insert.run(); !ran.ok())
         return ran.error();
     for (const MethodTotal& total : figures.value().byMethod) {
-        BoundStatement method(m_connection, QStringLiteral("insert into day_close_method (day, method, total) values (@, @, @)"));
+        DayBookStatement method(m_connection, QStringLiteral("insert into day_close_method (day, method, total) values (@, @, @)"));
         method.bind(FieldValue::date(day)).bind(FieldValue::text(total.method)).bind(FieldValue::amount(total.total));
         if (const Outcome ran = method.run(); !ran.ok())
             return ran.error();

@@ -1,6 +1,6 @@
 #include "paymentmethods.h"
 
-#include "boundstatement.h"
+#include "daybookstatement.h"
 #include "sqlfailure.h"
 
 #include <QSqlError>
@@ -14,7 +14,7 @@ QStringList PaymentMethods::fixed()
 
 Result<QStringList> PaymentMethods::read(Connection& connection)
 {
-    BoundStatement statement(connection, QStringLiteral("select name from %1").arg(QLatin1String(Table)));
+    DayBookStatement statement(connection, QStringLiteral("select name from %1").arg(QLatin1String(Table)));
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
     QStringList names;

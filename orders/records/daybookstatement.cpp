@@ -1,4 +1,4 @@
-#include "boundstatement.h"
+#include "daybookstatement.h"
 
 #include "connection.h"
 #include "dialect.h"
@@ -7,14 +7,14 @@
 
 #include <QSqlError>
 
-BoundStatement::BoundStatement(Connection& connection, QString sql)
+DayBookStatement::DayBookStatement(Connection& connection, QString sql)
     : m_connection(connection), m_query(connection.database()), m_sql(std::move(sql))
 {
     m_query.setForwardOnly(true);
     m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
 }
 
-BoundStatement& BoundStatement::bind(const FieldValue& value)
+DayBookStatement& DayBookStatement::bind(const FieldValue& value)
 {
     m_values << ValueConversion::toParameter(value);
     const qsizetype at = m_sql.indexOf(QLatin1Char('@'));
@@ -22,7 +22,7 @@ BoundStatement& BoundStatement::bind(const FieldValue& value)
     return *this;
 }
 
-Outcome BoundStatement::run()
+Outcome DayBookStatement::run()
 {
     if (!m_query.prepare(m_sql))
         return sqlFailure(m_query.lastError());

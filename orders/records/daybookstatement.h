@@ -11,12 +11,12 @@ class Connection;
 
 // A query of the day book's records with its values bound as the dialect
 // marks their kinds: each "@" in the text is the next value bound.
-class BoundStatement {
+class DayBookStatement {
 public:
-    BoundStatement(Connection& connection, QString sql);
+    DayBookStatement(Connection& connection, QString sql);
 
     // The marker for a value of the kind, written where the value goes.
-    BoundStatement& bind(const FieldValue& value);
+    DayBookStatement& bind(const FieldValue& value);
     Outcome run();
     QSqlQuery& query() { return m_query; }
 
