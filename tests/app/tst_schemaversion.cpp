@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.lines().contains(QStringLiteral(
                      "kelmora-admin: the database of kelmora is not for this kelmora-admin: This shop's database has "
-                     "schema version 4, which a newer Kelmora DB made; this one knows the versions up to 3. Use the "
+                     "schema version 6, which a newer Kelmora DB made; this one knows the versions up to 5. Use the "
                      "newer Kelmora DB; nothing was changed.")),
                  qPrintable(run.output));
         QCOMPARE(recordedVersion(), std::optional<int>(SchemaSteps::Latest + 1));
