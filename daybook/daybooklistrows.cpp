@@ -139,6 +139,7 @@ QList<Column> DayBookListRows::columns(DayBookList list)
                 {QStringLiteral("Receipt"), true},
                 {QStringLiteral("Customer"), false},
                 {QStringLiteral("Kind"), false},
+                {QStringLiteral("Method"), false},
                 {QStringLiteral("Amount"), true}};
     QList<Column> columns;
     for (Field field : fieldsOf(list)) {
@@ -175,6 +176,7 @@ QList<DayBookListModel::Row> DayBookListRows::paymentRows(const QList<Payment>& 
                                        numberCell(payment.receiptNo),
                                        {customer, customer.toCaseFolded()},
                                        {kindText(payment.kind), kindText(payment.kind)},
+                                       {methodText(payment.method), methodText(payment.method).toCaseFolded()},
                                        {Amount::fromUnits(units).toText(), qlonglong(units)}}};
     }
     return rows;
@@ -205,6 +207,13 @@ QString DayBookListRows::kindText(PaymentKind kind)
         return QStringLiteral("Refund");
     }
     return {};
+}
+
+QString DayBookListRows::methodText(const QString& method)
+{
+    if (method.isEmpty())
+        return method;
+    return method.front().toUpper() + method.mid(1);
 }
 
 QString DayBookListRows::shopTimeText(const QDateTime& time)

@@ -51,6 +51,11 @@ QString takingsSummary(const Takings& takings)
 {
     QString text = QStringLiteral("Advances %1   Balances %2   Refunds %3   Total %4")
                        .arg(rupees(takings.advance), rupees(takings.balance), rupees(takings.refund), rupees(takings.total));
+    QStringList byMethod;
+    for (const MethodTotal& method : takings.byMethod)
+        byMethod << QStringLiteral("%1 %2").arg(DayBookListRows::methodText(method.method), rupees(method.total));
+    if (!byMethod.isEmpty())
+        text += QStringLiteral("\nBy method: ") + byMethod.join(QStringLiteral("   "));
     qsizetype ofDeleted = 0;
     for (const Payment& payment : takings.payments)
         ofDeleted += payment.orderDeleted ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "twipsrect.h"
 #include "valuerules.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -65,6 +66,11 @@ DayBookOrderPanel::DayBookOrderPanel(QWidget* parent) : QGroupBox(QStringLiteral
     FormControls::caption(this, QStringLiteral("Amount:"), "lblAmount", onLine(CaptionLeft, top + 30, CaptionWidth));
     txtAmount = FormControls::box(this, "txtAmount", onLine(BoxLeft, top, 1035));
     connect(txtAmount, &QLineEdit::returnPressed, this, &DayBookOrderPanel::paymentAsked);
+    cboMethod = new QComboBox(this);
+    cboMethod->setObjectName(QStringLiteral("cboMethod"));
+    cboMethod->setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
+    cboMethod->setGeometry(onLine(BoxLeft + 1095, top, BoxWidth - 1095));
+    setMethods({QLatin1String(PaymentMethods::Cash)});
     top += LineStep;
     optAdvance = new QRadioButton(QStringLiteral("Advance"), this);
     optBalance = new QRadioButton(QStringLiteral("Balance"), this);
@@ -74,7 +80,7 @@ DayBookOrderPanel::DayBookOrderPanel(QWidget* parent) : QGroupBox(QStringLiteral
                                       {optRefund, "optRefund", twipsRect(CaptionLeft + 2280, top, 1020, BoxHeight)}});
     optAdvance->setChecked(true);
     buildButtons(top + LineStep + 90);
-    FormControls::chainTabOrder({txtReceiptNo, txtAmount, optAdvance});
+    FormControls::chainTabOrder({txtReceiptNo, txtAmount, cboMethod, optAdvance});
 }
 
 QLineEdit* DayBookOrderPanel::readOnlyLine(const char* caption, const char* captionName, const char* boxName, int top)
@@ -140,6 +146,7 @@ void DayBookOrderPanel::showAccount(const OrderAccount& account)
     const bool owes = account.balanceDue && *account.balanceDue > Amount();
     txtAmount->setText(owes ? account.balanceDue->toText() : QString());
     (account.paid == Amount() && !order.collectedAt ? optAdvance : optBalance)->setChecked(true);
+    cboMethod->setCurrentIndex(0);
 }
 
 void DayBookOrderPanel::clear()
@@ -148,6 +155,7 @@ void DayBookOrderPanel::clear()
                            txtAmount})
         box->clear();
     optAdvance->setChecked(true);
+    cboMethod->setCurrentIndex(0);
 }
 
 QString DayBookOrderPanel::typedReceipt() const
@@ -170,4 +178,24 @@ PaymentKind DayBookOrderPanel::kind() const
     if (optRefund->isChecked())
         return PaymentKind::Refund;
     return optBalance->isChecked() ? PaymentKind::Balance : PaymentKind::Advance;
+}
+
+void DayBookOrderPanel::setMethods(const QStringList& methods)
+{
+    QStringList offered;
+    for (int i = 0; i < cboMethod->count(); ++i)
+        offered << cboMethod->itemData(i).toString();
+    if (offered == methods)
+        return;
+    const QString chosen = method();
+    cboMethod->clear();
+    for (const QString& name : methods)
+        cboMethod->addItem(DayBookListRows::methodText(name), name);
+    const int again = cboMethod->findData(chosen);
+    cboMethod->setCurrentIndex(again >= 0 ? again : 0);
+}
+
+QString DayBookOrderPanel::method() const
+{
+    return cboMethod->currentData().toString();
 }

@@ -8,12 +8,13 @@
 #include <optional>
 
 class LabelButton;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 
 // The order chosen in the day book: its receipt number (typed, or put
 // there when the order is picked in a list), what it is and owes, the
-// amount and kind of a payment (the balance due offered), and the four
+// amount, kind and method of a payment (the balance due offered), and the four
 // actions on it as label buttons. It shows; the screen acts.
 class DayBookOrderPanel : public QGroupBox {
     Q_OBJECT
@@ -28,6 +29,10 @@ public:
     void setTypedReceipt(const QString& text);
     QString amountText() const;
     PaymentKind kind() const;
+    // The ways of paying offered beside the amount; cash is chosen after
+    // each order shown.
+    void setMethods(const QStringList& methods);
+    QString method() const;
 
     QList<LabelButton*> labelButtons() const { return m_buttons; }
 
@@ -52,6 +57,7 @@ private:
     QLineEdit* txtPaid;
     QLineEdit* txtBalanceDue;
     QLineEdit* txtAmount;
+    QComboBox* cboMethod;
     QRadioButton* optAdvance;
     QRadioButton* optBalance;
     QRadioButton* optRefund;

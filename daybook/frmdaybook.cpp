@@ -7,6 +7,7 @@
 #include "daybookorderpanel.h"
 #include "daybookschema.h"
 #include "dayreport.h"
+#include "frmcloseday.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "frmowed.h"
@@ -39,7 +40,7 @@ constexpr int DayTop = 270;
 constexpr int BoxHeight = 285;
 constexpr QRect ListsPlace(240, 900, 10080, 6600);
 constexpr QRect PanelPlace(10560, 840, 3600, 5640);
-constexpr QRect DayTakingsPlace(4320, 7770, 6000, 375);
+constexpr QRect DayTakingsPlace(6240, 7770, 4080, 375);
 constexpr int ButtonHeight = 435;
 constexpr int BottomTop = 7740;
 
@@ -142,6 +143,7 @@ void frmDayBook::buildButtons()
         {button("lblBack", "&Back", "shpBack", 1455), {240, BottomTop}, &frmDayBook::lblBack_Click},
         {button("lblPrintDay", "Print the &Day", "shpPrintDay", 2055), {1815, BottomTop}, &frmDayBook::lblPrintDay_Click},
         {button("lblOwed", "&What Customers Owe", "shpOwed", 3600), {10560, 6750}, &frmDayBook::lblOwed_Click},
+        {button("lblCloseDay", "Close the Da&y", "shpCloseDay", 2055), {3990, BottomTop}, &frmDayBook::lblCloseDay_Click},
     };
     for (const ButtonPlace& place : places) {
         auto* made = new LabelButton(this, place.design, place.topLeft);
@@ -216,6 +218,12 @@ void frmDayBook::ShowDay(const QDate& day)
         MessageSeam::showError(this, lists.error());
         return;
     }
+    const Result<QStringList> methods = PaymentMethods::read(connection);
+    if (!methods.ok()) {
+        MessageSeam::showError(this, methods.error());
+        return;
+    }
+    m_panel->setMethods(methods.value());
     m_shown = lists.value();
     m_lists->showDay(*m_shown, now().date());
     lblDayTakings->setText(QStringLiteral("Takings of %1: %2").arg(DateToText(day), rupees(m_shown->takings.total)));
@@ -391,7 +399,7 @@ void frmDayBook::lblTakePayment_Click()
     if (!opened(connection))
         return;
     const DayBook book(connection);
-    afterAction(book, book.takePayment(chosen->order.receiptNo, amount, kind, now(), chosen->paid));
+    afterAction(book, book.takePayment(chosen->order.receiptNo, amount, kind, now(), chosen->paid, m_panel->method()));
 }
 
 void frmDayBook::lblCollected_Click()
@@ -467,6 +475,20 @@ void frmDayBook::lblOwed_Click()
     MessageSeam::execDialog(owed);
     if (const std::optional<qint64> picked = owed.pickedReceipt())
         choose(*picked);
+}
+
+void frmDayBook::lblCloseDay_Click()
+{
+    if (!m_installed) {
+        MessageSeam::show(this, DayBookSchema::howToAdd());
+        return;
+    }
+    auto* dialog = new frmCloseDay(m_day, now(), this);
+    connect(dialog, &frmCloseDay::closed, this, &frmDayBook::reload);
+    if (dialog->Load())
+        dialog->open();
+    else
+        dialog->deleteLater();
 }
 
 void frmDayBook::lblBack_Click()

@@ -77,6 +77,7 @@ private:
     void lblOpenOrder_Click();
     void lblPrintDay_Click();
     void lblOwed_Click();
+    void lblCloseDay_Click();
     void lblBack_Click();
     void FindOrder();
     void FindCustomer();

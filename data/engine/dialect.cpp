@@ -147,6 +147,7 @@ public:
     // The write transaction holds the whole database against other writers
     // from its begin (beginWrite).
     QString lockForUpdate() const override { return {}; }
+    QString holdAgainstNewRows(const QString&) const override { return {}; }
 
     // The driver's own transactions begin deferred: their first read takes a
     // snapshot, and when another connection commits before their first write
@@ -398,6 +399,12 @@ public:
     }
 
     QString lockForUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    // SHARE ROW EXCLUSIVE conflicts with the inserts' ROW EXCLUSIVE and with
+    // itself, and lets readers read.
+    QString holdAgainstNewRows(const QString& quotedTable) const override
+    {
+        return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quotedTable);
+    }
 
     // Each statement of a transaction at READ COMMITTED sees what is
     // committed when it starts; FOR UPDATE then holds the row. A row another

@@ -108,6 +108,11 @@ public:
     // What follows a SELECT that reads a row about to be changed, so that no
     // other connection changes it before this transaction ends.
     virtual QString lockForUpdate() const = 0;
+    // The statement, run first in a write transaction, that keeps other
+    // connections from adding rows to the table until it ends, and waits for
+    // those adding some now; empty where the write transaction holds the
+    // whole database already.
+    virtual QString holdAgainstNewRows(const QString& quotedTable) const = 0;
 
     // A transaction that will write: begun so that a row read inside it stays
     // as read until it ends, and so that waiting for another connection's

@@ -53,6 +53,21 @@ QStringList dayBook(const Dialect& dialect)
     };
 }
 
+// A payment's day is the shop's day it counts to: the day it was taken, or
+// the next day not closed when it was taken after that day's close. A
+// payment stored before the day was kept counts to the day of its time.
+QStringList dayClose()
+{
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS payment_day ON payment (day)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS payment_method (name VARCHAR(40) PRIMARY KEY)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS day_close (day DATE PRIMARY KEY, opening_float NUMERIC(19,4) NOT NULL, "
+                       "counted NUMERIC(19,4) NOT NULL, expected NUMERIC(19,4) NOT NULL, closed_at VARCHAR(20) NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS day_close_method (day DATE NOT NULL, method VARCHAR(40) NOT NULL, "
+                       "total NUMERIC(19,4) NOT NULL, PRIMARY KEY (day, method))"),
+    };
+}
+
 QStringList priceList()
 {
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS price_list (item VARCHAR(40) PRIMARY KEY, "
@@ -98,6 +113,8 @@ QStringList SchemaSteps::tablesOf(int step)
         return {QStringLiteral("shop_setting")};
     case ReceiptsIssued:
         return {QStringLiteral("receipt_issued")};
+    case DayClose:
+        return {QStringLiteral("payment_method"), QStringLiteral("day_close"), QStringLiteral("day_close_method")};
     default:
         return {};
     }
@@ -124,7 +141,17 @@ QStringList SchemaSteps::statements(int step, const Dialect& dialect)
         return shopSettings();
     case ReceiptsIssued:
         return receiptsIssued();
+    case DayClose:
+        return dayClose();
     default:
         return {};
     }
+}
+
+QList<SchemaSteps::AddedColumn> SchemaSteps::addedColumns(int step)
+{
+    if (step != DayClose)
+        return {};
+    return {{QStringLiteral("payment"), QStringLiteral("method"), QStringLiteral("VARCHAR(40) NOT NULL DEFAULT 'cash'")},
+            {QStringLiteral("payment"), QStringLiteral("day"), QStringLiteral("DATE")}};
 }

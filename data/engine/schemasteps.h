@@ -14,8 +14,16 @@ enum Step : int {
     PriceList = 3,   // the shop's prices
     ShopSettings = 4,    // the shop's name, details, time zone and rounding, shared by its counters
     ReceiptsIssued = 5,  // the highest receipt number given out
+    DayClose = 6,        // how each payment was made, the shop's own methods, and the closes of days
 };
-constexpr int Latest = ReceiptsIssued;
+constexpr int Latest = DayClose;
+
+// A column a step adds to a table of an earlier step.
+struct AddedColumn {
+    QString table;
+    QString column;
+    QString declaration;  // what follows the name in ADD COLUMN
+};
 
 // The tables that the step makes, by name.
 QStringList tablesOf(int step);
@@ -25,4 +33,7 @@ QStringList tablesAfter(int step);
 // first makes only what is missing, so that it also completes a database
 // that holds part of it already.
 QStringList statements(int step, const Dialect& dialect);
+// The columns the step adds, each added only where it is missing; they are
+// added before the step's statements run.
+QList<AddedColumn> addedColumns(int step);
 }  // namespace SchemaSteps

@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace {
@@ -96,6 +97,29 @@ Result<QStringList> SchemaVersion::missingTables(Connection& connection, int aft
     return missing;
 }
 
+Outcome SchemaVersion::runStep(Connection& connection, int step)
+{
+    for (const SchemaSteps::AddedColumn& added : SchemaSteps::addedColumns(step)) {
+        // Read afresh: the table's columns as the database has them now.
+        const QSqlRecord columns = connection.database().record(added.table);
+        if (connection.database().lastError().isValid())
+            return sqlFailure(connection.database().lastError());
+        if (columns.contains(added.column))
+            continue;
+        const Dialect& dialect = connection.dialect();
+        if (const Outcome done = run(connection, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                                     .arg(dialect.quoted(added.table), dialect.quoted(added.column),
+                                                          added.declaration));
+            !done.ok())
+            return done;
+    }
+    for (const QString& statement : SchemaSteps::statements(step, connection.dialect())) {
+        if (const Outcome done = run(connection, statement); !done.ok())
+            return done;
+    }
+    return {};
+}
+
 Outcome SchemaVersion::upgrade(Connection& connection, int from)
 {
     if (from > SchemaSteps::Latest)
@@ -104,10 +128,8 @@ Outcome SchemaVersion::upgrade(Connection& connection, int from)
     if (!transaction.begun())
         return transaction.error();
     for (int step = from + 1; step <= SchemaSteps::Latest; ++step) {
-        for (const QString& statement : SchemaSteps::statements(step, connection.dialect())) {
-            if (const Outcome done = run(connection, statement); !done.ok())
-                return done;
-        }
+        if (const Outcome done = runStep(connection, step); !done.ok())
+            return done;
     }
     if (const Outcome written = writeVersion(connection, SchemaSteps::Latest); !written.ok())
         return written;

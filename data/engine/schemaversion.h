@@ -28,6 +28,9 @@ DataError newerThanProgram(int version);
 // in the order of the steps.
 Result<QStringList> missingTables(Connection& connection, int after);
 
+// Runs one step inside the caller's transaction: the columns it adds that
+// are missing, then its statements.
+Outcome runStep(Connection& connection, int step);
 // Runs each step after `from` up to the latest on a database that holds the
 // steps up to `from`, and records the latest version, in one transaction.
 Outcome upgrade(Connection& connection, int from);

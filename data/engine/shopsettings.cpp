@@ -71,9 +71,10 @@ QString ShopSettings::roundingText(ChargeRounding rounding)
 Result<bool> ShopSettings::isInstalled(Connection& connection)
 {
     // Read afresh: another counter may have added it since this connection opened.
+    // The database's last error may be an earlier statement's (a listing
+    // that succeeds does not clear it), so it says nothing here: a
+    // connection that fails meets its error in the statements that follow.
     const QStringList present = connection.database().tables();
-    if (connection.database().lastError().isValid())
-        return sqlFailure(connection.database().lastError());
     return present.contains(QLatin1String(Table), Qt::CaseInsensitive);
 }
 

@@ -1,5 +1,6 @@
 #include "daybook.h"
 
+#include "daybookstatement.h"
 #include "connection.h"
 #include "dialect.h"
 #include "fieldvalue.h"
@@ -36,44 +37,6 @@ QString timeShown(const QDateTime& at)
 {
     return at.toString(QStringLiteral("MM/dd/yyyy hh:mm"));
 }
-
-// A query with its values bound as the dialect marks their kinds.
-class Statement {
-public:
-    Statement(Connection& connection, QString sql) : m_connection(connection), m_query(connection.database()), m_sql(std::move(sql))
-    {
-        m_query.setForwardOnly(true);
-        m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    }
-
-    // The marker for a value of the kind, written where the value goes.
-    Statement& bind(const FieldValue& value)
-    {
-        m_values << ValueConversion::toParameter(value);
-        const qsizetype at = m_sql.indexOf(QLatin1Char('@'));
-        m_sql.replace(at, 1, m_connection.dialect().parameter(value.kind()));
-        return *this;
-    }
-
-    Outcome run()
-    {
-        if (!m_query.prepare(m_sql))
-            return sqlFailure(m_query.lastError());
-        for (qsizetype i = 0; i < m_values.size(); ++i)
-            m_query.bindValue(int(i), m_values[i]);
-        if (!m_query.exec())
-            return sqlFailure(m_query.lastError());
-        return {};
-    }
-
-    QSqlQuery& query() { return m_query; }
-
-private:
-    Connection& m_connection;
-    QSqlQuery m_query;
-    QString m_sql;
-    QVariantList m_values;
-};
 
 FieldValue whole(qint64 value)
 {
@@ -121,7 +84,7 @@ Result<DayBookOrder> orderFrom(const QSqlQuery& query, const QTimeZone& zone)
     return order;
 }
 
-Result<QList<DayBookOrder>> ordersOf(Statement& statement, const QTimeZone& zone)
+Result<QList<DayBookOrder>> ordersOf(DayBookStatement& statement, const QTimeZone& zone)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -144,8 +107,8 @@ std::pair<QString, QString> dayBounds(const ShopSettings& shop, const QDate& day
     return {DayBook::timeText(from), DayBook::timeText(to)};
 }
 
-// payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name.
-Result<QList<Payment>> paymentsOf(Statement& statement, const QTimeZone& zone)
+// payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name, method.
+Result<QList<Payment>> paymentsOf(DayBookStatement& statement, const QTimeZone& zone)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -165,6 +128,7 @@ Result<QList<Payment>> paymentsOf(Statement& statement, const QTimeZone& zone)
         payment.kind = *kind;
         payment.orderDeleted = query.value(5).isNull();
         payment.customerName = query.value(6).toString();
+        payment.method = query.value(7).isNull() ? QLatin1String(PaymentMethods::Cash) : query.value(7).toString().trimmed();
         payments << payment;
     }
     if (query.lastError().isValid())
@@ -172,7 +136,8 @@ Result<QList<Payment>> paymentsOf(Statement& statement, const QTimeZone& zone)
     return payments;
 }
 
-const QString PaymentColumns = QStringLiteral("p.payment_id, p.receipt_no, p.paid_at, p.amount, p.kind, c.receipt_no, c.cust_name");
+const QString PaymentColumns =
+    QStringLiteral("p.payment_id, p.receipt_no, p.paid_at, p.amount, p.kind, c.receipt_no, c.cust_name, p.method");
 
 Result<Amount> paidBy(const QList<Payment>& payments)
 {
@@ -188,7 +153,7 @@ Result<Amount> paidBy(const QList<Payment>& payments)
 
 Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo, const QTimeZone& zone)
 {
-    Statement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+    DayBookStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.receipt_no = @ order by p.paid_at, p.payment_id")
                                         .arg(PaymentColumns));
     statement.bind(whole(receiptNo));
@@ -203,7 +168,7 @@ DataError noSuchOrder(qint64 receiptNo)
 // Whether the statement finds a row, holding what it finds.
 Result<bool> holds(Connection& connection, const QString& select, qint64 receiptNo)
 {
-    Statement hold(connection, select + connection.dialect().lockForUpdate());
+    DayBookStatement hold(connection, select + connection.dialect().lockForUpdate());
     hold.bind(whole(receiptNo));
     if (const Outcome ran = hold.run(); !ran.ok())
         return ran.error();
@@ -258,16 +223,22 @@ Outcome refuseCollected(const OrderAccount& account)
 // The payment stored, and its id, by which it is told from any other of the
 // same amount (payment_id is the day book's own numbered key; on SQLite the
 // table's row number).
-Result<qint64> storePayment(Connection& connection, qint64 receiptNo, Amount amount, PaymentKind kind,
-                            const QDateTime& at)
+Result<qint64> insertPayment(Connection& connection, qint64 receiptNo, Amount amount, PaymentKind kind,
+                             const QDateTime& at, const QDate& day, const QString& method)
 {
     const FieldValue value = FieldValue::amount(amount);
     if (const Outcome exact = connection.dialect().keepsExactly(value); !exact.ok())
         return exact.error();
     const bool returnsId = connection.dialect().capabilities().returnsStoredRows;
-    Statement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind) values (@, @, @, @)")
-                                     + (returnsId ? QStringLiteral(" returning payment_id") : QString()));
-    insert.bind(whole(receiptNo)).bind(text(DayBook::timeText(at))).bind(value).bind(text(DayBook::kindName(kind)));
+    DayBookStatement insert(connection, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind, method, day) "
+                                                     "values (@, @, @, @, @, @)")
+                                          + (returnsId ? QStringLiteral(" returning payment_id") : QString()));
+    insert.bind(whole(receiptNo))
+        .bind(text(DayBook::timeText(at)))
+        .bind(value)
+        .bind(text(DayBook::kindName(kind)))
+        .bind(text(method))
+        .bind(FieldValue::date(day));
     if (const Outcome ran = insert.run(); !ran.ok())
         return ran.error();
     if (!returnsId) {
@@ -281,11 +252,57 @@ Result<qint64> storePayment(Connection& connection, qint64 receiptNo, Amount amo
     return id;
 }
 
+// The days closed from this one on.
+Result<QList<QDate>> closedFrom(Connection& connection, const QDate& day)
+{
+    DayBookStatement statement(connection, QStringLiteral("select day from day_close where day >= @"));
+    statement.bind(FieldValue::date(day));
+    if (const Outcome ran = statement.run(); !ran.ok())
+        return ran.error();
+    QList<QDate> days;
+    while (statement.query().next()) {
+        const Result<FieldValue> closed = ValueConversion::fromDriver(statement.query().value(0), ColumnKind::Date);
+        if (closed.ok() && !closed.value().isNull())
+            days << closed.value().dateValue();
+    }
+    if (statement.query().lastError().isValid())
+        return sqlFailure(statement.query().lastError());
+    return days;
+}
+
+// The payment stored, and its id, by which it is told from any other of the
+// same amount (payment_id is the day book's own numbered key; on SQLite the
+// table's row number). The closes are read after the row is written: a
+// close being stored at another counter holds the table against new rows
+// until it is committed, so that what it counted cannot change and a
+// payment after it counts to the next day not closed.
+Result<qint64> storePayment(Connection& connection, const ShopSettings& shop, qint64 receiptNo, Amount amount,
+                            PaymentKind kind, const QDateTime& at, const QString& method)
+{
+    const QDate taken = shop.dayOf(at);
+    const Result<qint64> id = insertPayment(connection, receiptNo, amount, kind, at, taken, method);
+    if (!id.ok())
+        return id;
+    const Result<QList<QDate>> closed = closedFrom(connection, taken);
+    if (!closed.ok())
+        return closed.error();
+    QDate day = taken;
+    while (closed.value().contains(day))
+        day = day.addDays(1);
+    if (day == taken)
+        return id;
+    DayBookStatement moved(connection, QStringLiteral("update payment set day = @ where payment_id = @"));
+    moved.bind(FieldValue::date(day)).bind(whole(id.value()));
+    if (const Outcome ran = moved.run(); !ran.ok())
+        return ran.error();
+    return id;
+}
+
 // Whether the payment of this id is the one written.
 Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, Amount amount, PaymentKind kind,
                           const QDateTime& at)
 {
-    Statement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+    DayBookStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.payment_id = @")
                                         .arg(PaymentColumns));
     statement.bind(whole(id));
@@ -303,7 +320,7 @@ Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, A
 // none when it has no status.
 Result<std::optional<DayBookOrder>> statusOf(Connection& connection, qint64 receiptNo)
 {
-    Statement statement(connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    DayBookStatement statement(connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                    "where s.receipt_no = @")
                                         .arg(OrderColumns));
     statement.bind(whole(receiptNo));
@@ -324,13 +341,13 @@ QString paymentText(qint64 receiptNo, Amount amount, PaymentKind kind)
 
 Outcome storeStatus(Connection& connection, const OrderAccount& account, const QString& column, const FieldValue& value)
 {
-    Statement find(connection, QStringLiteral("select count(*) from order_status where receipt_no = @"));
+    DayBookStatement find(connection, QStringLiteral("select count(*) from order_status where receipt_no = @"));
     find.bind(whole(account.order.receiptNo));
     if (const Outcome ran = find.run(); !ran.ok())
         return ran;
     const bool exists = find.query().next() && find.query().value(0).toLongLong() > 0;
     find.query().finish();
-    Statement store(connection, exists ? QStringLiteral("update order_status set %1 = @ where receipt_no = @").arg(column)
+    DayBookStatement store(connection, exists ? QStringLiteral("update order_status set %1 = @ where receipt_no = @").arg(column)
                                        : QStringLiteral("insert into order_status (%1, receipt_no) values (@, @)").arg(column));
     store.bind(value).bind(whole(account.order.receiptNo));
     return store.run();
@@ -403,7 +420,7 @@ Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.deliv_date = @ and s.collected_at is null order by c.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(FieldValue::date(day));
@@ -415,7 +432,7 @@ Result<QList<DayBookOrder>> DayBook::readyNotCollected() const
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    Statement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                      "where s.ready_on is not null and s.collected_at is null "
                                                      "order by s.ready_on, s.receipt_no")
                                           .arg(OrderColumns));
@@ -427,7 +444,7 @@ Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.order_date = @ order by c.receipt_no")
                                           .arg(OrderColumns));
     statement.bind(FieldValue::date(day));
@@ -440,7 +457,7 @@ Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
     if (!shop.ok())
         return shop.error();
     const auto [from, to] = dayBounds(shop.value(), day);
-    Statement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                      "where s.collected_at >= @ and s.collected_at < @ "
                                                      "order by s.collected_at, s.receipt_no")
                                           .arg(OrderColumns));
@@ -454,10 +471,13 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
     if (!shop.ok())
         return shop.error();
     const auto [from, to] = dayBounds(shop.value(), day);
-    Statement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
-                                                     "where p.paid_at >= @ and p.paid_at < @ order by p.paid_at, p.payment_id")
+    // A payment without a day was stored before days were kept: it counts
+    // to the day of its time.
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+                                                     "where p.day = @ or (p.day is null and p.paid_at >= @ and p.paid_at < @) "
+                                                     "order by p.paid_at, p.payment_id")
                                           .arg(PaymentColumns));
-    statement.bind(text(from)).bind(text(to));
+    statement.bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
     const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
     if (!payments.ok())
         return payments.error();
@@ -476,6 +496,23 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
     if (!total.ok())
         return total.error();
     takings.total = total.value();
+    QStringList methods;
+    for (const Payment& payment : takings.payments)
+        methods << payment.method;
+    methods.removeDuplicates();
+    for (const QString& method : PaymentMethods::ordered(shop.value().paymentMethods(), methods)) {
+        QList<Payment> byThis;
+        for (const Payment& payment : takings.payments) {
+            if (payment.method.compare(method, Qt::CaseInsensitive) == 0)
+                byThis << payment;
+        }
+        if (byThis.isEmpty())
+            continue;
+        const Result<Amount> sum = paidBy(byThis);
+        if (!sum.ok())
+            return sum.error();
+        takings.byMethod << MethodTotal{method, sum.value()};
+    }
     return takings;
 }
 
@@ -484,7 +521,7 @@ Result<OrderAccount> DayBook::account(qint64 receiptNo) const
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    Statement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.receipt_no = @")
                                           .arg(OrderColumns));
     statement.bind(whole(receiptNo));
@@ -540,7 +577,7 @@ Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receip
     QHash<qint64, DayBookOrder> found;
     for (qsizetype from = 0; from < receiptNos.size(); from += ReceiptsPerStatement) {
         const QList<qint64> part = receiptNos.mid(from, ReceiptsPerStatement);
-        Statement statement(m_connection,
+        DayBookStatement statement(m_connection,
                             QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                            "where c.receipt_no in (%2)")
                                 .arg(OrderColumns, markers(part.size())));
@@ -570,7 +607,7 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
     QHash<qint64, QList<Payment>> paymentsByReceipt;
     for (qsizetype from = 0; from < orders.size(); from += ReceiptsPerStatement) {
         const QList<DayBookOrder> part = orders.mid(from, ReceiptsPerStatement);
-        Statement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+        DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                          "where p.receipt_no in (%2)")
                                               .arg(PaymentColumns, markers(part.size())));
         for (const DayBookOrder& order : part)
@@ -680,11 +717,15 @@ Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
         askAgain, m_notice);
 }
 
-Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const
+Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen,
+                             const QString& method) const
 {
     m_notice.clear();
     if (amount <= Amount())
         return refused(QStringLiteral("A payment is an amount above 0; a refund is taken as a payment of the kind refund."));
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
     qint64 paymentId = 0;
     const auto askAgain = [&](const LostAnswer& lost, const OrderAccount&) -> Result<QString> {
         const Result<bool> stored = holdsPayment(m_connection, paymentId, receiptNo, amount, kind, at);
@@ -710,7 +751,13 @@ Outcome DayBook::takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, 
                 return refused(QStringLiteral("A refund of Rs.%1 is more than the Rs.%2 paid for receipt %3.")
                                    .arg(amount.toText(), account.paid.toText())
                                    .arg(receiptNo));
-            const Result<qint64> stored = storePayment(m_connection, receiptNo, amount, kind, at);
+            const Result<QStringList> methods = PaymentMethods::read(m_connection);
+            if (!methods.ok())
+                return methods.error();
+            if (!methods.value().contains(method))
+                return refused(QStringLiteral("\"%1\" is not a way of paying this shop takes: %2.")
+                                   .arg(method, methods.value().join(QStringLiteral(", "))));
+            const Result<qint64> stored = storePayment(m_connection, shop.value(), receiptNo, amount, kind, at, method);
             if (!stored.ok())
                 return stored.error();
             paymentId = stored.value();
@@ -724,7 +771,11 @@ Outcome DayBook::storeAdvanceOfNewOrder(qint64 receiptNo, const OrderAdvance& ad
     m_notice.clear();
     if (advance.amount <= Amount())
         return refused(QStringLiteral("An advance is an amount above 0."));
-    const Result<qint64> stored = storePayment(m_connection, receiptNo, advance.amount, PaymentKind::Advance, advance.takenAt);
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
+    const Result<qint64> stored = storePayment(m_connection, shop.value(), receiptNo, advance.amount, PaymentKind::Advance,
+                                               advance.takenAt, advance.method);
     return stored.ok() ? Outcome() : Outcome(stored.error());
 }
 
@@ -765,7 +816,8 @@ Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeB
                 return changed;
             const std::optional<Amount> due = account.balanceDue;
             if (takeBalance && due && *due > Amount()) {
-                if (const Result<qint64> paid = storePayment(m_connection, receiptNo, *due, PaymentKind::Balance, at);
+                if (const Result<qint64> paid = storePayment(m_connection, shop.value(), receiptNo, *due, PaymentKind::Balance, at,
+                                                                   QLatin1String(PaymentMethods::Cash));
                     !paid.ok())
                     return paid.error();
                 balanceTaken = *due;

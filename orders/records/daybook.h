@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "dataerror.h"
+#include "paymentmethods.h"
 #include "shopsettings.h"
 
 #include <QDate>
@@ -36,14 +37,23 @@ struct Payment {
     PaymentKind kind = PaymentKind::Advance;
     bool orderDeleted = false;
     QString customerName;
+    QString method;    // how it was paid: cash, card, ...
+};
+
+// What the payments of a day made by one method add up to: what came in
+// less what was refunded.
+struct MethodTotal {
+    QString method;
+    Amount total;
 };
 
 // The advance taken as a new order is stored. Every advance is taken in
-// cash for now; the way it is paid, once the day book keeps one, is chosen
-// beside the amount and comes here.
+// cash for now; the way it is paid, once the new order offers a choice,
+// comes here.
 struct OrderAdvance {
     Amount amount;      // above 0
     QDateTime takenAt;  // UTC
+    QString method = QLatin1String(PaymentMethods::Cash);
 };
 
 // What was paid for an order and what it still owes: its charges less what
@@ -71,6 +81,7 @@ struct Takings {
     Amount refund;
     Amount total;  // advances and balances less refunds
     QList<Payment> payments;
+    QList<MethodTotal> byMethod;  // each method paid by, in the order of PaymentMethods
 };
 
 // What an order owes: its charges less what was paid for it.
@@ -123,9 +134,12 @@ public:
     // orders at once.
     Result<QList<OrderBalance>> balancesOf(const QList<DayBookOrder>& orders) const;
     Outcome markReady(qint64 receiptNo, const QDate& day) const;
-    // paidSeen: what the operator was shown as paid when deciding. A
-    // deleted order takes refunds only, and is never marked.
-    Outcome takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen) const;
+    // paidSeen: what the operator was shown as paid when deciding; method:
+    // one of PaymentMethods. A deleted order takes refunds only, and is
+    // never marked. A payment taken on a day already closed counts to the
+    // next day not closed.
+    Outcome takePayment(qint64 receiptNo, Amount amount, PaymentKind kind, const QDateTime& at, Amount paidSeen,
+                        const QString& method = QLatin1String(PaymentMethods::Cash)) const;
     // The advance of a new order, written inside the transaction that stores
     // the order, on the same connection, once its receipt number is known:
     // the order and its advance are stored together or not at all, and the

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "schemasteps.h"
+#include "schemaversion.h"
 #include "transactionguard.h"
 
 #include <QSqlError>
@@ -9,7 +10,7 @@
 
 QStringList DayBookSchema::tables()
 {
-    return SchemaSteps::tablesOf(SchemaSteps::DayBook);
+    return SchemaSteps::tablesOf(SchemaSteps::DayBook) + SchemaSteps::tablesOf(SchemaSteps::DayClose);
 }
 
 Result<QStringList> DayBookSchema::missingTables(Connection& connection)
@@ -36,14 +37,12 @@ Result<bool> DayBookSchema::isInstalled(Connection& connection)
 
 Outcome DayBookSchema::install(Connection& connection)
 {
-    const QStringList statements = SchemaSteps::statements(SchemaSteps::DayBook, connection.dialect());
     TransactionGuard transaction(connection.database());
     if (!transaction.begun())
         return transaction.error();
-    for (const QString& statement : statements) {
-        QSqlQuery query(connection.database());
-        if (!query.exec(statement))
-            return DataError{ErrorNumber::DatabaseFailure, query.lastError().text()};
+    for (int step : {SchemaSteps::DayBook, SchemaSteps::DayClose}) {
+        if (const Outcome done = SchemaVersion::runStep(connection, step); !done.ok())
+            return done;
     }
     return transaction.commit();
 }

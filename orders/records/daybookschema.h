@@ -7,15 +7,15 @@
 
 class Connection;
 
-// The day book's two tables (the status of orders and their payments) kept
-// beside the shop's four, which they never change: a shop works as before
-// with or without them.
+// The day book's tables (the status of orders, their payments, the shop's
+// own payment methods and the closes of days) kept beside the shop's four,
+// which they never change: a shop works as before with or without them.
 namespace DayBookSchema {
 constexpr const char* StatusTable = "order_status";
 constexpr const char* PaymentTable = "payment";
 
 QStringList tables();
-// Whether both tables are there; a failure to read the catalogue is an error.
+// Whether all the tables are there; a failure to read the catalogue is an error.
 Result<bool> isInstalled(Connection& connection);
 // The tables that are missing, by name.
 Result<QStringList> missingTables(Connection& connection);

@@ -121,7 +121,8 @@ private slots:
         const AdminRun added = runAdmin({QStringLiteral("add-day-book")});
 
         QVERIFY2(added.exitCode == 0, qPrintable(added.output));
-        QVERIFY2(added.lines().contains(QStringLiteral("Added order_status, payment, price_list, shop_setting and receipt_issued to the database of "
+        QVERIFY2(added.lines().contains(QStringLiteral("Added order_status, payment, price_list, shop_setting, receipt_issued, "
+                                                       "payment_method, day_close and day_close_method to the database of "
                                                        "kelmora; the orders, employees, expenditures and the password "
                                                        "are as they were.")),
                  qPrintable(added.output));

@@ -148,9 +148,12 @@ private slots:
 
     void cleanup()
     {
+        // A window with a parent (a list's popup) goes with its parent.
         QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows << window;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->parentWidget())
+                windows << window;
+        }
         for (const QPointer<QWidget>& window : windows)
             delete window.data();
         processDeletions();

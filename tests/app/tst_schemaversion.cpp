@@ -22,12 +22,8 @@ void makeShop(int holds, int recorded)
 {
     Connection connection;
     KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
-    for (int step = SchemaSteps::ShopTables + 1; step <= holds; ++step) {
-        for (const QString& statement : SchemaSteps::statements(step, connection.dialect())) {
-            QSqlQuery query(connection.database());
-            QVERIFY2(query.exec(statement), qPrintable(statement));
-        }
-    }
+    for (int step = SchemaSteps::ShopTables + 1; step <= holds; ++step)
+        KELMORA_VERIFY_OK(SchemaVersion::runStep(connection, step));
     if (recorded != NoVersion)
         KELMORA_VERIFY_OK(SchemaVersion::record(connection, recorded));
 }
@@ -82,22 +78,26 @@ private slots:
 
         QTest::newRow("made elsewhere, the shop's tables only")
             << 1 << NoVersion
-            << "The database of kelmora recorded no schema version; it now records version 5: added order_status, "
-               "payment, price_list, shop_setting and receipt_issued.";
+            << "The database of kelmora recorded no schema version; it now records version 6: added order_status, "
+               "payment, price_list, shop_setting, receipt_issued, payment_method, day_close and day_close_method.";
         QTest::newRow("made by an earlier set-up, every table")
-            << 5 << NoVersion
-            << "The database of kelmora recorded no schema version; it now records version 5: no table was missing.";
+            << 6 << NoVersion
+            << "The database of kelmora recorded no schema version; it now records version 6: no table was missing.";
         QTest::newRow("version 1") << 1 << 1
-                                   << "Upgraded the database of kelmora from schema version 1 to 5: added "
-                                      "order_status, payment, price_list, shop_setting and receipt_issued.";
+                                   << "Upgraded the database of kelmora from schema version 1 to 6: added "
+                                      "order_status, payment, price_list, shop_setting, receipt_issued, payment_method, "
+                                      "day_close and day_close_method.";
         QTest::newRow("version 2") << 2 << 2
-                                   << "Upgraded the database of kelmora from schema version 2 to 5: added price_list, "
-                                      "shop_setting and receipt_issued.";
+                                   << "Upgraded the database of kelmora from schema version 2 to 6: added price_list, "
+                                      "shop_setting, receipt_issued, payment_method, day_close and day_close_method.";
         QTest::newRow("version 3") << 3 << 3
-                                   << "Upgraded the database of kelmora from schema version 3 to 5: added "
-                                      "shop_setting and receipt_issued.";
+                                   << "Upgraded the database of kelmora from schema version 3 to 6: added "
+                                      "shop_setting, receipt_issued, payment_method, day_close and day_close_method.";
         QTest::newRow("version 5") << 5 << 5
-                                   << "The database of kelmora is at schema version 5, this program's; nothing was "
+                                   << "Upgraded the database of kelmora from schema version 5 to 6: added "
+                                      "payment_method, day_close and day_close_method.";
+        QTest::newRow("version 6") << 6 << 6
+                                   << "The database of kelmora is at schema version 6, this program's; nothing was "
                                       "changed.";
     }
 
@@ -126,7 +126,7 @@ private slots:
                  TestDatabase::scalar(QStringLiteral("select max(receipt_no) from customer")).toLongLong());
 
         const AdminRun check = runAdmin({QStringLiteral("check")});
-        QVERIFY2(check.lines().contains(QStringLiteral("schema version 5, this program's")), qPrintable(check.output));
+        QVERIFY2(check.lines().contains(QStringLiteral("schema version 6, this program's")), qPrintable(check.output));
     }
 
     // The day book's alias takes the same steps and, on a database that
@@ -149,7 +149,8 @@ private slots:
         const AdminRun run = runAdmin({QStringLiteral("add-day-book")});
 
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        QVERIFY2(run.lines().contains(QStringLiteral("Added order_status, payment, price_list, shop_setting and receipt_issued to the database of "
+        QVERIFY2(run.lines().contains(QStringLiteral("Added order_status, payment, price_list, shop_setting, receipt_issued, "
+                                                     "payment_method, day_close and day_close_method to the database of "
                                                      "kelmora; the orders, employees, expenditures and the password "
                                                      "are as they were.")),
                  qPrintable(run.output));
@@ -162,12 +163,12 @@ private slots:
         QTest::addColumn<int>("recorded");
         QTest::addColumn<QString>("said");
         QTest::newRow("version 1") << 1 << 1
-                                   << "schema version 1, older than this program's 5 (kelmora-admin upgrade brings "
+                                   << "schema version 1, older than this program's 6 (kelmora-admin upgrade brings "
                                       "it up to date)";
         QTest::newRow("version 2") << 2 << 2
-                                   << "schema version 2, older than this program's 5 (kelmora-admin upgrade brings "
+                                   << "schema version 2, older than this program's 6 (kelmora-admin upgrade brings "
                                       "it up to date)";
-        QTest::newRow("no version") << 3 << NoVersion << "";
+        QTest::newRow("no version") << 6 << NoVersion << "";
     }
 
     void checkNamesTheVersion()
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.lines().contains(QStringLiteral(
                      "kelmora-admin: the database of kelmora is not for this kelmora-admin: This shop's database has "
-                     "schema version 6, which a newer Kelmora DB made; this one knows the versions up to 5. Use the "
+                     "schema version 7, which a newer Kelmora DB made; this one knows the versions up to 6. Use the "
                      "newer Kelmora DB; nothing was changed.")),
                  qPrintable(run.output));
         QCOMPARE(recordedVersion(), std::optional<int>(SchemaSteps::Latest + 1));

@@ -8,6 +8,7 @@
 #include "daybooklistmodel.h"
 #include "daybooklists.h"
 #include "daybookschema.h"
+#include "frmcloseday.h"
 #include "frmdaybook.h"
 #include "frmowed.h"
 #include "messagerecorder.h"
@@ -101,9 +102,12 @@ private slots:
 
     void cleanup()
     {
+        // A window with a parent (a list's popup) goes with its parent.
         QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows << window;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->parentWidget())
+                windows << window;
+        }
         for (const QPointer<QWidget>& window : windows)
             delete window.data();
         m_recorder.reset();
@@ -123,6 +127,7 @@ private slots:
         QTest::newRow("Collected") << int(Qt::Key_C) << "collected";
         QTest::newRow("Open Order") << int(Qt::Key_O) << "opened 2002";
         QTest::newRow("Print the Day") << int(Qt::Key_D) << "dialog reportWindow";
+        QTest::newRow("Close the Day") << int(Qt::Key_Y) << "shown frmCloseDay";
         QTest::newRow("What Customers Owe") << int(Qt::Key_W) << "dialog frmOwed";
         QTest::newRow("Find the customer") << int(Qt::Key_I) << "customer 1";
         QTest::newRow("Back") << int(Qt::Key_B) << "menu";
@@ -174,6 +179,8 @@ private slots:
             QCOMPARE(m_opened, QList<qint64>{2002});
         else if (effect.startsWith(QLatin1String("dialog ")))
             QCOMPARE(QStringLiteral("dialog ") + dialog, effect);
+        else if (effect == QLatin1String("shown frmCloseDay"))
+            QVERIFY(m_book->findChild<frmCloseDay*>() && m_book->findChild<frmCloseDay*>()->isVisible());
         else if (effect == QLatin1String("customer 1"))
             QCOMPARE(m_book->lists()->model(DayBookList::Customer)->rowCount(), 1);
         else

@@ -171,9 +171,12 @@ private slots:
 
     void cleanup()
     {
+        // A window with a parent (a list's popup) goes with its parent.
         QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows << window;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->parentWidget())
+                windows << window;
+        }
         for (const QPointer<QWidget>& window : windows)
             delete window.data();
         m_recorder.reset();
@@ -215,6 +218,7 @@ private slots:
         QCOMPARE(columnIn(list(DayBookList::Takings), "Amount"), (QStringList{"20", "50", "180"}));
         QCOMPARE(summary(DayBookList::Takings),
                  QStringLiteral("Advances Rs.70   Balances Rs.180   Refunds Rs.0   Total Rs.250\n"
+                                "By method: Cash Rs.250\n"
                                 "1 of the payments belongs to an order deleted since."));
 
         auto* tabs = static_cast<QTabWidget*>(m_book->lists());
@@ -543,6 +547,7 @@ private slots:
                  (QStringList{"Zoë", "(order deleted)", "Nadia", "(order deleted)"}));
         QCOMPARE(summary(DayBookList::Takings),
                  QStringLiteral("Advances Rs.70   Balances Rs.180   Refunds Rs.50   Total Rs.200\n"
+                                "By method: Cash Rs.200\n"
                                 "2 of the payments belong to orders deleted since."));
         QCOMPARE(child<QLabel>("lblDayTakings")->text(), QStringLiteral("Takings of 12/24/2026: Rs.200"));
     }
