@@ -4,7 +4,7 @@
 #include "reportengine.h"
 #include "reportvalues.h"
 #include "settings.h"
-#include "shopday.h"
+#include "shopsettings.h"
 
 #include <QLocale>
 #include <QSet>
@@ -51,7 +51,10 @@ bool collectedBy(const DayBookOrder& order, const QDateTime& end)
 
 Result<DayLists> DayReport::asAtTheDaysEnd(const DayBook& book, DayLists lists, const QDate& today)
 {
-    const QDateTime end = ShopDay::bounds(lists.day).second;
+    const Result<ShopSettings> shop = book.shop();
+    if (!shop.ok())
+        return shop.error();
+    const QDateTime end = shop.value().dayBounds(lists.day).second;
     // An order collected after the day's end was waiting or due at it: the
     // collections of every later day up to today bring those back.
     QList<DayBookOrder> laterCollected;
@@ -101,7 +104,8 @@ Result<DayLists> DayReport::asAtTheDaysEnd(const DayBook& book, DayLists lists, 
     return lists;
 }
 
-Result<ReportRows> DayReport::rows(const DayLists& lists, const std::optional<StoredClose>& close)
+Result<ReportRows> DayReport::rows(const DayLists& lists, const std::optional<StoredClose>& close,
+                                   const QTimeZone& zone)
 {
     const Result<Amount> takenCharges = DayLists::chargesOf(lists.taken);
     if (!takenCharges.ok())
@@ -114,7 +118,7 @@ Result<ReportRows> DayReport::rows(const DayLists& lists, const std::optional<St
     for (const Payment& payment : lists.takings.payments) {
         ofDeleted += payment.orderDeleted ? 1 : 0;
         payments << QStringLiteral("%1  No. %2  %3  %4  %5  %6")
-                        .arg(payment.paidAt.toLocalTime().toString(QStringLiteral("HH:mm")))
+                        .arg(payment.paidAt.toTimeZone(zone).toString(QStringLiteral("HH:mm")))
                         .arg(payment.receiptNo)
                         .arg(payment.orderDeleted && payment.customerName.isEmpty() ? QStringLiteral("(deleted)")
                                                                                     : payment.customerName,
@@ -144,7 +148,7 @@ Result<ReportRows> DayReport::rows(const DayLists& lists, const std::optional<St
         {"day", FieldValue::date(lists.day)},
         {"day_name", FieldValue::text(lists.day.toString(Qt::ISODate))},
         {"weekday", FieldValue::text(QLocale(QLocale::English).dayName(lists.day.dayOfWeek()))},
-        {"closed_at", close ? FieldValue::text(QLocale::c().toString(close->closedAt.toLocalTime(),
+        {"closed_at", close ? FieldValue::text(QLocale::c().toString(close->closedAt.toTimeZone(zone),
                                                                       QStringLiteral("MM/dd/yyyy HH:mm")))
                             : FieldValue::null(ColumnKind::Text)},
         {"opening_float", ofClose([](const StoredClose& c) { return c.figures.openingFloat; })},
@@ -189,15 +193,20 @@ Outcome DayReport::show(const DayLists& lists, const QDate& today, QWidget* pare
     Connection connection;
     if (const Outcome opened = connection.open(AppSettings::connection()); !opened.ok())
         return opened;
-    const Result<DayLists> dayEnd = asAtTheDaysEnd(DayBook(connection), lists, today);
+    const DayBook book(connection);
+    const Result<ShopSettings> shop = book.shop();
+    if (!shop.ok())
+        return shop.error();
+    const Result<DayLists> dayEnd = asAtTheDaysEnd(book, lists, today);
     if (!dayEnd.ok())
         return dayEnd.error();
     const Result<std::optional<StoredClose>> close = DayClose(connection).closeOf(lists.day);
     if (!close.ok())
         return close.error();
-    const Result<ReportRows> figures = rows(dayEnd.value(), close.value());
+    const Result<ReportRows> figures = rows(dayEnd.value(), close.value(), shop.value().timeZone());
     if (!figures.ok())
         return figures.error();
     ReportEngine engine(QLatin1String(FileName), QLatin1String(WindowTitle), parent);
+    engine.setShop(shop.value());
     return engine.showRows(figures.value());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTimeZone>
+
 #include "dayclose.h"
 #include "daylists.h"
 #include "reportquery.h"
@@ -30,7 +32,7 @@ constexpr const char* WindowTitle = "Kelmora DB - The Counter's Day";
 Result<DayLists> asAtTheDaysEnd(const DayBook& book, DayLists lists, const QDate& today);
 
 // close: the day's stored close, none while it is open.
-Result<ReportRows> rows(const DayLists& dayEnd, const std::optional<StoredClose>& close);
+Result<ReportRows> rows(const DayLists& dayEnd, const std::optional<StoredClose>& close, const QTimeZone& zone);
 // Reads the day's end and its close on a connection of its own; today is
 // the counter's day, up to which later collections are looked at.
 Outcome show(const DayLists& lists, const QDate& today, QWidget* parent);
