@@ -262,6 +262,14 @@ public:
     // four decimals and below 1e11, where the driver's 15 digits show it as
     // the program reads it. Every other value adds a half, which turns the
     // total into a double; sum() fails on a total past the 64-bit range.
+    QString exactUnits(const QString& value) const override
+    {
+        return QStringLiteral("CASE typeof(%1) WHEN 'integer' THEN CASE WHEN abs(%1) < 100000000000 THEN %1 * 10000 END "
+                              "WHEN 'real' THEN CASE WHEN abs(%1) < 1e11 AND %1 = round(%1 * 10000) / 10000.0 "
+                              "THEN CAST(round(%1 * 10000) AS INTEGER) END END")
+            .arg(value);
+    }
+
     QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
                               const QString& condition) const override
     {
@@ -510,6 +518,12 @@ public:
     // NUMERIC adds exactly. scale() takes only numbers of exact types and
     // fails the statement on a double or a text, which the program then
     // adds itself, as it does a column of more than four decimals.
+    QString exactUnits(const QString& value) const override
+    {
+        return QStringLiteral("CASE WHEN scale(%1) <= 4 AND abs(%1) < 100000000000 THEN CAST(%1 * 10000 AS BIGINT) END")
+            .arg(value);
+    }
+
     QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
                               const QString& condition) const override
     {

@@ -173,6 +173,11 @@ public:
     // A total beyond a 64-bit number fails the statement.
     virtual QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
                                       const QString& condition) const = 0;
+    // An amount as a whole number of ten-thousandths, for sums and
+    // comparisons the engine makes exactly: Null where the value is Null or
+    // not an amount of four decimals the engine holds exactly (a text, a
+    // number of more decimals or digits).
+    virtual QString exactUnits(const QString& value) const = 0;
     // Whether the engine would find the rows of a select with its
     // parameters through an index rather than by reading the whole table.
     virtual Result<bool> findsThroughIndex(QSqlDatabase& database, const QString& select,

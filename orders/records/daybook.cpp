@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -143,7 +144,7 @@ Result<Amount> paidBy(const QList<Payment>& payments)
 {
     Amount paid;
     for (const Payment& payment : payments) {
-        const Result<Amount> next = payment.kind == PaymentKind::Refund ? paid.minus(payment.amount) : paid.plus(payment.amount);
+        const Result<Amount> next = PaidAndDue::adds(payment.kind) ? paid.plus(payment.amount) : paid.minus(payment.amount);
         if (!next.ok())
             return next.error();
         paid = next.value();
@@ -354,6 +355,19 @@ Outcome storeStatus(Connection& connection, const OrderAccount& account, const Q
 }
 }  // namespace
 
+bool PaidAndDue::adds(PaymentKind kind)
+{
+    return kind != PaymentKind::Refund;
+}
+
+QString PaidAndDue::paidSql(const std::function<QString(PaymentKind)>& sumOfKind)
+{
+    QString paid = QStringLiteral("0");
+    for (PaymentKind kind : PaymentKinds)
+        paid += (adds(kind) ? QStringLiteral(" + ") : QStringLiteral(" - ")) + sumOfKind(kind);
+    return QStringLiteral("(%1)").arg(paid);
+}
+
 Result<PaidAndDue> PaidAndDue::of(const std::optional<Amount>& charges, const QList<Payment>& payments)
 {
     const Result<Amount> paid = paidBy(payments);
@@ -384,7 +398,7 @@ QString DayBook::kindName(PaymentKind kind)
 
 std::optional<PaymentKind> DayBook::kindFromName(const QString& name)
 {
-    for (PaymentKind kind : {PaymentKind::Advance, PaymentKind::Balance, PaymentKind::Refund}) {
+    for (PaymentKind kind : PaymentKinds) {
         if (name.trimmed() == kindName(kind))
             return kind;
     }
@@ -627,6 +641,86 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
                                  owed.value().balanceDue};
     }
     return balances;
+}
+
+Result<QList<OrderBalance>> DayBook::owing(const std::optional<QDate>& takenFrom) const
+{
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
+    const Dialect& dialect = m_connection.dialect();
+    // Each order's payments summed by kind in whole ten-thousandths, which
+    // the engine adds and compares exactly; a payment whose amount or kind
+    // cannot be read keeps its order in the rows, to fail it here.
+    const QString units = dialect.exactUnits(QStringLiteral("p.amount"));
+    QStringList kindNames;
+    QStringList sums;
+    QStringList sumsRead;
+    for (PaymentKind kind : PaymentKinds) {
+        const qsizetype at = sums.size();
+        kindNames << QStringLiteral("'%1'").arg(kindName(kind));
+        sums << QStringLiteral("sum(case when trim(p.kind) = %1 then %2 end) as paid%3").arg(kindNames.back(), units).arg(at);
+        sumsRead << QStringLiteral("cast(paid.paid%1 as text)").arg(at);
+    }
+    const QString unreadable = QStringLiteral("min(case when trim(p.kind) in (%1) and %2 is not null then null else p.payment_id end)")
+                                   .arg(kindNames.join(QStringLiteral(", ")), units);
+    const QString paid = PaidAndDue::paidSql([](PaymentKind kind) {
+        return QStringLiteral("coalesce(paid.paid%1, 0)").arg(std::find(PaymentKinds.begin(), PaymentKinds.end(), kind) - PaymentKinds.begin());
+    });
+    const QString price = dialect.exactUnits(QStringLiteral("c.price"));
+    DayBookStatement statement(
+        m_connection,
+        QStringLiteral("select %1, paid.receipt_no, paid.unreadable, %2 from customer c "
+                       "left join order_status s on s.receipt_no = c.receipt_no "
+                       "left join (select p.receipt_no, %3 as unreadable, %4 from payment p group by p.receipt_no) paid "
+                       "on paid.receipt_no = c.receipt_no "
+                       "where (paid.receipt_no is not null or s.receipt_no is not null%5) "
+                       "and (%6 > %7 or paid.unreadable is not null or (c.price is not null and %6 is null))")
+            .arg(OrderColumns, sumsRead.join(QStringLiteral(", ")), unreadable, sums.join(QStringLiteral(", ")),
+                 takenFrom ? QStringLiteral(" or c.order_date >= @") : QString(), price, paid));
+    if (takenFrom)
+        statement.bind(FieldValue::date(*takenFrom));
+    if (const Outcome ran = statement.run(); !ran.ok())
+        return ran.error();
+    QSqlQuery& query = statement.query();
+    const int firstSum = 11;
+    QList<OrderBalance> owed;
+    while (query.next()) {
+        if (!query.value(10).isNull())
+            return DataError{ErrorNumber::TypeMismatch,
+                             QStringLiteral("The payment %1 holds an amount or kind the day book cannot read.")
+                                 .arg(query.value(10).toLongLong())};
+        const Result<DayBookOrder> order = orderFrom(query, shop.value().timeZone());
+        if (!order.ok())
+            return order.error();
+        // Each kind's sum as one payment, so that what was paid and what is
+        // due are worked out as for any order.
+        QList<Payment> byKind;
+        for (qsizetype at = 0; at < qsizetype(PaymentKinds.size()); ++at) {
+            const QVariant sum = query.value(firstSum + int(at));
+            if (sum.isNull())
+                continue;
+            bool whole = false;
+            const qint64 sumUnits = sum.toString().toLongLong(&whole);
+            if (!whole)
+                return DataError{ErrorNumber::TypeMismatch,
+                                 QStringLiteral("Receipt %1: its payments do not add up to an amount.").arg(order.value().receiptNo)};
+            Payment payment;
+            payment.receiptNo = order.value().receiptNo;
+            payment.amount = Amount::fromUnits(sumUnits);
+            payment.kind = PaymentKinds[std::size_t(at)];
+            byKind << payment;
+        }
+        const Result<PaidAndDue> account = PaidAndDue::of(order.value().charges, byKind);
+        if (!account.ok())
+            return DataError{account.error().number,
+                             QStringLiteral("Receipt %1: %2").arg(order.value().receiptNo).arg(account.error().description)};
+        if (account.value().balanceDue && *account.value().balanceDue > Amount())
+            owed << OrderBalance{order.value(), account.value().paid, !query.value(9).isNull(), account.value().balanceDue};
+    }
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    return owed;
 }
 
 namespace {

@@ -10,11 +10,14 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <optional>
 
 class Connection;
 
 enum class PaymentKind { Advance, Balance, Refund };
+inline constexpr std::array<PaymentKind, 3> PaymentKinds{PaymentKind::Advance, PaymentKind::Balance, PaymentKind::Refund};
 
 // An order as the day book lists it: the order's own columns and its status.
 struct DayBookOrder {
@@ -64,6 +67,12 @@ struct PaidAndDue {
 
     // Fails when a sum leaves the range of amounts.
     static Result<PaidAndDue> of(const std::optional<Amount>& charges, const QList<Payment>& payments);
+    // Whether a payment of the kind adds to what was paid; a refund takes
+    // from it.
+    static bool adds(PaymentKind kind);
+    // What was paid, in SQL, from the sum of each kind's amounts, for a
+    // statement that leaves the engine to find the orders that owe.
+    static QString paidSql(const std::function<QString(PaymentKind)>& sumOfKind);
 };
 
 // An order with what was paid for it and what it still owes.
@@ -133,6 +142,11 @@ public:
     // What was paid for each order and what it still owes, read for many
     // orders at once.
     Result<QList<OrderBalance>> balancesOf(const QList<DayBookOrder>& orders) const;
+    // Every order whose charges are more than was paid for it, with what was
+    // paid, in no particular order: of the orders the day book has a record
+    // of (a status or a payment), and of those taken on takenFrom or later.
+    // The engine sums each order's payments, exactly, in one statement.
+    Result<QList<OrderBalance>> owing(const std::optional<QDate>& takenFrom) const;
     Outcome markReady(qint64 receiptNo, const QDate& day) const;
     // paidSeen: what the operator was shown as paid when deciding; method:
     // one of PaymentMethods. A deleted order takes refunds only, and is

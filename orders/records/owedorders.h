@@ -13,9 +13,9 @@ class Connection;
 // it, collected or not, the oldest first. The day book's accounts begin
 // with its first record, so an order it never saw (no status, no payment)
 // that was taken before that day is not counted: what was paid for it was
-// never written down. The orders, their statuses and the payments are each
-// read once, whole, so that the cost holds on a database without indexes
-// on them; only the orders that owe are read again by their key.
+// never written down. The engine sums each order's payments and finds the
+// orders that owe in one statement, whose cost holds on a database without
+// indexes on them; only the orders that owe are read.
 namespace OwedOrders {
 Result<QList<OrderBalance>> read(Connection& connection);
 

@@ -181,6 +181,26 @@ private slots:
         QCOMPARE(owed.value()[1].paid, rs("100"));
     }
 
+    // Paise that do not add up exactly in binary fractions: paid in full
+    // is not owed, one ten-thousandth short is.
+    void decimalPaymentsAreSummedExactly()
+    {
+        insertOrder(1, QStringLiteral("Paid in parts"), "100.1", Today.addDays(-3));
+        insertOrder(2, QStringLiteral("Short by the least"), "0.3", Today.addDays(-3));
+        KELMORA_VERIFY_OK(records().takePayment(1, rs("33.37"), PaymentKind::Advance, at(Today.addDays(-3), 10), Amount()));
+        KELMORA_VERIFY_OK(records().takePayment(1, rs("66.73"), PaymentKind::Balance, at(Today.addDays(-2), 10), rs("33.37")));
+        KELMORA_VERIFY_OK(records().takePayment(2, rs("0.1"), PaymentKind::Advance, at(Today.addDays(-3), 10), Amount()));
+        KELMORA_VERIFY_OK(records().takePayment(2, rs("0.2999"), PaymentKind::Balance, at(Today.addDays(-2), 10), rs("0.1")));
+        KELMORA_VERIFY_OK(records().takePayment(2, rs("0.1"), PaymentKind::Refund, at(Today.addDays(-1), 10), rs("0.3999")));
+        const Result<QList<OrderBalance>> owed = OwedOrders::read(m_connection);
+        KELMORA_VERIFY_OK(owed.outcome());
+        QCOMPARE(owed.value().size(), 1);
+        QCOMPARE(owed.value()[0].order.receiptNo, 2);
+        QCOMPARE(owed.value()[0].paid, rs("0.2999"));
+        QCOMPARE(owed.value()[0].balanceDue, std::optional<Amount>(rs("0.0001")));
+        QVERIFY(owed.value()[0].hasPayments);
+    }
+
     void withoutAnyRecordNothingIsOwed()
     {
         insertOrder(1, QStringLiteral("Before the day book"), "300", Today.addDays(-4));
