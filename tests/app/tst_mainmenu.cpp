@@ -1,6 +1,7 @@
 #include "activelabel.h"
 #include "frmmain.h"
 #include "messagerecorder.h"
+#include "openwindows.h"
 #include "settings.h"
 #include "shapewidget.h"
 #include "testdatabase.h"
@@ -148,14 +149,7 @@ private slots:
 
     void cleanup()
     {
-        // A window with a parent (a list's popup) goes with its parent.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                windows << window;
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        OpenWindows::deleteAll();
         processDeletions();
         WebLink::setOpener({});
         m_recorder.reset();

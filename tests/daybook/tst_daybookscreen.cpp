@@ -11,6 +11,7 @@
 #include "daybookschema.h"
 #include "frmdaybook.h"
 #include "messagerecorder.h"
+#include "openwindows.h"
 #include "orderscreendriver.h"
 #include "reportwindow.h"
 #include "screenlauncher.h"
@@ -171,14 +172,7 @@ private slots:
 
     void cleanup()
     {
-        // A window with a parent (a list's popup) goes with its parent.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                windows << window;
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        OpenWindows::deleteAll();
         m_recorder.reset();
         m_connection.close();
     }

@@ -10,6 +10,7 @@
 #include "frmdaybook.h"
 #include "frmowed.h"
 #include "messagerecorder.h"
+#include "openwindows.h"
 #include "orderscreendriver.h"
 #include "owedorders.h"
 #include "reportwindow.h"
@@ -107,14 +108,7 @@ private slots:
 
     void cleanup()
     {
-        // A window with a parent (a list's popup) goes with its parent.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                windows << window;
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        OpenWindows::deleteAll();
         m_recorder.reset();
         m_connection.close();
     }
