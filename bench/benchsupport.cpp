@@ -1,6 +1,7 @@
 #include "benchsupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -90,3 +91,26 @@ QString key(const QString& engine, qint64 size, const QString& name)
     return QStringLiteral("%1/%2/%3").arg(engine).arg(size).arg(name);
 }
 }  // namespace Bench
+
+double Bench::Client::ms(int runs, const QString& sql) const
+{
+    return timed(runs, [&] {
+        QProcess client;
+        client.setProcessEnvironment(environment);
+        client.setStandardOutputFile(QProcess::nullDevice());
+        client.start(program, arguments + QStringList{sql});
+        client.waitForFinished(-1);
+        if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+            fail(program, DataError{0, QString::fromLocal8Bit(client.readAllStandardError())});
+    });
+}
+
+Bench::Client Bench::PgServer::psql(const QString& onDatabase) const
+{
+    Client client{QStringLiteral("psql"),
+                  {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), host, QStringLiteral("-p"),
+                   QString::number(port), QStringLiteral("-U"), user, QStringLiteral("-d"), onDatabase,
+                   QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c")}};
+    client.environment.insert(QStringLiteral("PGPASSWORD"), password);
+    return client;
+}

@@ -6,7 +6,9 @@
 
 #include "dataerror.h"
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <functional>
@@ -38,6 +40,29 @@ QString number(double value);
 // The figures as a table of the markdown, and on the terminal.
 void write(QTextStream& md, const QString& clientName, const std::vector<Figure>& figures);
 QString loadAverage();
+
+// The engine's own client on the same database: how long the statements
+// take with their output thrown away. A client that fails ends the program.
+struct Client {
+    QString program;
+    QStringList arguments;  // the statements follow them
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
+    double ms(int runs, const QString& sql) const;
+};
+
+// A test server named by the KELMORA_TEST_PG_* variables, as
+// scripts/start-test-postgres.sh sets them; nothing when they are unset.
+struct PgServer {
+    QString host = qEnvironmentVariable("KELMORA_TEST_PG_HOST");
+    int port = qEnvironmentVariableIntValue("KELMORA_TEST_PG_PORT");
+    QString database = qEnvironmentVariable("KELMORA_TEST_PG_DATABASE");
+    QString user = qEnvironmentVariable("KELMORA_TEST_PG_USER");
+    QString password = qEnvironmentVariable("KELMORA_TEST_PG_PASSWORD");
+
+    bool configured() const { return !host.isEmpty() && port > 0 && !database.isEmpty() && !user.isEmpty(); }
+    Client psql(const QString& onDatabase) const;
+};
 
 // Every figure measured, by engine, size and name, for the targets' table.
 std::map<QString, double>& measured();

@@ -42,26 +42,6 @@
 namespace {
 using namespace Bench;
 
-// The engine's own client on the same database: how long the statements
-// take with their output thrown away.
-struct Client {
-    QString program;
-    QStringList arguments;  // the statements follow them
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-
-    double ms(int runs, const QString& sql) const
-    {
-        return timed(runs, [&] {
-            QProcess client;
-            client.setProcessEnvironment(environment);
-            client.setStandardOutputFile(QProcess::nullDevice());
-            client.start(program, arguments + QStringList{sql});
-            client.waitForFinished(-1);
-            if (client.exitCode() != 0)
-                fail(program, DataError{0, QString::fromLocal8Bit(client.readAllStandardError())});
-        });
-    }
-};
 
 // How each engine writes the few things the records' generation needs.
 struct Engine {
@@ -174,26 +154,6 @@ void fill(const Shop& shop, qint64 orders, int years)
           << " payments written in " << timer.elapsed() << " ms" << Qt::endl;
     exec(connection, QStringLiteral("analyze"));
 }
-
-struct PgServer {
-    QString host = qEnvironmentVariable("KELMORA_TEST_PG_HOST");
-    int port = qEnvironmentVariableIntValue("KELMORA_TEST_PG_PORT");
-    QString database = qEnvironmentVariable("KELMORA_TEST_PG_DATABASE");
-    QString user = qEnvironmentVariable("KELMORA_TEST_PG_USER");
-    QString password = qEnvironmentVariable("KELMORA_TEST_PG_PASSWORD");
-
-    bool configured() const { return !host.isEmpty() && port > 0 && !database.isEmpty() && !user.isEmpty(); }
-
-    Client psql(const QString& onDatabase) const
-    {
-        Client client{QStringLiteral("psql"),
-                      {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), host, QStringLiteral("-p"),
-                       QString::number(port), QStringLiteral("-U"), user, QStringLiteral("-d"), onDatabase,
-                       QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c")}};
-        client.environment.insert(QStringLiteral("PGPASSWORD"), password);
-        return client;
-    }
-};
 
 Shop sqliteShop(const QString& folder, qint64 orders, int years)
 {

@@ -71,24 +71,6 @@
 namespace {
 using namespace Bench;
 
-// The engine's own client on the same database: how long a statement takes
-// with its output thrown away.
-struct Client {
-    QString program;
-    QStringList arguments;  // the statement follows them
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-
-    double ms(int runs, const QString& sql) const
-    {
-        return timed(runs, [&] {
-            QProcess client;
-            client.setProcessEnvironment(environment);
-            client.setStandardOutputFile(QProcess::nullDevice());
-            client.start(program, arguments + QStringList{sql});
-            client.waitForFinished(-1);
-        });
-    }
-};
 
 // The shop measured: its data source and the statements its client runs.
 struct Shop {
@@ -133,28 +115,6 @@ Shop sqliteShop(qint64 orders, const QString& folder)
     fillShop(shop, orders);
     return shop;
 }
-
-// A test server named by the KELMORA_TEST_PG_* variables, as
-// scripts/start-test-postgres.sh sets them; nothing when they are unset.
-struct PgServer {
-    QString host = qEnvironmentVariable("KELMORA_TEST_PG_HOST");
-    int port = qEnvironmentVariableIntValue("KELMORA_TEST_PG_PORT");
-    QString database = qEnvironmentVariable("KELMORA_TEST_PG_DATABASE");
-    QString user = qEnvironmentVariable("KELMORA_TEST_PG_USER");
-    QString password = qEnvironmentVariable("KELMORA_TEST_PG_PASSWORD");
-
-    bool configured() const { return !host.isEmpty() && port > 0 && !database.isEmpty() && !user.isEmpty(); }
-
-    Client psql(const QString& onDatabase) const
-    {
-        Client client{QStringLiteral("psql"),
-                      {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), host, QStringLiteral("-p"),
-                       QString::number(port), QStringLiteral("-U"), user, QStringLiteral("-d"), onDatabase,
-                       QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c")}};
-        client.environment.insert(QStringLiteral("PGPASSWORD"), password);
-        return client;
-    }
-};
 
 void runPsql(const PgServer& server, const QString& sql)
 {
