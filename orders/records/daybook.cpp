@@ -488,13 +488,15 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
     // A payment without a day was stored before days were kept: it counts
     // to the day of its time. The two halves are read apart, one through the
     // index on the day and the other through the index on the time; no
-    // payment is in both, since the second asks for those without a day. The
-    // whole is ordered by the time and then the id, the columns' third and first.
+    // payment is in both, since the second asks for those without a day. That
+    // question is put so that no index on the day can answer it, for most
+    // payments may have none and the day's time finds few. The whole is
+    // ordered by the time and then the id, the columns' third and first.
     DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                      "where p.day = @ "
                                                      "union all "
                                                      "select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
-                                                     "where p.day is null and p.paid_at >= @ and p.paid_at < @ "
+                                                     "where p.paid_at >= @ and p.paid_at < @ and coalesce(p.day, p.day) is null "
                                                      "order by 3, 1")
                                           .arg(PaymentColumns));
     statement.bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
