@@ -490,16 +490,19 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
     // index on the day and the other through the index on the time; no
     // payment is in both, since the second asks for those without a day. That
     // question is put so that no index on the day can answer it, for most
-    // payments may have none and the day's time finds few. The whole is
-    // ordered by the time and then the id, the columns' third and first.
+    // payments may have none and the day's time finds few. The day is asked
+    // for as a range of one day, which an engine that has counted the days
+    // (and found most of them missing) still reads through the index, where
+    // it would read every payment for one day asked for as equal. The whole
+    // is ordered by the time and then the id, the columns' third and first.
     DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
-                                                     "where p.day = @ "
+                                                     "where p.day between @ and @ "
                                                      "union all "
                                                      "select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                      "where p.paid_at >= @ and p.paid_at < @ and coalesce(p.day, p.day) is null "
                                                      "order by 3, 1")
                                           .arg(PaymentColumns));
-    statement.bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
+    statement.bind(FieldValue::date(day)).bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
     const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
     if (!payments.ok())
         return payments.error();
