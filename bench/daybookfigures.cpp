@@ -261,14 +261,11 @@ std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix)
         });
         figures.push_back({name + suffix, ours, shop.client.ms(runs, sql)});
     };
-    const auto list = [&](const QString& name, const std::function<Result<QList<DayBookOrder>>()>& read,
+    const auto list = [&](const QString& name, const std::function<Result<QList<OrderBalance>>()>& read,
                           const QString& sql) {
         qsizetype rows = 0;
         figure(name, [&]() -> Outcome {
-            const Result<QList<DayBookOrder>> orders = read();
-            if (!orders.ok())
-                return orders.error();
-            const Result<QList<OrderBalance>> balances = book.balancesOf(orders.value());
+            const Result<QList<OrderBalance>> balances = read();
             if (!balances.ok())
                 return balances.error();
             rows = balances.value().size();
@@ -276,10 +273,16 @@ std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix)
         }, sql);
         figures.back().name += QStringLiteral(" [%1 orders]").arg(rows);
     };
-    list(QStringLiteral("due on the day"), [&] { return book.dueOn(day); }, dueSql);
-    list(QStringLiteral("ready and waiting"), [&] { return book.readyNotCollected(); }, readySql);
-    list(QStringLiteral("taken on the day"), [&] { return book.takenOn(day); }, takenSql);
-    list(QStringLiteral("collected on the day"), [&] { return book.collectedOn(day); }, collectedSql);
+    // The orders as DayLists reads them, with what was paid for each.
+    const auto balanced = [&](const Result<QList<DayBookOrder>>& orders) -> Result<QList<OrderBalance>> {
+        if (!orders.ok())
+            return orders.error();
+        return book.balancesOf(orders.value());
+    };
+    list(QStringLiteral("due on the day"), [&] { return balanced(book.dueOn(day)); }, dueSql);
+    list(QStringLiteral("ready and waiting"), [&] { return book.readyWaiting(); }, readySql);
+    list(QStringLiteral("taken on the day"), [&] { return balanced(book.takenOn(day)); }, takenSql);
+    list(QStringLiteral("collected on the day"), [&] { return balanced(book.collectedOn(day)); }, collectedSql);
     qsizetype payments = 0;
     figure(QStringLiteral("the day's takings"), [&]() -> Outcome {
         const Result<Takings> takings = book.takingsOn(day);

@@ -486,12 +486,23 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
         return shop.error();
     const auto [from, to] = dayBounds(shop.value(), day);
     // A payment without a day was stored before days were kept: it counts
-    // to the day of its time.
+    // to the day of its time. The two halves are read apart, one through the
+    // index on the day and the other through the index on the time; no
+    // payment is in both, since the second asks for those without a day. That
+    // question is put so that no index on the day can answer it, for most
+    // payments may have none and the day's time finds few. The day is asked
+    // for as a range of one day, which an engine that has counted the days
+    // (and found most of them missing) still reads through the index, where
+    // it would read every payment for one day asked for as equal. The whole
+    // is ordered by the time and then the id, the columns' third and first.
     DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
-                                                     "where p.day = @ or (p.day is null and p.paid_at >= @ and p.paid_at < @) "
-                                                     "order by p.paid_at, p.payment_id")
+                                                     "where p.day between @ and @ "
+                                                     "union all "
+                                                     "select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
+                                                     "where p.paid_at >= @ and p.paid_at < @ and coalesce(p.day, p.day) is null "
+                                                     "order by 3, 1")
                                           .arg(PaymentColumns));
-    statement.bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
+    statement.bind(FieldValue::date(day)).bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
     const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
     if (!payments.ok())
         return payments.error();
@@ -643,54 +654,59 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
     return balances;
 }
 
-Result<QList<OrderBalance>> DayBook::owing(const std::optional<QDate>& takenFrom) const
+namespace {
+// Each order's payments summed by kind in whole ten-thousandths, which the
+// engine adds and compares exactly; a payment whose amount or kind cannot be
+// read keeps its order in the rows, to fail it there.
+struct PaidByKind {
+    // The columns read after the order's: paid.receipt_no, paid.unreadable
+    // and each kind's sum, as text.
+    QString columns;
+    // The payments' select, to be given its condition and "group by p.receipt_no".
+    QString grouped;
+    // What was paid, from the sums.
+    QString paid;
+};
+
+PaidByKind paidByKind(const Dialect& dialect)
 {
-    const Result<ShopSettings> shop = this->shop();
-    if (!shop.ok())
-        return shop.error();
-    const Dialect& dialect = m_connection.dialect();
-    // Each order's payments summed by kind in whole ten-thousandths, which
-    // the engine adds and compares exactly; a payment whose amount or kind
-    // cannot be read keeps its order in the rows, to fail it here.
     const QString units = dialect.exactUnits(QStringLiteral("p.amount"));
     QStringList kindNames;
     QStringList sums;
     QStringList sumsRead;
     for (PaymentKind kind : PaymentKinds) {
         const qsizetype at = sums.size();
-        kindNames << QStringLiteral("'%1'").arg(kindName(kind));
+        kindNames << QStringLiteral("'%1'").arg(DayBook::kindName(kind));
         sums << QStringLiteral("sum(case when trim(p.kind) = %1 then %2 end) as paid%3").arg(kindNames.back(), units).arg(at);
         sumsRead << QStringLiteral("cast(paid.paid%1 as text)").arg(at);
     }
     const QString unreadable = QStringLiteral("min(case when trim(p.kind) in (%1) and %2 is not null then null else p.payment_id end)")
                                    .arg(kindNames.join(QStringLiteral(", ")), units);
-    const QString paid = PaidAndDue::paidSql([](PaymentKind kind) {
+    PaidByKind paid;
+    paid.columns = QStringLiteral("paid.receipt_no, paid.unreadable, ") + sumsRead.join(QStringLiteral(", "));
+    paid.grouped = QStringLiteral("select p.receipt_no, %1 as unreadable, %2 from payment p").arg(unreadable, sums.join(QStringLiteral(", ")));
+    paid.paid = PaidAndDue::paidSql([](PaymentKind kind) {
         return QStringLiteral("coalesce(paid.paid%1, 0)").arg(std::find(PaymentKinds.begin(), PaymentKinds.end(), kind) - PaymentKinds.begin());
     });
-    const QString price = dialect.exactUnits(QStringLiteral("c.price"));
-    DayBookStatement statement(
-        m_connection,
-        QStringLiteral("select %1, paid.receipt_no, paid.unreadable, %2 from customer c "
-                       "left join order_status s on s.receipt_no = c.receipt_no "
-                       "left join (select p.receipt_no, %3 as unreadable, %4 from payment p group by p.receipt_no) paid "
-                       "on paid.receipt_no = c.receipt_no "
-                       "where (paid.receipt_no is not null or s.receipt_no is not null%5) "
-                       "and (%6 > %7 or paid.unreadable is not null or (c.price is not null and %6 is null))")
-            .arg(OrderColumns, sumsRead.join(QStringLiteral(", ")), unreadable, sums.join(QStringLiteral(", ")),
-                 takenFrom ? QStringLiteral(" or c.order_date >= @") : QString(), price, paid));
-    if (takenFrom)
-        statement.bind(FieldValue::date(*takenFrom));
+    return paid;
+}
+
+// The orders a statement reads, their columns followed by those of
+// PaidByKind, with what was paid and what is due; only those that owe when
+// owingOnly.
+Result<QList<OrderBalance>> balancesRead(DayBookStatement& statement, const QTimeZone& zone, bool owingOnly)
+{
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
     QSqlQuery& query = statement.query();
     const int firstSum = 11;
-    QList<OrderBalance> owed;
+    QList<OrderBalance> balances;
     while (query.next()) {
         if (!query.value(10).isNull())
             return DataError{ErrorNumber::TypeMismatch,
                              QStringLiteral("The payment %1 holds an amount or kind the day book cannot read.")
                                  .arg(query.value(10).toLongLong())};
-        const Result<DayBookOrder> order = orderFrom(query, shop.value().timeZone());
+        const Result<DayBookOrder> order = orderFrom(query, zone);
         if (!order.ok())
             return order.error();
         // Each kind's sum as one payment, so that what was paid and what is
@@ -715,12 +731,53 @@ Result<QList<OrderBalance>> DayBook::owing(const std::optional<QDate>& takenFrom
         if (!account.ok())
             return DataError{account.error().number,
                              QStringLiteral("Receipt %1: %2").arg(order.value().receiptNo).arg(account.error().description)};
-        if (account.value().balanceDue && *account.value().balanceDue > Amount())
-            owed << OrderBalance{order.value(), account.value().paid, !query.value(9).isNull(), account.value().balanceDue};
+        if (!owingOnly || (account.value().balanceDue && *account.value().balanceDue > Amount()))
+            balances << OrderBalance{order.value(), account.value().paid, !query.value(9).isNull(), account.value().balanceDue};
     }
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
-    return owed;
+    return balances;
+}
+}  // namespace
+
+Result<QList<OrderBalance>> DayBook::readyWaiting() const
+{
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
+    const PaidByKind paid = paidByKind(m_connection.dialect());
+    // Only the payments of the orders waiting are summed.
+    const QString waiting = QStringLiteral("s.ready_on is not null and s.collected_at is null");
+    DayBookStatement statement(
+        m_connection,
+        QStringLiteral("select %1, %2 from order_status s left join customer c on c.receipt_no = s.receipt_no "
+                       "left join (%3 where p.receipt_no in (select s.receipt_no from order_status s where %4) "
+                       "group by p.receipt_no) paid on paid.receipt_no = s.receipt_no "
+                       "where %4 order by s.ready_on, s.receipt_no")
+            .arg(OrderColumns, paid.columns, paid.grouped, waiting));
+    return balancesRead(statement, shop.value().timeZone(), false);
+}
+
+Result<QList<OrderBalance>> DayBook::owing(const std::optional<QDate>& takenFrom) const
+{
+    const Result<ShopSettings> shop = this->shop();
+    if (!shop.ok())
+        return shop.error();
+    const PaidByKind paid = paidByKind(m_connection.dialect());
+    const QString price = m_connection.dialect().exactUnits(QStringLiteral("c.price"));
+    DayBookStatement statement(
+        m_connection,
+        QStringLiteral("select %1, %2 from customer c "
+                       "left join order_status s on s.receipt_no = c.receipt_no "
+                       "left join (%3 group by p.receipt_no) paid "
+                       "on paid.receipt_no = c.receipt_no "
+                       "where (paid.receipt_no is not null or s.receipt_no is not null%4) "
+                       "and (%5 > %6 or paid.unreadable is not null or (c.price is not null and %5 is null))")
+            .arg(OrderColumns, paid.columns, paid.grouped, takenFrom ? QStringLiteral(" or c.order_date >= @") : QString(),
+                 price, paid.paid));
+    if (takenFrom)
+        statement.bind(FieldValue::date(*takenFrom));
+    return balancesRead(statement, shop.value().timeZone(), true);
 }
 
 namespace {

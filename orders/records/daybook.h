@@ -126,6 +126,9 @@ public:
     Result<QList<DayBookOrder>> dueOn(const QDate& day) const;
     // Every ready order not collected, the longest waiting first.
     Result<QList<DayBookOrder>> readyNotCollected() const;
+    // The same orders with what was paid for each and what it owes, the
+    // engine summing each order's payments, exactly, in one statement.
+    Result<QList<OrderBalance>> readyWaiting() const;
     // Orders taken on the day, in receipt order.
     Result<QList<DayBookOrder>> takenOn(const QDate& day) const;
     // Orders collected on the day, in the order they were collected.

@@ -23,7 +23,7 @@ Result<DayLists> DayLists::read(const DayBook& book, const QDate& day)
             return orders.error();
         *list = orders.value();
     }
-    const Result<QList<OrderBalance>> ready = withBalances(book, book.readyNotCollected());
+    const Result<QList<OrderBalance>> ready = book.readyWaiting();
     if (!ready.ok())
         return ready.error();
     lists.ready = ready.value();

@@ -270,6 +270,50 @@ private slots:
         QCOMPARE(book().readyNotCollected().value().first().readyOn, std::optional<QDate>(Today.addDays(-35)));
     }
 
+    // The ready orders with what was paid for each read the same in one
+    // statement as order by order: decimals, refunds, an order without
+    // payments and one deleted since it was paid for.
+    void readyOrdersWithTheirBalances()
+    {
+        insertOrder(1, QStringLiteral("paid in part"), 400, Today.addDays(-5), Today.addDays(-1));
+        insertOrder(2, QStringLiteral("refunded"), 300, Today.addDays(-6), Today.addDays(-2));
+        insertOrder(3, QStringLiteral("nothing paid"), 100, Today.addDays(-3), Today);
+        insertOrder(4, QStringLiteral("deleted"), 200, Today.addDays(-7), Today.addDays(-3));
+        insertOrder(5, QStringLiteral("collected"), 100, Today.addDays(-7), Today.addDays(-3));
+        KELMORA_VERIFY_OK(book().takePayment(1, rs("100.25"), PaymentKind::Advance, at(Today.addDays(-5), 9), Amount()));
+        KELMORA_VERIFY_OK(book().takePayment(1, rs("0.0001"), PaymentKind::Balance, at(Today, 9), rs("100.25")));
+        KELMORA_VERIFY_OK(book().takePayment(2, rs("300"), PaymentKind::Advance, at(Today.addDays(-6), 9), Amount()));
+        KELMORA_VERIFY_OK(book().takePayment(2, rs("50.5"), PaymentKind::Refund, at(Today, 10), rs("300")));
+        KELMORA_VERIFY_OK(book().takePayment(4, rs("20"), PaymentKind::Advance, at(Today.addDays(-7), 9), Amount()));
+        for (qint64 receipt : {1, 2, 3, 4, 5})
+            KELMORA_VERIFY_OK(book().markReady(receipt, Today.addDays(-qint64(receipt))));
+        KELMORA_VERIFY_OK(book().markCollected(5, at(Today, 15), true, Amount()));
+        TestDatabase::exec(QStringLiteral("delete from customer where receipt_no = 4"));
+
+        const Result<QList<DayBookOrder>> ready = book().readyNotCollected();
+        KELMORA_VERIFY_OK(ready);
+        const Result<QList<OrderBalance>> oneByOne = book().balancesOf(ready.value());
+        KELMORA_VERIFY_OK(oneByOne);
+        const Result<QList<OrderBalance>> together = book().readyWaiting();
+        KELMORA_VERIFY_OK(together);
+        QCOMPARE(together.value().size(), 4);
+        QCOMPARE(together.value().size(), oneByOne.value().size());
+        for (qsizetype at = 0; at < together.value().size(); ++at) {
+            const OrderBalance& read = together.value().at(at);
+            const OrderBalance& expected = oneByOne.value().at(at);
+            QCOMPARE(read.order.receiptNo, expected.order.receiptNo);
+            QCOMPARE(read.order.deleted, expected.order.deleted);
+            QCOMPARE(read.order.readyOn, expected.order.readyOn);
+            QCOMPARE(read.order.charges, expected.order.charges);
+            QCOMPARE(read.paid, expected.paid);
+            QCOMPARE(read.hasPayments, expected.hasPayments);
+            QCOMPARE(read.balanceDue, expected.balanceDue);
+        }
+        QCOMPARE(together.value().first().order.receiptNo, 4);
+        QCOMPARE(together.value().at(2).paid, rs("249.5"));
+        QCOMPARE(together.value().at(3).balanceDue, std::optional<Amount>(rs("299.7499")));
+    }
+
     void whatTheOperatorSawChangedMeanwhileIsRefused()
     {
         insertOrder(1, QStringLiteral("Ali"), 400, Today, Today);
