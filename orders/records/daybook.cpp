@@ -429,40 +429,39 @@ Result<ShopSettings> DayBook::shop() const
     return *m_shop;
 }
 
-Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
+// The orders a list's statement finds, with their status, their times in
+// the shop's day.
+Result<QList<DayBookOrder>> DayBook::ordersWhere(const QString& fromAndWhere, const QList<FieldValue>& values) const
 {
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
-                                                     "where c.deliv_date = @ and s.collected_at is null order by c.receipt_no")
-                                          .arg(OrderColumns));
-    statement.bind(FieldValue::date(day));
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 ").arg(OrderColumns) + fromAndWhere);
+    for (const FieldValue& value : values)
+        statement.bind(value);
     return ordersOf(statement, shop.value().timeZone());
+}
+
+Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
+{
+    return ordersWhere(QStringLiteral("from customer c left join order_status s on s.receipt_no = c.receipt_no "
+                                      "where c.deliv_date = @ and s.collected_at is null order by c.receipt_no"),
+                       {FieldValue::date(day)});
 }
 
 Result<QList<DayBookOrder>> DayBook::readyNotCollected() const
 {
-    const Result<ShopSettings> shop = this->shop();
-    if (!shop.ok())
-        return shop.error();
-    DayBookStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
-                                                     "where s.ready_on is not null and s.collected_at is null "
-                                                     "order by s.ready_on, s.receipt_no")
-                                          .arg(OrderColumns));
-    return ordersOf(statement, shop.value().timeZone());
+    return ordersWhere(QStringLiteral("from order_status s left join customer c on c.receipt_no = s.receipt_no "
+                                      "where s.ready_on is not null and s.collected_at is null "
+                                      "order by s.ready_on, s.receipt_no"),
+                       {});
 }
 
 Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
 {
-    const Result<ShopSettings> shop = this->shop();
-    if (!shop.ok())
-        return shop.error();
-    DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
-                                                     "where c.order_date = @ order by c.receipt_no")
-                                          .arg(OrderColumns));
-    statement.bind(FieldValue::date(day));
-    return ordersOf(statement, shop.value().timeZone());
+    return ordersWhere(QStringLiteral("from customer c left join order_status s on s.receipt_no = c.receipt_no "
+                                      "where c.order_date = @ order by c.receipt_no"),
+                       {FieldValue::date(day)});
 }
 
 Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
@@ -471,12 +470,10 @@ Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
     if (!shop.ok())
         return shop.error();
     const auto [from, to] = dayBounds(shop.value(), day);
-    DayBookStatement statement(m_connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
-                                                     "where s.collected_at >= @ and s.collected_at < @ "
-                                                     "order by s.collected_at, s.receipt_no")
-                                          .arg(OrderColumns));
-    statement.bind(text(from)).bind(text(to));
-    return ordersOf(statement, shop.value().timeZone());
+    return ordersWhere(QStringLiteral("from order_status s left join customer c on c.receipt_no = s.receipt_no "
+                                      "where s.collected_at >= @ and s.collected_at < @ "
+                                      "order by s.collected_at, s.receipt_no"),
+                       {text(from), text(to)});
 }
 
 Result<Takings> DayBook::takingsOn(const QDate& day) const

@@ -2,6 +2,7 @@
 
 #include "amount.h"
 #include "dataerror.h"
+#include "fieldvalue.h"
 #include "paymentmethods.h"
 #include "shopsettings.h"
 
@@ -170,6 +171,9 @@ public:
     const QString& notice() const { return m_notice; }
 
 private:
+    // fromAndWhere: the statement after its select list, with an @ for each value.
+    Result<QList<DayBookOrder>> ordersWhere(const QString& fromAndWhere, const QList<FieldValue>& values) const;
+
     Connection& m_connection;
     mutable QString m_notice;
     mutable std::optional<ShopSettings> m_shop;
