@@ -188,6 +188,30 @@ private slots:
         QCOMPARE(box("txtReceiptNo")->text(), QStringLiteral("2002"));
     }
 
+    // The window system's close (its close box, Alt+F4) takes Cancel's path:
+    // the typed count is stored nowhere, and the day book goes on.
+    void closeDialogClosedByTheWindowSystemStoresNothing()
+    {
+        storeOrders();
+        openBook();
+        press(m_book, Qt::Key_Y);
+        QPointer<frmCloseDay> dialog = m_book->findChild<frmCloseDay*>();
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->countedBox()->setText(QStringLiteral("1000"));
+        QVERIFY(dialog->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dialog.isNull());
+        QCOMPARE(TestDatabase::count(QStringLiteral("day_close")), 0);
+        QVERIFY(m_recorder->messages.isEmpty());
+        QVERIFY(m_book->isVisible());
+        // A window manager gives the focus back to the day book; the
+        // offscreen platform gives it to no window.
+        m_book->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_book));
+        press(m_book, Qt::Key_Y);
+        QVERIFY(m_book->findChild<frmCloseDay*>() && m_book->findChild<frmCloseDay*>()->isVisible());
+    }
+
     void aLetterOfAButtonOnAnotherPageDoesNothing()
     {
         storeOrders();
