@@ -32,3 +32,14 @@ Outcome DayBookStatement::run()
         return sqlFailure(m_query.lastError());
     return {};
 }
+
+Result<bool> DayBookStatement::runToFirstRow()
+{
+    if (const Outcome ran = run(); !ran.ok())
+        return ran.error();
+    if (m_query.next())
+        return true;
+    if (m_query.lastError().isValid())
+        return sqlFailure(m_query.lastError());
+    return false;
+}

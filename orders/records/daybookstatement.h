@@ -18,6 +18,9 @@ public:
     // The marker for a value of the kind, written where the value goes.
     DayBookStatement& bind(const FieldValue& value);
     Outcome run();
+    // Runs the statement and steps to its first row: whether there is one; a
+    // failure of the run or of the step is the error.
+    Result<bool> runToFirstRow();
     QSqlQuery& query() { return m_query; }
 
 private:

@@ -26,13 +26,11 @@ Result<Amount> openingFloat(Connection& connection, const QDate& day)
     DayBookStatement statement(connection, QStringLiteral("select counted from day_close where day = "
                                                         "(select max(day) from day_close where day < @)"));
     statement.bind(FieldValue::date(day));
-    if (const Outcome ran = statement.run(); !ran.ok())
-        return ran.error();
-    if (!statement.query().next()) {
-        if (statement.query().lastError().isValid())
-            return sqlFailure(statement.query().lastError());
+    const Result<bool> found = statement.runToFirstRow();
+    if (!found.ok())
+        return found.error();
+    if (!found.value())
         return Amount();
-    }
     return amountOf(statement.query().value(0), QStringLiteral("counted cash"));
 }
 
@@ -102,13 +100,11 @@ Result<std::optional<StoredClose>> DayClose::closeOf(const QDate& day) const
     DayBookStatement statement(m_connection, QStringLiteral("select opening_float, counted, expected, closed_at from day_close "
                                                           "where day = @"));
     statement.bind(FieldValue::date(day));
-    if (const Outcome ran = statement.run(); !ran.ok())
-        return ran.error();
-    if (!statement.query().next()) {
-        if (statement.query().lastError().isValid())
-            return sqlFailure(statement.query().lastError());
+    const Result<bool> found = statement.runToFirstRow();
+    if (!found.ok())
+        return found.error();
+    if (!found.value())
         return std::optional<StoredClose>();
-    }
     StoredClose stored;
     stored.figures.day = day;
     const std::pair<Amount*, const char*> amounts[] = {
