@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include "settings.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QElapsedTimer>
@@ -113,4 +115,16 @@ Bench::Client Bench::PgServer::psql(const QString& onDatabase) const
                    QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c")}};
     client.environment.insert(QStringLiteral("PGPASSWORD"), password);
     return client;
+}
+
+void Bench::usePrivateSettings(const QString& folder)
+{
+    qputenv("ODBCINI", (folder + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    qputenv(AppSettings::ConfigFileVariable, (folder + QStringLiteral("/kelmora.ini")).toLocal8Bit());
+}
+
+QString Bench::optionValue(const QStringList& arguments, const QString& name, const QString& fallback)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
 }

@@ -41,6 +41,12 @@ QString number(double value);
 void write(QTextStream& md, const QString& clientName, const std::vector<Figure>& figures);
 QString loadAverage();
 
+// Points the data sources and the settings at files in the folder, so that
+// a run touches none of the user's own.
+void usePrivateSettings(const QString& folder);
+// The value given after the option on the command line, or the fallback.
+QString optionValue(const QStringList& arguments, const QString& name, const QString& fallback);
+
 // The engine's own client on the same database: how long the statements
 // take with their output thrown away. A client that fails ends the program.
 struct Client {

@@ -338,13 +338,11 @@ int main(int argc, char** argv)
 {
     ProcessTuning::apply();
     QTemporaryDir folder;
-    qputenv("ODBCINI", (folder.path() + QStringLiteral("/odbc.ini")).toLocal8Bit());
-    qputenv(AppSettings::ConfigFileVariable, (folder.path() + QStringLiteral("/kelmora.ini")).toLocal8Bit());
+    usePrivateSettings(folder.path());
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const auto option = [&](const QString& name, const QString& fallback) {
-        const qsizetype at = arguments.indexOf(name);
-        return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+        return optionValue(arguments, name, fallback);
     };
     const qint64 orders = option(QStringLiteral("--orders"), QStringLiteral("1000000")).toLongLong();
     const int years = option(QStringLiteral("--years"), QStringLiteral("10")).toInt();
