@@ -76,6 +76,7 @@ bool RecordScreen::Load()
     m_rowBegun = false;
     m_openingFocus = focusWidget();
     m_countPending = false;
+    m_numberPending = false;
     // Whatever waits for the rows still being read shows the busy cursor.
     m_recordSet.setWaitNotice([](bool waiting) {
         if (waiting)
@@ -106,6 +107,13 @@ void RecordScreen::rowsLoaded()
         MessageSeam::showError(this, loaded.error());
         ProgramExit::now();
         return;
+    }
+    if (m_numberPending) {
+        if (const Outcome numbered = takeNumberOnceRead(); !numbered.ok()) {
+            reportFailure(numbered);
+            return;
+        }
+        m_countedRecord = CurrentRecord;
     }
     if (!std::exchange(m_countPending, false))
         return;
@@ -171,6 +179,8 @@ Outcome RecordScreen::ShowRecord()
         return shown;
     // While the rows are still read the count is not known: the row is
     // shown at once, its number once every row is in.
+    if (const Outcome numbered = takeNumberOnceRead(); !numbered.ok())
+        return numbered;
     m_countPending = m_recordSet.loading();
     m_countedRecord = CurrentRecord;
     if (m_countPending)
@@ -190,6 +200,14 @@ Outcome RecordScreen::CountRecords()
         return overflowError();
     TotalRecords = qint32(count);
     return {};
+}
+
+Outcome RecordScreen::takeNumberOnceRead()
+{
+    if (!m_numberPending || m_recordSet.loading())
+        return {};
+    m_numberPending = false;
+    return setCurrentRecord(m_recordSet.absolutePosition());
 }
 
 void RecordScreen::First()
@@ -242,7 +260,12 @@ void RecordScreen::Last()
 Outcome RecordScreen::doLast()
 {
     const bool leftBegunRow = std::exchange(m_rowBegun, false);
-    if (!m_recordSet.eof()) {
+    if (!m_recordSet.eof() && m_recordSet.loading()) {
+        // The last row is shown at once; its number follows the count.
+        if (const Outcome moved = m_recordSet.moveLast(); !moved.ok())
+            return moved;
+        m_numberPending = true;
+    } else if (!m_recordSet.eof()) {
         // A row shown while the rows were still read has no count yet.
         if (m_countPending) {
             if (const Outcome counted = CountRecords(); !counted.ok())
@@ -325,7 +348,9 @@ Outcome RecordScreen::doUpdate()
             return begun;
         m_rowBegun = true;
         AddMode = false;
-        if (const Outcome counted = setCurrentRecord(m_recordSet.recordCount()); !counted.ok())
+        if (m_recordSet.loading())
+            m_numberPending = true;
+        else if (const Outcome counted = setCurrentRecord(m_recordSet.recordCount()); !counted.ok())
             return counted;
     }
     const bool stored = SaveRecord();

@@ -113,6 +113,7 @@ private:
     Outcome ShowRecord();
     void rowsLoaded();
     Outcome CountRecords();
+    Outcome takeNumberOnceRead();
     void CheckEmpty();
     // True when the row was stored.
     bool SaveRecord();
@@ -132,6 +133,10 @@ private:
     bool m_rowBegun = false;
     // The last row shown waits for its count until every row is read.
     bool m_countPending = false;
+    // The row shown came after the first rows while the rest was still read
+    // (the last one, or one stored meanwhile): its number is known once
+    // every row is in.
+    bool m_numberPending = false;
     qint32 m_countedRecord = 0;
     QPointer<QWidget> m_openingFocus;
     RecordScreenControls m_controls;

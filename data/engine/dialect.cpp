@@ -256,6 +256,8 @@ public:
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
 
+    QString lastRowInRange() const override { return QStringLiteral(" ORDER BY rowid DESC LIMIT 1"); }
+
     // A whole number is kept as an integer, and times 10000 it stays exact
     // (or turns into a double past the 64-bit range). A number with decimals
     // is a double: exact when it is the double nearest to its rounding at
@@ -514,6 +516,8 @@ public:
             parts << QStringLiteral("ctid < '(%1,0)'::tid").arg(*last + 1);
         return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QLatin1String(" AND "));
     }
+
+    QString lastRowInRange() const override { return QStringLiteral(" ORDER BY ctid DESC LIMIT 1"); }
 
     // NUMERIC adds exactly. scale() takes only numbers of exact types and
     // fails the statement on a double or a text, which the program then

@@ -158,6 +158,9 @@ public:
     virtual QString rowRangeStatement(const QString& table) const = 0;
     // The condition of a part of that range (either end may be open).
     virtual QString rowRangeCondition(std::optional<qint64> first, std::optional<qint64> last) const = 0;
+    // What follows a statement of such a part so that it gives the part's
+    // last row alone, the one "select * from table" would give last.
+    virtual QString lastRowInRange() const = 0;
 
     // Summing amounts in the engine, exactly. One amount column and whether
     // its Null counts as 0 (otherwise a Null leaves the sum to the program).

@@ -4,6 +4,7 @@
 #include "schema.h"
 #include "tablereader.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -103,6 +104,8 @@ Outcome InMemoryCopy::load(const QString& statement, bool wholeTable)
         return plan.error();
     plan.value().options.pauseAfterBlock = pauseAfterBlock;
     plan.value().rangeStagger = rangeStagger;
+    if (plan.value().statements.size() > 1)
+        lastRowStatement = plan.value().statements.back() + connection->dialect().lastRowInRange();
     loading = std::make_unique<BackgroundLoad>(std::move(plan.value()));
     bool whole = false;
     Result<OdbcBlockReader::Stores> first = loading->firstRows(whole);
@@ -111,6 +114,7 @@ Outcome InMemoryCopy::load(const QString& statement, bool wholeTable)
     if (!first.ok())
         return first.error();
     adopt(std::move(first.value()), addedColumns);
+    firstBlockRows = storedRows();
     if (whole)
         takeRead();
     return {};
@@ -163,13 +167,131 @@ Outcome InMemoryCopy::complete()
         return all.error();
     }
     std::optional<std::vector<FieldValue>> shown;
-    if (onStoredRow())
+    std::optional<DeletedShown> deletedShown;
+    if (onStoredRow()) {
         shown = identityOf(visible[position]);
+    } else if (currentDeleted && position >= 0 && position < visibleCount()) {
+        const std::size_t row = visible[position];
+        deletedShown = DeletedShown{identityOf(row), storedRow(row), row, row < firstBlockRows, std::nullopt};
+        if (position > 0)
+            deletedShown->preceding = identityOf(visible[position - 1]);
+    }
     adopt(std::move(all.value()), int(columns.size()) - shownColumns);
     takeRead();
-    if (shown)
+    applyWritesDuringLoad();
+    borrowedLast.reset();
+    firstBlockRows = storedRows();
+    if (pendingNew)
+        position = visibleCount();
+    else if (deletedShown)
+        keepDeletedShownRow(*deletedShown);
+    else if (shown)
         followShownRow(*shown);
     return {};
+}
+
+// The row deleted under the cursor stays at its place in the whole read
+// until the next move, as it would have in the first block. A read that
+// lacks it (read after the delete) gets it back, deleted, after the row that
+// preceded it, so that the next move goes where it would have gone.
+void InMemoryCopy::keepDeletedShownRow(const DeletedShown& shown)
+{
+    const auto find = [this](const std::vector<FieldValue>& identity, std::size_t near) -> std::optional<std::size_t> {
+        for (const std::size_t row : {near, near - 1}) {
+            if (row < storedRows() && identityOf(row) == identity)
+                return row;
+        }
+        for (std::size_t row = storedRows(); row-- > 0;) {
+            if (identityOf(row) == identity)
+                return row;
+        }
+        return std::nullopt;
+    };
+    auto place = visible.end();
+    if (const std::optional<std::size_t> at = find(shown.identity, shown.formerRow)) {
+        place = std::lower_bound(visible.begin(), visible.end(), quint32(*at));
+        if (place == visible.end() || *place != quint32(*at))
+            place = visible.insert(place, quint32(*at));
+        position = place - visible.begin();
+        return;
+    }
+    if (shown.inFirstBlock) {
+        place = visible.begin();
+        if (shown.preceding) {
+            if (const std::optional<std::size_t> before = find(*shown.preceding, shown.formerRow - 1))
+                place = std::upper_bound(visible.begin(), visible.end(), quint32(*before));
+        }
+    }
+    const std::size_t at = place - visible.begin();
+    appendRow(shown.values);
+    deleted.back() = true;
+    visible.insert(visible.begin() + qint64(at), quint32(storedRows() - 1));
+    position = qint64(at);
+}
+
+// The writes the set made while the rest was read, applied to the whole
+// read: the rows stay in the read's order, the ones it lacks after them.
+void InMemoryCopy::applyWritesDuringLoad()
+{
+    if (!writesDuringLoad)
+        return;
+    const std::vector<WritesDuringLoad::Found> found = writesDuringLoad->findIn(columns);
+    writesDuringLoad.reset();
+    for (const WritesDuringLoad::Found& write : found) {
+        if (write.row && write.stored)
+            replaceRow(*write.row, *write.stored);
+        else if (write.row)
+            deleted[*write.row] = true;
+        else if (write.stored)
+            appendRow(*write.stored);
+    }
+    visible.clear();
+    for (std::size_t row = 0; row < storedRows(); ++row) {
+        if (!deleted[row])
+            visible.push_back(quint32(row));
+    }
+}
+
+qint64 InMemoryCopy::firstBlockVisible() const
+{
+    return std::lower_bound(visible.begin(), visible.end(), quint32(firstBlockRows)) - visible.begin();
+}
+
+// While rows are read, the set holds two runs of the table: the first block,
+// and from the borrowed last row on the table's end. A move within either
+// run is served; one across the gap between them, or onto rows after the
+// first block when no last row was borrowed, needs the rows in between.
+bool InMemoryCopy::moveNeedsWholeRead(qint64 to) const
+{
+    if (!loading)
+        return false;
+    const qint64 firstRun = firstBlockVisible();
+    const bool fromFirstRun = position < firstRun;
+    const bool toFirstRun = to < firstRun;
+    if (fromFirstRun)
+        return !toFirstRun;
+    return !borrowedLast || toFirstRun;
+}
+
+Result<bool> InMemoryCopy::borrowLastRow()
+{
+    if (!loading || lastRowStatement.isEmpty() || firstBlockVisible() != visibleCount())
+        return borrowedLast.has_value();
+    OdbcBlockReader reader(*connection);
+    Result<OdbcBlockReader::Stores> last = reader.read(lastRowStatement, kindOf());
+    if (!last.ok())
+        return last.error();
+    const OdbcBlockReader::Stores& rows = last.value();
+    if (rows.size() != columns.size() || rows.front().size() != 1)
+        return false;
+    Row row;
+    for (const ColumnStore& column : rows)
+        row.push_back(column.value(0));
+    appendRow(row);
+    borrowedLast = storedRows() - 1;
+    visible.push_back(quint32(*borrowedLast));
+    position = visibleCount() - 1;
+    return true;
 }
 
 Outcome InMemoryCopy::catchUp()
@@ -239,6 +361,8 @@ Outcome InMemoryCopy::insertNew(const RowWriter::WithNewRow& withNew)
     const Result<Row> stored = writer->insert(pendingEdits, withNew);
     if (!stored.ok())
         return stored.error();
+    if (loading)
+        journalDuringLoad().stored({}, stored.value());
     appendRow(stored.value());
     visible.push_back(quint32(storedRows() - 1));
     position = visibleCount() - 1;
@@ -251,9 +375,12 @@ Outcome InMemoryCopy::updateExisting()
     if (pendingEdits.empty())
         return {};
     const std::size_t row = visible[position];
-    const Result<Row> stored = writer->update(storedRow(row), pendingEdits);
+    const Row before = storedRow(row);
+    const Result<Row> stored = writer->update(before, pendingEdits);
     if (!stored.ok())
         return stored.error();
+    if (loading)
+        journalDuringLoad().stored(before, stored.value());
     replaceRow(row, stored.value());
     pendingEdits.clear();
     return {};
@@ -261,5 +388,17 @@ Outcome InMemoryCopy::updateExisting()
 
 Outcome InMemoryCopy::deleteRow(std::size_t row)
 {
-    return writer->remove(storedRow(row));
+    const Row values = storedRow(row);
+    if (const Outcome removed = writer->remove(values); !removed.ok())
+        return removed;
+    if (loading)
+        journalDuringLoad().deleted(values);
+    return {};
+}
+
+WritesDuringLoad& InMemoryCopy::journalDuringLoad()
+{
+    if (!writesDuringLoad)
+        writesDuringLoad.emplace(writer->identityColumns());
+    return *writesDuringLoad;
 }

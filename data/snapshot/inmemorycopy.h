@@ -7,6 +7,7 @@
 #include "rowwriter.h"
 #include "snapshotcatchup.h"
 #include "tableshape.h"
+#include "writesduringload.h"
 
 #include <QHash>
 #include <QString>
@@ -46,9 +47,16 @@ public:
     RowWriter::WithNewRow withNewRow;     // written with the begun row at the next update
 
     // While rows beyond the first block are still read, the set holds the
-    // first block only, all of it visible, and nothing that changes the set
-    // happens before the rest is in (complete()).
+    // first block, and after it, in the order the whole read will give them,
+    // the table's last row once read on its own (borrowedLast) and the rows
+    // the set stored meanwhile. A filter, a count and a move across the rows
+    // not yet in wait for the rest (complete()); writes do not, and are
+    // applied again to the whole read once it is in (writesDuringLoad).
     std::unique_ptr<BackgroundLoad> loading;
+    std::size_t firstBlockRows = 0;
+    std::optional<std::size_t> borrowedLast;
+    QString lastRowStatement;  // the last range's, giving its last row; empty: none to read
+    std::optional<WritesDuringLoad> writesDuringLoad;
     std::optional<DataError> loadFailure;
     std::function<void(bool)> waitNotice;
     // A writable copy of a whole table learns what other counters stored.
@@ -119,8 +127,11 @@ public:
     Outcome catchUp();
     std::vector<FieldValue> identityOf(std::size_t row) const;
     void followShownRow(const std::vector<FieldValue>& shown);
-    // Whether a move by one row from the cursor may need rows not yet read.
-    bool nearLoadedEnd() const { return loading && position + 1 >= visibleCount(); }
+    // Whether a move from the cursor's place to another needs rows not yet read.
+    bool moveNeedsWholeRead(qint64 to) const;
+    // The table's last row, read on its own while the rest is still read,
+    // becomes current; false when it cannot be had so (the rest is needed).
+    Result<bool> borrowLastRow();
     void appendRow(const RowWriter::Row& row);
     RowWriter::Row storedRow(std::size_t row) const;
     void replaceRow(std::size_t row, const RowWriter::Row& values);
@@ -128,4 +139,17 @@ public:
     Outcome insertNew(const RowWriter::WithNewRow& withNew);
     Outcome updateExisting();
     Outcome deleteRow(std::size_t row);
+
+private:
+    qint64 firstBlockVisible() const;
+    void applyWritesDuringLoad();
+    WritesDuringLoad& journalDuringLoad();
+    struct DeletedShown {
+        std::vector<FieldValue> identity;
+        RowWriter::Row values;
+        std::size_t formerRow = 0;
+        bool inFirstBlock = false;
+        std::optional<std::vector<FieldValue>> preceding;
+    };
+    void keepDeletedShownRow(const DeletedShown& shown);
 };

@@ -139,11 +139,22 @@ Outcome RecordSet::moveToEnd(bool last)
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
+    const bool fromNewRow = s.pendingNew;
+    if (last && s.loading) {
+        // The last row is read on its own while the rest is still read.
+        s.leaveRow();
+        const Result<bool> borrowed = s.borrowLastRow();
+        if (!borrowed.ok())
+            return borrowed.error();
+        if (borrowed.value()) {
+            s.position = s.visibleCount() - 1;
+            return {};
+        }
+    }
     if (last) {
         if (const Outcome ready = s.complete(); !ready.ok())
             return ready;
     }
-    const bool fromNewRow = s.pendingNew;
     s.leaveRow();
     if (s.visible.empty()) {
         s.position = 0;
@@ -170,9 +181,13 @@ Outcome RecordSet::step(int direction)
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
-    if (direction > 0 && s.nearLoadedEnd()) {
-        if (const Outcome ready = s.complete(); !ready.ok())
-            return ready;
+    if (s.loading) {
+        const bool needsRest = s.currentDeleted
+                               || (s.pendingNew ? !s.borrowedLast : s.moveNeedsWholeRead(s.position + direction));
+        if (needsRest) {
+            if (const Outcome ready = s.complete(); !ready.ok())
+                return ready;
+        }
     }
     const bool fromNewRow = s.pendingNew;
     s.discardPending();
@@ -210,7 +225,12 @@ Result<RecordSet::Bookmark> RecordSet::bookmark() const
 {
     if (!m_copy)
         return notOpen();
-    const InMemoryCopy& s = *m_copy;
+    InMemoryCopy& s = *m_copy;
+    // A row after the first block has its place once every row is in.
+    if (s.loading && (s.pendingNew || (s.onStoredRow() && s.visible[s.position] >= s.firstBlockRows))) {
+        if (const Outcome ready = s.complete(); !ready.ok())
+            return ready.error();
+    }
     if (s.pendingNew)
         return Bookmark(s.storedRows());
     if (!s.onStoredRow())
@@ -223,7 +243,7 @@ Outcome RecordSet::setBookmark(Bookmark bookmark)
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
-    if (s.loading && (bookmark < 0 || bookmark >= Bookmark(s.storedRows()))) {
+    if (s.loading && (bookmark < 0 || bookmark >= Bookmark(s.firstBlockRows))) {
         if (const Outcome ready = s.complete(); !ready.ok())
             return ready;
     }
@@ -237,6 +257,16 @@ Outcome RecordSet::setBookmark(Bookmark bookmark)
         return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The bookmark names no row of the set.")};
     s.position = found - s.visible.begin();
     return {};
+}
+
+qint64 RecordSet::absolutePosition() const
+{
+    if (!m_copy)
+        return 0;
+    const InMemoryCopy& s = *m_copy;
+    if (s.pendingNew)
+        return s.visibleCount() + 1;
+    return std::clamp<qint64>(s.position, -1, s.visibleCount()) + 1;
 }
 
 QStringList RecordSet::columnNames() const
@@ -290,8 +320,8 @@ Outcome RecordSet::addNew()
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
-    if (const Outcome ready = s.complete(); !ready.ok())
-        return ready;
+    if (s.loadFailure)
+        return *s.loadFailure;
     if (!s.writable())
         return DataError{ErrorNumber::NotUpdatable, s.readOnlyReason};
     s.leaveRow();
@@ -306,8 +336,8 @@ Outcome RecordSet::update()
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
-    if (const Outcome ready = s.complete(); !ready.ok())
-        return ready;
+    if (s.loadFailure)
+        return *s.loadFailure;
     if (!s.pendingNew && !s.onStoredRow())
         return noCurrentRecord();
     if (!s.pendingNew && s.currentGone)
@@ -348,8 +378,8 @@ Outcome RecordSet::deleteCurrent()
     if (!m_copy)
         return notOpen();
     InMemoryCopy& s = *m_copy;
-    if (const Outcome ready = s.complete(); !ready.ok())
-        return ready;
+    if (s.loadFailure)
+        return *s.loadFailure;
     if (!s.onStoredRow())
         return noCurrentRecord();
     if (!s.writable())

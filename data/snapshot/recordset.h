@@ -47,9 +47,12 @@ public:
     // Reads every row of the statement; the cursor stands on the first row,
     // or BOF and EOF both hold when there is none. Over a whole table it
     // returns once the first block of rows is in, and the rest are read on
-    // threads of their own: every operation that needs them (MoveLast,
-    // RecordCount, a move past the rows in, a Bookmark beyond them, Filter,
-    // AddNew, Update, Delete) waits for them and then acts on all rows.
+    // threads of their own. MoveLast reads the table's last row on its own
+    // meanwhile, where the engine gives it cheaply; AddNew, Update and
+    // Delete are served at once and are applied again to the rows once they
+    // are in. Every operation that needs the rest (RecordCount, a move
+    // between the first rows and the last, a Bookmark beyond the first rows,
+    // Filter) waits for them and then acts on all rows.
     Outcome open(const QString& statement, Connection& connection);
     // Stops a read still running.
     void close();
@@ -86,6 +89,11 @@ public:
     // while it is current. Waits for rows still being read, as MoveLast does;
     // after a failed read, the rows it gave.
     qint64 recordCount();
+
+    // The current row's place among the visible rows, from 1: 0 at BOF, one
+    // past the last at EOF and on a begun row. While rows are still read it
+    // holds for the first rows only.
+    qint64 absolutePosition() const;
 
     // Works on a begun row too: its bookmark names the row it becomes once
     // stored, and setting it while the row is still begun keeps the row.

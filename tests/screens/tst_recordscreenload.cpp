@@ -16,6 +16,7 @@ namespace {
 class SlowOrderScreen : public frmCustomer {
 public:
     explicit SlowOrderScreen(std::chrono::milliseconds pause) : frmCustomer({}) { recordSet().setReadPacing(pause); }
+    bool stillReading() { return recordSet().loading(); }
 };
 }  // namespace
 
@@ -50,11 +51,12 @@ private:
         screen->show();
     }
 
-    static void insertOrders()
+    static void insertOrders(int orders = Orders)
     {
         TestDatabase::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                          "INSERT INTO customer (cust_name, price) SELECT 'R' || i, 100 FROM n")
-                               .arg(Orders));
+                                          "INSERT INTO customer (cust_name, price) SELECT 'R' || (%2 + i), 100 FROM n")
+                               .arg(orders)
+                               .arg(TestDatabase::count(QStringLiteral("customer"))));
     }
 
     void openWhileLoading()
@@ -107,6 +109,29 @@ private slots:
         QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("R399"));
         // R399, R1399, R2399, R3399, R3990 to R3999
         QCOMPARE(recordNumber(), QStringLiteral("1/14"));
+    }
+
+    // A table read in several ranges: Add shows the last order at once, and
+    // the new order is stored before the rest is in, numbered once it is.
+    void addDuringTheLoadIsStoredAtOnce()
+    {
+        constexpr int ManyOrders = 40000;
+        insertOrders(ManyOrders - Orders);
+        openWhileLoading();
+        click(QStringLiteral("lblAdd"));
+        fillValidOrder(QStringLiteral("Added While Loading"));
+        click(QStringLiteral("lblUpdate"));
+        QVERIFY(static_cast<SlowOrderScreen*>(screen.data())->stillReading());
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM customer WHERE cust_name = ?"),
+                                      {QStringLiteral("Added While Loading")})
+                     .toLongLong(),
+                 1);
+        QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("Added While Loading"));
+        QTRY_COMPARE_WITH_TIMEOUT(recordNumber(), QStringLiteral("%1/%1").arg(ManyOrders + 1), 60000);
+        click(QStringLiteral("lblPrevious"));
+        QCOMPARE(text(QStringLiteral("txtCustName")), QStringLiteral("R%1").arg(ManyOrders));
+        QCOMPARE(recordNumber(), QStringLiteral("%1/%2").arg(ManyOrders).arg(ManyOrders + 1));
+        QVERIFY(m_recorder->messages.isEmpty());
     }
 
     void closingDuringTheLoadStopsItAndTheScreenOpensAgain()
