@@ -66,6 +66,22 @@ std::optional<double> slowestWrite(const QString& engine, qint64 orders)
     return slowest;
 }
 
+// The slowest of what the operator may do as the first rows show.
+std::optional<double> slowestWhileReading(const QString& engine, qint64 orders)
+{
+    std::optional<double> slowest;
+    for (const char* work : {"MoveLast while the rest is read, from the first rows",
+                             "Add (MoveLast, AddNew) and store while the rest is read",
+                             "store (Update) of the order shown while the rest is read",
+                             "Delete of the order shown while the rest is read"}) {
+        const std::optional<double> ms = find(engine, orders, QLatin1String(work));
+        if (!ms)
+            return std::nullopt;
+        slowest = std::max(slowest.value_or(0), *ms);
+    }
+    return slowest;
+}
+
 void engineTargets(TargetTable& table, const QString& engine, const QStringList& sizes)
 {
     const QString x = QStringLiteral("x");
@@ -82,6 +98,8 @@ void engineTargets(TargetTable& table, const QString& engine, const QStringList&
         if (orders < 1000000)
             continue;
         const QString where = sizeOnEngine(engine, orders);
+        table.row(QStringLiteral("Last, Add, Update and Delete each within 50 ms of the first rows, the rest still read") + where,
+                  slowestWhileReading(engine, orders), 50, ms);
         table.row(QStringLiteral("three figures at most 1.5x the client's sums") + where,
                   find(engine, orders, figures + ratio), 1.5, x);
         table.row(QStringLiteral("three figures at most 2x the client's sums, tables without an index") + where,

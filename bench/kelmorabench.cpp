@@ -370,6 +370,48 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     if (snapshotOnly)
         return figures;
 
+    // What the operator may do as soon as the first rows show, timed from
+    // the first rows while the rest is still read; each run opens afresh.
+    const auto whileReading = [&](const QString& name, const std::function<Outcome()>& work) {
+        std::vector<double> times;
+        bool readAll = false;
+        for (int i = 0; i < runs; ++i) {
+            set.close();
+            if (const Outcome opened = set.open(all, connection); !opened.ok())
+                fail(name, opened.error());
+            QElapsedTimer timer;
+            timer.start();
+            if (const Outcome done = work(); !done.ok())
+                fail(name, done.error());
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            readAll = readAll || !set.loading();
+        }
+        if (readAll)
+            out() << "  " << name << ": the read had ended in a run; the figure flatters" << Qt::endl;
+        figures.push_back({name, median(times)});
+    };
+    whileReading(QStringLiteral("MoveLast while the rest is read, from the first rows"), [&] { return set.moveLast(); });
+    whileReading(QStringLiteral("Add (MoveLast, AddNew) and store while the rest is read"), [&] {
+        if (const Outcome last = set.moveLast(); !last.ok())
+            return last;
+        if (const Outcome added = set.addNew(); !added.ok())
+            return added;
+        if (const Outcome written = set.setField(QStringLiteral("cust_name"), QStringLiteral("Bench")); !written.ok())
+            return written;
+        return set.update();
+    });
+    whileReading(QStringLiteral("store (Update) of the order shown while the rest is read"), [&] {
+        if (const Outcome written = set.setField(QStringLiteral("phone"), QStringLiteral("0300-7654321")); !written.ok())
+            return written;
+        return set.update();
+    });
+    whileReading(QStringLiteral("Delete of the order shown while the rest is read"), [&] { return set.deleteCurrent(); });
+    set.close();
+    if (const Outcome opened = set.open(all, connection); !opened.ok())
+        fail(QStringLiteral("record set"), opened.error());
+    if (const Outcome loaded = set.waitForLoad(); !loaded.ok())
+        fail(QStringLiteral("record set"), loaded.error());
+
     const auto step = [&](const QString& name, const std::function<Outcome()>& move) {
         figures.push_back({name, timed(runs, [&] {
                                if (const Outcome moved = move(); !moved.ok())
