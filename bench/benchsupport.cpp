@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace Bench {
 QTextStream& out()
@@ -104,6 +105,24 @@ double Bench::Client::ms(int runs, const QString& sql) const
         client.waitForFinished(-1);
         if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
             fail(program, DataError{0, QString::fromLocal8Bit(client.readAllStandardError())});
+    });
+}
+
+double Bench::Client::parallelMs(int runs, const QStringList& statements) const
+{
+    return timed(runs, [&] {
+        std::vector<std::unique_ptr<QProcess>> clients;
+        for (const QString& sql : statements) {
+            auto& client = clients.emplace_back(std::make_unique<QProcess>());
+            client->setProcessEnvironment(environment);
+            client->setStandardOutputFile(QProcess::nullDevice());
+            client->start(program, arguments + QStringList{sql});
+        }
+        for (const auto& client : clients) {
+            client->waitForFinished(-1);
+            if (client->exitStatus() != QProcess::NormalExit || client->exitCode() != 0)
+                fail(program, DataError{0, QString::fromLocal8Bit(client->readAllStandardError())});
+        }
     });
 }
 

@@ -55,6 +55,8 @@ struct Client {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 
     double ms(int runs, const QString& sql) const;
+    // The statements at once, each in a client process of its own.
+    double parallelMs(int runs, const QStringList& statements) const;
 };
 
 // A test server named by the KELMORA_TEST_PG_* variables, as

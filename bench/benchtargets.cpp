@@ -12,7 +12,10 @@ const QString sqlite = QStringLiteral("SQLite");
 const QString postgres = QStringLiteral("PostgreSQL");
 const QString firstRows = QStringLiteral("order screen's record set: first rows in");
 const QString snapshot = QStringLiteral("order screen's record set: whole snapshot");
-const QString stepLoop = QStringLiteral("whole snapshot against a C loop of sqlite3_step on 8 threads");
+const QString stepLoopPrefix = QStringLiteral("whole snapshot against a C loop of sqlite3_step copying every value");
+const QString odbcLoopPrefix = QStringLiteral("whole snapshot against the same ODBC driver read in a plain loop");
+const QString copyStreamsPrefix = QStringLiteral("whole snapshot against parallel COPY streams");
+const QString firstRowsAgainstLoop = QStringLiteral("first rows against the C loop's first rows");
 const QString figures = QStringLiteral("three performance figures");
 const QString figuresBare = QStringLiteral("three performance figures, tables without an index");
 const QString exported = QStringLiteral("export customer as CSV");
@@ -24,11 +27,36 @@ std::optional<double> find(const QString& engine, qint64 size, const QString& na
     return found == measured().end() ? std::nullopt : std::optional<double>(found->second);
 }
 
+// A figure whose name ends in how many threads it was read on.
+std::optional<double> findStartingWith(const QString& engine, qint64 size, const QString& prefix, const QString& suffix)
+{
+    const QString start = key(engine, size, prefix);
+    for (auto it = measured().lower_bound(start); it != measured().end() && it->first.startsWith(start); ++it) {
+        if (it->first.endsWith(suffix) && (suffix.isEmpty() ? !it->first.endsWith(ratio) : true))
+            return it->second;
+    }
+    return std::nullopt;
+}
+
+// The targets that held in the run before, from its table of targets.
+QStringList heldBefore(const QString& previousResults)
+{
+    QStringList held;
+    for (const QString& line : previousResults.split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1String(" | "));
+        if (cells.size() == 3 && (cells[2].startsWith(QLatin1String("met")) || cells[2].startsWith(QLatin1String("held"))))
+            held << cells[0].mid(2);
+    }
+    return held;
+}
+
 class TargetTable {
 public:
-    explicit TargetTable(QTextStream& md) : md_(md)
+    TargetTable(QTextStream& md, const QString& previousResults) : md_(md), heldBefore_(heldBefore(previousResults))
     {
-        md_ << "\n## Targets (this run)\n\n| Target | Figure | Met |\n|---|---|---|\n";
+        md_ << "\n## Targets (this run and the one before)\n\n"
+               "A target is met when it held in this run and in the run before it; \"held once\" when in this run "
+               "alone.\n\n| Target | Figure | Met |\n|---|---|---|\n";
     }
     void row(const QString& target, std::optional<double> figure, double limit, const QString& unit)
     {
@@ -37,7 +65,8 @@ public:
             md_ << "not measured | |\n";
             return;
         }
-        md_ << number(*figure) << unit << " | " << (*figure <= limit ? "met" : "not met") << " |\n";
+        const char* verdict = *figure > limit ? "not met" : heldBefore_.contains(target) ? "met" : "held once";
+        md_ << number(*figure) << unit << " | " << verdict << " |\n";
     }
     void notMeasured(const QString& target, const QString& why)
     {
@@ -46,6 +75,7 @@ public:
 
 private:
     QTextStream& md_;
+    QStringList heldBefore_;
 };
 
 QString sizeOnEngine(const QString& engine, qint64 orders)
@@ -86,6 +116,13 @@ void engineTargets(TargetTable& table, const QString& engine, const QStringList&
 {
     const QString x = QStringLiteral("x");
     const QString ms = QStringLiteral(" ms");
+    if (engine == postgres) {
+        for (const QString& size : sizes) {
+            const qint64 orders = size.toLongLong();
+            table.row(QStringLiteral("export at most 1x psql's CSV") + sizeOnEngine(engine, orders),
+                      find(engine, orders, exported + ratio), 1, x);
+        }
+    }
     if (engine == sqlite) {
         for (const QString& size : sizes) {
             const qint64 orders = size.toLongLong();
@@ -104,15 +141,22 @@ void engineTargets(TargetTable& table, const QString& engine, const QStringList&
                   find(engine, orders, figures + ratio), 1.5, x);
         table.row(QStringLiteral("three figures at most 2x the client's sums, tables without an index") + where,
                   find(engine, orders, figuresBare + ratio), 2, x);
+        table.row(QStringLiteral("whole snapshot at most 1.1x the same ODBC driver read in a plain loop on as many threads") + where,
+                  findStartingWith(engine, orders, odbcLoopPrefix, ratio), 1.1, x);
+        if (engine == postgres)
+            table.row(QStringLiteral("whole snapshot at most 2x parallel COPY streams on as many connections") + where,
+                      findStartingWith(engine, orders, copyStreamsPrefix, ratio), 2, x);
         if (engine == sqlite) {
+            table.row(QStringLiteral("first rows at most 2x the C loop's first rows") + where,
+                      find(engine, orders, firstRowsAgainstLoop + ratio), 2, x);
             table.row(QStringLiteral("export at most 1.5x the client's CSV") + where,
                       find(engine, orders, exported + ratio), 1.5, x);
             table.row(QStringLiteral("every save and Add at most 5 ms, the first after opening included") + where,
                       slowestWrite(engine, orders), 5, ms);
             table.row(QStringLiteral("whole snapshot at most 0.4x the sqlite3 client's full read") + where,
                       find(engine, orders, snapshot + ratio), 0.4, x);
-            table.row(QStringLiteral("whole snapshot at most 2.5x a C loop of sqlite3_step on 8 threads") + where,
-                      find(engine, orders, stepLoop + ratio), 2.5, x);
+            table.row(QStringLiteral("whole snapshot at most 2.5x a C loop of sqlite3_step on as many threads") + where,
+                      findStartingWith(engine, orders, stepLoopPrefix, ratio), 2.5, x);
         } else {
             table.row(QStringLiteral("whole snapshot at most 0.6x psql's copy") + where,
                       find(engine, orders, snapshot + ratio), 0.6, x);
@@ -121,9 +165,10 @@ void engineTargets(TargetTable& table, const QString& engine, const QStringList&
 }
 }  // namespace
 
-void BenchTargets::write(QTextStream& md, const QStringList& sizes, const QStringList& pgSizes, const QStringList& reportSizes)
+void BenchTargets::write(QTextStream& md, const QStringList& sizes, const QStringList& pgSizes, const QStringList& reportSizes,
+                         const QString& previousResults)
 {
-    TargetTable table(md);
+    TargetTable table(md, previousResults);
     engineTargets(table, sqlite, sizes);
     if (!sizes.contains(QStringLiteral("5000000")))
         table.notMeasured(QStringLiteral("every save and Add at most 5 ms at 5,000,000 orders"),

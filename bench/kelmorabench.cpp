@@ -24,6 +24,8 @@
 #include "csvexport.h"
 #include "customerlookup.h"
 #include "customerorders.h"
+#include "odbcfetchloop.h"
+#include "tablereader.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "daybook.h"
@@ -40,10 +42,14 @@
 #include "shopsetup.h"
 #include "sqlitesteploop.h"
 #include "benchsupport.h"
+#ifdef KELMORA_BENCH_PG_COPY
+#include "pgcopystreams.h"
+#endif
 #include "benchtargets.h"
 #include "employeereportfigures.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,6 +88,7 @@ struct Shop {
     QString sums;  // the three figures; %1 and %2 the first and last day
     QString indexNames;  // every index that is not a key's, as a shop database made elsewhere lacks them
     QString file;  // SQLite: the database file
+    QString libpqInfo;  // PostgreSQL: how libpq reaches the shop's database
 };
 
 void fillShop(const Shop& shop, qint64 orders)
@@ -110,7 +117,7 @@ Shop sqliteShop(qint64 orders, const QString& folder)
                              "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
                              "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';"),
               QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"),
-              file};
+              file, QString()};
     shop.settings.dataSourceName = source;
     fillShop(shop, orders);
     return shop;
@@ -144,8 +151,12 @@ Shop postgresShop(const PgServer& server, qint64 orders)
                              "select sum(tot_monthly_expend) from monthly_expend where date between '%1' and '%2';"),
               QStringLiteral("SELECT indexname FROM pg_indexes x WHERE schemaname = current_schema() AND NOT EXISTS "
                              "(SELECT 1 FROM pg_constraint c WHERE c.conname = x.indexname)"),
-              QString()};
+              QString(), QString()};
     shop.settings = {source, server.user, server.password};
+    shop.libpqInfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                         .arg(server.host)
+                         .arg(server.port)
+                         .arg(database, server.user, server.password);
     {
         Connection connection;
         if (const Outcome opened = connection.open(shop.settings); !opened.ok())
@@ -174,6 +185,19 @@ Figure figuresRow(const QString& name, const Shop& shop, int runs)
     });
     const QString clientSums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate));
     return {name, figuresMs, shop.client.ms(runs, clientSums)};
+}
+
+// The same three figures against one client process per sum, all at once:
+// as many at a time as the figures' own connections.
+Figure figuresAgainstParallelClients(const Figure& figures, const Shop& shop, int runs)
+{
+    const FigurePeriod period =
+        FigurePeriod::test(DemoShop::lastDay().addYears(-10).addDays(1).toString(QStringLiteral("MM/dd/yyyy")),
+                           DemoShop::lastDay().toString(QStringLiteral("MM/dd/yyyy")));
+    QStringList sums = shop.sums.arg(period.lower.toString(Qt::ISODate), period.upper.toString(Qt::ISODate))
+                           .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return {figures.name + QStringLiteral(" against a client process per sum at once"), figures.ours,
+            shop.client.parallelMs(runs, sums), QStringLiteral("ms"), QStringLiteral("parallel clients")};
 }
 
 void dropIndexes(Connection& connection, const Shop& shop)
@@ -342,27 +366,89 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     // Memory freed by the shops measured before is not this set's.
     malloc_trim(0);
     const qint64 before = residentKiB("VmRSS:");
+    // The first open of the shop in this process is reported on its own:
+    // whatever it does once (a driver loaded, a catalogue read) is not in
+    // the medians of the opens that follow it.
     std::vector<double> firstTimes;
-    const double setLoad = timed(runs, [&] {
+    std::vector<double> wholeTimes;
+    for (int i = 0; i <= runs; ++i) {
         set.close();
-        QElapsedTimer first;
-        first.start();
+        QElapsedTimer clock;
+        clock.start();
         if (const Outcome opened = set.open(all, connection); !opened.ok())
             fail(QStringLiteral("record set"), opened.error());
-        firstTimes.push_back(double(first.nsecsElapsed()) / 1e6);
+        firstTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
         if (const Outcome loaded = set.waitForLoad(); !loaded.ok())
             fail(QStringLiteral("record set"), loaded.error());
-    });
+        wholeTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
     const double setBytes = double(residentKiB("VmRSS:") - before) * 1024.0;
-    figures.push_back({QStringLiteral("order screen's record set: first rows in"), median(firstTimes), clientRead});
+    figures.push_back({QStringLiteral("first open of this process: first rows in"), firstTimes.front()});
+    figures.push_back({QStringLiteral("first open of this process: whole snapshot"), wholeTimes.front()});
+    firstTimes.erase(firstTimes.begin());
+    wholeTimes.erase(wholeTimes.begin());
+    const double setFirst = median(firstTimes);
+    const double setLoad = median(wholeTimes);
+    figures.push_back({QStringLiteral("order screen's record set: first rows in"), setFirst, clientRead});
     figures.push_back({QStringLiteral("order screen's record set: whole snapshot"), setLoad, clientRead});
+
+    // Like for like: the references read the same row ranges on as many
+    // connections and threads as the record set does.
+    TableReader planner(connection);
+    const Result<TableReader::Plan> plan = planner.plan(QStringLiteral("customer"), QString());
+    if (!plan.ok())
+        fail(QStringLiteral("plan"), plan.error());
+    const std::vector<QString>& ranges = plan.value().statements;
+    const QString threads = QStringLiteral(" on %1 threads").arg(ranges.size());
+    constexpr int FirstBlockRows = 1024;
 #ifdef KELMORA_BENCH_SQLITE_STEP
     if (!shop.file.isEmpty()) {
         std::vector<double> steps;
+        std::vector<double> stepFirsts;
+        for (int i = 0; i < runs; ++i) {
+            const SqliteStepLoop::Times loop = SqliteStepLoop::read(shop.file, int(ranges.size()), FirstBlockRows);
+            steps.push_back(loop.wholeMs);
+            stepFirsts.push_back(loop.firstRowsMs);
+        }
+        figures.push_back({QStringLiteral("whole snapshot against a C loop of sqlite3_step copying every value") + threads,
+                           setLoad, median(steps), QStringLiteral("ms"), QStringLiteral("sqlite3_step")});
+        figures.push_back({QStringLiteral("first rows against the C loop's first rows"), setFirst, median(stepFirsts),
+                           QStringLiteral("ms"), QStringLiteral("sqlite3_step")});
+    }
+#endif
+    {
+        QSqlDatabase database = connection.database();
+        QString text = database.databaseName();
+        // As Qt's ODBC driver takes it: a data source's name unless the
+        // text names a driver or a data source itself.
+        if (!text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+            && !text.contains(QLatin1String("DSN="), Qt::CaseInsensitive))
+            text = QStringLiteral("DSN=") + text;
+        if (!database.userName().isEmpty())
+            text += QStringLiteral(";UID=") + database.userName();
+        if (!database.password().isEmpty())
+            text += QStringLiteral(";PWD=") + database.password();
+        if (!plan.value().source.streamingOptions.isEmpty())
+            text += QLatin1Char(';') + plan.value().source.streamingOptions;
+        std::vector<double> loops;
+        std::vector<double> loopFirsts;
+        for (int i = 0; i < runs; ++i) {
+            const OdbcFetchLoop::Times loop = OdbcFetchLoop::read(text, ranges, FirstBlockRows);
+            loops.push_back(loop.wholeMs);
+            loopFirsts.push_back(loop.firstRowsMs);
+        }
+        figures.push_back({QStringLiteral("whole snapshot against the same ODBC driver read in a plain loop") + threads,
+                           setLoad, median(loops), QStringLiteral("ms"), QStringLiteral("ODBC loop")});
+        figures.push_back({QStringLiteral("first rows against the plain ODBC loop's first rows"), setFirst,
+                           median(loopFirsts), QStringLiteral("ms"), QStringLiteral("ODBC loop")});
+    }
+#ifdef KELMORA_BENCH_PG_COPY
+    if (!shop.libpqInfo.isEmpty()) {
+        std::vector<double> copies;
         for (int i = 0; i < runs; ++i)
-            steps.push_back(SqliteStepLoop::readMs(shop.file, 8));
-        figures.push_back({QStringLiteral("whole snapshot against a C loop of sqlite3_step on 8 threads"), setLoad,
-                           median(steps), QStringLiteral("ms"), QStringLiteral("sqlite3_step")});
+            copies.push_back(PgCopyStreams::readMs(shop.libpqInfo, ranges));
+        figures.push_back({QStringLiteral("whole snapshot against parallel COPY streams") + threads, setLoad,
+                           median(copies), QStringLiteral("ms"), QStringLiteral("libpq COPY")});
     }
 #endif
     figures.push_back({QStringLiteral("memory per order row, open record set (RSS growth)"),
@@ -481,6 +567,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     // The three figures over ten years, as the graph screen sums them, then
     // once more on the same tables without their indexes.
     figures.push_back(figuresRow(QStringLiteral("three performance figures"), shop, runs));
+    figures.push_back(figuresAgainstParallelClients(figures.back(), shop, runs));
     set.close();
     measureExport(shop, connection, runs, figures);
     measureCustomerOffer(connection, runs, figures);
@@ -576,7 +663,8 @@ int main(int argc, char** argv)
             const qint64 orders = size.toLongLong();
             out() << engine << ", " << orders << " orders:" << Qt::endl;
             const Shop shop = makeShop(orders);
-            md << "\n## " << engine << ", " << orders << " orders\n\n";
+            md << "\n## " << engine << ", " << orders << " orders\n\nLoad average as these figures began: "
+               << loadAverage() << ".\n\n";
             const std::vector<Figure> figures = measure(shop, orders, runs);
             for (const Figure& figure : figures) {
                 measured()[key(engine, orders, figure.name)] = figure.ours;
@@ -598,7 +686,10 @@ int main(int argc, char** argv)
     }
     md << "\nPeak resident memory of the whole run: " << residentKiB("VmHWM:") / 1024
        << " MiB. Load average at the end: " << loadAverage() << ".\n";
-    BenchTargets::write(md, sizes, pgSizes, reportSizes);
+    QString previousResults;
+    if (QFile previous(resultFile); previous.open(QIODevice::ReadOnly))
+        previousResults = QString::fromUtf8(previous.readAll());
+    BenchTargets::write(md, sizes, pgSizes, reportSizes, previousResults);
     md.flush();
     QFile results(resultFile);
     if (results.open(QIODevice::WriteOnly | QIODevice::Truncate))

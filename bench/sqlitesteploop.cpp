@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-double SqliteStepLoop::readMs(const QString& file, int threads)
+SqliteStepLoop::Times SqliteStepLoop::read(const QString& file, int threads, int firstRows)
 {
     const QByteArray path = QFile::encodeName(file);
     sqlite3* db = nullptr;
@@ -25,6 +25,7 @@ double SqliteStepLoop::readMs(const QString& file, int threads)
 
     std::atomic<qint64> checksum{0};
     std::atomic<bool> failed{false};
+    std::atomic<qint64> firstRowsNs{0};
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> readers;
@@ -38,26 +39,40 @@ double SqliteStepLoop::readMs(const QString& file, int threads)
             sqlite3_prepare_v2(connection, "SELECT * FROM customer WHERE rowid BETWEEN ? AND ?", -1, &rows, nullptr);
             sqlite3_bind_int64(rows, 1, from);
             sqlite3_bind_int64(rows, 2, to);
+            // Every value copied out, as the snapshot keeps it: numbers in
+            // an array, texts' bytes in a buffer with their ends.
+            std::vector<qint64> numbers;
+            std::vector<double> reals;
+            std::vector<char> bytes;
+            std::vector<quint32> ends;
             qint64 sum = 0;
+            qint64 rowsRead = 0;
             const int columns = sqlite3_column_count(rows);
             int stepped = SQLITE_OK;
             while ((stepped = sqlite3_step(rows)) == SQLITE_ROW) {
                 for (int c = 0; c < columns; ++c) {
                     switch (sqlite3_column_type(rows, c)) {
                     case SQLITE_INTEGER:
-                        sum += sqlite3_column_int64(rows, c);
+                        numbers.push_back(sqlite3_column_int64(rows, c));
                         break;
                     case SQLITE_FLOAT:
-                        sum += qint64(sqlite3_column_double(rows, c));
+                        reals.push_back(sqlite3_column_double(rows, c));
                         break;
-                    case SQLITE_TEXT:
-                        sum += sqlite3_column_bytes(rows, c) + (sqlite3_column_text(rows, c) ? 1 : 0);
+                    case SQLITE_TEXT: {
+                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, c));
+                        bytes.insert(bytes.end(), text, text + sqlite3_column_bytes(rows, c));
+                        ends.push_back(quint32(bytes.size()));
                         break;
+                    }
                     default:
+                        ends.push_back(quint32(bytes.size()));
                         break;
                     }
                 }
+                if (++rowsRead == firstRows && from == first)
+                    firstRowsNs = timer.nsecsElapsed();
             }
+            sum = qint64(numbers.size() + reals.size() + bytes.size() + ends.size());
             if (stepped != SQLITE_DONE)
                 failed = true;
             sqlite3_finalize(rows);
@@ -70,6 +85,6 @@ double SqliteStepLoop::readMs(const QString& file, int threads)
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     // A range that stopped early (the database busy) would look fast: read again.
     if (failed)
-        return readMs(file, threads);
-    return checksum.load() == 0 ? -ms : ms;
+        return read(file, threads, firstRows);
+    return Times{ms, firstRowsNs.load() > 0 ? double(firstRowsNs.load()) / 1e6 : ms};
 }

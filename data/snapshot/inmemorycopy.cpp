@@ -104,8 +104,7 @@ Outcome InMemoryCopy::load(const QString& statement, bool wholeTable)
         return plan.error();
     plan.value().options.pauseAfterBlock = pauseAfterBlock;
     plan.value().rangeStagger = rangeStagger;
-    if (plan.value().statements.size() > 1)
-        lastRowStatement = plan.value().statements.back() + connection->dialect().lastRowInRange();
+    lastRowStatements = plan.value().lastRowStatements;
     loading = std::make_unique<BackgroundLoad>(std::move(plan.value()));
     bool whole = false;
     Result<OdbcBlockReader::Stores> first = loading->firstRows(whole);
@@ -275,15 +274,24 @@ bool InMemoryCopy::moveNeedsWholeRead(qint64 to) const
 
 Result<bool> InMemoryCopy::borrowLastRow()
 {
-    if (!loading || lastRowStatement.isEmpty() || firstBlockVisible() != visibleCount())
+    if (!loading || lastRowStatements.empty() || firstBlockVisible() != visibleCount())
         return borrowedLast.has_value();
-    OdbcBlockReader reader(*connection);
-    Result<OdbcBlockReader::Stores> last = reader.read(lastRowStatement, kindOf());
-    if (!last.ok())
-        return last.error();
-    const OdbcBlockReader::Stores& rows = last.value();
-    if (rows.size() != columns.size() || rows.front().size() != 1)
+    std::optional<OdbcBlockReader::Stores> found;
+    for (const QString& statement : lastRowStatements) {
+        OdbcBlockReader reader(*connection);
+        Result<OdbcBlockReader::Stores> last = reader.read(statement, kindOf());
+        if (!last.ok())
+            return last.error();
+        if (last.value().size() != columns.size())
+            return false;
+        if (last.value().front().size() == 1) {
+            found = std::move(last.value());
+            break;
+        }
+    }
+    if (!found)
         return false;
+    const OdbcBlockReader::Stores& rows = *found;
     Row row;
     for (const ColumnStore& column : rows)
         row.push_back(column.value(0));

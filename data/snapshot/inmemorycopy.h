@@ -55,7 +55,7 @@ public:
     std::unique_ptr<BackgroundLoad> loading;
     std::size_t firstBlockRows = 0;
     std::optional<std::size_t> borrowedLast;
-    QString lastRowStatement;  // the last range's, giving its last row; empty: none to read
+    std::vector<QString> lastRowStatements;  // TableReader::Plan's
     std::optional<WritesDuringLoad> writesDuringLoad;
     std::optional<DataError> loadFailure;
     std::function<void(bool)> waitNotice;

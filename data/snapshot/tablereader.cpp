@@ -146,6 +146,17 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
                                                    : whole + QStringLiteral(" WHERE ")
                                                          + dialect.rowRangeCondition(from, to));
         }
+        // The last row is near the last position: a few positions are
+        // looked at first, more where rows were deleted there.
+        const qint64 lastStart = first + span * (streams - 1) / streams;
+        for (qint64 end = 1; streams > 1; end *= 16) {
+            const qint64 from = std::max(lastStart, last - end + 1);
+            planned.lastRowStatements.push_back(whole + QStringLiteral(" WHERE ")
+                                                + dialect.rowRangeCondition(from, std::nullopt)
+                                                + dialect.lastRowInRange());
+            if (from == lastStart)
+                break;
+        }
     } else {
         planned.statements.push_back(whole);
     }

@@ -27,6 +27,9 @@ public:
         PartsReader::Source source;       // the connection the streaming ones are cloned from
         std::vector<QString> statements;  // the ranges, first to last
         QString wholeStatement;           // the whole table in one statement
+        // The table's last row alone, over ever longer ends of the last
+        // range, the last statement over all of it; none for one range.
+        std::vector<QString> lastRowStatements;
         OdbcBlockReader::Options options;
         // Each range after the first starts this much after the one before
         // it: lets tests commit between the starts of two ranges.
