@@ -122,6 +122,10 @@ private slots:
         QCOMPARE(m_set.recordCount(), qint64(rowsOnceRead));
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), qint64(rowsOnceRead));
 
+        // Catching up with the table finds nothing the set lacks or holds twice.
+        m_set.clearFilter();
+        QCOMPARE(m_set.recordCount(), qint64(rowsOnceRead));
+
         // Every stored order once, as stored.
         QStringList shown = namesOf(m_set);
         QCOMPARE(shown.size(), rowsOnceRead);
