@@ -9,6 +9,7 @@
 #include "democommand.h"
 #include "embeddeddatabase.h"
 #include "exportcommand.h"
+#include "failovercommand.h"
 #include "movecommand.h"
 #include "passwordcommand.h"
 #include "setupcommands.h"
@@ -62,6 +63,7 @@ const QList<AdminCommand>& adminCommands()
         {"reset-password", "", 0, 0, {{"dsn", "NAME"}}, &resetPassword},
         {"add-day-book", "", 0, 0, {{"dsn", "NAME"}}, &addDayBook},
         {"upgrade", "", 0, 0, {{"dsn", "NAME"}}, &upgrade},
+        {"after-failover", "", 0, 0, {{"dsn", "NAME"}, {"skip", "N"}}, &afterFailover},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
         {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}, {"yes"}}, &restoreDatabase},
@@ -115,6 +117,9 @@ void describeCommands(QCommandLineParser& parser)
                        "upgrade: brings the shop's database up to this program's schema version, adding the "
                        "program's own tables it lacks and changing none of its four; check names a database's "
                        "version.\n"
+                       "after-failover: on a standby just promoted to the shop's server, sets every sequence "
+                       "past every number used, receipt numbers given out included, and --skip N numbers more "
+                       "after asynchronous replication; refused on a server that is still a standby.\n"
                        "demo: fills a database that holds no order, employee or expenditure yet with a demo shop.\n"
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
@@ -133,7 +138,7 @@ void describeCommands(QCommandLineParser& parser)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("setup (default), setup-postgresql, shop, move, check, widen-password, "
-                                                "reset-password, add-day-book, upgrade, demo, backup FILE, restore FILE or "
+                                                "reset-password, add-day-book, upgrade, after-failover, demo, backup FILE, restore FILE or "
                                                 "export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
@@ -161,12 +166,16 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("user")},
         {QStringLiteral("dsn"),
          QStringLiteral("setup, setup-postgresql: the data source to register (default: the settings', %1); setup "
-                        "then needs --database. shop, check, widen-password, reset-password, add-day-book, upgrade, demo: the "
+                        "then needs --database. shop, check, widen-password, reset-password, add-day-book, upgrade, after-failover, demo: the "
                         "data source to work on (default: the settings').")
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},
         {QStringLiteral("to"), QStringLiteral("move: the data source whose empty database takes the shop."),
          QStringLiteral("name")},
+        {QStringLiteral("skip"),
+         QStringLiteral("after-failover: receipt numbers to pass over beyond every one the server knows was used, "
+                        "for orders an asynchronous standby may never have received (default 0)."),
+         QStringLiteral("n")},
         {QStringLiteral("shop-name"),
          QStringLiteral("setup, shop: the shop's name on its receipts (default %1).").arg(QLatin1String(ShopDetails::DefaultName)),
          QStringLiteral("text")},

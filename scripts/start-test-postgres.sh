@@ -56,9 +56,12 @@ password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# Durability is of no use to a server that lives for one test run.
-settings="-c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off"
-settings+=" -c synchronous_commit=off -c full_page_writes=off -c max_connections=200"
+# Durability is of no use to a server that lives for one test run, unless
+# the run is about it (KELMORA_TEST_PG_DURABLE=1: a primary with a standby).
+settings="-c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c max_connections=200"
+if [[ ${KELMORA_TEST_PG_DURABLE:-} != 1 ]]; then
+  settings+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+fi
 port=
 for candidate in $(seq 55432 55531); do
   port_in_use "$candidate" && continue

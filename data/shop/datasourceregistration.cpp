@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 using Entries = QList<QPair<QString, QString>>;
 
@@ -153,11 +155,16 @@ Outcome DataSourceRegistration::registerSqlite(const QString& name, const QStrin
     return appendSection(name, sqliteEntries(databaseFile, driver));
 }
 
+// A list of servers (a primary and its standby) is local only when each is.
 QString DataSourceRegistration::defaultSslMode(const QString& host)
 {
-    const bool local = host.isEmpty() || host.startsWith(QLatin1Char('/'))
-                       || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-                       || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
+    const auto isLocal = [](const QString& one) {
+        return one.isEmpty() || one.startsWith(QLatin1Char('/'))
+               || one.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+               || one.startsWith(QLatin1String("127.")) || one == QLatin1String("::1");
+    };
+    const QStringList hosts = host.split(QLatin1Char(','));
+    const bool local = std::all_of(hosts.begin(), hosts.end(), [&](const QString& one) { return isLocal(one.trimmed()); });
     return local ? QStringLiteral("prefer") : QStringLiteral("require");
 }
 
@@ -177,7 +184,7 @@ Outcome DataSourceRegistration::registerPostgreSQL(const QString& name, const QS
     if (!sslModes().contains(encryption))
         return refusal(QStringLiteral("\"%1\" is not an SSL mode; it is one of %2.")
                            .arg(encryption, sslModes().join(QLatin1String(", "))));
-    return appendSection(name, {
+    Entries entries = {
         {QStringLiteral("Description"), QLatin1String(Description)},
         {QStringLiteral("Driver"), driver},
         {QStringLiteral("Servername"), host},
@@ -191,5 +198,10 @@ Outcome DataSourceRegistration::registerPostgreSQL(const QString& name, const QS
         // Names, phones and the password's hash cross the network: encrypted
         // whenever the server offers it, and always once it is another host.
         {QStringLiteral("SSLmode"), encryption},
-    });
+    };
+    // Several servers, a primary and its standby: the counter takes the one
+    // that accepts writes, and after a failover the promoted one.
+    if (host.contains(QLatin1Char(',')))
+        entries.push_back({QStringLiteral("pqopt"), QStringLiteral("target_session_attrs=read-write")});
+    return appendSection(name, entries);
 }
