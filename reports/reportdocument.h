@@ -127,9 +127,9 @@ public:
     // on a printer or PDF writer, one page each, each laid out in its turn.
     void paintAll(QPainter& painter, const std::function<bool()>& newPage, int first = 0, int last = -1) const;
 
-    // Writes the pages as a PDF file readable by its owner only; an
-    // existing file of that name is replaced once the new one is complete.
-    Outcome writePdf(const QString& path) const;
+    // Writes the pages (0-based, every page unless told) as a PDF file
+    // readable by its owner only (pdffile.h).
+    Outcome writePdf(const QString& path, int first = 0, int last = -1) const;
     // The whole page, margins included, at the resolution given.
     QImage pageImage(int page, int dotsPerInch) const;
 
