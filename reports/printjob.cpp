@@ -76,6 +76,13 @@ QString PrintJob::pdfFolder()
     return QDir::homePath();
 }
 
+QString PrintJob::printToFileFolder()
+{
+    const QString home = QDir::homePath();
+    const QString current = QDir::currentPath();
+    return current == home || current.startsWith(home + u'/') ? current : home;
+}
+
 Result<bool> PrintJob::print(QWidget* parent, const PrintSettings& settings, const Pages& pages,
                              const QString& dialogName)
 {
@@ -92,9 +99,11 @@ Result<bool> PrintJob::print(QWidget* parent, const PrintSettings& settings, con
     setPage(printer, settings, pages);
 
     if (!settings.withoutAsking || settings.printer.isEmpty()) {
-        // The dialog's printing to a file proposes the job's name as the
-        // file's; the job keeps the report's own name.
-        const QString proposed = PdfFile::unusedName(pdfFolder(), pages.fileName);
+        // The dialog's printing to a file proposes (under X11) the job's
+        // name as the file's, in the current folder when that lies in the
+        // home folder, else in the home folder; the job keeps the report's
+        // own name.
+        const QString proposed = PdfFile::unusedName(printToFileFolder(), pages.fileName);
         printer.setDocName(QFileInfo(proposed).completeBaseName());
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(dialogName);
@@ -112,9 +121,13 @@ Result<bool> PrintJob::print(QWidget* parent, const PrintSettings& settings, con
     const int first = range ? printer.fromPage() - 1 : 0;
     const int last = range ? printer.toPage() - 1 : -1;
     if (printer.outputFormat() == QPrinter::PdfFormat) {
-        const QString path = printer.outputFileName();
+        QString path = printer.outputFileName();
         if (path.isEmpty())
             return failed(QStringLiteral("No file was named to print to."));
+        // A folder alone (the dialog's proposal where it names no file):
+        // the report's own name in it.
+        if (QFileInfo(path).isDir())
+            path = QDir(path).filePath(PdfFile::unusedName(path, pages.fileName));
         const Outcome written = PdfFile::write(path, pages.name, printer.pageLayout(),
                                                [&](QPainter& painter, QPagedPaintDevice& device) {
                                                    return pages.paint(painter, device, first, last);

@@ -50,6 +50,9 @@ public:
     // without ".rpt".
     static QString settingsSectionOf(const QString& reportFileName);
 
+    // The folder the print dialog's printing to a file proposes.
+    static QString printToFileFolder();
+
     // The folder files are proposed in: the user's documents folder, or the
     // home folder when there is none.
     static QString pdfFolder();

@@ -50,13 +50,19 @@ ReportWindow::ReportWindow(ReportDocument document, QWidget* parent, PrintSettin
         {"cmdWholePage", "&Whole Page", [this] { m_preview->fitInView(); }},
         {"cmdClose", "&Close", [this] { accept(); }},
     };
-    auto* bar = new QHBoxLayout;
+    // The buttons stand in one row, or in two where the screen is narrower
+    // (fitIntoScreen): printing and turning the pages, then the view's.
+    auto* pageBar = new QHBoxLayout;
+    auto* viewBar = new QHBoxLayout;
+    QHBoxLayout* bar = pageBar;
     for (const Button& button : buttons) {
         auto* widget = new QPushButton(QString::fromUtf8(button.caption), this);
         widget->setObjectName(QLatin1String(button.name));
         widget->setAutoDefault(false);
         pressOnEnter(widget);
         connect(widget, &QPushButton::clicked, this, button.action);
+        if (QLatin1String(button.name) == QLatin1String("cmdZoomIn"))
+            bar = viewBar;
         bar->addWidget(widget);
         if (QLatin1String(button.name) == QLatin1String("cmdNextPage")) {
             m_pageNumber = new QLabel(this);
@@ -64,9 +70,12 @@ ReportWindow::ReportWindow(ReportDocument document, QWidget* parent, PrintSettin
             bar->insertWidget(bar->count() - 1, m_pageNumber);
         }
     }
-    bar->addStretch();
+    viewBar->addStretch();
+    m_bars = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_bars->addLayout(pageBar);
+    m_bars->addLayout(viewBar);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
+    layout->addLayout(m_bars);
     layout->addWidget(m_preview, 1);
 
     connect(m_preview, &PagePreview::currentPageChanged, this, &ReportWindow::showPageNumber);
@@ -120,7 +129,10 @@ void ReportWindow::fitIntoScreen()
         return;
     }
     const QRect room = screen->availableGeometry();
-    const QSize size = StartSize.boundedTo(room.size() - FrameAllowance);
+    const QSize fits = room.size() - FrameAllowance;
+    if (m_bars->sizeHint().width() + 2 * layout()->contentsMargins().left() > fits.width())
+        m_bars->setDirection(QBoxLayout::TopToBottom);
+    const QSize size = StartSize.boundedTo(fits);
     QRect place(QPoint(0, 0), size);
     place.moveCenter(room.center());
     setGeometry(place);

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class PagePreview;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -50,4 +51,5 @@ private:
     PrintSettings m_print;
     PagePreview* m_preview = nullptr;
     QLabel* m_pageNumber = nullptr;
+    QBoxLayout* m_bars = nullptr;
 };
