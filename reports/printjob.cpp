@@ -13,6 +13,8 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <cmath>
+
 QPageSize::PageSizeId PrintJob::pageSizeOf(PrintSettings::Sheet sheet)
 {
     switch (sheet) {
@@ -116,6 +118,18 @@ Result<bool> PrintJob::print(QWidget* parent, const PrintSettings& settings, con
             printer.setPageLayout(*pages.layout);
     }
     printer.setDocName(pages.name);
+    // A printer whose driver knows neither the report's page nor pages of
+    // any size keeps its own, on which the pages would come out cut.
+    if (pages.layout) {
+        const QSizeF wanted = pages.layout->fullRect(QPageLayout::Millimeter).size();
+        const QSizeF taken = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        if (std::abs(wanted.width() - taken.width()) > 1 || std::abs(wanted.height() - taken.height()) > 1)
+            return failed(QStringLiteral("The printer \"%1\" does not take pages of %2 x %3 mm; give it that paper "
+                                         "size, or choose another printer.")
+                              .arg(printer.printerName())
+                              .arg(qRound(wanted.width()))
+                              .arg(qRound(wanted.height())));
+    }
 
     const bool range = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
     const int first = range ? printer.fromPage() - 1 : 0;
