@@ -13,12 +13,6 @@ QString keyOf(const QString& report, const char* key)
 {
     return report + u'/' + QLatin1String(key);
 }
-
-DataError refused(const QSettings& settings, const QString& key, const QString& value, const QString& allowed)
-{
-    return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The setting %1 in %2 is \"%3\"; it may be %4.")
-                                                       .arg(key, settings.fileName(), value, allowed)};
-}
 }  // namespace
 
 QString PrintSettings::sheetText(Sheet sheet)
@@ -56,7 +50,7 @@ Result<PrintSettings> PrintSettings::read(const QString& report)
             }
         }
         if (!known)
-            return refused(settings, paperKey, value, QStringLiteral("A3, A4, A5, Letter or Legal"));
+            return AppSettings::refused(settings, paperKey, value, QStringLiteral("A3, A4, A5, Letter or Legal"));
     }
     const QString askKey = keyOf(report, "print_without_asking");
     if (settings.contains(askKey)) {
@@ -65,7 +59,7 @@ Result<PrintSettings> PrintSettings::read(const QString& report)
         if (word == QLatin1String("yes") || word == QLatin1String("true") || word == QLatin1String("1"))
             result.withoutAsking = true;
         else if (word != QLatin1String("no") && word != QLatin1String("false") && word != QLatin1String("0"))
-            return refused(settings, askKey, value, QStringLiteral("yes or no"));
+            return AppSettings::refused(settings, askKey, value, QStringLiteral("yes or no"));
     }
     if (result.withoutAsking && result.printer.isEmpty())
         return DataError{ErrorNumber::InvalidArgument,
@@ -87,9 +81,5 @@ Outcome PrintSettings::write(const QString& report, const PrintSettings& print)
     if (report != QLatin1String(Receipt))
         put("paper", sheetText(print.paper));
     put("print_without_asking", print.withoutAsking ? QStringLiteral("yes") : QString());
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return DataError{ErrorNumber::InvalidArgument,
-                         QStringLiteral("The settings file %1 cannot be written.").arg(settings.fileName())};
-    return {};
+    return AppSettings::synced(settings);
 }
