@@ -254,11 +254,16 @@ void ReportDocument::paintAll(QPainter& painter, const std::function<bool()>& ne
 Outcome ReportDocument::writePdf(const QString& path, int first, int last) const
 {
     return PdfFile::write(path, name(), m_pageLayout, [this, first, last](QPainter& painter, QPagedPaintDevice& pages) {
-        bool begun = true;
-        paintAll(
-            painter, [&pages, &begun] { return begun = pages.newPage(); }, first, last);
-        return begun;
+        return paintOn(painter, pages, first, last);
     });
+}
+
+bool ReportDocument::paintOn(QPainter& painter, QPagedPaintDevice& pages, int first, int last) const
+{
+    bool begun = true;
+    paintAll(
+        painter, [&pages, &begun] { return begun = pages.newPage(); }, first, last);
+    return begun;
 }
 
 QImage ReportDocument::pageImage(int page, int dotsPerInch) const

@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPagedPaintDevice>
 #include <QPushButton>
 #include <QScreen>
 
@@ -97,10 +96,7 @@ PrintJob::Pages ReportWindow::printedPages(const ReportDocument& document)
     pages.layout = document.pageLayout();
     pages.pageCount = document.pageCount();
     pages.paint = [&document](QPainter& painter, QPagedPaintDevice& device, int first, int last) {
-        bool begun = true;
-        document.paintAll(
-            painter, [&device, &begun] { return begun = device.newPage(); }, first, last);
-        return begun;
+        return document.paintOn(painter, device, first, last);
     };
     return pages;
 }
