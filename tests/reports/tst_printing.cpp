@@ -144,18 +144,20 @@ void PrintingTest::printsEveryPageOnItsOwnPaper_data()
     // The sheet, as it lies in the printer: a landscape graph comes out
     // turned on it. Empty: the roll's width and the receipt's length.
     QTest::addColumn<QSizeF>("sheet");
+    QTest::addColumn<int>("copies");
     const QSizeF a4(595.3, 841.9);
     const QSizeF a5(419.5, 595.3);
-    QTest::newRow("A5 receipt through the dialog") << Printed::Receipt << "A5" << false << a5;
-    QTest::newRow("A5 receipt without asking") << Printed::Receipt << "A5" << true << a5;
-    QTest::newRow("80 mm roll through the dialog") << Printed::Receipt << "80mm" << false << QSizeF();
-    QTest::newRow("80 mm roll without asking") << Printed::Receipt << "80mm" << true << QSizeF();
-    QTest::newRow("58 mm roll without asking") << Printed::Receipt << "58mm" << true << QSizeF();
-    QTest::newRow("employees on the report's paper") << Printed::Employees << "" << false << a4;
-    QTest::newRow("employees on the paper set for them") << Printed::Employees << "A5" << false << a5;
-    QTest::newRow("graph on the printer's paper") << Printed::Graph << "" << false << a4;
-    QTest::newRow("graph on the paper set for it") << Printed::Graph << "Letter" << false << QSizeF(612, 792);
-    QTest::newRow("graph without asking") << Printed::Graph << "A5" << true << a5;
+    QTest::newRow("A5 receipt through the dialog") << Printed::Receipt << "A5" << false << a5 << 1;
+    QTest::newRow("A5 receipt without asking") << Printed::Receipt << "A5" << true << a5 << 1;
+    QTest::newRow("80 mm roll through the dialog") << Printed::Receipt << "80mm" << false << QSizeF() << 1;
+    QTest::newRow("80 mm roll without asking") << Printed::Receipt << "80mm" << true << QSizeF() << 1;
+    QTest::newRow("80 mm roll, two copies, without asking") << Printed::Receipt << "80mm" << true << QSizeF() << 2;
+    QTest::newRow("58 mm roll without asking") << Printed::Receipt << "58mm" << true << QSizeF() << 1;
+    QTest::newRow("employees on the report's paper") << Printed::Employees << "" << false << a4 << 1;
+    QTest::newRow("employees on the paper set for them") << Printed::Employees << "A5" << false << a5 << 1;
+    QTest::newRow("graph on the printer's paper") << Printed::Graph << "" << false << a4 << 1;
+    QTest::newRow("graph on the paper set for it") << Printed::Graph << "Letter" << false << QSizeF(612, 792) << 1;
+    QTest::newRow("graph without asking") << Printed::Graph << "A5" << true << a5 << 1;
 }
 
 void PrintingTest::printsEveryPageOnItsOwnPaper()
@@ -164,6 +166,7 @@ void PrintingTest::printsEveryPageOnItsOwnPaper()
     QFETCH(QString, paper);
     QFETCH(bool, withoutAsking);
     QFETCH(QSizeF, sheet);
+    QFETCH(int, copies);
     insertOrder(12, QStringLiteral("Ali"), {{"shirt", 2}, {"pant", 3}, {"tot_qty", 5}});
     for (int employee = 1; employee <= 120; ++employee)
         insertEmployee(QStringLiteral("Employee %1").arg(employee), QStringLiteral("1000.5"), 3);
@@ -177,6 +180,8 @@ void PrintingTest::printsEveryPageOnItsOwnPaper()
         if (!paper.isEmpty())
             settings.setValue(section + QStringLiteral("/paper"), paper);
         settings.setValue(section + QStringLiteral("/printer"), m_queue);
+        if (printed == Printed::Receipt)
+            settings.setValue(QStringLiteral("receipt/copies"), copies);
     }
     if (printed == Printed::Receipt)
         KELMORA_VERIFY_OK(ReceiptSettings::read().outcome());
