@@ -47,7 +47,8 @@ Result<ReceiptSettings> ReceiptSettings::read()
         const QString value = settings.value(CopiesKey).toString();
         const QString word = value.trimmed();
         if (word != QLatin1String("1") && word != QLatin1String("2"))
-            return AppSettings::refused(settings, QLatin1String(CopiesKey), value, QStringLiteral("1 (the customer's) or 2 (the customer's and the shop's)"));
+            return AppSettings::refused(settings, QLatin1String(CopiesKey), value,
+                                        QStringLiteral("1 (the customer's) or 2 (the customer's and the shop's)"));
         result.copies = word.toInt();
     }
     return result;

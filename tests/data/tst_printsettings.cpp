@@ -65,7 +65,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("says");
         QTest::newRow("a roll for a report") << "employees/paper" << "80mm" << "it may be A3, A4, A5, Letter or Legal";
-        QTest::newRow("asking in words") << "receipt/print_without_asking" << "maybe" << "\"maybe\"; it may be yes or no";
+        QTest::newRow("asking in words")
+            << "receipt/print_without_asking" << "maybe" << "\"maybe\"; it may be yes or no";
         QTest::newRow("without asking, no printer") << "receipt/print_without_asking" << "yes" << "names no printer";
     }
     void unreadableValueIsRefused()

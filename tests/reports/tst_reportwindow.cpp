@@ -104,7 +104,7 @@ void ReportWindowTest::savePdfProposesANameAfterTheReport_data()
     QTest::newRow("receipt") << "cust.rpt" << "{customer.receipt_no} = 12" << true << "Receipt 12.pdf";
     QTest::newRow("employees") << "emp.rpt" << "" << true << "Employees " + today + ".pdf";
     QTest::newRow("expenditures, no documents folder") << "expend.rpt" << "" << false << "Expenditures " + today + ".pdf";
-    QTest::newRow("second employees of the day") << "emp.rpt" << "" << true << "Employees " + today + " (3).pdf";
+    QTest::newRow("third employees of the day") << "emp.rpt" << "" << true << "Employees " + today + " (3).pdf";
 }
 
 void ReportWindowTest::savePdfProposesANameAfterTheReport()

@@ -141,7 +141,9 @@ QStringList TestPrintServer::printedFiles(const QString& queue, int count) const
         jobs.waitForFinished(30000);
         const bool pending = !jobs.readAllStandardOutput().trimmed().isEmpty();
         files.clear();
-        for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
+        const QFileInfoList pdfs =
+            folder.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed);
+        for (const QFileInfo& file : pdfs)
             files << file.absoluteFilePath();
         if (!pending && files.size() >= count)
             return files;
