@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -80,8 +82,12 @@ QString TestPrintServer::start()
                                       root.filePath(QStringLiteral("cache")), root.filePath(QStringLiteral("state")),
                                       root.filePath(QStringLiteral("tmp")), root.filePath(QStringLiteral("log")))))
         return QStringLiteral("the server's configuration cannot be written");
+    removeLeftovers();
     m_cupsd = std::make_unique<QProcess>();
     m_cupsd->setProcessChannelMode(QProcess::MergedChannels);
+    // A test that ends without its destructor (a crash, a fatal failure)
+    // takes its server with it.
+    m_cupsd->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_cupsd->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), config, QStringLiteral("-s"), files});
     if (!m_cupsd->waitForStarted(10000))
         return QStringLiteral("cupsd does not start: ") + m_cupsd->errorString();
@@ -94,6 +100,19 @@ QString TestPrintServer::start()
     }
     qputenv("CUPS_SERVER", QFile::encodeName(socket));
     return {};
+}
+
+// The queue settings of test processes that are gone, which ended without
+// removing them.
+void TestPrintServer::removeLeftovers()
+{
+    static const QRegularExpression ofProcess(QStringLiteral("^cups-pdf-kelmora-test-.*-(\\d+)\\.conf$"));
+    QDir settings{QLatin1String(CupsPdfSettings)};
+    for (const QString& file : settings.entryList({QStringLiteral("cups-pdf-kelmora-test-*.conf")}, QDir::Files)) {
+        const QRegularExpressionMatch match = ofProcess.match(file);
+        if (match.hasMatch() && !QFileInfo::exists(QStringLiteral("/proc/") + match.captured(1)))
+            settings.remove(file);
+    }
 }
 
 QString TestPrintServer::run(const QString& program, const QStringList& arguments) const

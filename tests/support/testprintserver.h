@@ -42,6 +42,7 @@ public:
     static std::vector<QSizeF> pageSizes(const QString& pdf);
 
 private:
+    static void removeLeftovers();
     QString outputFolder(const QString& queue) const;
     QString run(const QString& program, const QStringList& arguments) const;
 
