@@ -219,6 +219,9 @@ void frmMGraph::DrawChart(FigureValue income, FigureValue salary, FigureValue ex
     Graph1->setTitle(QStringLiteral("Kelmora Performance\n(") + m_firstText + QStringLiteral(" - ") + m_secondText
                      + QLatin1Char(')'));
     Graph1->setAxisTitle(QStringLiteral("Amount\n(Rs)"));
+    // A printed graph is named after its period, as the reports are.
+    Graph1->setPrintName(QStringLiteral("Performance %1 to %2")
+                             .arg(m_period.lower.toString(Qt::ISODate), m_period.upper.toString(Qt::ISODate)));
     for (int number = 1; number <= PerformanceChart::PointCount; ++number) {
         Graph1->setCurrentPoint(number);
         Graph1->setPointLabel(QString::fromLatin1(points[number - 1].label));

@@ -1,6 +1,8 @@
 #include "performancechart.h"
 
 #include "messageseam.h"
+#include "printjob.h"
+#include "printsettings.h"
 #include "theme.h"
 
 #include <QBarCategoryAxis>
@@ -12,8 +14,7 @@
 #include <QLegend>
 #include <QLocale>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -295,20 +296,21 @@ void PerformanceChart::paintPage(QPainter& painter, const QPaintDevice& page) co
 
 void PerformanceChart::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(QStringLiteral("Kelmora Performance"));
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("dlgPrintChart"));
-    if (MessageSeam::execDialog(dialog) != QDialog::Accepted)
-        return;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        MessageSeam::show(this, QStringLiteral("The chart could not be printed."), MessageSeam::Buttons::Ok,
-                          MessageSeam::Icon::Information);
+    Result<PrintSettings> settings = PrintSettings::read(QLatin1String(PrintSection));
+    if (!settings.ok()) {
+        MessageSeam::showError(this, settings.error());
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintPage(painter, printer);
-    painter.end();
+    PrintJob::Pages page;
+    page.name = m_printName;
+    page.fileName = m_printName + QStringLiteral(".pdf");
+    page.orientation = QPageLayout::Landscape;
+    page.paint = [this](QPainter& painter, QPagedPaintDevice& device, int, int) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintPage(painter, device);
+        return true;
+    };
+    const Result<bool> printed = PrintJob::print(this, settings.value(), page, QStringLiteral("dlgPrintChart"));
+    if (!printed.ok())
+        MessageSeam::showError(this, printed.error());
 }

@@ -21,8 +21,8 @@ class QPaintDevice;
 // reached through a current-point number from 1 to 4, each with a label, a
 // currency value (or none, for a figure that could not be worked out) and a
 // legend text. Nothing shows until the draw action Draw; the draw action
-// Print prints what was last drawn, through the system's print dialog (its
-// printers and printing to a PDF file).
+// Print prints what was last drawn, on a landscape page, through the print
+// path of the reports (printjob.h, the print settings' "[graph]").
 //
 // The points are drawn as bars, one per point in its own colour, over the
 // point labels; a point without a value has no bar. The legend under them
@@ -64,6 +64,11 @@ public:
     void setPointNotAvailable();
     void setPointLegend(const QString& legend);
 
+    // The print job's name, and the PDF file's with ".pdf"; kept as set.
+    void setPrintName(const QString& name) { m_printName = name; }
+    const QString& printName() const { return m_printName; }
+    static constexpr const char* PrintSection = "graph";
+
     // Draw or Print; other actions do nothing.
     void setDrawAction(int action);
 
@@ -98,6 +103,7 @@ private:
     std::array<Point, PointCount> m_points;
     int m_current = 1;
     Drawn m_drawn;
+    QString m_printName = QStringLiteral("Performance");
     QChartView* m_view;
     QWidget* m_legendStrip;
     ChartLegend m_legend;

@@ -1,19 +1,16 @@
 #include "reportdocument.h"
 
-#include "errornumbers.h"
+#include "pdffile.h"
 
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
-#include <QPdfWriter>
 #include <QPen>
-#include <QTemporaryFile>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -254,38 +251,19 @@ void ReportDocument::paintAll(QPainter& painter, const std::function<bool()>& ne
     }
 }
 
-Outcome ReportDocument::writePdf(const QString& path) const
+Outcome ReportDocument::writePdf(const QString& path, int first, int last) const
 {
-    const DataError failed{ReportError::PrintFailed, QStringLiteral("The file \"%1\" cannot be written.").arg(path)};
-    // The pages go into a file of the owner's only beside the target, which
-    // takes the target's name once it is complete: nobody else can read it
-    // at any moment, and a failure leaves an existing file as it was.
-    const QFileInfo target(path);
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!file.open() || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return failed;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(name());
-        writer.setCreator(QStringLiteral("Kelmora DB"));
-        writer.setPageLayout(m_pageLayout);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return failed;
-        paintAll(painter, [&writer] { return writer.newPage(); });
-        if (!painter.end())
-            return failed;
-    }
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return failed;
-    file.close();
-    // rename() replaces the target in one step, which QFile::rename does not.
-    if (std::rename(QFile::encodeName(file.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
-        return failed;
-    file.setAutoRemove(false);
-    return {};
+    return PdfFile::write(path, name(), m_pageLayout, [this, first, last](QPainter& painter, QPagedPaintDevice& pages) {
+        return paintOn(painter, pages, first, last);
+    });
+}
+
+bool ReportDocument::paintOn(QPainter& painter, QPagedPaintDevice& pages, int first, int last) const
+{
+    bool begun = true;
+    paintAll(
+        painter, [&pages, &begun] { return begun = pages.newPage(); }, first, last);
+    return begun;
 }
 
 QImage ReportDocument::pageImage(int page, int dotsPerInch) const

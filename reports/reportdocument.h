@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPainter;
 
 // A laid-out report: its pages, each a list of plain texts and rules at
@@ -126,10 +127,13 @@ public:
     // Paints the pages from first to last (0-based, every page unless told)
     // on a printer or PDF writer, one page each, each laid out in its turn.
     void paintAll(QPainter& painter, const std::function<bool()>& newPage, int first = 0, int last = -1) const;
+    // The same on a printer or PDF writer's pages; false when a page could
+    // not be begun.
+    bool paintOn(QPainter& painter, QPagedPaintDevice& pages, int first = 0, int last = -1) const;
 
-    // Writes the pages as a PDF file readable by its owner only; an
-    // existing file of that name is replaced once the new one is complete.
-    Outcome writePdf(const QString& path) const;
+    // Writes the pages (0-based, every page unless told) as a PDF file
+    // readable by its owner only (pdffile.h).
+    Outcome writePdf(const QString& path, int first = 0, int last = -1) const;
     // The whole page, margins included, at the resolution given.
     QImage pageImage(int page, int dotsPerInch) const;
 

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "connectiontext.h"
 #include "messageseam.h"
+#include "printjob.h"
 #include "reportfile.h"
 #include "reportlayout.h"
 #include "reportwindow.h"
@@ -150,8 +151,15 @@ ReportDocument joined(std::vector<ReportDocument> copies)
 }
 }  // namespace
 
-Outcome ReportEngine::show(const ReportDefinition& definition, ReportRows rows, const ShopSettings& shop)
+Outcome ReportEngine::show(const ReportDefinition& fileDefinition, ReportRows rows, const ShopSettings& shop)
 {
+    const Result<PrintSettings> print = PrintSettings::read(PrintJob::settingsSectionOf(m_reportFileName));
+    if (!print.ok())
+        return print.error();
+    // A sheet the counter prints this report on instead of the file's own.
+    ReportDefinition definition = fileDefinition;
+    if (print.value().paper != PrintSettings::Sheet::Report && !definition.onRoll())
+        definition.pageSize = PrintJob::pageSizeOf(print.value().paper);
     ReportLayout::Run run{m_windowTitle, shop.today(), m_coverage, shop.details()};
     std::vector<ReportDocument> copies;
     const QStringList marks = m_copies.isEmpty() ? QStringList{QString()} : m_copies;
@@ -164,7 +172,13 @@ Outcome ReportEngine::show(const ReportDefinition& definition, ReportRows rows, 
             return document.error();
         copies.push_back(std::move(document.value()));
     }
-    ReportWindow window(copies.size() == 1 ? std::move(copies.front()) : joined(std::move(copies)), m_windowParent);
+    ReportDocument document = copies.size() == 1 ? std::move(copies.front()) : joined(std::move(copies));
+    if (print.value().withoutAsking) {
+        const Result<bool> printed = PrintJob::print(m_windowParent, print.value(),
+                                                     ReportWindow::printedPages(document), QString());
+        return printed.outcome();
+    }
+    ReportWindow window(std::move(document), m_windowParent, print.value());
     MessageSeam::execDialog(window);
     return {};
 }

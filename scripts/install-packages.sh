@@ -26,6 +26,9 @@ test_packages=(
   postgresql xvfb xauth imagemagick xdotool desktop-file-utils
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
+  # a print server of the tests' own with a PDF printer, and the pages of
+  # what it printed read back (CUPS-PDF needs Ghostscript, which it brings)
+  cups printer-driver-cups-pdf ghostscript poppler-utils
 )
 
 case "${1:-}" in

@@ -10,11 +10,6 @@ constexpr const char* CopiesKey = "receipt/copies";
 constexpr ReceiptSettings::Paper Papers[] = {ReceiptSettings::Paper::A5, ReceiptSettings::Paper::Roll80,
                                              ReceiptSettings::Paper::Roll58};
 
-DataError refused(const QSettings& settings, const char* key, const QString& value, const QString& allowed)
-{
-    return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The setting %1 in %2 is \"%3\"; it may be %4.")
-                                                       .arg(QLatin1String(key), settings.fileName(), value, allowed)};
-}
 }  // namespace
 
 QString ReceiptSettings::paperText(Paper paper)
@@ -46,13 +41,14 @@ Result<ReceiptSettings> ReceiptSettings::read()
             }
         }
         if (!known)
-            return refused(settings, PaperKey, value, QStringLiteral("A5, 80mm or 58mm"));
+            return AppSettings::refused(settings, QLatin1String(PaperKey), value, QStringLiteral("A5, 80mm or 58mm"));
     }
     if (settings.contains(CopiesKey)) {
         const QString value = settings.value(CopiesKey).toString();
         const QString word = value.trimmed();
         if (word != QLatin1String("1") && word != QLatin1String("2"))
-            return refused(settings, CopiesKey, value, QStringLiteral("1 (the customer's) or 2 (the customer's and the shop's)"));
+            return AppSettings::refused(settings, QLatin1String(CopiesKey), value,
+                                        QStringLiteral("1 (the customer's) or 2 (the customer's and the shop's)"));
         result.copies = word.toInt();
     }
     return result;
@@ -66,9 +62,5 @@ Outcome ReceiptSettings::write(const ReceiptSettings& receipt)
     QSettings settings(AppSettings::filePath(), QSettings::IniFormat);
     settings.setValue(PaperKey, paperText(receipt.paper));
     settings.setValue(CopiesKey, receipt.copies);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return DataError{ErrorNumber::InvalidArgument,
-                         QStringLiteral("The settings file %1 cannot be written.").arg(settings.fileName())};
-    return {};
+    return AppSettings::synced(settings);
 }

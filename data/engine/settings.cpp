@@ -23,15 +23,6 @@ QSettings openSettings()
     return QSettings(AppSettings::filePath(), QSettings::IniFormat);
 }
 
-Outcome synced(QSettings& settings)
-{
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return DataError{ErrorNumber::InvalidArgument,
-                         QStringLiteral("The settings file %1 cannot be written.").arg(settings.fileName())};
-    return {};
-}
-
 void setConnection(QSettings& settings, const ConnectionSettings& connectionSettings)
 {
     settings.setValue(DataSourceKey, connectionSettings.dataSourceName);
@@ -143,14 +134,14 @@ Outcome AppSettings::write(const ConnectionSettings& connectionSettings, const Q
     QSettings settings = openSettings();
     setConnection(settings, connectionSettings);
     settings.setValue(WebAddressKey, webAddress);
-    return synced(settings);
+    return AppSettings::synced(settings);
 }
 
 Outcome AppSettings::writeConnection(const ConnectionSettings& connectionSettings)
 {
     QSettings settings = openSettings();
     setConnection(settings, connectionSettings);
-    return synced(settings);
+    return AppSettings::synced(settings);
 }
 
 Outcome AppSettings::writeShopDetails(const ShopDetails& details)
@@ -162,5 +153,21 @@ Outcome AppSettings::writeShopDetails(const ShopDetails& details)
     settings.setValue(ShopAddressKey, details.address);
     settings.setValue(ShopPhoneKey, details.phone);
     settings.setValue(ReceiptFooterKey, details.receiptFooter);
-    return synced(settings);
+    return AppSettings::synced(settings);
+}
+
+Outcome AppSettings::synced(QSettings& settings)
+{
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return DataError{ErrorNumber::InvalidArgument,
+                         QStringLiteral("The settings file %1 cannot be written.").arg(settings.fileName())};
+    return {};
+}
+
+DataError AppSettings::refused(const QSettings& settings, const QString& key, const QString& value,
+                               const QString& allowed)
+{
+    return DataError{ErrorNumber::InvalidArgument, QStringLiteral("The setting %1 in %2 is \"%3\"; it may be %4.")
+                                                       .arg(key, settings.fileName(), value, allowed)};
 }

@@ -55,6 +55,8 @@ struct ShopDetails {
 // maker's web address and the shop's details. The file is the one named by the environment
 // variable KELMORA_CONFIG, or kelmora/kelmora.ini in the user's XDG config
 // folder. An absent value takes its default.
+class QSettings;
+
 class AppSettings {
 public:
     static constexpr const char* ConfigFileVariable = "KELMORA_CONFIG";
@@ -76,4 +78,11 @@ public:
     static Outcome writeConnection(const ConnectionSettings& settings);
     // Writes the shop's details, checked first; the rest of the file kept.
     static Outcome writeShopDetails(const ShopDetails& details);
+
+    // For the readers and writers of the file's other sections: the file
+    // written out, or the error that it was not; and the refusal of a value
+    // that cannot be read, with the key, the value and what it may be.
+    static Outcome synced(QSettings& settings);
+    static DataError refused(const QSettings& settings, const QString& key, const QString& value,
+                             const QString& allowed);
 };

@@ -1,18 +1,21 @@
 #include "connectiontext.h"
 #include "messagerecorder.h"
 #include "orderpayments.h"
+#include "performancechart.h"
 #include "reportengine.h"
 #include "reportfixture.h"
 #include "reportwindow.h"
 #include "settings.h"
 #include "testdatabase.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +88,9 @@ private slots:
     void savePdfProposesANameAfterTheReport();
     void pdfIsTheOwnersOnlyAndTitledAfterTheReport_data();
     void pdfIsTheOwnersOnlyAndTitledAfterTheReport();
+    void printToFileWritesTheOwnersOnlyUnderTheReportsName_data();
+    void printToFileWritesTheOwnersOnlyUnderTheReportsName();
+    void opensFittedIntoTheMiddleOfItsScreen();
 };
 
 void ReportWindowTest::savePdfProposesANameAfterTheReport_data()
@@ -98,6 +104,7 @@ void ReportWindowTest::savePdfProposesANameAfterTheReport_data()
     QTest::newRow("receipt") << "cust.rpt" << "{customer.receipt_no} = 12" << true << "Receipt 12.pdf";
     QTest::newRow("employees") << "emp.rpt" << "" << true << "Employees " + today + ".pdf";
     QTest::newRow("expenditures, no documents folder") << "expend.rpt" << "" << false << "Expenditures " + today + ".pdf";
+    QTest::newRow("third employees of the day") << "emp.rpt" << "" << true << "Employees " + today + " (3).pdf";
 }
 
 void ReportWindowTest::savePdfProposesANameAfterTheReport()
@@ -109,6 +116,13 @@ void ReportWindowTest::savePdfProposesANameAfterTheReport()
     const QString documents = QDir(m_home.path()).filePath(QStringLiteral("Documents"));
     if (documentsFolder)
         QVERIFY(QDir().mkpath(documents));
+    // Two reports of the day saved before.
+    if (proposed.endsWith(QLatin1String(" (3).pdf"))) {
+        for (const QString& earlier : {proposed.chopped(8) + ".pdf", proposed.chopped(8) + " (2).pdf"}) {
+            QFile file(QDir(documents).filePath(earlier));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
     QString folder;
     QStringList selected;
     runReport(file, formula, [&](ReportWindow& window) {
@@ -169,6 +183,90 @@ void ReportWindowTest::pdfIsTheOwnersOnlyAndTitledAfterTheReport()
     QVERIFY(content.startsWith("%PDF-"));
     QVERIFY2(content.contains(pdfText(title)), qPrintable(title));
     QVERIFY(!content.contains(pdfText(QStringLiteral("Kelmora DB         -Tandrel "))));
+}
+
+void ReportWindowTest::printToFileWritesTheOwnersOnlyUnderTheReportsName_data()
+{
+    QTest::addColumn<QString>("file");  // empty: the graph
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<int>("earlier");  // files of that name there before
+    QTest::addColumn<QString>("written");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QTest::newRow("receipt") << "cust.rpt" << "{customer.receipt_no} = 12" << 0 << "Receipt 12.pdf";
+    QTest::newRow("employees") << "emp.rpt" << "" << 0 << "Employees " + today + ".pdf";
+    QTest::newRow("second employees of the day") << "emp.rpt" << "" << 1 << "Employees " + today + " (2).pdf";
+    QTest::newRow("graph") << "" << "" << 0 << "Performance 2015-01-01 to 2024-12-31.pdf";
+}
+
+// The print dialog's "Print to File (PDF)", as it opens.
+void ReportWindowTest::printToFileWritesTheOwnersOnlyUnderTheReportsName()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, formula);
+    QFETCH(int, earlier);
+    QFETCH(QString, written);
+    const QDir home(m_home.path());
+    if (earlier > 0) {
+        QFile before(home.filePath(written.chopped(8) + ".pdf"));
+        QVERIFY(before.open(QIODevice::WriteOnly));
+    }
+    const QStringList before = home.entryList(QDir::Files | QDir::Hidden);
+    const auto printToFile = [this] {
+        m_recorder->driveNextDialog([](QDialog& dialog) {
+            auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            if (!printers)
+                return int(QDialog::Rejected);
+            // Shown, it lists printing to a file last.
+            dialog.show();
+            printers->setCurrentIndex(printers->count() - 1);
+            dialog.accept();
+            return dialog.result();
+        });
+    };
+    if (file.isEmpty()) {
+        PerformanceChart chart;
+        chart.setPrintName(QStringLiteral("Performance 2015-01-01 to 2024-12-31"));
+        chart.setDrawAction(PerformanceChart::Draw);
+        printToFile();
+        chart.setDrawAction(PerformanceChart::Print);
+    } else {
+        runReport(file, formula, [&](ReportWindow& window) {
+            printToFile();
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+        });
+    }
+    QCOMPARE(m_recorder->texts(), QStringList());
+    QCOMPARE(m_recorder->dialogs.last(), file.isEmpty() ? "dlgPrintChart" : "dlgPrintReport");
+    QStringList after = home.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : before)
+        after.removeOne(name);
+    QCOMPARE(after, QStringList{written});
+    const QFileInfo pdf(home.filePath(written));
+    QCOMPARE(pdf.permissions() & OthersMay, QFileDevice::Permissions());
+    QFile content(pdf.filePath());
+    QVERIFY(content.open(QIODevice::ReadOnly));
+    QVERIFY(content.read(5) == "%PDF-");
+}
+
+void ReportWindowTest::opensFittedIntoTheMiddleOfItsScreen()
+{
+    QRect room;
+    QRect placed;
+    runReport(QStringLiteral("emp.rpt"), QString(), [&](ReportWindow& window) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        room = window.screen()->availableGeometry();
+        placed = window.frameGeometry();
+        window.hide();
+    });
+    QVERIFY(!room.isEmpty());
+    QVERIFY2(room.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                   .arg(placed.x())
+                                                   .arg(placed.y())
+                                                   .arg(placed.width())
+                                                   .arg(placed.height())));
+    QVERIFY(std::abs(placed.center().x() - room.center().x()) <= 1);
+    QVERIFY(std::abs(placed.center().y() - room.center().y()) <= 1);
 }
 
 KELMORA_TEST_MAIN(ReportWindowTest)
