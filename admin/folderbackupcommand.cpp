@@ -9,6 +9,7 @@
 #include "serverdump.h"
 #include "settings.h"
 #include "shopbackup.h"
+#include "shopsettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,13 +27,19 @@ int usageError(const QString& reason)
     return UsageError;
 }
 
-// A backup the shop cannot be told of is still a backup: only a warning.
+// A backup the shop cannot be told of is still a backup: only a warning. A
+// database without the shop's settings (made elsewhere, or before them)
+// keeps no record, and check says so.
 void record(const QString& file)
 {
     Connection connection;
     Outcome recorded = connection.open(AppSettings::connection());
-    if (recorded.ok())
+    if (recorded.ok()) {
+        const Result<bool> installed = ShopSettings::isInstalled(connection);
+        if (installed.ok() && !installed.value())
+            return;
         recorded = BackupRecord::write(connection, BackupRecord{QDateTime::currentDateTimeUtc(), file});
+    }
     if (!recorded.ok())
         err() << "warning: the backup is not recorded in the shop's database, so check cannot tell when it was "
                  "made: "
@@ -112,7 +119,12 @@ void describeLastBackup(Connection& connection)
 {
     const Result<std::optional<BackupRecord>> recorded = BackupRecord::read(connection);
     if (!recorded.ok() || !recorded.value()) {
-        out() << "last good backup: none recorded (kelmora-admin backup records each one)" << Qt::endl;
+        const Result<bool> installed = ShopSettings::isInstalled(connection);
+        out() << "last good backup: none recorded ("
+              << (installed.ok() && !installed.value()
+                      ? "the database has no table for the shop's settings, which keeps the record; kelmora-admin upgrade adds it"
+                      : "kelmora-admin backup records each one")
+              << ")" << Qt::endl;
         return;
     }
     const BackupRecord& last = *recorded.value();

@@ -17,6 +17,8 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev
   # run: Qt's ODBC plugin, the driver manager and the two ODBC drivers
   libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
+  # a server shop's backups: pg_dump and pg_restore
+  postgresql-client
   # fonts with the widths of the screens' faces
   fonts-dejavu-core fonts-liberation
 )
@@ -26,6 +28,10 @@ test_packages=(
   postgresql xvfb xauth imagemagick xdotool desktop-file-utils
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
+  # the nightly backup's units checked by systemd-analyze verify
+  systemd
+  # the Debian package: its checker, and a fresh Debian root to install it in
+  lintian debootstrap
 )
 
 case "${1:-}" in
