@@ -20,11 +20,7 @@ constexpr int MostKept = 1000;
 
 int usageError(const QString& reason)
 {
-    err() << "kelmora-admin: " << reason << Qt::endl
-          << "kelmora-admin: usage: kelmora-admin backup FILE [--overwrite], or kelmora-admin backup --to FOLDER "
-             "--keep N"
-          << Qt::endl;
-    return UsageError;
+    return refuseUsage(reason, "kelmora-admin backup FILE [--overwrite], or kelmora-admin backup --to FOLDER --keep N");
 }
 
 // A backup the shop cannot be told of is still a backup: only a warning. A
@@ -106,13 +102,30 @@ int backup(const CommandLine& line)
                                          "overwritten."));
     if (!line.isSet("keep"))
         return usageError(QStringLiteral("backup --to FOLDER needs --keep N, the number of backups the folder keeps."));
+    const std::optional<int> keep = keptBackups(line.value("keep"));
+    if (!keep)
+        return usageError(keepRefusal(line.value("keep")));
+    return backupIntoFolder(line.value("to"), *keep);
+}
+
+std::optional<int> keptBackups(const QString& value)
+{
     bool isNumber = false;
-    const int keep = line.value("keep").toInt(&isNumber);
+    const int keep = value.toInt(&isNumber);
     if (!isNumber || keep < 1 || keep > MostKept)
-        return usageError(QStringLiteral("--keep takes a whole number from 1 to %1, not \"%2\".")
-                              .arg(MostKept)
-                              .arg(line.value("keep")));
-    return backupIntoFolder(line.value("to"), keep);
+        return std::nullopt;
+    return keep;
+}
+
+QString keepRefusal(const QString& value)
+{
+    return QStringLiteral("--keep takes a whole number from 1 to %1, not \"%2\".").arg(MostKept).arg(value);
+}
+
+int refuseUsage(const QString& reason, const char* usage)
+{
+    err() << "kelmora-admin: " << reason << Qt::endl << "kelmora-admin: usage: " << usage << Qt::endl;
+    return UsageError;
 }
 
 void describeLastBackup(Connection& connection)

@@ -4,6 +4,7 @@
 #include "adminoutput.h"
 #include "backuptimer.h"
 #include "datedbackups.h"
+#include "folderbackupcommand.h"
 #include "errornumbers.h"
 
 #include <QCoreApplication>
@@ -17,16 +18,12 @@
 
 namespace Admin {
 namespace {
-constexpr int MostKept = 1000;
 const QString DefaultTime = QStringLiteral("21:30");
 
 int usageError(const QString& reason)
 {
-    err() << "kelmora-admin: " << reason << Qt::endl
-          << "kelmora-admin: usage: kelmora-admin schedule-backup --to FOLDER --keep N [--at HH:MM] [--print], or "
-             "kelmora-admin schedule-backup --remove"
-          << Qt::endl;
-    return UsageError;
+    return refuseUsage(reason, "kelmora-admin schedule-backup --to FOLDER --keep N [--at HH:MM] [--print], or "
+                               "kelmora-admin schedule-backup --remove");
 }
 
 struct SystemctlRun {
@@ -89,12 +86,10 @@ int scheduleBackup(const CommandLine& line)
     }
     if (!line.isSet("to") || !line.isSet("keep"))
         return usageError(QStringLiteral("schedule-backup needs --to FOLDER and --keep N."));
-    bool isNumber = false;
-    const int keep = line.value("keep").toInt(&isNumber);
-    if (!isNumber || keep < 1 || keep > MostKept)
-        return usageError(QStringLiteral("--keep takes a whole number from 1 to %1, not \"%2\".")
-                              .arg(MostKept)
-                              .arg(line.value("keep")));
+    const std::optional<int> kept = keptBackups(line.value("keep"));
+    if (!kept)
+        return usageError(keepRefusal(line.value("keep")));
+    const int keep = *kept;
     const QString atText = line.isSet("at") ? line.value("at") : DefaultTime;
     const QTime at = QTime::fromString(atText, QStringLiteral("HH:mm"));
     if (!at.isValid())

@@ -13,6 +13,7 @@
 #include "schemaversion.h"
 #include "settings.h"
 #include "startupupgrade.h"
+#include "schemashop.h"
 #include "testdatabase.h"
 
 #include <QFileInfo>
@@ -25,27 +26,6 @@
 #include <memory>
 
 namespace {
-constexpr int NoVersion = 0;
-
-void makeShop(int holds, int recorded)
-{
-    Connection connection;
-    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
-    for (int step = SchemaSteps::ShopTables + 1; step <= holds; ++step)
-        KELMORA_VERIFY_OK(SchemaVersion::runStep(connection, step));
-    if (recorded != NoVersion)
-        KELMORA_VERIFY_OK(SchemaVersion::record(connection, recorded));
-}
-
-std::optional<int> recordedVersion()
-{
-    Connection connection;
-    if (!connection.open(AppSettings::connection()).ok())
-        return -1;
-    const Result<std::optional<int>> version = SchemaVersion::recorded(connection);
-    return version.ok() ? version.value() : std::optional<int>(-1);
-}
-
 // What the backup holds: its recorded version and its orders' names, read
 // from the SQLite copy, or from the dump as pg_restore writes it out.
 QString heldIn(const QString& backup)
@@ -82,7 +62,7 @@ private slots:
 
     void olderDatabaseIsBackedUpThenUpgraded()
     {
-        makeShop(1, 1);
+        makeShopAtSchema(1, 1);
         TestDatabase::reconnect();
         QVERIFY(StartupUpgrade::isDue());
 
@@ -95,7 +75,7 @@ private slots:
             QRegularExpression(QStringLiteral("before upgrading it: (\\S+kelmora-before-upgrade-[0-9-]+\\.(db|dump))")).match(said);
         QVERIFY2(kept.hasMatch(), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("from schema version 1 to %1").arg(SchemaSteps::Latest)), qPrintable(said));
-        QCOMPARE(recordedVersion(), std::optional<int>(SchemaSteps::Latest));
+        QCOMPARE(recordedSchemaVersion(), std::optional<int>(SchemaSteps::Latest));
         const QString backup = kept.captured(1);
         if (TestDatabase::engine() == Engine::SQLite) {
             QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(DataSourceRegistry::value(QStringLiteral("kelmora"), QStringLiteral("Database"))).absolutePath());
@@ -114,26 +94,26 @@ private slots:
         QTest::addColumn<int>("holds");
         QTest::addColumn<int>("recorded");
         QTest::newRow("up to date") << SchemaSteps::Latest << SchemaSteps::Latest;
-        QTest::newRow("no version recorded") << 1 << NoVersion;
+        QTest::newRow("no version recorded") << 1 << NoSchemaVersion;
     }
 
     void databaseNotDueIsLeftAlone()
     {
         QFETCH(int, holds);
         QFETCH(int, recorded);
-        makeShop(holds, recorded);
+        makeShopAtSchema(holds, recorded);
         TestDatabase::reconnect();
 
         MessageRecorder recorder;
         StartupUpgrade(adminProgram()).run(nullptr);
 
         QCOMPARE(recorder.texts(), QStringList());
-        QCOMPARE(recordedVersion(), recorded == NoVersion ? std::nullopt : std::optional<int>(recorded));
+        QCOMPARE(recordedSchemaVersion(), recorded == NoSchemaVersion ? std::nullopt : std::optional<int>(recorded));
     }
 
     void upgradeThatCannotRunLeavesTheDatabaseAsItWas()
     {
-        makeShop(2, 2);
+        makeShopAtSchema(2, 2);
         TestDatabase::reconnect();
 
         MessageRecorder recorder;
@@ -142,7 +122,7 @@ private slots:
         QCOMPARE(recorder.messages.size(), 1);
         QVERIFY2(recorder.texts().first().contains(QStringLiteral("could not be brought up to date")),
                  qPrintable(recorder.texts().first()));
-        QCOMPARE(recordedVersion(), std::optional<int>(2));
+        QCOMPARE(recordedSchemaVersion(), std::optional<int>(2));
     }
 
 private:
