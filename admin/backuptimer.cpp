@@ -1,5 +1,6 @@
 #include "backuptimer.h"
 
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -42,8 +43,13 @@ QString BackupTimer::serviceText() const
                                   "Type=oneshot\n");
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : passedVariables()) {
-        if (environment.contains(name))
-            text += QStringLiteral("Environment=") + unitWord(name + QLatin1Char('=') + environment.value(name)) + u'\n';
+        if (environment.value(name).isEmpty())
+            continue;
+        // systemd starts the service in /, so a path is passed on whole;
+        // ODBCINSTINI is a name inside ODBCSYSINI.
+        const QString value = name == QLatin1String("ODBCINSTINI") ? environment.value(name)
+                                                                    : QFileInfo(environment.value(name)).absoluteFilePath();
+        text += QStringLiteral("Environment=") + unitWord(name + QLatin1Char('=') + value) + u'\n';
     }
     QStringList command = {m_adminProgram, QStringLiteral("backup"), QStringLiteral("--to"), m_folder,
                            QStringLiteral("--keep"), QString::number(m_keep)};
