@@ -12,6 +12,7 @@
 #include "shopsettings.h"
 #include "testdatabase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -197,6 +198,48 @@ private slots:
         QVERIFY(!run.output.contains(QStringLiteral("not-the-password")));
         QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!recorded());
+    }
+
+    // The password reaches pg_dump whole, whatever it holds: nothing of it
+    // is read as a separator or another setting.
+    void roleWithAnyPasswordIsDumped_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("separators") << QStringLiteral("a:b\\c;d=e");
+        QTest::newRow("quotes and blanks") << QStringLiteral("it's \"so\" $HOME");
+    }
+
+    void roleWithAnyPasswordIsDumped()
+    {
+        if (!onServer())
+            QSKIP("a server's database: run with the PostgreSQL data source");
+        QFETCH(QString, password);
+        static int roles = 0;
+        const QString role = QStringLiteral("kelmora_dump_%1_%2").arg(QCoreApplication::applicationPid()).arg(++roles);
+        TestDatabase::createServerRole(role, password);
+        const QString schema = TestDatabase::scalar(QStringLiteral("select current_schema()")).toString();
+        TestDatabase::exec(QStringLiteral("GRANT USAGE ON SCHEMA \"%1\" TO %2").arg(schema, role));
+        TestDatabase::exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA \"%1\" TO %2").arg(schema, role));
+        TestDatabase::exec(QStringLiteral("GRANT SELECT ON ALL SEQUENCES IN SCHEMA \"%1\" TO %2").arg(schema, role));
+        TestDatabase::insert(QStringLiteral("customer"), {{QStringLiteral("cust_name"), QStringLiteral("Bilal Ahmed")}});
+        const QString settings = m_folder->filePath(QStringLiteral("role.ini"));
+        QFile::copy(qEnvironmentVariable(AppSettings::ConfigFileVariable), settings);
+        {
+            QSettings written(settings, QSettings::IniFormat);
+            written.setValue(QStringLiteral("connection/user"), role);
+            written.setValue(QStringLiteral("connection/password"), password);
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(AppSettings::ConfigFileVariable), settings);
+
+        const AdminRun run = runAdmin({QStringLiteral("backup"), QStringLiteral("--to"), m_folder->path(),
+                                       QStringLiteral("--keep"), QStringLiteral("1")},
+                                      environment);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QVERIFY(!run.output.contains(password));
+        const QStringList dumps = QDir(m_folder->path()).entryList({QStringLiteral("kelmora-2*.dump")}, QDir::Files);
+        QCOMPARE(dumps.size(), 1);
+        QVERIFY(customersIn(m_folder->filePath(dumps.first())).contains(QStringLiteral("Bilal Ahmed")));
     }
 
     void checkWarnsOfABackupOlderThanTwoDays_data()
