@@ -10,8 +10,10 @@
 #include "embeddeddatabase.h"
 #include "exportcommand.h"
 #include "failovercommand.h"
+#include "folderbackupcommand.h"
 #include "movecommand.h"
 #include "passwordcommand.h"
+#include "schedulebackupcommand.h"
 #include "setupcommands.h"
 #include "shopcommand.h"
 #include "upgradecommand.h"
@@ -65,7 +67,13 @@ const QList<AdminCommand>& adminCommands()
         {"upgrade", "", 0, 0, {{"dsn", "NAME"}}, &upgrade},
         {"after-failover", "", 0, 0, {{"dsn", "NAME"}, {"skip", "N"}}, &afterFailover},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
-        {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
+        {"backup", "[FILE]", 0, 1, {{"overwrite"}, {"to", "FOLDER"}, {"keep", "N"}}, &backup},
+        {"schedule-backup",
+         "",
+         0,
+         0,
+         {{"to", "FOLDER"}, {"keep", "N"}, {"at", "HH:MM"}, {"print"}, {"remove"}},
+         &scheduleBackup},
         {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}, {"yes"}}, &restoreDatabase},
         {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}, {"no-formula-guard"}}, &exportTable},
     };
@@ -123,6 +131,11 @@ void describeCommands(QCommandLineParser& parser)
                        "demo: fills a database that holds no order, employee or expenditure yet with a demo shop.\n"
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
+                       "backup --to FOLDER --keep N: a dated backup in an existing folder, kelmora-YYYY-MM-DD-HHMMSS.db "
+                       "(checked copy of the embedded database) or .dump (pg_dump of a server's, read back by "
+                       "pg_restore), keeping the newest N there.\n"
+                       "schedule-backup --to FOLDER --keep N [--at HH:MM]: a systemd user timer that runs backup --to "
+                       "every night (21:30 unless told); --print shows its units, --remove takes them away.\n"
                        "restore FILE: a checked backup in place of the embedded database, which no program may "
                        "hold open, once what the database holds that the backup does not is said and the "
                        "replacing confirmed (on a terminal, or with --yes); the replaced database is kept beside "
@@ -138,7 +151,8 @@ void describeCommands(QCommandLineParser& parser)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("setup (default), setup-postgresql, shop, move, check, widen-password, "
-                                                "reset-password, add-day-book, upgrade, after-failover, demo, backup FILE, restore FILE or "
+                                                "reset-password, add-day-book, upgrade, after-failover, demo, backup FILE, "
+                                                "backup --to FOLDER, schedule-backup, restore FILE or "
                                                 "export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
@@ -170,12 +184,20 @@ void describeCommands(QCommandLineParser& parser)
                         "data source to work on (default: the settings').")
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},
-        {QStringLiteral("to"), QStringLiteral("move: the data source whose empty database takes the shop."),
+        {QStringLiteral("to"),
+         QStringLiteral("move: the data source whose empty database takes the shop. backup: the existing folder the "
+                        "dated backups go into; schedule-backup: the folder of the nightly backups."),
          QStringLiteral("name")},
         {QStringLiteral("skip"),
          QStringLiteral("after-failover: receipt numbers to pass over beyond every one the server knows was used, "
                         "for orders an asynchronous standby may never have received (default 0)."),
          QStringLiteral("n")},
+        {QStringLiteral("at"), QStringLiteral("schedule-backup: the time of day of the nightly backup (default 21:30)."),
+         QStringLiteral("HH:MM")},
+        {QStringLiteral("print"), QStringLiteral("schedule-backup: print the timer's units instead of installing them.")},
+        {QStringLiteral("remove"), QStringLiteral("schedule-backup: stop the nightly backup and remove its units.")},
+        {QStringLiteral("keep"), QStringLiteral("backup --to, schedule-backup: how many of the newest dated backups the folder keeps."),
+         QStringLiteral("N")},
         {QStringLiteral("shop-name"),
          QStringLiteral("setup, shop: the shop's name on its receipts (default %1).").arg(QLatin1String(ShopDetails::DefaultName)),
          QStringLiteral("text")},

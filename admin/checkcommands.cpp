@@ -11,6 +11,7 @@
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "daybookcommand.h"
+#include "folderbackupcommand.h"
 #include "passwordcolumn.h"
 #include "shopcheck.h"
 #include "storecheck.h"
@@ -107,6 +108,7 @@ int check(const CommandLine& line)
               << " (kelmora-admin upgrade brings it up to date)" << Qt::endl;
     if (const Outcome described = describeEncryption(connection, name); !described.ok())
         return fail(described.error());
+    describeLastBackup(connection);
     QStringList problems = report.problems() + stores.value().problems + trial.problems;
     const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
     if (!foreign.ok())

@@ -7,6 +7,7 @@
 #include "programexit.h"
 #include "programwindow.h"
 #include "secretmemory.h"
+#include "startupupgrade.h"
 
 #include <QApplication>
 #include <QFile>
@@ -106,7 +107,12 @@ int main(int argc, char** argv)
     // hides or closes; once no window is left visible the program ends.
     ProgramExit::whenLastWindowCloses(application);
 
-    frmLogin login([] { frmMain::showFresh(); });
+    // A newer program installed over an older one brings the shop's
+    // database up to date at its first log-on, after a backup.
+    frmLogin login([] {
+        StartupUpgrade().run(nullptr);
+        frmMain::showFresh();
+    });
     login.show();
     reportShownWhenAsked();
     const int status = application.exec();

@@ -17,6 +17,8 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev
   # run: Qt's ODBC plugin, the driver manager and the two ODBC drivers
   libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
+  # a server shop's backups: pg_dump and pg_restore
+  postgresql-client
   # fonts with the widths of the screens' faces
   fonts-dejavu-core fonts-liberation
 )
@@ -29,6 +31,10 @@ test_packages=(
   # a print server of the tests' own with a PDF printer, and the pages of
   # what it printed read back (CUPS-PDF needs Ghostscript, which it brings)
   cups printer-driver-cups-pdf ghostscript poppler-utils
+  # the nightly backup's units checked by systemd-analyze verify
+  systemd
+  # the Debian package: its checker, and a fresh Debian root to install it in
+  lintian debootstrap
 )
 
 case "${1:-}" in

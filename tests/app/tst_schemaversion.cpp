@@ -9,34 +9,13 @@
 #include "schemaversion.h"
 #include "settings.h"
 #include "shoppassword.h"
+#include "schemashop.h"
 #include "testdatabase.h"
 
 #include <QSqlQuery>
 #include <QTest>
 
 namespace {
-constexpr int NoVersion = 0;
-
-// A shop database that holds the steps up to `holds` and records `recorded`.
-void makeShop(int holds, int recorded)
-{
-    Connection connection;
-    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
-    for (int step = SchemaSteps::ShopTables + 1; step <= holds; ++step)
-        KELMORA_VERIFY_OK(SchemaVersion::runStep(connection, step));
-    if (recorded != NoVersion)
-        KELMORA_VERIFY_OK(SchemaVersion::record(connection, recorded));
-}
-
-std::optional<int> recordedVersion()
-{
-    Connection connection;
-    if (!connection.open(AppSettings::connection()).ok())
-        return -1;
-    const Result<std::optional<int>> version = SchemaVersion::recorded(connection);
-    return version.ok() ? version.value() : std::optional<int>(-1);
-}
-
 QStringList tablesPresent()
 {
     Connection connection;
@@ -77,11 +56,11 @@ private slots:
         QTest::addColumn<QString>("said");
 
         QTest::newRow("made elsewhere, the shop's tables only")
-            << 1 << NoVersion
+            << 1 << NoSchemaVersion
             << "The database of kelmora recorded no schema version; it now records version 6: added order_status, "
                "payment, price_list, shop_setting, receipt_issued, payment_method, day_close and day_close_method.";
         QTest::newRow("made by an earlier set-up, every table")
-            << 6 << NoVersion
+            << 6 << NoSchemaVersion
             << "The database of kelmora recorded no schema version; it now records version 6: no table was missing.";
         QTest::newRow("version 1") << 1 << 1
                                    << "Upgraded the database of kelmora from schema version 1 to 6: added "
@@ -106,14 +85,14 @@ private slots:
         QFETCH(int, holds);
         QFETCH(int, recorded);
         QFETCH(QString, said);
-        makeShop(holds, recorded);
+        makeShopAtSchema(holds, recorded);
         TestDatabase::reconnect();
 
         const AdminRun run = runAdmin({QStringLiteral("upgrade")});
 
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QVERIFY2(run.lines().contains(said), qPrintable(run.output));
-        QCOMPARE(recordedVersion(), std::optional<int>(SchemaSteps::Latest));
+        QCOMPARE(recordedSchemaVersion(), std::optional<int>(SchemaSteps::Latest));
         // Beside them SQLite keeps sqlite_sequence for the numbered keys.
         const QStringList present = tablesPresent();
         for (const QString& table : everyTable())
@@ -136,14 +115,14 @@ private slots:
         QTest::addColumn<int>("recorded");
         QTest::addColumn<int>("after");
         QTest::newRow("version 1") << 1 << SchemaSteps::Latest;
-        QTest::newRow("no version") << NoVersion << NoVersion;
+        QTest::newRow("no version") << NoSchemaVersion << NoSchemaVersion;
     }
 
     void addDayBookRecordsTheVersionOnlyWhereOneIsRecorded()
     {
         QFETCH(int, recorded);
         QFETCH(int, after);
-        makeShop(1, recorded);
+        makeShopAtSchema(1, recorded);
         TestDatabase::reconnect();
 
         const AdminRun run = runAdmin({QStringLiteral("add-day-book")});
@@ -154,7 +133,7 @@ private slots:
                                                      "kelmora; the orders, employees, expenditures and the password "
                                                      "are as they were.")),
                  qPrintable(run.output));
-        QCOMPARE(recordedVersion(), after == NoVersion ? std::nullopt : std::optional<int>(after));
+        QCOMPARE(recordedSchemaVersion(), after == NoSchemaVersion ? std::nullopt : std::optional<int>(after));
     }
 
     void checkNamesTheVersion_data()
@@ -168,7 +147,7 @@ private slots:
         QTest::newRow("version 2") << 2 << 2
                                    << "schema version 2, older than this program's 6 (kelmora-admin upgrade brings "
                                       "it up to date)";
-        QTest::newRow("no version") << 6 << NoVersion << "";
+        QTest::newRow("no version") << 6 << NoSchemaVersion << "";
     }
 
     void checkNamesTheVersion()
@@ -176,7 +155,7 @@ private slots:
         QFETCH(int, holds);
         QFETCH(int, recorded);
         QFETCH(QString, said);
-        makeShop(holds, recorded);
+        makeShopAtSchema(holds, recorded);
         TestDatabase::reconnect();
 
         const AdminRun run = runAdmin({QStringLiteral("check")});
@@ -197,7 +176,7 @@ private slots:
     void newerVersionIsRefused()
     {
         QFETCH(QStringList, arguments);
-        makeShop(1, SchemaSteps::Latest + 1);
+        makeShopAtSchema(1, SchemaSteps::Latest + 1);
         TestDatabase::reconnect();
 
         const AdminRun run = runAdmin(arguments);
@@ -208,14 +187,14 @@ private slots:
                      "schema version 7, which a newer Kelmora DB made; this one knows the versions up to 6. Use the "
                      "newer Kelmora DB; nothing was changed.")),
                  qPrintable(run.output));
-        QCOMPARE(recordedVersion(), std::optional<int>(SchemaSteps::Latest + 1));
+        QCOMPARE(recordedSchemaVersion(), std::optional<int>(SchemaSteps::Latest + 1));
         QVERIFY(!tablesPresent().contains(QStringLiteral("payment")));
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 1);
     }
 
     void logOnRefusesANewerVersion()
     {
-        makeShop(1, SchemaSteps::Latest + 1);
+        makeShopAtSchema(1, SchemaSteps::Latest + 1);
         TestDatabase::reconnect();
 
         ShopPassword password;
