@@ -38,8 +38,10 @@ if [[ -z $mirror && -f /etc/apt/sources.list ]]; then
 fi
 mirror=${mirror:-http://deb.debian.org/debian}
 step "debootstrap --variant=minbase bookworm from $mirror"
+# A mirror that cannot be reached says nothing of the package: told apart
+# (exit 77) from a package that fails.
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
-  { tail -n 20 "$root.debootstrap.log" >&2; exit 1; }
+  { tail -n 20 "$root.debootstrap.log" >&2; echo "check-package: no Debian root could be made from $mirror." >&2; exit 77; }
 mount -t proc proc "$root/proc"
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }

@@ -76,7 +76,20 @@ if ((fuzz_status == 77)); then
   fuzz_status=0
 fi
 
-if ((status == 0 && (setup_failed || server_failed || fuzz_status))); then
+# The Debian package installed, run and removed on a fresh Debian 12 root:
+# as root only (debootstrap, chroot), a few minutes.
+package_status=0
+if ((EUID == 0)); then
+  bash scripts/check-package.sh </dev/null || package_status=$?
+  if ((package_status == 77)); then
+    echo "test: the package's check found no Debian mirror to make its root from; not run." >&2
+    package_status=0
+  fi
+else
+  echo "test: the package's check needs root (debootstrap, chroot); not run." >&2
+fi
+
+if ((status == 0 && (setup_failed || server_failed || fuzz_status || package_status))); then
   status=1
 fi
 exit "$status"
