@@ -219,7 +219,7 @@ Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driv
     check.integrity = integrityOf(connection.database());
     if (check.integrity != QStringList{QStringLiteral("ok")})
         return check;
-    const Result<ShopCheckReport> report = ShopCheck::run(connection);
+    const Result<ShopCheckReport> report = ShopCheck::run(connection, ShopCheck::StoredValues::NotRead);
     if (!report.ok())
         return report.error();
     check.report = report.value();

@@ -41,7 +41,7 @@ struct ShopStore {
 // that they do not need (triggers, say), and each table's rows.
 struct FileCheck {
     QStringList integrity;  // "ok" alone when sound
-    ShopCheckReport report;
+    ShopCheckReport report;  // the tables' shapes; their values are not read
     QList<ForeignObject> foreignObjects;  // the shop's own accepted triggers left out
     QList<QPair<QString, qint64>> rowCounts;  // the tables that exist
 
