@@ -9,6 +9,7 @@
 #include "democommand.h"
 #include "embeddeddatabase.h"
 #include "exportcommand.h"
+#include "indexcommand.h"
 #include "movecommand.h"
 #include "passwordcommand.h"
 #include "setupcommands.h"
@@ -62,6 +63,7 @@ const QList<AdminCommand>& adminCommands()
         {"reset-password", "", 0, 0, {{"dsn", "NAME"}}, &resetPassword},
         {"add-day-book", "", 0, 0, {{"dsn", "NAME"}}, &addDayBook},
         {"upgrade", "", 0, 0, {{"dsn", "NAME"}}, &upgrade},
+        {"add-indexes", "", 0, 0, {{"dsn", "NAME"}}, &addIndexes},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
         {"backup", "FILE", 1, 1, {{"overwrite"}}, &backupDatabase},
         {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}, {"yes"}}, &restoreDatabase},
@@ -115,6 +117,8 @@ void describeCommands(QCommandLineParser& parser)
                        "upgrade: brings the shop's database up to this program's schema version, adding the "
                        "program's own tables it lacks and changing none of its four; check names a database's "
                        "version.\n"
+                       "add-indexes: makes the indexes the program's reads use on the shop's tables where the "
+                       "database lacks them (check names them), changing no table.\n"
                        "demo: fills a database that holds no order, employee or expenditure yet with a demo shop.\n"
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
@@ -133,7 +137,7 @@ void describeCommands(QCommandLineParser& parser)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("setup (default), setup-postgresql, shop, move, check, widen-password, "
-                                                "reset-password, add-day-book, upgrade, demo, backup FILE, restore FILE or "
+                                                "reset-password, add-day-book, upgrade, add-indexes, demo, backup FILE, restore FILE or "
                                                 "export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
@@ -161,7 +165,7 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("user")},
         {QStringLiteral("dsn"),
          QStringLiteral("setup, setup-postgresql: the data source to register (default: the settings', %1); setup "
-                        "then needs --database. shop, check, widen-password, reset-password, add-day-book, upgrade, demo: the "
+                        "then needs --database. shop, check, widen-password, reset-password, add-day-book, upgrade, add-indexes, demo: the "
                         "data source to work on (default: the settings').")
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},

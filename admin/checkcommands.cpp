@@ -11,6 +11,7 @@
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "daybookcommand.h"
+#include "indexcommand.h"
 #include "passwordcolumn.h"
 #include "shopcheck.h"
 #include "storecheck.h"
@@ -106,6 +107,8 @@ int check(const CommandLine& line)
         out() << "schema version " << *version.value() << ", older than this program's " << SchemaSteps::Latest
               << " (kelmora-admin upgrade brings it up to date)" << Qt::endl;
     if (const Outcome described = describeEncryption(connection, name); !described.ok())
+        return fail(described.error());
+    if (const Outcome described = describeIndexes(connection); !described.ok())
         return fail(described.error());
     QStringList problems = report.problems() + stores.value().problems + trial.problems;
     const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
