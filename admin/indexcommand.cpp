@@ -34,10 +34,8 @@ Outcome describeIndexes(Connection& connection)
     if (!missing.ok())
         return missing.error();
     for (const ShopIndex& index : missing.value())
-        out() << "no index on " << index.onWhat() << ", which " << index.servedReads
+        out() << "warning: no index on " << index.onWhat() << ", which " << index.servedReads
               << " would use; they read the whole table without it (kelmora-admin add-indexes makes it)" << Qt::endl;
-    if (missing.value().isEmpty())
-        out() << "Every index the program uses is there." << Qt::endl;
     return {};
 }
 }  // namespace Admin

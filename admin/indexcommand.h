@@ -12,7 +12,7 @@ class CommandLine;
 // changing no table; run again, it changes nothing.
 int addIndexes(const CommandLine& line);
 
-// The check's lines on those indexes: one for each that is missing, or one
-// saying that every one is there. Missing ones keep nothing from working.
+// The check's warnings on those indexes, one for each that is missing;
+// none when every one is there. Missing ones keep nothing from working.
 Outcome describeIndexes(Connection& connection);
 }  // namespace Admin

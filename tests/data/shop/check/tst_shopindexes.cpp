@@ -32,7 +32,7 @@ void dropIndexes(const QStringList& names)
 
 QStringList missingLines(const AdminRun& run)
 {
-    return run.lines().filter(QRegularExpression(QStringLiteral("^no index on ")));
+    return run.lines().filter(QRegularExpression(QStringLiteral("^warning: no index on ")));
 }
 
 // What the shop's tables hold, so that a change to one shows.
@@ -105,10 +105,8 @@ private slots:
         const QStringList lines = missingLines(checked);
         QCOMPARE(lines.size(), missing.size());
         for (qsizetype i = 0; i < missing.size(); ++i)
-            QVERIFY2(lines[i].startsWith(QStringLiteral("no index on %1, which ").arg(missing[i])), qPrintable(lines[i]));
-        if (missing.isEmpty())
-            QVERIFY2(checked.lines().contains(QStringLiteral("Every index the program uses is there.")),
-                     qPrintable(checked.output));
+            QVERIFY2(lines[i].startsWith(QStringLiteral("warning: no index on %1, which ").arg(missing[i])), qPrintable(lines[i]));
+        QCOMPARE(checked.lines().last(), QStringLiteral("The database serves Kelmora DB."));
 
         const AdminRun added = runAdmin({QStringLiteral("add-indexes")});
         QVERIFY2(added.exitCode == 0, qPrintable(added.output));
@@ -151,7 +149,7 @@ private slots:
         const AdminRun added = runAdmin({QStringLiteral("add-indexes")});
         QCOMPARE(added.exitCode, 1);
         QVERIFY2(added.lines().contains(said), qPrintable(added.output));
-        QVERIFY2(runAdmin({QStringLiteral("check")}).output.contains(QLatin1String("no index on customer (order_date)")),
+        QVERIFY2(runAdmin({QStringLiteral("check")}).output.contains(QLatin1String("warning: no index on customer (order_date)")),
                  "an index was made");
     }
 };
