@@ -8,26 +8,18 @@
 // used again and kept). It prints its figures and writes no results file.
 
 #include "benchsupport.h"
+#include "processpeak.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 using namespace Bench;
@@ -37,38 +29,18 @@ struct Run {
     double peakMiB = 0;
 };
 
-// One process run to its end with its output thrown away (stderr kept for
-// a failure), timed, with its peak resident memory from the kernel.
+// One process run to its end, timed, with its peak memory; a failure ends
+// the benchmark.
 Run runProcess(const QString& program, const QStringList& arguments)
 {
-    std::vector<QByteArray> words{QFile::encodeName(program)};
-    for (const QString& argument : arguments)
-        words.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        fail(program, DataError{spawned, QStringLiteral("cannot be started")});
-    int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child)
-        fail(program, DataError{0, QStringLiteral("lost")});
-    const Run run{double(timer.nsecsElapsed()) / 1e6, double(usage.ru_maxrss) / 1024};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const std::optional<ProcessPeak> run = runToEnd(program, arguments);
+    if (!run)
+        fail(program, DataError{0, QStringLiteral("cannot be started")});
+    if (!run->succeeded())
         fail(QStringLiteral("%1 %2").arg(program, arguments.join(u' ')),
-             DataError{status, WIFSIGNALED(status) ? QStringLiteral("killed by signal %1").arg(WTERMSIG(status))
-                                                   : QStringLiteral("exit code %1").arg(WEXITSTATUS(status))});
-    return run;
+             DataError{run->status, WIFSIGNALED(run->status) ? QStringLiteral("killed by signal %1").arg(WTERMSIG(run->status))
+                                                             : QStringLiteral("exit code %1").arg(WEXITSTATUS(run->status))});
+    return Run{run->ms, run->peakMiB};
 }
 
 // The median time of the runs and the highest peak among them.

@@ -5,21 +5,14 @@
 #include "adminprocess.h"
 #include "connection.h"
 #include "demoshop.h"
+#include "processpeak.h"
 #include "settings.h"
 #include "testdatabase.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 // Far below what a table of the larger shop's orders held at once takes.
@@ -41,27 +34,8 @@ void makeShop(qint64 orders)
 // -1 when it does not end with 0.
 double peakMiBOf(const QStringList& arguments)
 {
-    std::vector<QByteArray> words{QFile::encodeName(adminProgram())};
-    for (const QString& argument : arguments)
-        words.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv.front(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return double(usage.ru_maxrss) / 1024;
+    const std::optional<ProcessPeak> run = runToEnd(adminProgram(), arguments);
+    return run && run->succeeded() ? run->peakMiB : -1;
 }
 }  // namespace
 
