@@ -11,6 +11,7 @@
 #include "exportcommand.h"
 #include "failovercommand.h"
 #include "folderbackupcommand.h"
+#include "indexcommand.h"
 #include "movecommand.h"
 #include "passwordcommand.h"
 #include "schedulebackupcommand.h"
@@ -66,6 +67,7 @@ const QList<AdminCommand>& adminCommands()
         {"add-day-book", "", 0, 0, {{"dsn", "NAME"}}, &addDayBook},
         {"upgrade", "", 0, 0, {{"dsn", "NAME"}}, &upgrade},
         {"after-failover", "", 0, 0, {{"dsn", "NAME"}, {"skip", "N"}}, &afterFailover},
+        {"add-indexes", "", 0, 0, {{"dsn", "NAME"}}, &addIndexes},
         {"demo", "", 0, 0, {{"orders", "N", true}, {"years", "Y"}, {"seed", "S"}, {"dsn", "NAME"}}, &fillDemoShop},
         {"backup", "[FILE]", 0, 1, {{"overwrite"}, {"to", "FOLDER"}, {"keep", "N"}}, &backup},
         {"schedule-backup",
@@ -128,6 +130,8 @@ void describeCommands(QCommandLineParser& parser)
                        "after-failover: on a standby just promoted to the shop's server, sets every sequence "
                        "past every number used, receipt numbers given out included, and --skip N numbers more "
                        "after asynchronous replication; refused on a server that is still a standby.\n"
+                       "add-indexes: makes the indexes the program's reads use on the shop's tables where the "
+                       "database lacks them (check names them), changing no table.\n"
                        "demo: fills a database that holds no order, employee or expenditure yet with a demo shop.\n"
                        "backup FILE: a checked copy of the embedded database, made while the program may be open; "
                        "for a PostgreSQL server, the pg_dump command.\n"
@@ -151,8 +155,8 @@ void describeCommands(QCommandLineParser& parser)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("setup (default), setup-postgresql, shop, move, check, widen-password, "
-                                                "reset-password, add-day-book, upgrade, after-failover, demo, backup FILE, "
-                                                "backup --to FOLDER, schedule-backup, restore FILE or "
+                                                "reset-password, add-day-book, upgrade, after-failover, add-indexes, demo, "
+                                                "backup FILE, backup --to FOLDER, schedule-backup, restore FILE or "
                                                 "export TABLE [FILE]"),
                                  QStringLiteral("[command]"));
     parser.addOptions({
@@ -180,7 +184,8 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("user")},
         {QStringLiteral("dsn"),
          QStringLiteral("setup, setup-postgresql: the data source to register (default: the settings', %1); setup "
-                        "then needs --database. shop, check, widen-password, reset-password, add-day-book, upgrade, after-failover, demo: the "
+                        "then needs --database. shop, check, widen-password, reset-password, add-day-book, upgrade, after-failover, "
+                        "add-indexes, demo: the "
                         "data source to work on (default: the settings').")
              .arg(AppSettings::connection().dataSourceName),
          QStringLiteral("name")},

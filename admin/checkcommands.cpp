@@ -12,6 +12,7 @@
 #include "datasourceregistry.h"
 #include "daybookcommand.h"
 #include "folderbackupcommand.h"
+#include "indexcommand.h"
 #include "passwordcolumn.h"
 #include "shopcheck.h"
 #include "storecheck.h"
@@ -109,6 +110,8 @@ int check(const CommandLine& line)
     if (const Outcome described = describeEncryption(connection, name); !described.ok())
         return fail(described.error());
     describeLastBackup(connection);
+    if (const Outcome described = describeIndexes(connection); !described.ok())
+        return fail(described.error());
     QStringList problems = report.problems() + stores.value().problems + trial.problems;
     const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
     if (!foreign.ok())

@@ -64,7 +64,7 @@ Result<QStringList> DayBookTables::presence(Connection& connection)
 // without the shop's tables is not a shop's.
 Outcome isCompleteShop(Connection& connection, const QString& dataSourceName)
 {
-    const Result<ShopCheckReport> shop = ShopCheck::run(connection);
+    const Result<ShopCheckReport> shop = ShopCheck::run(connection, ShopCheck::StoredValues::NotRead);
     if (!shop.ok())
         return shop.error();
     QStringList lacking;

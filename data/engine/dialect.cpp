@@ -329,6 +329,14 @@ public:
         }
         return pattern + QLatin1Char('*');
     }
+
+    // GLOB's range runs through an index of the column's own binary order.
+    QString leadingIndexStatement(IndexUse use) const override
+    {
+        return QStringLiteral("SELECT 1 FROM pragma_index_list(?) l, pragma_index_xinfo(l.name) c "
+                              "WHERE l.partial = 0 AND c.seqno = 0 AND lower(c.name) = lower(?)%1")
+            .arg(use == IndexUse::Beginnings ? QStringLiteral(" AND c.coll = 'BINARY'") : QString());
+    }
 };
 
 class PostgresDialect final : public Dialect {
@@ -570,6 +578,22 @@ public:
     QString encryptionStatement() const override
     {
         return QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+    }
+
+    // Only a pattern operator class serves LIKE's beginnings whatever the
+    // database's collation (beginningsIndexed).
+    QString leadingIndexStatement(IndexUse use) const override
+    {
+        return QStringLiteral(
+                   "SELECT 1 FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid"
+                   "  JOIN pg_namespace n ON n.oid = t.relnamespace"
+                   "  JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = i.indkey[0]"
+                   "  WHERE n.nspname = ANY (current_schemas(false)) AND lower(t.relname) = lower(?)"
+                   "  AND lower(a.attname) = lower(?) AND i.indpred IS NULL AND i.indisvalid%1")
+            .arg(use == IndexUse::Beginnings
+                     ? QStringLiteral(" AND EXISTS (SELECT 1 FROM pg_opclass o WHERE o.oid = i.indclass[0]"
+                                      " AND o.opcname IN ('text_pattern_ops', 'varchar_pattern_ops', 'bpchar_pattern_ops'))")
+                     : QString());
     }
 
     // In the schemas of the search path, where the shop's tables are found;

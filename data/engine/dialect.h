@@ -209,4 +209,11 @@ public:
     // and the value to bind to it for the beginning.
     virtual QString beginsWith(const QString& quotedColumn) const = 0;
     virtual QString beginsWithParameter(const QString& beginning) const = 0;
+
+    // One row or more when the table (the first parameter) has an index
+    // for every row whose first column is the column (the second), names
+    // compared in any letter case; with Beginnings the index also serves
+    // beginsWith on it.
+    enum class IndexUse { Equality, Beginnings };
+    virtual QString leadingIndexStatement(IndexUse use) const = 0;
 };

@@ -829,7 +829,7 @@ void TestKelmoraAdmin::optionOfAnotherCommandDoesNothingToTheShop_data()
                                      << "kelmora-admin: backup does not take --orders; demo does." << usageOf("backup");
     QTest::newRow("export --dsn") << QStringList{"export", "customer", "FOLDER/customer.csv", "--dsn", "kelmora"}
                                   << "kelmora-admin: export does not take --dsn; setup, setup-postgresql, shop, check, "
-                                     "widen-password, reset-password, add-day-book, upgrade, after-failover and demo do."
+                                     "widen-password, reset-password, add-day-book, upgrade, after-failover, add-indexes and demo do."
                                   << usageOf("export");
     QTest::newRow("widen-password --overwrite")
         << QStringList{"widen-password", "--yes", "--overwrite"}

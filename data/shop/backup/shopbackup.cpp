@@ -157,6 +157,28 @@ std::optional<DataError> ShopBackup::notADatabaseFile(const QString& path)
     return unreachableByDriver(path);
 }
 
+bool ShopBackup::isCutShort(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100)
+        return true;
+    const auto bigEndian = [&header](int at, int bytes) {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | quint8(header[at + i]);
+        return value;
+    };
+    // The page count is kept only by writers that also keep the change
+    // counter it was written at.
+    if (bigEndian(24, 4) != bigEndian(92, 4))
+        return false;
+    const quint64 pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
+    return quint64(file.size()) < pageSize * bigEndian(28, 4);
+}
+
 std::optional<DataError> ShopBackup::isTheDatabaseItself(const QString& path, const ShopStore& store)
 {
     for (const QString& suffix : {QString(), LogSuffix, JournalSuffix, IndexSuffix}) {
@@ -208,7 +230,31 @@ Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
     return store;
 }
 
-Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driver, const QStringList& acceptedTriggers)
+ShopBackup::IntegrityCheck::IntegrityCheck(const QString& file, const QString& driver)
+    : m_running(std::async(std::launch::async, [file, driver] {
+          Connection connection;
+          if (const Outcome opened = connection.openDriverText(EmbeddedDatabase::connectionText(file, driver)); !opened.ok())
+              return QStringList{opened.error().description};
+          return integrityOf(connection.database());
+      }))
+{
+}
+
+ShopBackup::IntegrityCheck::~IntegrityCheck()
+{
+    if (m_running.valid())
+        m_running.wait();
+}
+
+const QStringList& ShopBackup::IntegrityCheck::lines()
+{
+    if (!m_lines)
+        m_lines = m_running.get();
+    return *m_lines;
+}
+
+Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driver, const QStringList& acceptedTriggers,
+                                        Integrity integrity)
 {
     if (const std::optional<DataError> refused = notADatabaseFile(file))
         return *refused;
@@ -216,10 +262,12 @@ Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driv
     if (const Outcome opened = connection.openDriverText(EmbeddedDatabase::connectionText(file, driver)); !opened.ok())
         return opened.error();
     FileCheck check;
-    check.integrity = integrityOf(connection.database());
-    if (check.integrity != QStringList{QStringLiteral("ok")})
-        return check;
-    const Result<ShopCheckReport> report = ShopCheck::run(connection);
+    if (integrity == Integrity::Checked) {
+        check.integrity = integrityOf(connection.database());
+        if (check.integrity != QStringList{QStringLiteral("ok")})
+            return check;
+    }
+    const Result<ShopCheckReport> report = ShopCheck::run(connection, ShopCheck::StoredValues::NotRead);
     if (!report.ok())
         return report.error();
     check.report = report.value();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <optional>
 
 class Connection;
@@ -41,7 +42,7 @@ struct ShopStore {
 // that they do not need (triggers, say), and each table's rows.
 struct FileCheck {
     QStringList integrity;  // "ok" alone when sound
-    ShopCheckReport report;
+    ShopCheckReport report;  // the tables' shapes; their values are not read
     QList<ForeignObject> foreignObjects;  // the shop's own accepted triggers left out
     QList<QPair<QString, qint64>> rowCounts;  // the tables that exist
 
@@ -65,8 +66,31 @@ Result<ShopStore> locate(const ConnectionSettings& settings);
 // file that is empty or not an SQLite database fails with that description
 // before the driver sees it. The file must be nobody else's to change while
 // it is checked (a copy). The triggers named in acceptedTriggers are the
-// shop's own and not counted as foreign.
-Result<FileCheck> checkFile(const QString& file, const QString& driver, const QStringList& acceptedTriggers = {});
+// shop's own and not counted as foreign. With Integrity::Apart SQLite's
+// integrity check is left to an IntegrityCheck of the caller's, and the
+// check's integrity stays empty until the caller sets it.
+enum class Integrity { Checked, Apart };
+Result<FileCheck> checkFile(const QString& file, const QString& driver, const QStringList& acceptedTriggers = {},
+                            Integrity integrity = Integrity::Checked);
+
+// SQLite's integrity check of a database file, begun on a thread and a
+// connection of its own when made, so that the caller can go on reading the
+// file meanwhile (the check takes most of a check's time on a large shop).
+// It only reads; a write that commits to the file must wait for lines().
+class IntegrityCheck {
+public:
+    IntegrityCheck(const QString& file, const QString& driver);
+    ~IntegrityCheck();
+    IntegrityCheck(const IntegrityCheck&) = delete;
+    IntegrityCheck& operator=(const IntegrityCheck&) = delete;
+
+    // Waits for the check: "ok" alone when the file is sound.
+    const QStringList& lines();
+
+private:
+    std::future<QStringList> m_running;
+    std::optional<QStringList> m_lines;
+};
 
 // Copies the database of the settings' data source (an embedded one) into
 // the new file as one consistent snapshot of what was committed: stores in
@@ -84,6 +108,10 @@ Result<FileCheck> backup(const ShopStore& store, const ConnectionSettings& setti
 // a plain file, empty, without SQLite's header, or at a path the driver
 // cannot open.
 std::optional<DataError> notADatabaseFile(const QString& path);
+// Whether an SQLite file holds fewer pages than its header counts, as a
+// copy cut short does; reading its tables then fails before its integrity
+// check can say why.
+bool isCutShort(const QString& path);
 // Why the path may not be written or read as a backup: it is the shop's
 // database itself, or a file SQLite keeps beside it.
 std::optional<DataError> isTheDatabaseItself(const QString& path, const ShopStore& store);

@@ -186,19 +186,36 @@ Outcome ShopRestore::prepare()
     if (stopsAfter(Step::Copied))
         return stopped();
 
-    const Result<FileCheck> check = ShopBackup::checkFile(m_copy.path(), m_store.driver, m_acceptedTriggers);
+    // SQLite's integrity check, the longest of the checks, reads the copy
+    // while the others and the comparison go on; a damaged copy is refused
+    // for that before any other reason.
+    ShopBackup::IntegrityCheck integrity(m_copy.path(), m_store.driver);
+    const auto damage = [&]() -> std::optional<DataError> {
+        FileCheck checked;
+        checked.integrity = integrity.lines();
+        if (checked.integrity == QStringList{QStringLiteral("ok")})
+            return std::nullopt;
+        return refusal(
+            QStringLiteral("%1 is not a sound shop database: %2.").arg(path, checked.problems().join(QLatin1String("; "))));
+    };
+    const auto damageOr = [&](const DataError& otherwise) { return damage().value_or(otherwise); };
+    if (ShopBackup::isCutShort(m_copy.path())) {
+        if (const std::optional<DataError> damaged = damage())
+            return *damaged;
+    }
+    const Result<FileCheck> check =
+        ShopBackup::checkFile(m_copy.path(), m_store.driver, m_acceptedTriggers, ShopBackup::Integrity::Apart);
     if (!check.ok())
-        return refusal(QStringLiteral("%1 cannot be read as a database: %2").arg(path, check.error().description));
-    if (!check.value().sound())
-        return refusal(QStringLiteral("%1 is not a sound shop database: %2.")
-                           .arg(path, check.value().problems().join(QLatin1String("; "))));
+        return damageOr(refusal(QStringLiteral("%1 cannot be read as a database: %2").arg(path, check.error().description)));
+    if (const QStringList problems = check.value().report.problems(); !problems.isEmpty())
+        return damageOr(refusal(QStringLiteral("%1 is not a sound shop database: %2.").arg(path, problems.join(QLatin1String("; ")))));
     if (!check.value().foreignObjects.isEmpty())
-        return refusal(QStringLiteral("%1 holds what the shop's tables do not need: %2.")
-                           .arg(path, check.value().foreignProblems().join(QLatin1String("; "))));
+        return damageOr(refusal(QStringLiteral("%1 holds what the shop's tables do not need: %2.")
+                                    .arg(path, check.value().foreignProblems().join(QLatin1String("; ")))));
     m_check = check.value();
     const Result<std::optional<qint64>> receiptAsItIs = trialReceipt(m_copy.path(), m_store.driver, path);
     if (!receiptAsItIs.ok())
-        return receiptAsItIs.error();
+        return damageOr(receiptAsItIs.error());
     if (stopsAfter(Step::Checked))
         return stopped();
 
@@ -206,7 +223,7 @@ Outcome ShopRestore::prepare()
         {
             DatabaseFileLock lock;
             if (const Outcome locked = lock.acquire(m_store.file); !locked.ok())
-                return heldOpen(locked.error());
+                return damageOr(heldOpen(locked.error()));
         }
         if (const std::optional<DataError> broken = ShopBackup::notADatabaseFile(m_store.file)) {
             // What a restore is often for: a database that no longer opens.
@@ -214,11 +231,15 @@ Outcome ShopRestore::prepare()
         } else {
             const Result<RestoreAccount> account = RestoreAccounts::compare(m_store.file, m_copy.path(), m_store.driver);
             if (!account.ok())
-                return refusal(
-                    QStringLiteral("%1 cannot be compared with the database: %2").arg(path, account.error().description));
+                return damageOr(refusal(
+                    QStringLiteral("%1 cannot be compared with the database: %2").arg(path, account.error().description)));
             m_account = account.value();
         }
     }
+    // What follows writes to the copy.
+    if (const std::optional<DataError> damaged = damage())
+        return *damaged;
+    m_check.integrity = integrity.lines();
     // Taken once the comparison has closed the database, which then has
     // put what its log held into the file.
     m_compared = fingerprintOf(m_store.file);

@@ -5,6 +5,7 @@
 #include "odbcblockreader.h"
 #include "schema.h"
 #include "sqlfailure.h"
+#include "streamingconnection.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -67,7 +68,13 @@ Outcome countUnreadable(Connection& connection, const TableSpec& spec, const Tab
         }
         return Outcome();
     };
-    return OdbcBlockReader::stream(connection.database(), execute, options, count, [&table] {
+    // The connection the check was given may hold a whole result at once
+    // (the SQLite driver without its step interface does), which a table of
+    // millions of rows does not fit; the rows are read on one that streams.
+    StreamingConnection streaming(connection.database().connectionName(), dialect.readPlan().streamingOptions);
+    if (const Outcome opened = streaming.opened(); !opened.ok())
+        return opened;
+    return OdbcBlockReader::stream(streaming.database(), execute, options, count, [&table] {
         for (UnreadableValues& column : table.unreadable)
             column.count = 0;
     });
@@ -114,7 +121,7 @@ QStringList ShopCheckReport::unreadableValueLines() const
     return lines;
 }
 
-Result<ShopCheckReport> ShopCheck::run(Connection& connection)
+Result<ShopCheckReport> ShopCheck::run(Connection& connection, StoredValues values)
 {
     ShopCheckReport report;
     for (const TableSpec& spec : Schema::tables()) {
@@ -128,8 +135,10 @@ Result<ShopCheckReport> ShopCheck::run(Connection& connection)
                 if (!shape.value().hasColumn(QLatin1String(column.name)))
                     table.missingColumns << QLatin1String(column.name);
             }
-            if (const Outcome counted = countUnreadable(connection, spec, shape.value(), table); !counted.ok())
-                return counted.error();
+            if (values == StoredValues::Counted) {
+                if (const Outcome counted = countUnreadable(connection, spec, shape.value(), table); !counted.ok())
+                    return counted.error();
+            }
         }
         report.tables << table;
     }

@@ -50,7 +50,12 @@ struct ShopCheckReport {
 };
 
 namespace ShopCheck {
-Result<ShopCheckReport> run(Connection& connection);
+// Counted: every row of each table is read for its unreadable values.
+// NotRead: the tables' shapes alone, for a check that needs no more (a
+// backup's copy, whose values are the database's own), which then reports
+// no unreadable values.
+enum class StoredValues { Counted, NotRead };
+Result<ShopCheckReport> run(Connection& connection, StoredValues values = StoredValues::Counted);
 
 // Warnings about a database file that other local users can read, itself or
 // its write-ahead log beside it; empty when only its owner can.

@@ -64,6 +64,8 @@ private slots:
     void restoreInterruptedAfterEachStepLeavesADatabase_data();
     void restoreInterruptedAfterEachStepLeavesADatabase();
     void leftoversOfAnInterruptedRunAreRemovedByTheNextOne();
+    void backupKilledMidwayLeavesACopyThatTheNextBackupRemoves();
+    void restoresCopyLeftWithItsLogAndIndexIsRemovedByTheNextRestore();
 
 private:
     struct Run {
@@ -1035,6 +1037,68 @@ void TestBackup::leftoversOfAnInterruptedRunAreRemovedByTheNextOne()
                          QFileInfo(backupFile()).fileName()};
     expected.sort();
     QCOMPARE(entriesOf(m_folder->path()), expected);
+}
+
+void TestBackup::backupKilledMidwayLeavesACopyThatTheNextBackupRemoves()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    const QStringList before = entriesOf(m_folder->path());
+    const auto copiesInProgress = [&] {
+        return entriesOf(m_folder->path()).filter(QRegularExpression(QStringLiteral("^\\.shop-backup\\.db\\.partial-")));
+    };
+    {
+        // A connection that holds the database to itself keeps the backup
+        // waiting for it with its copy begun, where it is killed.
+        std::unique_ptr<Connection> holder = connectToShop();
+        run(*holder, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        run(*holder, QStringLiteral("BEGIN EXCLUSIVE"));
+        QProcess backup;
+        backup.start(m_admin, {QStringLiteral("backup"), backupFile()});
+        QVERIFY(backup.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!copiesInProgress().isEmpty(), 60000);
+        backup.kill();
+        QVERIFY(backup.waitForFinished());
+        QCOMPARE(backup.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(copiesInProgress().size(), 1);
+        run(*holder, QStringLiteral("ROLLBACK"));
+    }
+    TestDatabase::reconnect();
+
+    const Run again = admin({QStringLiteral("backup"), backupFile()});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+    QCOMPARE(ordersOfFile(backupFile()), QStringList{QStringLiteral("Asma")});
+    QStringList expected = before + QStringList{QFileInfo(backupFile()).fileName()};
+    expected.sort();
+    QCOMPARE(entriesOf(m_folder->path()), expected);
+}
+
+void TestBackup::restoresCopyLeftWithItsLogAndIndexIsRemovedByTheNextRestore()
+{
+    SKIP_UNLESS_EMBEDDED();
+    addOrders({QStringLiteral("Asma")});
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    TestDatabase::reconnect();
+    const QString folder = QFileInfo(shopDatabase()).absolutePath();
+    const QStringList before = entriesOf(folder);
+    // What a restore killed while checking its copy leaves beside the
+    // database: the copy, opened in write-ahead mode, with SQLite's log and
+    // index beside it; and an index whose copy was already gone.
+    const QString copy = QDir(folder).filePath(QStringLiteral(".%1.restore-Qw34Er").arg(QFileInfo(shopDatabase()).fileName()));
+    QVERIFY(QFile::copy(backupFile(), copy));
+    run(*connectToFile(copy), QStringLiteral("PRAGMA journal_mode=WAL"));
+    writeFile(copy + QStringLiteral("-wal"), "its log");
+    writeFile(copy + QStringLiteral("-shm"), "its index");
+    const QString lone = QDir(folder).filePath(QStringLiteral(".%1.restore-Ty56Ui-shm").arg(QFileInfo(shopDatabase()).fileName()));
+    writeFile(lone, "an index alone");
+
+    const Run again = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+    QStringList left = entriesOf(folder);
+    for (const QString& file : before)
+        left.removeAll(file);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.front().startsWith(QLatin1String("kelmora-replaced-")), qPrintable(left.front()));
 }
 
 KELMORA_TEST_MAIN_CORE_EVERY_ENGINE(TestBackup)
