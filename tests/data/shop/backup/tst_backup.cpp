@@ -63,6 +63,8 @@ private slots:
     void restoreKeepsItsPromiseOfTheNextReceiptNumber_data();
     void restoreKeepsItsPromiseOfTheNextReceiptNumber();
     void backupToAFolderThatIsNotThereIsRefused();
+    void restoreOfAFolderListsItsBackupsNewestFirst_data();
+    void restoreOfAFolderListsItsBackupsNewestFirst();
     void restoreOfADatabaseThatNoLongerOpensSaysSoAndGoesThrough();
     void restoreAsksOnATerminal_data();
     void restoreAsksOnATerminal();
@@ -1073,6 +1075,55 @@ void TestBackup::backupToAFolderThatIsNotThereIsRefused()
                                                      "folder, and run backup again.")
                                           .arg(folder)});
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestBackup::restoreOfAFolderListsItsBackupsNewestFirst_data()
+{
+    QTest::addColumn<bool>("byOption");
+    QTest::newRow("the folder named") << false;
+    QTest::newRow("--list FOLDER") << true;
+}
+
+// Backups of any name, beside files that are none: a text, an SQLite file
+// of another program, an unfinished copy.
+void TestBackup::restoreOfAFolderListsItsBackupsNewestFirst()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(bool, byOption);
+    const QString folder = m_folder->path();
+    const auto backupAs = [&](const QString& name, int days) {
+        const QString path = m_folder->filePath(name);
+        QCOMPARE(admin({QStringLiteral("backup"), path}).exitCode, 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2025, 1, days), QTime(21, 30)), QFileDevice::FileModificationTime));
+    };
+    addOrders({QStringLiteral("Asma")});
+    backupAs(QStringLiteral("kelmora-2025-01-30-213000.db"), 30);
+    addOrders({QStringLiteral("Bilal"), QStringLiteral("Chen")});
+    backupAs(QStringLiteral("before the move.sqlite"), 31);
+    backupAs(QStringLiteral("kelmora-2025-01-29-213000.db"), 29);
+    writeFile(m_folder->filePath(QStringLiteral("notes.txt")), "the float was short by 20\n");
+    run(*connectToFile(m_folder->filePath(QStringLiteral("other.db")), EmbeddedDatabase::FileUse::MayCreate),
+        QStringLiteral("CREATE TABLE notes (line TEXT)"));
+    writeFile(m_folder->filePath(QStringLiteral(".kelmora.db.partial-AbC123")),
+              contentOf(m_folder->filePath(QStringLiteral("before the move.sqlite"))));
+    const QStringList filesBefore = entriesOf(folder);
+
+    const Run listed = admin(byOption ? QStringList{QStringLiteral("restore"), QStringLiteral("--list"), folder}
+                                      : QStringList{QStringLiteral("restore"), folder});
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.output));
+    QCOMPARE(listed.lines(), (QStringList{QStringLiteral("Shop backups in %1, newest first:").arg(folder),
+                                          QStringLiteral("  before the move.sqlite  2025-01-31 21:30  3 orders"),
+                                          QStringLiteral("  kelmora-2025-01-30-213000.db  2025-01-30 21:30  1 order"),
+                                          QStringLiteral("  kelmora-2025-01-29-213000.db  2025-01-29 21:30  3 orders"),
+                                          QStringLiteral("Restore one with: kelmora-admin restore %1/FILE").arg(folder)}));
+    QCOMPARE(entriesOf(folder), filesBefore);
+
+    const QTemporaryDir empty;
+    const Run none = admin({QStringLiteral("restore"), empty.path()});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.lines(), QStringList{QStringLiteral("kelmora-admin: there is no shop backup in %1.").arg(empty.path())});
 }
 
 void TestBackup::restoreOfADatabaseThatNoLongerOpensSaysSoAndGoesThrough()
