@@ -14,41 +14,41 @@
 
 namespace {
 // Rows go to the target many to a statement: a server's round trip costs far
-// more than a row, and one statement of a thousand rows costs about what one
-// of a single row does. psqlODBC loses its place in the server's answer
-// that describes a statement's parameters once it is large ("lost
-// synchronization with server": seen at 9,000 parameters, never at 6,000),
-// well below SQLite's limit (32766).
+// more than a row. Where the engine takes each column's values as one
+// parameter, a statement carries many thousands of rows; otherwise each
+// value is a parameter of its own, and psqlODBC loses its place in the
+// server's answer that describes a statement's parameters once it is large
+// ("lost synchronization with server": seen at 9,000 parameters, never at
+// 6,000), well below SQLite's limit (32766).
+constexpr qsizetype RowsPerColumnsStatement = 20000;
 constexpr qsizetype MostRowsPerStatement = 1000;
 constexpr qsizetype MostParametersPerStatement = 6000;
 
 // The rows of one table written in statements of many rows each, every
-// value bound as a parameter exactly as a row's own insert binds it.
+// value exactly as a row's own insert would bind it.
 class BatchedInsert {
 public:
     BatchedInsert(Connection& to, const QString& table, const std::vector<TableRows::Column>& columns)
-        : m_to(to), m_columnCount(qsizetype(columns.size())),
-          m_rowsPerStatement(std::max<qsizetype>(1, std::min(MostRowsPerStatement,
-                                                             MostParametersPerStatement / std::max<qsizetype>(1, m_columnCount)))),
-          m_full(to.database())
+        : m_to(to), m_table(table), m_columns(columns), m_full(to.database())
     {
-        QStringList names;
-        QStringList markers;
-        for (const TableRows::Column& column : columns) {
-            names << to.dialect().quoted(column.name);
-            markers << to.dialect().parameter(column.kind);
-        }
-        m_head = QStringLiteral("insert into %1 (%2) values ")
-                     .arg(to.dialect().quoted(table), names.join(QLatin1String(", ")));
-        m_rowMarkers = QLatin1Char('(') + markers.join(QLatin1String(", ")) + QLatin1Char(')');
-        m_values.reserve(m_rowsPerStatement * m_columnCount);
+        std::vector<std::pair<QString, ColumnKind>> named;
+        for (const TableRows::Column& column : columns)
+            named.emplace_back(column.name, column.kind);
+        m_columnsStatement = to.dialect().insertFromColumnsStatement(table, named);
+        const qsizetype columnCount = std::max<qsizetype>(1, qsizetype(columns.size()));
+        m_rowsPerStatement = !m_columnsStatement.isEmpty()
+                                 ? RowsPerColumnsStatement
+                                 : std::max<qsizetype>(1, std::min(MostRowsPerStatement, MostParametersPerStatement / columnCount));
+        m_kept.resize(columns.size());
+        for (std::vector<FieldValue>& column : m_kept)
+            column.reserve(std::size_t(m_rowsPerStatement));
     }
 
     // Keeps the row; a statement's worth of rows is written at once.
     Outcome add(const std::vector<FieldValue>& row)
     {
-        for (const FieldValue& value : row)
-            m_values << ValueConversion::toParameter(value);
+        for (std::size_t i = 0; i < row.size() && i < m_kept.size(); ++i)
+            m_kept[i].push_back(row[i]);
         if (++m_rows < m_rowsPerStatement)
             return {};
         if (!m_fullPrepared) {
@@ -73,22 +73,37 @@ public:
 private:
     QString statementOf(qsizetype rows) const
     {
-        QString statement = m_head;
-        statement.reserve(m_head.size() + rows * (m_rowMarkers.size() + 2));
-        for (qsizetype row = 0; row < rows; ++row) {
-            if (row > 0)
-                statement += QLatin1String(", ");
-            statement += m_rowMarkers;
+        if (!m_columnsStatement.isEmpty())
+            return m_columnsStatement;
+        QStringList names;
+        QStringList markers;
+        for (const TableRows::Column& column : m_columns) {
+            names << m_to.dialect().quoted(column.name);
+            markers << m_to.dialect().parameter(column.kind);
         }
-        return statement;
+        const QString row = QLatin1Char('(') + markers.join(QLatin1String(", ")) + QLatin1Char(')');
+        QStringList rowsMarkers;
+        for (qsizetype i = 0; i < rows; ++i)
+            rowsMarkers << row;
+        return QStringLiteral("insert into %1 (%2) values %3")
+            .arg(m_to.dialect().quoted(m_table), names.join(QLatin1String(", ")), rowsMarkers.join(QLatin1String(", ")));
     }
 
     Outcome write(QSqlQuery& insert)
     {
-        for (qsizetype i = 0; i < m_values.size(); ++i)
-            insert.bindValue(int(i), m_values.at(i));
+        if (!m_columnsStatement.isEmpty()) {
+            for (std::size_t column = 0; column < m_kept.size(); ++column)
+                insert.bindValue(int(column), m_to.dialect().columnValues(m_kept[column]));
+        } else {
+            int at = 0;
+            for (qsizetype row = 0; row < m_rows; ++row) {
+                for (const std::vector<FieldValue>& column : m_kept)
+                    insert.bindValue(at++, ValueConversion::toParameter(column[std::size_t(row)]));
+            }
+        }
         const bool done = insert.exec();
-        m_values.clear();
+        for (std::vector<FieldValue>& column : m_kept)
+            column.clear();
         m_rows = 0;
         if (!done)
             return sqlFailure(insert.lastError());
@@ -96,13 +111,13 @@ private:
     }
 
     Connection& m_to;
-    qsizetype m_columnCount;
-    qsizetype m_rowsPerStatement;
-    QString m_head;
-    QString m_rowMarkers;
+    QString m_table;
+    std::vector<TableRows::Column> m_columns;
+    QString m_columnsStatement;
+    qsizetype m_rowsPerStatement = 1;
     QSqlQuery m_full;
     bool m_fullPrepared = false;
-    QVariantList m_values;  // the rows kept, one after another
+    std::vector<std::vector<FieldValue>> m_kept;  // the rows kept, a column at a time
     qsizetype m_rows = 0;
 };
 }  // namespace
