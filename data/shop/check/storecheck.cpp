@@ -180,9 +180,7 @@ private:
         const Result<qint64> next = m_catalogue.nextNumber(m_connection, column.sequence);
         if (!next.ok())
             return next.error();
-        const Result<QVariant> highest = scalar(m_connection, QStringLiteral("SELECT max(%1) FROM %2")
-                                                                  .arg(m_connection.dialect().quoted(column.name),
-                                                                       m_connection.dialect().quoted(m_table)));
+        const Result<QVariant> highest = highestStored(column);
         if (!highest.ok())
             return highest.error();
         if (highest.value().isNull())
@@ -232,9 +230,7 @@ private:
         const Result<std::optional<qint64>> counter = m_catalogue.counterGivenOut(m_connection, m_table, column);
         if (!counter.ok())
             return counter.error();
-        const Result<QVariant> highest = scalar(m_connection, QStringLiteral("SELECT max(%1) FROM %2")
-                                                                  .arg(m_connection.dialect().quoted(column.name),
-                                                                       m_connection.dialect().quoted(m_table)));
+        const Result<QVariant> highest = highestStored(column);
         if (!highest.ok())
             return highest.error();
         const qint64 next = std::max(counter.value().value_or(0), highest.value().toLongLong()) + 1;
@@ -246,6 +242,13 @@ private:
                                      .arg(*issued.value())
                                      .arg(QLatin1String(ReceiptIssued::Table));
         return {};
+    }
+
+    // The column's highest stored value; Null without rows.
+    Result<QVariant> highestStored(const ColumnFacts& column)
+    {
+        return scalar(m_connection, QStringLiteral("SELECT max(%1) FROM %2")
+                                        .arg(m_connection.dialect().quoted(column.name), m_connection.dialect().quoted(m_table)));
     }
 
     // The highest receipt number the program's own table says was given
