@@ -6,6 +6,7 @@
 #include "embeddeddatabase.h"
 #include "partialfile.h"
 #include "privatefiles.h"
+#include "receiptissued.h"
 #include "schemasteps.h"
 #include "sqlfailure.h"
 
@@ -169,14 +170,7 @@ std::optional<DataError> ShopBackup::isTheDatabaseItself(const QString& path, co
 
 Result<qint64> ShopBackup::receiptsGivenOut(Connection& connection)
 {
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT greatest(coalesce(max(receipt_no), 0), coalesce(pg_sequence_last_value("
-            "pg_get_serial_sequence('customer', 'receipt_no')::regclass), 0)) FROM customer"))
-        || !query.next())
-        return sqlFailure(query.lastError());
-    return query.value(0).toLongLong();
+    return ReceiptIssued::givenOut(connection);
 }
 
 Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
