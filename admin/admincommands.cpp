@@ -76,7 +76,7 @@ const QList<AdminCommand>& adminCommands()
          0,
          {{"to", "FOLDER"}, {"keep", "N"}, {"at", "HH:MM"}, {"print"}, {"remove"}},
          &scheduleBackup},
-        {"restore", "FILE", 1, 1, {{"allow-trigger", "NAME"}, {"yes"}}, &restoreDatabase},
+        {"restore", "FILE|FOLDER", 0, 1, {{"allow-trigger", "NAME"}, {"yes"}, {"list", "FOLDER"}}, &restoreDatabase},
         {"export", "TABLE [FILE]", 1, 2, {{"overwrite"}, {"no-formula-guard"}}, &exportTable},
     };
     return commands;
@@ -144,7 +144,8 @@ void describeCommands(QCommandLineParser& parser)
                        "hold open, once what the database holds that the backup does not is said and the "
                        "replacing confirmed (on a terminal, or with --yes); the replaced database is kept beside "
                        "it under a dated name, and receipt numbers it gave out are not given again. A backup "
-                       "holding a trigger, a view in a table's place or a virtual table is refused.\n"
+                       "holding a trigger, a view in a table's place or a virtual table is refused. Given a "
+                       "FOLDER (or --list FOLDER), lists the shop backups there, newest first.\n"
                        "export TABLE [FILE]: customer, emp or monthly_expend as CSV, to standard output without "
                        "FILE; security is never exported.\n\n"
                        "The first shop password is taken from %1 when set, otherwise generated and printed "
@@ -231,6 +232,9 @@ void describeCommands(QCommandLineParser& parser)
         {QStringLiteral("years"), QStringLiteral("demo: the years they cover (default 10)."), QStringLiteral("Y")},
         {QStringLiteral("seed"), QStringLiteral("demo: the seed; the same seed gives the same shop (default 1)."),
          QStringLiteral("S")},
+        {QStringLiteral("list"),
+         QStringLiteral("restore: list the shop backups in the folder, newest first, with their orders and date."),
+         QStringLiteral("folder")},
         {QStringLiteral("overwrite"), QStringLiteral("backup, export: replace FILE when it exists.")},
         {QStringLiteral("no-formula-guard"),
          QStringLiteral("export: write every text exactly, for programs that are not spreadsheets (otherwise a text "

@@ -2,6 +2,8 @@
 
 #include "admincommand.h"
 #include "adminoutput.h"
+#include "backuplisting.h"
+#include "embeddeddatabase.h"
 #include "connection.h"
 #include "settings.h"
 #include "shopbackup.h"
@@ -89,9 +91,37 @@ int backupDatabase(const CommandLine& line)
     return Success;
 }
 
+// The backups in the folder, for choosing the one to restore.
+int listBackups(const QString& folder)
+{
+    const Result<ShopStore> store = ShopBackup::locate(AppSettings::connection());
+    const bool embedded = store.ok() && store.value().kind == ShopStore::Kind::EmbeddedFile;
+    const Result<QList<FoundBackup>> found =
+        BackupListing::in(folder, embedded ? store.value().driver : QLatin1String(EmbeddedDatabase::DriverName));
+    if (!found.ok())
+        return fail(found.error());
+    const QString where = QFileInfo(folder).absoluteFilePath();
+    if (found.value().isEmpty())
+        return fail(QStringLiteral("there is no shop backup in %1.").arg(where));
+    out() << "Shop backups in " << where << ", newest first:" << Qt::endl;
+    for (const FoundBackup& backup : found.value())
+        out() << "  " << QFileInfo(backup.path).fileName() << "  "
+              << backup.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) << "  " << backup.orders
+              << (backup.orders == 1 ? " order" : " orders") << Qt::endl;
+    out() << "Restore one with: kelmora-admin restore " << where << "/FILE" << Qt::endl;
+    return Success;
+}
+
 int restoreDatabase(const CommandLine& line)
 {
     const QString file = line.argument(0);
+    if (line.isSet("list"))
+        return file.isEmpty() ? listBackups(line.value("list"))
+                              : fail(QStringLiteral("restore takes a FILE to restore or --list FOLDER, not both."));
+    if (file.isEmpty())
+        return fail(QStringLiteral("restore needs the backup FILE to restore, or a FOLDER to list the backups in."));
+    if (QFileInfo(file).isDir())
+        return listBackups(file);
     const std::optional<ShopStore> store = embeddedStore("pg_restore", &ShopStore::serverRestoreCommand, file);
     if (!store) {
         adviseServerNumbering();

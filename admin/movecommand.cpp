@@ -172,6 +172,11 @@ int moveShop(const CommandLine& line)
                                   + nothingKept);
         rows.insert(table, verified.value().rows);
     }
+    // Set once the copy is verified, since the target's record of the
+    // highest number given out may then stand above the source's.
+    if (const Outcome carried = ShopCopy::carryReceiptNumbers(from, copy); !carried.ok())
+        return failUnswitched(QStringLiteral("the receipt numbers cannot be carried over: %1").arg(carried.error().description)
+                              + nothingKept);
     const Result<StoreCheckReport> stores = StoreCheck::run(copy.connection());
     if (!stores.ok())
         return failUnswitched(stores.error().description + nothingKept);

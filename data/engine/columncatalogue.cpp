@@ -119,6 +119,42 @@ public:
         return DataError{ErrorNumber::InvalidArgument, QStringLiteral("SQLite keeps no number sequences.")};
     }
 
+    Result<std::optional<qint64>> counterGivenOut(Connection& connection, const QString& table,
+                                                  const ColumnFacts& column) const override
+    {
+        if (!column.countsPastDeleted)
+            return std::optional<qint64>();
+        QSqlQuery query(connection.database());
+        query.setForwardOnly(true);
+        // sqlite_sequence is made with the first AUTOINCREMENT table.
+        if (!query.prepare(QStringLiteral("SELECT max(seq) FROM sqlite_sequence WHERE name = ?")))
+            return sqlFailure(query.lastError());
+        query.addBindValue(table);
+        if (!query.exec())
+            return sqlFailure(query.lastError());
+        if (!query.next())
+            return sqlFailure(query.lastError());
+        return query.value(0).isNull() ? std::optional<qint64>() : std::optional<qint64>(query.value(0).toLongLong());
+    }
+
+    Outcome raiseCounter(Connection& connection, const QString& table, const ColumnFacts& column,
+                         qint64 givenOut) const override
+    {
+        const Result<std::optional<qint64>> standing = counterGivenOut(connection, table, column);
+        if (!standing.ok())
+            return standing.error();
+        if (!column.countsPastDeleted || (standing.value() && *standing.value() >= givenOut))
+            return {};
+        QSqlQuery set(connection.database());
+        set.prepare(standing.value() ? QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?")
+                                     : QStringLiteral("INSERT INTO sqlite_sequence (seq, name) VALUES (?, ?)"));
+        set.addBindValue(givenOut);
+        set.addBindValue(table);
+        if (!set.exec())
+            return sqlFailure(set.lastError());
+        return {};
+    }
+
     QString numberingRemedy(const QString&, const QString& column, bool) const override
     {
         return QStringLiteral("SQLite numbers a column only when the table is made with it as its INTEGER PRIMARY "
@@ -237,6 +273,34 @@ public:
                              QStringLiteral("The sequence %1 cannot be read.").arg(sequence)};
         const qint64 last = query.value(0).toLongLong();
         return query.value(1).toInt() != 0 ? last + query.value(2).toLongLong() : last;
+    }
+
+    Result<std::optional<qint64>> counterGivenOut(Connection& connection, const QString&,
+                                                  const ColumnFacts& column) const override
+    {
+        if (column.sequence.isEmpty())
+            return std::optional<qint64>();
+        const Result<qint64> next = nextNumber(connection, column.sequence);
+        if (!next.ok())
+            return next.error();
+        return next.value() > 1 ? std::optional<qint64>(next.value() - 1) : std::optional<qint64>();
+    }
+
+    Outcome raiseCounter(Connection& connection, const QString& table, const ColumnFacts& column,
+                         qint64 givenOut) const override
+    {
+        const Result<std::optional<qint64>> standing = counterGivenOut(connection, table, column);
+        if (!standing.ok())
+            return standing.error();
+        if (column.sequence.isEmpty() || (standing.value() && *standing.value() >= givenOut))
+            return {};
+        QSqlQuery set(connection.database());
+        set.prepare(QStringLiteral("SELECT setval(CAST(CAST(? AS TEXT) AS regclass), ?, true)"));
+        set.addBindValue(column.sequence);
+        set.addBindValue(givenOut);
+        if (!set.exec())
+            return sqlFailure(set.lastError());
+        return {};
     }
 
     QString numberingRemedy(const QString& table, const QString& column, bool makeKey) const override

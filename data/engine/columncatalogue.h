@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class Connection;
 class Dialect;
@@ -48,8 +49,9 @@ struct ColumnFacts {
 };
 
 // What the engine keeps in its catalogue about a table's columns, how a
-// sequence stands, and what the operator runs to mend a column: read only,
-// never changed here.
+// sequence stands, and what the operator runs to mend a column. The one
+// change made here is setting a counter forward, for a copy or a restore
+// that must go on after the numbers the shop gave out.
 class ColumnCatalogue {
 public:
     virtual ~ColumnCatalogue() = default;
@@ -62,6 +64,16 @@ public:
     virtual Result<QList<ColumnFacts>> columns(Connection& connection, const QString& table) const = 0;
     // The number the sequence hands out next.
     virtual Result<qint64> nextNumber(Connection& connection, const QString& sequence) const = 0;
+    // The highest number handed out by the engine's own counter behind the
+    // column (SQLite's row in sqlite_sequence for an AUTOINCREMENT key, a
+    // PostgreSQL sequence); none when it keeps no counter or it has handed
+    // out none.
+    virtual Result<std::optional<qint64>> counterGivenOut(Connection& connection, const QString& table,
+                                                          const ColumnFacts& column) const = 0;
+    // Sets that counter so that it hands out numbers above givenOut; one
+    // that stands there already, or no counter, is left as it is.
+    virtual Outcome raiseCounter(Connection& connection, const QString& table, const ColumnFacts& column,
+                                 qint64 givenOut) const = 0;
 
     // What makes the column numbered by the database, past its highest
     // number, and with makeKey also the table's key.

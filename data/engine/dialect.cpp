@@ -305,6 +305,12 @@ public:
     // AUTOINCREMENT one keeps its counter up with every key stored.
     QString advanceSequenceStatement(const QString&, const QString&) const override { return {}; }
 
+    QString insertFromColumnsStatement(const QString&, const std::vector<std::pair<QString, ColumnKind>>&) const override
+    {
+        return {};
+    }
+    QString columnValues(const std::vector<FieldValue>&) const override { return {}; }
+
     QString encryptionStatement() const override { return {}; }
 
     // A virtual table is a table without pages of its own (rootpage 0).
@@ -618,6 +624,83 @@ public:
     {
         return QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) FROM %4")
             .arg(QuotedText::textLiteral(quoted(table)), QuotedText::textLiteral(column), quoted(column), quoted(table));
+    }
+
+    // Each array is cast to the type of the values' kind, and each value is
+    // then assigned to its column as a single row's parameter would be.
+    QString insertFromColumnsStatement(const QString& table,
+                                       const std::vector<std::pair<QString, ColumnKind>>& columns) const override
+    {
+        QStringList names;
+        QStringList arrays;
+        for (const auto& [name, kind] : columns) {
+            names << quoted(name);
+            arrays << QStringLiteral("CAST(? AS %1[])").arg(QLatin1String(arrayElementType(kind)));
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+            .arg(quoted(table), names.join(QLatin1String(", ")), arrays.join(QLatin1String(", ")));
+    }
+
+    // The server's array literal: {1,NULL,"a \"b\""}. Every text is quoted
+    // (a text "NULL" stays a text), with its quotes and backslashes escaped.
+    QString columnValues(const std::vector<FieldValue>& values) const override
+    {
+        QString array;
+        array.reserve(qsizetype(values.size()) * 12 + 2);
+        array += QLatin1Char('{');
+        bool first = true;
+        for (const FieldValue& value : values) {
+            if (!first)
+                array += QLatin1Char(',');
+            first = false;
+            if (value.isNull() && !value.isUnreadable()) {
+                array += QLatin1String("NULL");
+                continue;
+            }
+            switch (value.isUnreadable() ? ColumnKind::Text : value.kind()) {
+            case ColumnKind::Integer:
+                array += QString::number(value.integerValue());
+                break;
+            case ColumnKind::Amount:
+                array += value.amountValue().toText();
+                break;
+            case ColumnKind::Date:
+                array += value.dateValue().toString(Qt::ISODate);
+                break;
+            case ColumnKind::Real:
+                // 17 digits read back as the same double.
+                array += QString::number(value.realValue(), 'g', 17);
+                break;
+            case ColumnKind::Text:
+                array += QLatin1Char('"');
+                for (const QChar c : value.textValue()) {
+                    if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                        array += QLatin1Char('\\');
+                    array += c;
+                }
+                array += QLatin1Char('"');
+                break;
+            }
+        }
+        array += QLatin1Char('}');
+        return array;
+    }
+
+    static const char* arrayElementType(ColumnKind kind)
+    {
+        switch (kind) {
+        case ColumnKind::Integer:
+            return "bigint";
+        case ColumnKind::Amount:
+            return "numeric";
+        case ColumnKind::Date:
+            return "date";
+        case ColumnKind::Real:
+            return "double precision";
+        case ColumnKind::Text:
+            break;
+        }
+        return "text";
     }
 };
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QSqlDatabase;
@@ -191,6 +192,17 @@ public:
     // stored value, so that the next row the database numbers itself gets a
     // number of its own; empty when the engine numbers from the stored rows.
     virtual QString advanceSequenceStatement(const QString& table, const QString& column) const = 0;
+
+    // Many rows stored by one statement with one parameter per column, each
+    // the column's values in the rows' order as columnValues() writes them
+    // (PostgreSQL's unnest of arrays): a server's round trip and the
+    // driver's work per parameter then come once for thousands of rows.
+    // Empty where the engine takes rows as parameters of their own.
+    virtual QString insertFromColumnsStatement(const QString& table,
+                                               const std::vector<std::pair<QString, ColumnKind>>& columns) const = 0;
+    // One column's values as that statement's parameter, each exactly as
+    // stored.
+    virtual QString columnValues(const std::vector<FieldValue>& values) const = 0;
 
     // One row of one truth value: whether this connection's traffic is
     // encrypted; empty for an engine reached without a network.

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 Result<std::optional<qint64>> highestOf(QSqlQuery& query)
@@ -35,6 +36,27 @@ Outcome run(Connection& connection, const QString& statement)
         return sqlFailure(query.lastError());
     return {};
 }
+
+Result<std::optional<qint64>> highestIn(Connection& connection, const QString& statement)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    return highestOf(query);
+}
+
+// The facts of the customer table's key; none without the table or the key.
+Result<std::optional<ColumnFacts>> keyFacts(Connection& connection, const ColumnCatalogue& catalogue)
+{
+    const Result<QList<ColumnFacts>> columns = catalogue.columns(connection, QLatin1String(CustomerTable::Name));
+    if (!columns.ok())
+        return columns.error();
+    for (const ColumnFacts& column : columns.value()) {
+        if (column.name.compare(QLatin1String(CustomerTable::Key), Qt::CaseInsensitive) == 0)
+            return std::optional<ColumnFacts>(column);
+    }
+    return std::optional<ColumnFacts>();
+}
 }  // namespace
 
 ReceiptIssued::ReceiptIssued(Connection& connection) : m_connection(connection) {}
@@ -49,6 +71,68 @@ Outcome ReceiptIssued::install(Connection& connection)
             return done;
     }
     return transaction.commit();
+}
+
+Result<qint64> ReceiptIssued::givenOut(Connection& connection)
+{
+    const Dialect& dialect = connection.dialect();
+    const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::of(dialect);
+    const Result<std::optional<ColumnFacts>> key = keyFacts(connection, *catalogue);
+    if (!key.ok())
+        return key.error();
+    const QStringList present = connection.database().tables();
+    const auto has = [&present](const char* table) { return present.contains(QLatin1String(table), Qt::CaseInsensitive); };
+    QStringList reads;
+    if (key.value())
+        reads << QStringLiteral("SELECT max(%1) FROM %2")
+                     .arg(dialect.quoted(QLatin1String(CustomerTable::Key)), dialect.quoted(QLatin1String(CustomerTable::Name)));
+    if (has(Table))
+        reads << QStringLiteral("SELECT max(highest) FROM %1").arg(dialect.quoted(QLatin1String(Table)));
+    for (const char* dayBook : {"payment", "order_status"}) {
+        if (has(dayBook))
+            reads << QStringLiteral("SELECT max(receipt_no) FROM %1").arg(dialect.quoted(QLatin1String(dayBook)));
+    }
+    qint64 highest = 0;
+    for (const QString& read : reads) {
+        const Result<std::optional<qint64>> found = highestIn(connection, read);
+        if (!found.ok())
+            return found.error();
+        highest = std::max(highest, found.value().value_or(0));
+    }
+    if (key.value()) {
+        const Result<std::optional<qint64>> counter =
+            catalogue->counterGivenOut(connection, QLatin1String(CustomerTable::Name), *key.value());
+        if (!counter.ok())
+            return counter.error();
+        highest = std::max(highest, counter.value().value_or(0));
+    }
+    return highest;
+}
+
+Outcome ReceiptIssued::carryOn(Connection& connection, qint64 givenOut)
+{
+    if (givenOut <= 0)
+        return {};
+    const Dialect& dialect = connection.dialect();
+    const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::of(dialect);
+    const Result<std::optional<ColumnFacts>> key = keyFacts(connection, *catalogue);
+    if (!key.ok())
+        return key.error();
+    if (key.value()) {
+        if (const Outcome raised = catalogue->raiseCounter(connection, QLatin1String(CustomerTable::Name), *key.value(), givenOut);
+            !raised.ok())
+            return raised;
+    }
+    if (!connection.database().tables().contains(QLatin1String(Table), Qt::CaseInsensitive))
+        return {};
+    const QString table = dialect.quoted(QLatin1String(Table));
+    const Result<std::optional<qint64>> kept = highestIn(connection, QStringLiteral("SELECT max(highest) FROM %1").arg(table));
+    if (!kept.ok())
+        return kept.error();
+    if (kept.value() && *kept.value() >= givenOut)
+        return {};
+    return run(connection, kept.value() ? QStringLiteral("UPDATE %1 SET highest = %2").arg(table).arg(givenOut)
+                                        : QStringLiteral("INSERT INTO %1 (highest) VALUES (%2)").arg(table).arg(givenOut));
 }
 
 Result<bool> ReceiptIssued::countsPastDeleted()

@@ -26,6 +26,16 @@ public:
     // transaction; one that exists is left as it is.
     static Outcome install(Connection& connection);
 
+    // The highest receipt number the database has given out: its highest
+    // stored, the engine's counter behind the key, the highest this table
+    // keeps and the day book's rows of orders deleted since, whichever is
+    // highest; 0 for none.
+    static Result<qint64> givenOut(Connection& connection);
+    // Makes the database go on after that number, where it stands below it:
+    // the engine's counter behind the key and this table's row are set to
+    // it. In the caller's transaction, if it is in one.
+    static Outcome carryOn(Connection& connection, qint64 givenOut);
+
     // Inside the new order's transaction, before its insert: holds the
     // table's row against other counters until the transaction ends, and
     // gives the number the insert must store, above every one given out;

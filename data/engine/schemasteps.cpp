@@ -128,6 +128,11 @@ QStringList SchemaSteps::tablesAfter(int step)
     return tables;
 }
 
+QStringList SchemaSteps::allTables()
+{
+    return tablesAfter(0);
+}
+
 QStringList SchemaSteps::statements(int step, const Dialect& dialect)
 {
     switch (step) {

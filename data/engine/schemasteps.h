@@ -29,6 +29,9 @@ struct AddedColumn {
 QStringList tablesOf(int step);
 // The tables of the steps after that one, in the order of the steps.
 QStringList tablesAfter(int step);
+// Every table of every step: all that the program owns, the shop's four
+// tables first.
+QStringList allTables();
 // The statements of the step on the dialect's engine. Every step after the
 // first makes only what is missing, so that it also completes a database
 // that holds part of it already.

@@ -1,8 +1,12 @@
 #include "restoreaccount.h"
 
+#include "columncatalogue.h"
 #include "connection.h"
+#include "customertable.h"
 #include "dialect.h"
 #include "embeddeddatabase.h"
+#include "receiptissued.h"
+#include "schemasteps.h"
 #include "sqlfailure.h"
 
 #include <QRegularExpression>
@@ -10,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 // The database is attached to the backup's copy under this name.
@@ -18,28 +23,52 @@ constexpr const char* Live = "live";
 constexpr qsizetype RunsNamed = 4;
 
 struct Noun {
-    const char* table;
-    const char* one;
-    const char* many;
-};
-constexpr Noun Nouns[] = {
-    {"customer", "order", "orders"},
-    {"emp", "employee entry", "employee entries"},
-    {"monthly_expend", "expenditure entry", "expenditure entries"},
+    QString one;
+    QString many;
 };
 
-const Noun& nounOf(const QString& table)
+// What the operator calls a row of each table the program owns; a table of
+// a later step is named by its rows until it is given a word here.
+Noun nounOf(const QString& table)
 {
-    for (const Noun& noun : Nouns) {
+    static const struct {
+        const char* table;
+        const char* one;
+        const char* many;
+    } nouns[] = {
+        {"customer", "order", "orders"},
+        {"emp", "employee entry", "employee entries"},
+        {"monthly_expend", "expenditure entry", "expenditure entries"},
+        {"order_status", "order status", "order statuses"},
+        {"payment", "payment", "payments"},
+        {"price_list", "price", "prices"},
+        {"shop_setting", "shop setting", "shop settings"},
+        {"payment_method", "payment method", "payment methods"},
+        {"day_close", "day's close", "days' closes"},
+        {"day_close_method", "day's total by payment method", "days' totals by payment method"},
+    };
+    for (const auto& noun : nouns) {
         if (table == QLatin1String(noun.table))
-            return noun;
+            return {QLatin1String(noun.one), QLatin1String(noun.many)};
     }
-    return Nouns[0];
+    return {QStringLiteral("row of %1").arg(table), QStringLiteral("rows of %1").arg(table)};
+}
+
+// The tables the account compares row by row: every table the program
+// owns, but the password's, which the account names on its own line, and
+// the highest receipt number given out, which the restore carries over and
+// the receipt line tells.
+QStringList comparedTables()
+{
+    QStringList tables = SchemaSteps::allTables();
+    tables.removeAll(QStringLiteral("security"));
+    tables.removeAll(QLatin1String(ReceiptIssued::Table));
+    return tables;
 }
 
 QString counted(qint64 count, const Noun& noun)
 {
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? noun.one : noun.many));
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? noun.one : noun.many);
 }
 
 // A table's columns as the engine declares them.
@@ -205,8 +234,18 @@ Result<TableAccount> compareTable(Comparison& comparison, const QString& table)
     const Result<std::optional<Columns>> backup = comparison.columns(QStringLiteral("main"), table);
     if (!backup.ok())
         return backup.error();
-    if (!ours.value() || !backup.value())
+    // A table only one side holds: its rows are gone, or come back, whole.
+    if (!ours.value() || !backup.value()) {
+        if (!ours.value() && !backup.value())
+            return account;
+        const QString side = ours.value() ? QLatin1String(Live) : QStringLiteral("main");
+        const Result<qint64> rows =
+            comparison.count(QStringLiteral("SELECT count(*) FROM %1.%2").arg(side, comparison.quoted(table)));
+        if (!rows.ok())
+            return rows.error();
+        (ours.value() ? account.gone : account.comeBack) = rows.value();
         return account;
+    }
     account.compared = true;
     const Columns& live = *ours.value();
     const Columns& kept = *backup.value();
@@ -307,7 +346,7 @@ QString keysText(const TableAccount& account, const Noun& noun)
     const qint64 others = account.gone - named;
     if (others > 0)
         runs << QStringLiteral("%1 more").arg(others);
-    QString text = QLatin1String(account.gone == 1 ? noun.one : noun.many) + QLatin1Char(' ');
+    QString text = (account.gone == 1 ? noun.one : noun.many) + QLatin1Char(' ');
     text += runs.size() == 1 ? runs.front() : runs.mid(0, runs.size() - 1).join(QLatin1String(", ")) + QStringLiteral(" and ") + runs.back();
     // The count, where the list does not show it at a glance.
     if (runs.size() > 1 && (spans || others > 0))
@@ -317,7 +356,7 @@ QString keysText(const TableAccount& account, const Noun& noun)
 
 QStringList tableLines(const TableAccount& account)
 {
-    const Noun& noun = nounOf(account.table);
+    const Noun noun = nounOf(account.table);
     QStringList lines;
     if (account.gone > 0) {
         if (!account.key.isEmpty() && !account.goneKeys.isEmpty())
@@ -357,11 +396,36 @@ QString receiptLine(const TableAccount& orders, const std::optional<qint64>& nex
             .arg(*orders.givenOutByDatabase);
     return QStringLiteral("The next receipt number will be %1.").arg(*next);
 }
+// The receipt numbers given out on each side, however each keeps them: its
+// orders, the engine's counter, the program's own record of the highest
+// and the day book's rows of orders deleted since.
+Outcome readReceiptsGivenOut(Connection& backup, const QString& database, const QString& driver, RestoreAccount& account)
+{
+    const auto orders = std::find_if(account.tables.begin(), account.tables.end(), [](const TableAccount& table) {
+        return table.table == QLatin1String(CustomerTable::Name);
+    });
+    if (orders == account.tables.end() || !orders->compared || !orders->numbersByKey)
+        return {};
+    Connection live;
+    if (const Outcome opened = live.openDriverText(EmbeddedDatabase::connectionText(database, driver)); !opened.ok())
+        return opened;
+    const Result<qint64> byDatabase = ReceiptIssued::givenOut(live);
+    if (!byDatabase.ok())
+        return byDatabase.error();
+    const Result<qint64> byBackup = ReceiptIssued::givenOut(backup);
+    if (!byBackup.ok())
+        return byBackup.error();
+    orders->givenOutByDatabase = std::max(orders->givenOutByDatabase.value_or(0), byDatabase.value());
+    orders->givenOutByBackup = std::max(orders->givenOutByBackup.value_or(0), byBackup.value());
+    orders->backupKeepsGivenOut = backup.database().tables().contains(QLatin1String(ReceiptIssued::Table), Qt::CaseInsensitive);
+    return {};
+}
 }  // namespace
 
 bool TableAccount::mustGoOn() const
 {
-    return backupKeepsACounter && givenOutByDatabase && givenOutByBackup && *givenOutByDatabase > *givenOutByBackup;
+    return (backupKeepsACounter || backupKeepsGivenOut) && givenOutByDatabase && givenOutByBackup
+           && *givenOutByDatabase > *givenOutByBackup;
 }
 
 const TableAccount* RestoreAccount::table(const QString& name) const
@@ -423,12 +487,14 @@ Result<RestoreAccount> RestoreAccounts::compare(const QString& database, const Q
         }
     }
     const auto readAll = [&]() -> Outcome {
-        for (const char* table : {"customer", "emp", "monthly_expend"}) {
-            const Result<TableAccount> compared = compareTable(comparison, QLatin1String(table));
+        for (const QString& table : comparedTables()) {
+            const Result<TableAccount> compared = compareTable(comparison, table);
             if (!compared.ok())
                 return compared.error();
             account.tables << compared.value();
         }
+        if (const Outcome numbers = readReceiptsGivenOut(connection, database, driver, account); !numbers.ok())
+            return numbers;
         const Result<bool> password = passwordChanges(comparison);
         if (!password.ok())
             return password.error();
@@ -449,23 +515,25 @@ Outcome RestoreAccounts::goOnNumbering(const QString& backupCopy, const QString&
     Connection connection;
     if (const Outcome opened = connection.openDriverText(EmbeddedDatabase::connectionText(backupCopy, driver)); !opened.ok())
         return opened;
+    const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::of(connection.dialect());
     for (const TableAccount& table : account.tables) {
         if (!table.mustGoOn())
             continue;
-        QSqlQuery update(connection.database());
-        update.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"));
-        update.addBindValue(*table.givenOutByDatabase);
-        update.addBindValue(table.table);
-        if (!update.exec())
-            return sqlFailure(update.lastError());
-        if (update.numRowsAffected() > 0)
+        if (table.table == QLatin1String(CustomerTable::Name)) {
+            if (const Outcome carried = ReceiptIssued::carryOn(connection, *table.givenOutByDatabase); !carried.ok())
+                return carried;
             continue;
-        QSqlQuery insert(connection.database());
-        insert.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
-        insert.addBindValue(table.table);
-        insert.addBindValue(*table.givenOutByDatabase);
-        if (!insert.exec())
-            return sqlFailure(insert.lastError());
+        }
+        const Result<QList<ColumnFacts>> columns = catalogue->columns(connection, table.table);
+        if (!columns.ok())
+            return columns.error();
+        for (const ColumnFacts& column : columns.value()) {
+            if (column.name.compare(table.key, Qt::CaseInsensitive) != 0)
+                continue;
+            if (const Outcome raised = catalogue->raiseCounter(connection, table.table, column, *table.givenOutByDatabase);
+                !raised.ok())
+                return raised;
+        }
     }
     return {};
 }

@@ -28,6 +28,9 @@ struct TableAccount {
     std::optional<qint64> givenOutByDatabase;
     std::optional<qint64> givenOutByBackup;
     bool backupKeepsACounter = false;
+    // Whether the backup keeps the highest receipt number given out in a
+    // table of the program's own, which can be set as well.
+    bool backupKeepsGivenOut = false;
     bool numbersByKey = false;  // the key is the engine's own row number
 
     // Whether the restored database must be set to go on after the numbers

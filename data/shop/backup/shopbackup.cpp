@@ -6,6 +6,8 @@
 #include "embeddeddatabase.h"
 #include "partialfile.h"
 #include "privatefiles.h"
+#include "receiptissued.h"
+#include "schemasteps.h"
 #include "sqlfailure.h"
 
 #include <QFile>
@@ -190,14 +192,7 @@ std::optional<DataError> ShopBackup::isTheDatabaseItself(const QString& path, co
 
 Result<qint64> ShopBackup::receiptsGivenOut(Connection& connection)
 {
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT greatest(coalesce(max(receipt_no), 0), coalesce(pg_sequence_last_value("
-            "pg_get_serial_sequence('customer', 'receipt_no')::regclass), 0)) FROM customer"))
-        || !query.next())
-        return sqlFailure(query.lastError());
-    return query.value(0).toLongLong();
+    return ReceiptIssued::givenOut(connection);
 }
 
 Result<ShopStore> ShopBackup::locate(const ConnectionSettings& settings)
@@ -275,13 +270,15 @@ Result<FileCheck> ShopBackup::checkFile(const QString& file, const QString& driv
     if (!foreign.ok())
         return foreign.error();
     check.foreignObjects = foreign.value();
-    for (const TableCheck& table : check.report.tables) {
-        if (!table.exists)
+    // Every table the program owns that the file holds.
+    const QStringList present = connection.database().tables();
+    for (const QString& table : SchemaSteps::allTables()) {
+        if (!present.contains(table, Qt::CaseInsensitive))
             continue;
-        const Result<qint64> rows = rowsOf(connection, table.table);
+        const Result<qint64> rows = rowsOf(connection, table);
         if (!rows.ok())
             return rows.error();
-        check.rowCounts.append({table.table, rows.value()});
+        check.rowCounts.append({table, rows.value()});
     }
     return check;
 }
@@ -303,6 +300,12 @@ Result<FileCheck> ShopBackup::backup(const ShopStore& store, const ConnectionSet
         if (const std::optional<DataError> refused = PrivateFiles::refusalToTake(path))
             return *refused;
     }
+    // A folder made here would hold the copy on this computer's own disk
+    // when the one meant for it (a USB disk, say) is not mounted.
+    if (const QFileInfo folder(QFileInfo(path).absolutePath()); !folder.isDir())
+        return refusal(QStringLiteral("There is no folder %1; a backup never makes one. Mount the disk the backup "
+                                      "goes to, or make the folder, and run backup again.")
+                           .arg(folder.absoluteFilePath()));
 
     PartialFile::removeLeftovers(QFileInfo(path).absolutePath());
     PartialFile partial;

@@ -117,7 +117,8 @@ bool isCutShort(const QString& path);
 std::optional<DataError> isTheDatabaseItself(const QString& path, const ShopStore& store);
 
 // Server: the highest receipt number the database has given out, its
-// highest stored one or its number sequence's last, whichever is higher.
+// highest stored one, its number sequence's last or the highest the
+// program records, whichever is higher (ReceiptIssued::givenOut).
 Result<qint64> receiptsGivenOut(Connection& connection);
 
 // ShopRestore (shoprestore.h) puts a backup in place of the embedded database.

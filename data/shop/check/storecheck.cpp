@@ -172,20 +172,33 @@ private:
         }
         const QString how = column.numbering.isEmpty() ? QStringLiteral("its default %1").arg(column.defaultValue)
                                                        : column.numbering;
-        if (column.sequence.isEmpty())
+        if (column.sequence.isEmpty()) {
+            if (const Outcome counter = checkCounterPastGivenOut(column); !counter.ok())
+                return counter.error();
             return std::optional<QString>(QStringLiteral("%1 from the database (%2)").arg(column.name, how));
+        }
         const Result<qint64> next = m_catalogue.nextNumber(m_connection, column.sequence);
         if (!next.ok())
             return next.error();
-        const Result<QVariant> highest = scalar(m_connection, QStringLiteral("SELECT max(%1) FROM %2")
-                                                                  .arg(m_connection.dialect().quoted(column.name),
-                                                                       m_connection.dialect().quoted(m_table)));
+        const Result<QVariant> highest = highestStored(column);
         if (!highest.ok())
             return highest.error();
         if (highest.value().isNull())
             return std::optional<QString>(
                 QStringLiteral("%1 from the database (%2; next %3)").arg(column.name, how).arg(next.value()));
         const qint64 stored = highest.value().toLongLong();
+        const Result<std::optional<qint64>> issued = receiptsGivenOut(column);
+        if (!issued.ok())
+            return issued.error();
+        if (issued.value() && next.value() <= *issued.value()) {
+            m_report.problems << QStringLiteral("%1: its number sequence gives %2 next, and receipt numbers up to %3 were "
+                                                "given out already (%4): new orders would be refused until it passes %3")
+                                     .arg(columnName(column.name))
+                                     .arg(next.value())
+                                     .arg(*issued.value())
+                                     .arg(QLatin1String(ReceiptIssued::Table));
+            return std::optional<QString>();
+        }
         if (next.value() <= stored) {
             m_report.problems << QStringLiteral("%1: its number sequence gives %2 next, and %3 is stored already: new "
                                                 "rows would be refused as duplicates until it passes %3; %4")
@@ -196,10 +209,61 @@ private:
             return std::optional<QString>();
         }
         return std::optional<QString>(
-            QStringLiteral("%1 from the database (%2; next %3, highest stored %4)")
+            QStringLiteral("%1 from the database (%2; next %3, highest stored %4%5)")
                 .arg(column.name, how)
                 .arg(next.value())
-                .arg(stored));
+                .arg(stored)
+                .arg(issued.value() ? QStringLiteral(", highest given out %1").arg(*issued.value()) : QString()));
+    }
+
+    // An engine's counter kept beside the table (SQLite's AUTOINCREMENT):
+    // the next number is past both the counter and the highest stored.
+    Outcome checkCounterPastGivenOut(const ColumnFacts& column)
+    {
+        if (!column.countsPastDeleted)
+            return {};
+        const Result<std::optional<qint64>> issued = receiptsGivenOut(column);
+        if (!issued.ok())
+            return issued.error();
+        if (!issued.value())
+            return {};
+        const Result<std::optional<qint64>> counter = m_catalogue.counterGivenOut(m_connection, m_table, column);
+        if (!counter.ok())
+            return counter.error();
+        const Result<QVariant> highest = highestStored(column);
+        if (!highest.ok())
+            return highest.error();
+        const qint64 next = std::max(counter.value().value_or(0), highest.value().toLongLong()) + 1;
+        if (next <= *issued.value())
+            m_report.problems << QStringLiteral("%1: the database numbers %2 next, and receipt numbers up to %3 were "
+                                                "given out already (%4): new orders would be refused until it passes %3")
+                                     .arg(columnName(column.name))
+                                     .arg(next)
+                                     .arg(*issued.value())
+                                     .arg(QLatin1String(ReceiptIssued::Table));
+        return {};
+    }
+
+    // The column's highest stored value; Null without rows.
+    Result<QVariant> highestStored(const ColumnFacts& column)
+    {
+        return scalar(m_connection, QStringLiteral("SELECT max(%1) FROM %2")
+                                        .arg(m_connection.dialect().quoted(column.name), m_connection.dialect().quoted(m_table)));
+    }
+
+    // The highest receipt number the program's own table says was given
+    // out, for the order table's key; none elsewhere or without the table.
+    Result<std::optional<qint64>> receiptsGivenOut(const ColumnFacts& column)
+    {
+        if (m_table != QLatin1String(CustomerTable::Name) || !isAssignedKey(column.name))
+            return std::optional<qint64>();
+        if (!m_connection.database().tables().contains(QLatin1String(ReceiptIssued::Table), Qt::CaseInsensitive))
+            return std::optional<qint64>();
+        const Result<QVariant> highest = scalar(
+            m_connection, QStringLiteral("SELECT max(highest) FROM %1").arg(m_connection.dialect().quoted(QLatin1String(ReceiptIssued::Table))));
+        if (!highest.ok())
+            return highest.error();
+        return highest.value().isNull() ? std::optional<qint64>() : std::optional<qint64>(highest.value().toLongLong());
     }
 
     // A receipt number given again would carry a deleted order's payments

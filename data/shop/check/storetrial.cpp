@@ -5,6 +5,7 @@
 #include "customertable.h"
 #include "dialect.h"
 #include "passwordcolumn.h"
+#include "receiptissued.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "tableshape.h"
@@ -138,8 +139,21 @@ public:
             TransactionGuard transaction(m_connection);
             if (!transaction.begun())
                 return transaction.error();
+            // A new order takes the number the program would give it, above
+            // every one given out, where the engine's numbering alone would not.
+            std::optional<qint64> receiptNo;
+            if (QLatin1String(spec.name) == QLatin1String(CustomerTable::Name)) {
+                ReceiptIssued receipts(m_connection);
+                const Result<std::optional<qint64>> toStore = receipts.numberToStore();
+                if (!toStore.ok())
+                    return toStore.error();
+                receiptNo = toStore.value();
+            }
             const Result<std::optional<qint64>> number = storeIn(QLatin1String(spec.name), [&](const TableShape& shape) {
-                return newRowOf(spec, shape);
+                QList<Written> row = newRowOf(spec, shape);
+                if (receiptNo)
+                    row.append({QLatin1String(spec.numberedKey), ColumnKind::Integer, *receiptNo});
+                return row;
             }, QLatin1String(spec.numberedKey));
             if (!number.ok())
                 return number.error();

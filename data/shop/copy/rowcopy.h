@@ -11,15 +11,16 @@
 class Connection;
 
 // Every row of a table of the source written into the same table of the
-// target, in the caller's transaction, each value only as the target keeps
+// target, in the caller's transaction, many rows to a statement, each value only as the target keeps
 // it exactly; then the number sequences behind the table's whole-number
 // columns are set past their highest value, so that the next new row gets
 // the next number.
 namespace RowCopy {
 constexpr qint64 RowsPerProgress = 1000;
 
-// Told the rows written so far, after every RowsPerProgress rows and once
-// at the end.
+// Told the rows copied so far, after every RowsPerProgress rows and once
+// at the end; they reach the target many to a statement, so the last few
+// told may be written only with the next ones.
 using Progress = std::function<void(qint64 written)>;
 
 // How a value that the target cannot keep exactly is reported: as the

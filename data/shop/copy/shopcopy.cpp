@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "copytransaction.h"
 #include "dialect.h"
+#include "receiptissued.h"
 #include "rowcopy.h"
 #include "schema.h"
 #include "sqlfailure.h"
@@ -92,6 +93,16 @@ Result<QList<TableSummary>> ShopCopy::copy(Connection& from, CopyTransaction& ta
         copiedTables.append({table, copied.value(), 0});
     }
     return copiedTables;
+}
+
+Outcome ShopCopy::carryReceiptNumbers(Connection& from, CopyTransaction& target)
+{
+    if (const Outcome begun = target.begun(); !begun.ok())
+        return begun;
+    const Result<qint64> givenOut = ReceiptIssued::givenOut(from);
+    if (!givenOut.ok())
+        return givenOut.error();
+    return ReceiptIssued::carryOn(target.connection(), givenOut.value());
 }
 
 Result<QList<TableSummary>> ShopCopy::summarise(Connection& connection, TableSummary::Reading reading)

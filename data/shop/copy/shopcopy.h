@@ -29,6 +29,14 @@ Result<QList<TableSummary>> copy(Connection& from, CopyTransaction& to, const Pr
 // written.
 Outcome refuseFilledTarget(Connection& to);
 
+// Sets the target, inside its transaction, to go on after every receipt
+// number the source gave out: past the source's counter or sequence, the
+// highest it records as given out and the day book's rows of orders
+// deleted since, whichever is highest; none of them is given again after
+// the move. The copied rows alone would let the target number after its
+// highest stored order.
+Outcome carryReceiptNumbers(Connection& from, CopyTransaction& to);
+
 // The summaries of the four tables as one database holds them.
 Result<QList<TableSummary>> summarise(Connection& connection,
                                       TableSummary::Reading reading = TableSummary::Reading::Committed);

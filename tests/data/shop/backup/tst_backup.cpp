@@ -58,6 +58,13 @@ private slots:
     void serverShopIsGivenTheCommandsOfItsOwnTools();
     void restoreSaysWhatTheDatabaseHoldsThatTheBackupDoesNot_data();
     void restoreSaysWhatTheDatabaseHoldsThatTheBackupDoesNot();
+    void restoreAccountsForEveryTableTheProgramOwns_data();
+    void restoreAccountsForEveryTableTheProgramOwns();
+    void restoreKeepsItsPromiseOfTheNextReceiptNumber_data();
+    void restoreKeepsItsPromiseOfTheNextReceiptNumber();
+    void backupToAFolderThatIsNotThereIsRefused();
+    void restoreOfAFolderListsItsBackupsNewestFirst_data();
+    void restoreOfAFolderListsItsBackupsNewestFirst();
     void restoreOfADatabaseThatNoLongerOpensSaysSoAndGoesThrough();
     void restoreAsksOnATerminal_data();
     void restoreAsksOnATerminal();
@@ -153,6 +160,41 @@ QStringList ordersIn(Connection& connection)
     while (query.next())
         names << query.value(0).toString();
     return names;
+}
+
+// Stores an order as the order screen does, numbered by the program.
+qint64 storeOrderAsTheProgramDoes(const QString& name)
+{
+    const std::unique_ptr<Connection> shop = connectToShop();
+    RecordSet orders;
+    Outcome done = orders.open(QStringLiteral("select * from customer"), *shop);
+    if (done.ok())
+        done = orders.waitForLoad();
+    if (done.ok())
+        done = orders.addNew();
+    if (done.ok())
+        done = orders.setField(QStringLiteral("cust_name"), name);
+    if (done.ok())
+        done = orders.update();
+    if (!done.ok())
+        qFatal("the order is not stored: %s", qPrintable(done.error().description));
+    const Result<FieldValue> receipt = orders.field(QStringLiteral("receipt_no"));
+    if (!receipt.ok())
+        qFatal("the stored order has no receipt number: %s", qPrintable(receipt.error().description));
+    return receipt.value().integerValue();
+}
+
+// The customer table as a shop database made elsewhere may have it: SQLite
+// numbers it after its highest stored key and keeps no counter.
+void dropCustomerCounter(Connection& shop)
+{
+    QSqlQuery made(shop.database());
+    if (!made.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'customer'")) || !made.next())
+        qFatal("customer has no statement");
+    const QString withoutCounter = made.value(0).toString().remove(QStringLiteral(" AUTOINCREMENT"));
+    made.finish();
+    run(shop, QStringLiteral("DROP TABLE customer"));
+    run(shop, withoutCounter);
 }
 
 QStringList ordersOfShop()
@@ -910,6 +952,180 @@ void TestBackup::restoreSaysWhatTheDatabaseHoldsThatTheBackupDoesNot()
     QVERIFY(receipt.exec(QStringLiteral("SELECT receipt_no FROM customer WHERE cust_name = 'After the restore'")));
     QVERIFY(receipt.next());
     QCOMPARE(receipt.value(0).toLongLong(), nextReceipt);
+}
+
+void TestBackup::restoreAccountsForEveryTableTheProgramOwns_data()
+{
+    QTest::addColumn<bool>("backupHasTheDayBook");
+    QTest::addColumn<QStringList>("account");
+    QTest::addColumn<QString>("checked");
+    QTest::newRow("the day's money, a status and a price since the backup")
+        << true
+        << QStringList{"  order status 2, stored after this backup, will be gone;",
+                       "  payment 1, stored after this backup, will be gone;",
+                       "  1 price changed since this backup goes back to what it was then;",
+                       "  1 shop setting changed since this backup goes back to what it was then;",
+                       "  1 payment method that this backup does not hold will be gone."}
+        << "customer 3 rows, emp 0 rows, monthly_expend 0 rows, security 0 rows, order_status 0 rows, payment 0 rows, "
+           "price_list 1 row, shop_setting 1 row, receipt_issued 1 row, payment_method 0 rows, day_close 0 rows, "
+           "day_close_method 0 rows.";
+    QTest::newRow("a backup from before the day book")
+        << false
+        << QStringList{"  1 order status that this backup does not hold will be gone;",
+                       "  1 payment that this backup does not hold will be gone;",
+                       "  2 prices that this backup does not hold will be gone;",
+                       "  2 shop settings that this backup does not hold will be gone;",
+                       "  1 payment method that this backup does not hold will be gone."}
+        << "customer 3 rows, emp 0 rows, monthly_expend 0 rows, security 0 rows.";
+}
+
+// Backup taken; then an advance on receipt 2, receipt 2 marked ready, the
+// shirt's price changed, the shop renamed and a payment method added.
+void TestBackup::restoreAccountsForEveryTableTheProgramOwns()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(bool, backupHasTheDayBook);
+    QFETCH(QStringList, account);
+    QFETCH(QString, checked);
+    addOrders({QStringLiteral("Asma"), QStringLiteral("Bilal"), QStringLiteral("Chen")});
+    const auto addDayBook = [this] { QCOMPARE(admin({QStringLiteral("add-day-book")}).exitCode, 0); };
+    if (backupHasTheDayBook) {
+        addDayBook();
+        const std::unique_ptr<Connection> shop = connectToShop();
+        run(*shop, QStringLiteral("INSERT INTO price_list (item, amount) VALUES ('Shirt', 80)"));
+        run(*shop, QStringLiteral("INSERT INTO shop_setting (name, value) VALUES ('name', 'Saba Dry Cleaners')"));
+    }
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    if (!backupHasTheDayBook) {
+        addDayBook();
+        const std::unique_ptr<Connection> shop = connectToShop();
+        run(*shop, QStringLiteral("INSERT INTO price_list (item, amount) VALUES ('Shirt', 80), ('Trouser', 100)"));
+        run(*shop, QStringLiteral("INSERT INTO shop_setting (name, value) VALUES ('name', 'Saba'), ('time_zone', 'Asia/Karachi')"));
+    }
+    {
+        const std::unique_ptr<Connection> shop = connectToShop();
+        run(*shop, QStringLiteral("INSERT INTO payment (receipt_no, paid_at, amount, kind) "
+                                  "VALUES (2, '2025-01-31T10:00:00Z', 300, 'advance')"));
+        run(*shop, QStringLiteral("INSERT INTO order_status (receipt_no, ready_on) VALUES (2, '2025-01-31')"));
+        if (backupHasTheDayBook) {
+            run(*shop, QStringLiteral("UPDATE price_list SET amount = 90 WHERE item = 'Shirt'"));
+            run(*shop, QStringLiteral("UPDATE shop_setting SET value = 'Saba and Sons' WHERE name = 'name'"));
+        }
+        run(*shop, QStringLiteral("INSERT INTO payment_method (name) VALUES ('easypaisa')"));
+    }
+
+    const Run refused = admin({QStringLiteral("restore"), backupFile()});
+    QCOMPARE(refused.exitCode, 1);
+    const QStringList lines = refused.lines();
+    QCOMPARE(lines.value(0), QStringLiteral("Checked %1: integrity ok, every table and column the program uses; %2")
+                                 .arg(backupFile(), checked));
+    QCOMPARE(lines.value(1), QStringLiteral("Replacing the database %1 with this backup:").arg(shopDatabase()));
+    QCOMPARE(lines.mid(2, account.size()), account);
+
+    QCOMPARE(admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")}).exitCode, 0);
+    const std::unique_ptr<Connection> restored = connectToShop();
+    QSqlQuery price(restored->database());
+    if (backupHasTheDayBook) {
+        QVERIFY(price.exec(QStringLiteral("SELECT amount FROM price_list WHERE item = 'Shirt'")) && price.next());
+        QCOMPARE(price.value(0).toInt(), 80);
+    } else {
+        QVERIFY(!restored->database().tables().contains(QStringLiteral("payment")));
+    }
+}
+
+void TestBackup::restoreKeepsItsPromiseOfTheNextReceiptNumber_data()
+{
+    QTest::addColumn<bool>("counter");
+    QTest::newRow("a customer table with a counter") << true;
+    QTest::newRow("a customer table without one") << false;
+}
+
+// Orders 1 and 2 backed up; order 3 printed and deleted: the restored
+// database never gives 3 again, whether or not its table keeps a counter.
+void TestBackup::restoreKeepsItsPromiseOfTheNextReceiptNumber()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(bool, counter);
+    if (!counter)
+        dropCustomerCounter(*connectToShop());
+    QCOMPARE(admin({QStringLiteral("add-day-book")}).exitCode, 0);
+    QCOMPARE(storeOrderAsTheProgramDoes(QStringLiteral("Asma")), 1);
+    QCOMPARE(storeOrderAsTheProgramDoes(QStringLiteral("Bilal")), 2);
+    QCOMPARE(admin({QStringLiteral("backup"), backupFile()}).exitCode, 0);
+    QCOMPARE(storeOrderAsTheProgramDoes(QStringLiteral("Chen")), 3);
+    run(*connectToShop(), QStringLiteral("DELETE FROM customer WHERE receipt_no = 3"));
+
+    const Run restored = admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")});
+    QCOMPARE(restored.exitCode, 0);
+    QVERIFY2(restored.lines().contains(QStringLiteral("Receipt numbers up to 3 were given out; the restored database goes "
+                                                      "on after them: the next receipt number will be 4 (this backup "
+                                                      "alone would give 3 again).")),
+             qPrintable(restored.output));
+    QCOMPARE(storeOrderAsTheProgramDoes(QStringLiteral("After the restore")), 4);
+}
+
+void TestBackup::backupToAFolderThatIsNotThereIsRefused()
+{
+    SKIP_UNLESS_EMBEDDED();
+    const QString folder = m_folder->filePath(QStringLiteral("usb"));
+    const QString target = folder + QStringLiteral("/kelmora.db");
+
+    const Run run = admin({QStringLiteral("backup"), target});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines(), QStringList{QStringLiteral("kelmora-admin: no backup was made: There is no folder %1; a backup "
+                                                     "never makes one. Mount the disk the backup goes to, or make the "
+                                                     "folder, and run backup again.")
+                                          .arg(folder)});
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestBackup::restoreOfAFolderListsItsBackupsNewestFirst_data()
+{
+    QTest::addColumn<bool>("byOption");
+    QTest::newRow("the folder named") << false;
+    QTest::newRow("--list FOLDER") << true;
+}
+
+// Backups of any name, beside files that are none: a text, an SQLite file
+// of another program, an unfinished copy.
+void TestBackup::restoreOfAFolderListsItsBackupsNewestFirst()
+{
+    SKIP_UNLESS_EMBEDDED();
+    QFETCH(bool, byOption);
+    const QString folder = m_folder->path();
+    const auto backupAs = [&](const QString& name, int days) {
+        const QString path = m_folder->filePath(name);
+        QCOMPARE(admin({QStringLiteral("backup"), path}).exitCode, 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2025, 1, days), QTime(21, 30)), QFileDevice::FileModificationTime));
+    };
+    addOrders({QStringLiteral("Asma")});
+    backupAs(QStringLiteral("kelmora-2025-01-30-213000.db"), 30);
+    addOrders({QStringLiteral("Bilal"), QStringLiteral("Chen")});
+    backupAs(QStringLiteral("before the move.sqlite"), 31);
+    backupAs(QStringLiteral("kelmora-2025-01-29-213000.db"), 29);
+    writeFile(m_folder->filePath(QStringLiteral("notes.txt")), "the float was short by 20\n");
+    run(*connectToFile(m_folder->filePath(QStringLiteral("other.db")), EmbeddedDatabase::FileUse::MayCreate),
+        QStringLiteral("CREATE TABLE notes (line TEXT)"));
+    writeFile(m_folder->filePath(QStringLiteral(".kelmora.db.partial-AbC123")),
+              contentOf(m_folder->filePath(QStringLiteral("before the move.sqlite"))));
+    const QStringList filesBefore = entriesOf(folder);
+
+    const Run listed = admin(byOption ? QStringList{QStringLiteral("restore"), QStringLiteral("--list"), folder}
+                                      : QStringList{QStringLiteral("restore"), folder});
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.output));
+    QCOMPARE(listed.lines(), (QStringList{QStringLiteral("Shop backups in %1, newest first:").arg(folder),
+                                          QStringLiteral("  before the move.sqlite  2025-01-31 21:30  3 orders"),
+                                          QStringLiteral("  kelmora-2025-01-30-213000.db  2025-01-30 21:30  1 order"),
+                                          QStringLiteral("  kelmora-2025-01-29-213000.db  2025-01-29 21:30  3 orders"),
+                                          QStringLiteral("Restore one with: kelmora-admin restore %1/FILE").arg(folder)}));
+    QCOMPARE(entriesOf(folder), filesBefore);
+
+    const QTemporaryDir empty;
+    const Run none = admin({QStringLiteral("restore"), empty.path()});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.lines(), QStringList{QStringLiteral("kelmora-admin: there is no shop backup in %1.").arg(empty.path())});
 }
 
 void TestBackup::restoreOfADatabaseThatNoLongerOpensSaysSoAndGoesThrough()

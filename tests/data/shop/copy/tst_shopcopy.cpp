@@ -2,6 +2,7 @@
 // the next number past the highest, the copy verified; a target that holds
 // rows is refused and left as it was.
 
+#include "amount.h"
 #include "connection.h"
 #include "copytransaction.h"
 #include "demoshop.h"
@@ -107,6 +108,61 @@ private slots:
         storeOrder(back, QStringLiteral("Back home"));
         QCOMPARE(value(back, QStringLiteral("select receipt_no from customer where cust_name = 'Back home'")).toLongLong(),
                  301);
+    }
+
+    // Values that a codec of many rows to a statement could bend: each
+    // arrives as stored, with the rows around it.
+    void awkwardValuesArriveExactly_data()
+    {
+        QTest::addColumn<QVariant>("name");
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<QVariant>("orderDate");
+        const QVariant noText(QMetaType::fromType<QString>());
+        const QVariant noDate(QMetaType::fromType<QDate>());
+        const QDate day(2024, 3, 1);
+        QTest::newRow("quotes and backslashes") << QVariant("O'Brien \"the\" \\ \\\"") << QVariant("150.5") << QVariant(day);
+        QTest::newRow("the word NULL") << QVariant("NULL") << QVariant("0") << QVariant(day);
+        QTest::newRow("an empty text") << QVariant("") << QVariant("1") << QVariant(day);
+        QTest::newRow("no values") << noText << QVariant(QMetaType::fromType<QString>()) << noDate;
+        QTest::newRow("braces, commas and blanks") << QVariant(" {a,b}, {\"c\"} ") << QVariant("-0.0001") << QVariant(day);
+        QTest::newRow("letters of other scripts and lines")
+            << QVariant(QStringLiteral("محمد Ωmega ✓\nsecond line\tand a tab")) << QVariant("12345678901.2345")
+            << QVariant(QDate(1900, 1, 1));
+        QTest::newRow("a 40,000-character text") << QVariant(QString(40000, QLatin1Char('x')) + QStringLiteral("\"end"))
+                                                 << QVariant("99999999999.9999") << QVariant(QDate(2099, 12, 31));
+    }
+
+    void awkwardValuesArriveExactly()
+    {
+        QFETCH(QVariant, name);
+        QFETCH(QVariant, price);
+        QFETCH(QVariant, orderDate);
+        Connection source;
+        openFreshFile(source, QStringLiteral("source.db"));
+        storeOrder(source, QStringLiteral("Before"));
+        QSqlQuery insert(source.database());
+        QVERIFY(insert.prepare(QStringLiteral("insert into customer (cust_name, price, order_date) values (?, ?, ?)")));
+        insert.addBindValue(name);
+        insert.addBindValue(price);
+        insert.addBindValue(orderDate);
+        QVERIFY(insert.exec());
+        storeOrder(source, QStringLiteral("After"));
+
+        Connection shop;
+        KELMORA_VERIFY_OK(shop.open(AppSettings::connection()));
+        KELMORA_VERIFY_OK(copyShop(source, shop));
+        QSqlQuery moved(shop.database());
+        QVERIFY(moved.exec(QStringLiteral("select cust_name, price, order_date from customer where receipt_no = 2")));
+        QVERIFY(moved.next());
+        QCOMPARE(moved.value(0).isNull(), name.isNull());
+        QCOMPARE(moved.value(0).toString(), name.toString());
+        QCOMPARE(moved.value(1).isNull(), price.isNull());
+        if (!price.isNull())
+            QCOMPARE(Amount::fromDecimalText(moved.value(1).toString()).value().units(),
+                     Amount::fromDecimalText(price.toString()).value().units());
+        QCOMPARE(moved.value(2).toDate(), orderDate.toDate());
+        QCOMPARE(value(shop, QStringLiteral("select cust_name from customer where receipt_no = 3")).toString(),
+                 QStringLiteral("After"));
     }
 
     void targetHoldingRowsIsRefusedAndLeftAsItWas_data()

@@ -16,7 +16,10 @@
 #include "passwordhash.h"
 #include "pricelist.h"
 #include "settings.h"
+#include "schemasteps.h"
+#include "schemaversion.h"
 #include "shopcopy.h"
+#include "shopsettings.h"
 #include "shopsetup.h"
 #include "tablecopy.h"
 #include "testdatabase.h"
@@ -171,11 +174,12 @@ private slots:
             QCOMPARE(prices.value().prices.value(QStringLiteral("shirt")), Amount::fromUnits(1500000));
             QVERIFY(PasswordHash::matches(value(moved, QStringLiteral("select password from security")).toString(),
                                           QStringLiteral("Counter7")));
-            // The next order and the next payment get numbers of their own.
+            // The next order and the next payment get numbers of their own:
+            // receipt 300 was given out before it was deleted.
             exec(moved, QStringLiteral("insert into customer (cust_name, price) values ('After the move', 10)"));
             QCOMPARE(value(moved, QStringLiteral("select receipt_no from customer where cust_name = 'After the move'"))
                          .toLongLong(),
-                     300);
+                     301);
             exec(moved, QStringLiteral("insert into payment (receipt_no, paid_at, amount, kind) "
                                        "values (300, '2024-12-31T10:00:00Z', 10, 'balance')"));
             QCOMPARE(value(moved, QStringLiteral("select count(distinct payment_id) from payment")).toInt(), 2);
@@ -208,8 +212,99 @@ private slots:
             exec(file, QStringLiteral("insert into customer (cust_name, price) values ('Back home', 10)"));
             QCOMPARE(value(file, QStringLiteral("select receipt_no from customer where cust_name = 'Back home'"))
                          .toLongLong(),
-                     301);
+                     302);
         }
+    }
+
+    // A shop in a file with every table the program owns, its receipt
+    // numbers as the row says: orders stored, the newest deleted, the
+    // counter and the record of the highest given out set as a restore or a
+    // deleted order leaves them.
+    void moveGoesOnAfterEveryReceiptNumberGivenOut_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("deletedNewest");
+        QTest::addColumn<int>("counter");  // 0: as the stores left it
+        QTest::addColumn<int>("recorded");  // 0: no row
+        QTest::addColumn<qint64>("next");
+        QTest::newRow("newest order deleted") << 3 << 1 << 0 << 3 << qint64(4);
+        QTest::newRow("restored backup set to go on") << 2 << 0 << 3 << 3 << qint64(4);
+        QTest::newRow("record above the counter") << 2 << 0 << 0 << 5 << qint64(6);
+        QTest::newRow("counter above the record") << 2 << 0 << 7 << 3 << qint64(8);
+        QTest::newRow("nothing given out") << 0 << 0 << 0 << 0 << qint64(1);
+    }
+
+    void moveGoesOnAfterEveryReceiptNumberGivenOut()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, deletedNewest);
+        QFETCH(int, counter);
+        QFETCH(int, recorded);
+        QFETCH(qint64, next);
+        const QString path = fileIn(QStringLiteral("numbers.db"));
+        removeDatabase(path);
+        KELMORA_VERIFY_OK(ShopSetup::createEmbeddedFile(path));
+        {
+            Connection shop;
+            KELMORA_VERIFY_OK(shop.openDriverText(EmbeddedDatabase::connectionText(path)));
+            for (int step = SchemaSteps::ShopTables + 1; step <= SchemaSteps::Latest; ++step)
+                KELMORA_VERIFY_OK(SchemaVersion::runStep(shop, step));
+            exec(shop, QStringLiteral("insert into security (password) values (?)"),
+                 {*PasswordHash::hash(QStringLiteral("Counter7"))});
+            for (int order = 1; order <= stored; ++order)
+                exec(shop, QStringLiteral("insert into customer (cust_name, price) values (?, 10)"),
+                     {QStringLiteral("Order %1").arg(order)});
+            if (deletedNewest > 0)
+                exec(shop, QStringLiteral("delete from customer where receipt_no = ?"), {stored});
+            if (counter > 0)
+                exec(shop, QStringLiteral("update sqlite_sequence set seq = ? where name = 'customer'"), {counter});
+            if (recorded > 0)
+                exec(shop, QStringLiteral("insert into receipt_issued (highest) values (?)"), {recorded});
+        }
+        KELMORA_VERIFY_OK(DataSourceRegistration::registerSqlite(QStringLiteral("shop-numbers"), path));
+        pointSettingsAt(QStringLiteral("shop-numbers"));
+
+        const AdminRun moved = runAdmin({QStringLiteral("move"), QStringLiteral("--to"), QStringLiteral("kelmora")});
+        QVERIFY2(moved.exitCode == 0, qPrintable(moved.output));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select max(highest) from receipt_issued")).toLongLong(), next - 1);
+        const AdminRun checked = runAdmin({QStringLiteral("check")});
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.output));
+        {
+            Connection target;
+            KELMORA_VERIFY_OK(target.open(AppSettings::connection()));
+            exec(target, QStringLiteral("insert into customer (cust_name, price) values ('After the move', 10)"));
+            QCOMPARE(value(target, QStringLiteral("select receipt_no from customer where cust_name = 'After the move'"))
+                         .toLongLong(),
+                     next);
+        }
+    }
+
+    // The shop's own settings travel with it: its name on every receipt, the
+    // time zone its days are counted in, its payment methods.
+    void moveCarriesTheShopsSettings()
+    {
+        makeFileShop();
+        {
+            Connection shop;
+            openFile(shop, QStringLiteral("shop.db"));
+            KELMORA_VERIFY_OK(ShopSettings::install(shop));
+            KELMORA_VERIFY_OK(ShopSettings::write(shop, {{QLatin1String(ShopSettings::NameKey), QStringLiteral("Saba Dry Cleaners")},
+                                                          {QLatin1String(ShopSettings::TimeZoneKey), QStringLiteral("Asia/Karachi")},
+                                                          {QLatin1String(ShopSettings::PaymentMethodsKey),
+                                                           QStringLiteral("cash,easypaisa")}}));
+        }
+
+        const AdminRun moved = runAdmin({QStringLiteral("move"), QStringLiteral("--to"), QStringLiteral("kelmora")});
+        QVERIFY2(moved.exitCode == 0, qPrintable(moved.output));
+        QVERIFY2(moved.lines().contains(QStringLiteral("  shop_setting: 3 rows")), qPrintable(moved.output));
+        Connection target;
+        KELMORA_VERIFY_OK(target.open(AppSettings::connection()));
+        const Result<ShopSettings> settings = ShopSettings::read(target);
+        KELMORA_VERIFY_OK(settings);
+        QVERIFY(settings.value().fromDatabase());
+        QCOMPARE(settings.value().details().name, QStringLiteral("Saba Dry Cleaners"));
+        QCOMPARE(settings.value().timeZone().id(), QByteArray("Asia/Karachi"));
+        QCOMPARE(settings.value().paymentMethods(), (QStringList{QStringLiteral("cash"), QStringLiteral("easypaisa")}));
     }
 
     void moveIntoADatabaseHoldingRowsIsRefused_data()
