@@ -1,5 +1,6 @@
 #include "restoreaccount.h"
 
+#include "backuprecord.h"
 #include "columncatalogue.h"
 #include "connection.h"
 #include "customertable.h"
@@ -7,6 +8,7 @@
 #include "embeddeddatabase.h"
 #include "receiptissued.h"
 #include "schemasteps.h"
+#include "shopsettings.h"
 #include "sqlfailure.h"
 
 #include <QRegularExpression>
@@ -224,6 +226,37 @@ Outcome readGoneKeys(Comparison& comparison, TableAccount& account, const QStrin
     return {};
 }
 
+// The record of the last good backup is bookkeeping of the database's own,
+// not the shop's: a restore keeps the database's (goOnNumbering), so it is
+// neither gone nor changed.
+Outcome leaveOutBackupRecord(Comparison& comparison, TableAccount& account)
+{
+    const QString keys = QStringLiteral("('%1', '%2')").arg(QLatin1String(BackupRecord::MomentKey),
+                                                           QLatin1String(BackupRecord::FileKey));
+    const QString t = comparison.quoted(account.table);
+    const QString k = comparison.quoted(account.key);
+    const QString l = QLatin1String(Live);
+    const Result<qint64> gone = comparison.count(
+        QStringLiteral("SELECT count(*) FROM %1.%2 l WHERE l.%3 IN %4 AND NOT EXISTS "
+                       "(SELECT 1 FROM main.%2 b WHERE b.%3 = l.%3)").arg(l, t, k, keys));
+    const Result<qint64> back = comparison.count(
+        QStringLiteral("SELECT count(*) FROM main.%2 b WHERE b.%3 IN %4 AND NOT EXISTS "
+                       "(SELECT 1 FROM %1.%2 l WHERE l.%3 = b.%3)").arg(l, t, k, keys));
+    const Result<qint64> changed = comparison.count(
+        QStringLiteral("SELECT count(*) FROM %1.%2 l JOIN main.%2 b ON b.%3 = l.%3 WHERE l.%3 IN %4 "
+                       "AND NOT (l.value IS b.value)").arg(l, t, k, keys));
+    if (!gone.ok())
+        return gone.error();
+    if (!back.ok())
+        return back.error();
+    if (!changed.ok())
+        return changed.error();
+    account.gone -= gone.value();
+    account.comeBack -= back.value();
+    account.changed -= changed.value();
+    return {};
+}
+
 Result<TableAccount> compareTable(Comparison& comparison, const QString& table)
 {
     TableAccount account;
@@ -276,6 +309,10 @@ Result<TableAccount> compareTable(Comparison& comparison, const QString& table)
             return back.error();
         account.changed = changed.value();
         account.comeBack = back.value();
+        if (table == QLatin1String(ShopSettings::Table)) {
+            if (const Outcome left = leaveOutBackupRecord(comparison, account); !left.ok())
+                return left.error();
+        }
         // A whole-number primary key of one column is SQLite's own row number.
         const qsizetype keyAt = kept.names.indexOf(account.key);
         account.numbersByKey = kept.types.value(keyAt).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
@@ -510,11 +547,32 @@ Result<RestoreAccount> RestoreAccounts::compare(const QString& database, const Q
     return account;
 }
 
+namespace {
+// The database's record of its last good backup goes on in the copy: the
+// backup restored is not the newest one made.
+Outcome keepBackupRecord(const QString& database, const QString& driver, Connection& copy)
+{
+    Connection live;
+    if (!live.openDriverText(EmbeddedDatabase::connectionText(database, driver)).ok())
+        return {};  // a database that does not open keeps no record to go on
+    const Result<bool> liveKeeps = ShopSettings::isInstalled(live);
+    const Result<bool> copyKeeps = ShopSettings::isInstalled(copy);
+    if (!liveKeeps.ok() || !liveKeeps.value() || !copyKeeps.ok() || !copyKeeps.value())
+        return {};
+    const Result<std::optional<BackupRecord>> record = BackupRecord::read(live);
+    if (!record.ok() || !record.value())
+        return {};
+    return BackupRecord::write(copy, *record.value());
+}
+}  // namespace
+
 Outcome RestoreAccounts::goOnNumbering(const QString& backupCopy, const QString& driver, const RestoreAccount& account)
 {
     Connection connection;
     if (const Outcome opened = connection.openDriverText(EmbeddedDatabase::connectionText(backupCopy, driver)); !opened.ok())
         return opened;
+    if (const Outcome kept = keepBackupRecord(account.database, driver, connection); !kept.ok())
+        return kept;
     const std::unique_ptr<ColumnCatalogue> catalogue = ColumnCatalogue::of(connection.dialect());
     for (const TableAccount& table : account.tables) {
         if (!table.mustGoOn())

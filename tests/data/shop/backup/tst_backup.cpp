@@ -1022,7 +1022,17 @@ void TestBackup::restoreAccountsForEveryTableTheProgramOwns()
     QCOMPARE(lines.value(1), QStringLiteral("Replacing the database %1 with this backup:").arg(shopDatabase()));
     QCOMPARE(lines.mid(2, account.size()), account);
 
+    // The record of the last backup made is the database's, and stays.
+    const auto lastBackup = [this] {
+        const std::unique_ptr<Connection> shop = connectToShop();
+        QSqlQuery query(shop->database());
+        query.exec(QStringLiteral("SELECT value FROM shop_setting WHERE name = 'last_backup_at'"));
+        return query.next() ? query.value(0).toString() : QString();
+    };
+    const QString recorded = lastBackup();
+    QCOMPARE(recorded.isEmpty(), !backupHasTheDayBook);
     QCOMPARE(admin({QStringLiteral("restore"), backupFile(), QStringLiteral("--yes")}).exitCode, 0);
+    QCOMPARE(lastBackup(), recorded);
     const std::unique_ptr<Connection> restored = connectToShop();
     QSqlQuery price(restored->database());
     if (backupHasTheDayBook) {
