@@ -321,7 +321,8 @@ void PageWalk::tableCaptions()
 }
 
 // The totals under their columns; the caption before the first of them when
-// it fits there on one line, else on a line of its own above them.
+// it fits there on one line, else on a line of its own above them. Under
+// them, a line for each value they leave out.
 void PageWalk::totalLine()
 {
     rule();
@@ -347,6 +348,8 @@ void PageWalk::totalLine()
     }
     if (before >= 0)
         line(std::move(totals));
+    for (const QString& leftOut : m_pages.m_table.leftOut)
+        line({LineCell{leftOut, 0, m_pages.m_width, Style::Body, Qt::AlignLeft}});
 }
 
 // A caption and its value; a count of garments and an other item only when

@@ -420,8 +420,8 @@ Result<OdbcBlockReader::Stores> readStreaming(Connection& connection, const Odbc
 
 // The rows come in blocks straight through ODBC into column stores, as a
 // record set reads its table: a report of every row costs what showing the
-// table costs. A value that does not read as its column's kind fails the
-// report, as it always has.
+// table costs. A value that does not read as its column's kind is kept as
+// its stored text: the report prints it as stored and no total counts it.
 Result<ReportRows> ReportQuery::read(Connection& connection, const QString& query, const SelectionNode* selection)
 {
     Result<BoundStatement> statement = build(connection, query, selection);
@@ -445,6 +445,7 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
     };
     options.utf8 = connection.dialect().readPlan().textsAsUtf8;
     options.numbersAndDatesAsText = connection.dialect().readPlan().columnsHoldAnyValue;
+    options.keepUnreadable = true;
     // Every row of a table is read as a record set reads it: in ranges at
     // once, as of one moment.
     static const QRegularExpression wholeTable(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"?)(\\w+)\\1\\s*$"),
@@ -455,7 +456,6 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
         Result<TableReader::Plan> plan = TableReader(connection).plan(whole.captured(2), QString(), options.kindOf);
         if (!plan.ok())
             return plan.error();
-        plan.value().options.keepUnreadable = false;
         stores = TableReader::read(plan.value());
     } else {
         stores = readStreaming(connection, execute, options);

@@ -328,6 +328,7 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("figures");
         QTest::newRow("Null price") << "null price" << QStringList{"none", "3000", "2500", "none"};
+        QTest::newRow("Null salaries") << "null salaries" << QStringList{"5000", "none", "2500", "none"};
         QTest::newRow("income overflows") << "large price" << QStringList{"none", "3000", "2500", "none"};
         QTest::newRow("salary overflows") << "large salary" << QStringList{"5000", "none", "2500", "none"};
         QTest::newRow("profit overflows") << "large costs"
@@ -343,6 +344,11 @@ private slots:
         if (failure == QLatin1String("null price")) {
             TestDatabase::exec(QStringLiteral("insert into customer (cust_name, order_date, price) values ('N', ?, NULL)"),
                                {january});
+        } else if (failure == QLatin1String("null salaries")) {
+            for (const QDate& date : {january, january.addDays(1)})
+                TestDatabase::exec(QStringLiteral("insert into emp (emp_name, salary, attendance, \"date\", overtime) "
+                                                  "values ('N', NULL, 26, ?, NULL)"),
+                                   {date});
         } else if (failure == QLatin1String("large price")) {
             addOrder(january, QStringLiteral("922337203685477"));
         } else if (failure == QLatin1String("large salary")) {
@@ -359,6 +365,11 @@ private slots:
         QVERIFY2(box.text.contains(QLatin1String(":\r\n")), qPrintable(box.text));
         if (failure == QLatin1String("null price"))
             QVERIFY2(box.text.startsWith(QString::number(ErrorNumber::InvalidUseOfNull) + QLatin1Char(':')),
+                     qPrintable(box.text));
+        // One box says which figure is missing and which rows lack it.
+        if (failure == QLatin1String("null salaries"))
+            QVERIFY2(box.text.endsWith(QLatin1String(
+                         "Salary is not available: salary is missing in 2 emp rows dated 01/15/2001 and 01/16/2001")),
                      qPrintable(box.text));
 
         QCOMPARE(drawn().title, QStringLiteral("Kelmora Performance\n(01/01/2001 - 01/31/2001)"));

@@ -102,6 +102,8 @@ private slots:
     void januaryExpendituresIncludeBothEndDays();
     void currentDateReportShowsThatDaysRows();
     void storedTextsPrintExactly();
+    void valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals_data();
+    void valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals();
     void longReportHasNumberedPages();
     void pdfHoldsEveryPage();
     void failureIsAnErrorAndShowsNoWindow_data();
@@ -291,6 +293,71 @@ void ReportEngineTest::storedTextsPrintExactly()
     // Painting a page of right-to-left and markup texts works like any other.
     const QImage page = shown->document->pageImage(0, 50);
     QVERIFY(!page.isNull());
+}
+
+// SQLite keeps a text in an amount column of a database made elsewhere.
+// The report prints it as it is stored, leaves it out of the totals and says
+// so under them; a selection without that row prints as if it were not there.
+void ReportEngineTest::valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("leftOut");
+    const QString salaryLeftOut = QStringLiteral("Salary of employee %1 is not a number: 'abc' \u2014 not counted");
+    QTest::newRow("all employees")
+        << "emp.rpt" << ""
+        << QStringList{"Ali Raza | 01/15/2001 | 26 | 900.00 | 12.50 | 912.50", "Karim | 01/15/2001 | 26 | abc | 5.00 | abc",
+                       "Total (3 entries) | 2100.25 | 17.50 | 2112.75"}
+        << QStringList{salaryLeftOut};
+    QTest::newRow("name like a name without it")
+        << "emp.rpt" << QString::fromUtf8("{emp.emp_name} like '*\xc3\xb6zt\xc3\xbcrk*'")
+        << QStringList{QString::fromUtf8("\xc3\x96zt\xc3\xbcrk | 01/15/2001 | 26 | 1200.25 | 0.00 | 1200.25"),
+                       "Total (1 entry) | 1200.25 | 0.00 | 1200.25"}
+        << QStringList{};
+    QTest::newRow("the employee holding it")
+        << "emp.rpt" << "{emp.emp_name} = 'Karim'"
+        << QStringList{"Karim | 01/15/2001 | 26 | abc | 5.00 | abc", "Total (1 entry) |  | 5.00 | "}
+        << QStringList{salaryLeftOut};
+    QTest::newRow("expenditures") << "expend.rpt" << ""
+                                  << QStringList{"01/31/2001 | abc | 1.00", "Grand Total | 10.00 | 11.00"}
+                                  << QStringList{"Material of the expenditure of 01/31/2001 is not a number: 'abc' \u2014 not counted"};
+}
+
+void ReportEngineTest::valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals()
+{
+    if (TestDatabase::engine() != Engine::SQLite)
+        QSKIP("Only SQLite keeps a text in an amount column.");
+    QFETCH(QString, file);
+    QFETCH(QString, formula);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, leftOut);
+    insertEmployee(QStringLiteral("Ali Raza"), QStringLiteral("900"), QStringLiteral("12.5"));
+    insertEmployee(QStringLiteral("Karim"), QStringLiteral("abc"), QStringLiteral("5"));
+    insertEmployee(QString::fromUtf8("\xc3\x96zt\xc3\xbcrk"), QStringLiteral("1200.25"), QStringLiteral("0"));
+    const qint64 karim = TestDatabase::scalar(QStringLiteral("select emp_id from emp where emp_name = 'Karim'")).toLongLong();
+    insertExpenditure(QStringLiteral("2001-01-15"), 10);
+    insertExpenditure(QStringLiteral("2001-01-31"), 1);
+    TestDatabase::exec(QStringLiteral("update monthly_expend set material = 'abc' where \"date\" = '2001-01-31'"));
+
+    ReportEngine engine(file, QStringLiteral("Kelmora DB"));
+    const QString table = file == QLatin1String("emp.rpt") ? QStringLiteral("emp") : QStringLiteral("monthly_expend");
+    const auto shown = run(engine, formula, formula.isEmpty() ? QStringLiteral("select * from ") + table : QString());
+    QVERIFY(shown->shown);
+    for (const QString& line : lines)
+        QVERIFY2(shown->text.contains(line), qPrintable(line + QLatin1String("\n") + shown->text));
+    const QStringList all = shown->text.split(u'\n');
+    const QString total = file == QLatin1String("emp.rpt") ? QStringLiteral("Total (") : QStringLiteral("Grand Total");
+    const auto totalLine = std::find_if(all.begin(), all.end(), [&](const QString& line) { return line.startsWith(total); })
+                           - all.begin();
+    QVERIFY(totalLine < all.size());
+    QStringList under;
+    for (qsizetype line = totalLine + 1; line < all.size() && all[line].contains(QLatin1String("not counted")); ++line)
+        under << all[line];
+    QStringList expected;
+    for (const QString& line : leftOut)
+        expected << line.arg(karim);
+    QCOMPARE(under, expected);
 }
 
 void ReportEngineTest::longReportHasNumberedPages()
