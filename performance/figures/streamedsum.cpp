@@ -28,7 +28,7 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
     const Dialect& dialect = connection.dialect();
     QStringList columns;
     for (const AmountColumn& column : m_design.columns())
-        columns << dialect.quoted(QLatin1String(column.name));
+        columns << dialect.exactNumberColumn(dialect.quoted(QLatin1String(column.name)));
     // The date names a row whose amount is missing.
     columns << dialect.quoted(QLatin1String(m_design.dateColumn));
     const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
@@ -54,6 +54,7 @@ Outcome StreamedSum::run(Connection& connection, const FigurePeriod& period)
         return name.compare(dateColumn, Qt::CaseInsensitive) == 0 ? ColumnKind::Date : ColumnKind::Amount;
     };
     options.utf8 = dialect.readPlan().textsAsUtf8;
+    options.numbersAndDatesAsText = dialect.readPlan().columnsHoldAnyValue;
     options.blockRows = BlockRows;
     options.stop = m_stop.flag();
     const OdbcBlockReader::BlockDone addBlock = [this](OdbcBlockReader::Stores& block) {

@@ -5,6 +5,7 @@
 #include "odbcblockreader.h"
 #include "reportquerygrammar.h"
 #include "tablereader.h"
+#include "tableshape.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "streamingconnection.h"
@@ -428,8 +429,9 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
     if (!statement.ok())
         return statement.error();
     const BoundStatement& bound = statement.value();
+    QString exactSql = bound.sql;
     const OdbcBlockReader::Execute execute = [&](QSqlQuery& sql) -> Outcome {
-        if (!sql.prepare(bound.sql))
+        if (!sql.prepare(exactSql))
             return sqlFailure(sql.lastError());
         for (const QVariant& bind : bound.binds)
             sql.addBindValue(bind);
@@ -458,6 +460,17 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
             return plan.error();
         stores = TableReader::read(plan.value());
     } else {
+        // Every column of the table: its numbers read exactly, as above.
+        static const QRegularExpression allColumns(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch all = allColumns.match(bound.sql); all.hasMatch()) {
+            const Result<QSqlRecord> described = TableShapes::describe(connection, bound.table);
+            if (!described.ok())
+                return described.error();
+            exactSql = QStringLiteral("SELECT %1 FROM ")
+                           .arg(TableShapes::exactSelectList(connection.dialect(), bound.table, described.value()))
+                       + bound.sql.mid(all.capturedEnd());
+        }
         stores = readStreaming(connection, execute, options);
     }
     if (!stores.ok())

@@ -525,6 +525,19 @@ private slots:
         QCOMPARE(total.total.toText(), QStringLiteral("40"));
     }
 
+    // Twelve-digit amounts kept as binary numbers (SQLite's REAL, or a
+    // double precision column of a shop made elsewhere) add up exactly.
+    void twelveDigitDoublesAddExactly()
+    {
+        if (TestDatabase::engine() == Engine::PostgreSQL)
+            TestDatabase::replaceTable(QStringLiteral("monthly_expend"),
+                                       QStringLiteral("\"date\" date, tot_monthly_expend double precision"));
+        for (const double total : {124124691005.7068, 12207655261.5371, -0.0002})
+            TestDatabase::exec(QStringLiteral("insert into monthly_expend (\"date\", tot_monthly_expend) values (?, ?)"),
+                               {QDate(2001, 1, 31), total});
+        VERIFY_TOTAL(PerformanceFigure::Expenditure, period("01/01/2001", "01/31/2001"), "136332346267.2437");
+    }
+
     // A figure with missing amounts is no figure: the failure says which
     // figure and which rows, by their dates, after every row is read; the
     // total is still the rows added before the first.

@@ -23,6 +23,8 @@
 
 using namespace ReportFixture;
 
+Q_DECLARE_METATYPE(QList<double>)
+
 namespace {
 constexpr const char* ReceiptTitle = "Kelmora DB         -Tandrel ";
 
@@ -103,6 +105,8 @@ private slots:
     void currentDateReportShowsThatDaysRows();
     void storedTextsPrintExactly();
     void valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals_data();
+    void twelveDigitAmountsStoredAsDoublesCrossFoot_data();
+    void twelveDigitAmountsStoredAsDoublesCrossFoot();
     void valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals();
     void longReportHasNumberedPages();
     void pdfHoldsEveryPage();
@@ -358,6 +362,43 @@ void ReportEngineTest::valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals()
     for (const QString& line : leftOut)
         expected << line.arg(karim);
     QCOMPARE(under, expected);
+}
+
+// Amounts stored as binary numbers (as SQLite keeps a number with decimals)
+// read back as the four-decimal amounts they were written as: each row's
+// parts add to its total, and the columns' totals to the grand total.
+void ReportEngineTest::twelveDigitAmountsStoredAsDoublesCrossFoot_data()
+{
+    QTest::addColumn<QList<double>>("parts");
+    QTest::addColumn<QString>("rowTotal");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("twelve digits") << QList<double>{124124691005.7068, 12207655261.5371}
+                                   << "136332346267.2439" << "124124691005.7068 | 12207655261.5371 | ";
+    QTest::newRow("the largest exact") << QList<double>{549755813887.9999, 0.0001} << "549755813888.00"
+                                       << "549755813887.9999 | 0.0001 | ";
+    QTest::newRow("negative and small") << QList<double>{-359876795765.4625, 0.0003} << "-359876795765.4622"
+                                        << "-359876795765.4625 | 0.0003 | ";
+}
+
+void ReportEngineTest::twelveDigitAmountsStoredAsDoublesCrossFoot()
+{
+    QFETCH(QList<double>, parts);
+    QFETCH(QString, rowTotal);
+    QFETCH(QString, line);
+    if (TestDatabase::engine() == Engine::PostgreSQL)
+    {
+        QStringList columns{QStringLiteral("\"date\" date"), QStringLiteral("tot_monthly_expend double precision")};
+        for (const char* column : AmountColumns)
+            columns << QLatin1String(column) + QLatin1String(" double precision");
+        TestDatabase::replaceTable(QStringLiteral("monthly_expend"), columns.join(QLatin1String(", ")));
+    }
+    TestDatabase::exec(QStringLiteral("insert into monthly_expend (\"date\", material, plastic_bag, tot_monthly_expend) "
+                                      "values (?, ?, ?, ?)"),
+                       {QDate(2001, 1, 31), parts[0], parts[1], Amount::fromDecimalText(rowTotal).value().toDouble()});
+    ReportEngine engine(QLatin1String(ExpenditureReportRun::ReportFile), QLatin1String(ExpenditureReportRun::WindowTitle));
+    const auto shown = run(engine, QString(), QStringLiteral("select * from monthly_expend"));
+    QVERIFY2(shown->text.contains(line), qPrintable(shown->text));
+    QVERIFY2(shown->text.contains(u' ' + rowTotal + u'\n'), qPrintable(shown->text));
 }
 
 void ReportEngineTest::longReportHasNumberedPages()
