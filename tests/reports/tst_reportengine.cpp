@@ -8,6 +8,7 @@
 #include "frmexpendrptcrit.h"
 #include "messagerecorder.h"
 #include "orderpayments.h"
+#include "recordset.h"
 #include "reportengine.h"
 #include "reportfixture.h"
 #include "settings.h"
@@ -101,6 +102,8 @@ private slots:
     void receiptPrintsOnlyGarmentsAboveZero();
     void everyEmployeeAfterARunForOne();
     void nameLikeAliFindsTheNamesHoldingIt();
+    void nameLikeFoldsLetterCaseInEveryScript_data();
+    void nameLikeFoldsLetterCaseInEveryScript();
     void januaryExpendituresIncludeBothEndDays();
     void currentDateReportShowsThatDaysRows();
     void storedTextsPrintExactly();
@@ -237,6 +240,57 @@ void ReportEngineTest::nameLikeAliFindsTheNamesHoldingIt()
     // The program decides the like, folding letter case as the search does.
     QVERIFY(!engine.lastStatement().sql.contains(QLatin1String("LIKE")));
     QCOMPARE(engine.lastRowCount(), 4);
+}
+
+// The report and the screen's search find a name alike, letter case folded
+// in full: a letter may fold to two ("ß" to "ss", "İ" to "i" and a dot).
+void ReportEngineTest::nameLikeFoldsLetterCaseInEveryScript_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    const auto names = [](std::initializer_list<const char*> utf8) {
+        QStringList list;
+        for (const char* name : utf8)
+            list << QString::fromUtf8(name);
+        list.sort();
+        return list;
+    };
+    QTest::newRow("latin") << "ali" << names({"ALİ Yılmaz", "Ali Raza", "ALIYA"});
+    QTest::newRow("turkish dotted capital typed") << QString::fromUtf8("ALİ") << names({"ALİ Yılmaz"});
+    QTest::newRow("german sharp s") << "STRASSE" << names({"Hauptstraße 5"});
+    QTest::newRow("greek final sigma") << QString::fromUtf8("ΣΟΦΟΣ") << names({"σοφος"});
+    QTest::newRow("cyrillic") << QString::fromUtf8("иван") << names({"ИВАН Петров"});
+    QTest::newRow("armenian") << QString::fromUtf8("ԱՐԱՄ") << names({"արամ"});
+    QTest::newRow("deseret, beyond 16 bits") << QString::fromUtf8("\U00010414\U0001042F") << names({"\U0001043C\U0001042F\U00010445"});
+    QTest::newRow("arabic has no case") << QString::fromUtf8("علي") << names({"علي رضا"});
+}
+
+void ReportEngineTest::nameLikeFoldsLetterCaseInEveryScript()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    for (const char* name : {"ALİ Yılmaz", "Ali Raza", "ALIYA", "Yilmaz", "Hauptstraße 5", "σοφος", "ΣΟΦΌΣ σοφός",
+                             "ИВАН Петров", "արամ", "\U0001043C\U0001042F\U00010445", "علي رضا"})
+        insertEmployee(QString::fromUtf8(name), QStringLiteral("500"), QStringLiteral("0"));
+    ReportEngine engine(QLatin1String(EmployeeReportRun::ReportFile), QLatin1String(EmployeeReportRun::WindowTitle));
+    const auto shown = run(engine, QStringLiteral("{emp.emp_name} like '*%1*'").arg(typed));
+    QStringList reported = employeeNames(shown->text);
+    reported.sort();
+    QCOMPARE(reported, found);
+
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    RecordSet set;
+    KELMORA_VERIFY_OK(set.open(QStringLiteral("select * from emp"), connection));
+    KELMORA_VERIFY_OK(set.setFilter(QStringLiteral("emp_name like '*%1*'").arg(typed)));
+    QStringList searched;
+    KELMORA_VERIFY_OK(set.moveFirst());
+    while (!set.eof()) {
+        searched << set.field(QStringLiteral("emp_name")).value().toTextOrEmpty();
+        KELMORA_VERIFY_OK(set.moveNext());
+    }
+    searched.sort();
+    QCOMPARE(searched, found);
 }
 
 void ReportEngineTest::januaryExpendituresIncludeBothEndDays()
