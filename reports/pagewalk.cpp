@@ -206,7 +206,7 @@ void PageWalk::place(const std::vector<LineCell>& cells, double height)
                                               : ReportDocument::wrappingFor(cell.text, cell.style, place.width(),
                                                                             m_pages.m_scale);
             add(Item{Item::Kind::Text, place, cell.text, cell.style, cell.alignment | Qt::AlignTop, wrapping,
-                     m_pages.m_scale});
+                     m_pages.m_scale * cell.shrink});
         }
     }
     m_y += height + gap();
@@ -414,6 +414,52 @@ Result<std::vector<LineCell>> PageWalk::valueLine(const ReportFormLine& formLine
     return std::vector<LineCell>{};
 }
 
+// A number never leaves its place (a narrow roll, a long amount): a line
+// whose number is wider than its room sets the number smaller, down to a
+// floor; below it the number goes on a line of its own under its caption,
+// across the whole width, set smaller only if even that needs it.
+void PageWalk::lineKeepingNumbers(std::vector<LineCell> cells)
+{
+    constexpr double SmallestShare = 0.75;
+    if (cells.size() != 2 || !cells[1].oneLine || cells[1].text.isEmpty()) {
+        line(std::move(cells));
+        return;
+    }
+    LineCell& value = cells[1];
+    const double needed =
+        QFontMetricsF(ReportDocument::font(value.style, m_pages.m_scale)).horizontalAdvance(value.text);
+    const double room = value.width - 2 * padding();
+    if (needed <= room) {
+        line(std::move(cells));
+        return;
+    }
+    // Fonts come in steps: the share is made a little smaller until the
+    // number fits as it is drawn.
+    const auto fittingShare = [&](double width) {
+        double share = width / needed;
+        while (share > 0.05
+               && QFontMetricsF(ReportDocument::font(value.style, m_pages.m_scale * share)).horizontalAdvance(value.text)
+                      > width)
+            share *= 0.98;
+        return share;
+    };
+    if (needed * SmallestShare <= room) {
+        value.shrink = fittingShare(room);
+        line(std::move(cells));
+        return;
+    }
+    LineCell caption = cells[0];
+    caption.width = m_pages.m_width;
+    value.left = 0;
+    value.width = m_pages.m_width;
+    value.alignment = Qt::AlignRight;
+    const double wide = value.width - 2 * padding();
+    if (needed > wide)
+        value.shrink = fittingShare(wide);
+    line({caption});
+    line({value});
+}
+
 // A row's further pages begin with its repeated values, each on one line
 // (a long one shortened with "…": the whole of it is on the row's first page).
 void PageWalk::repeatedLines()
@@ -470,7 +516,7 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
             newPage();
             line(resumed->cells, resumed->height);
         } else {
-            line(cells.value());
+            lineKeepingNumbers(cells.value());
         }
         m_formLine.reset();
         if (formLine.kind == ReportFormLine::Kind::Heading)

@@ -49,6 +49,7 @@ private:
     void totalLine();
 
     Result<std::vector<LineCell>> valueLine(const ReportFormLine& formLine, std::size_t row) const;
+    void lineKeepingNumbers(std::vector<LineCell> cells);
     void repeatedLines();
     Outcome formRow(std::size_t row, const PageStart::Line* resumed);
 

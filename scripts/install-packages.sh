@@ -22,8 +22,9 @@ packages=(
 )
 test_packages=(
   # a throw-away PostgreSQL server, a virtual display, pictures compared, a
-  # pointer driven on the virtual display, the desktop entry's validator
-  postgresql xvfb xauth imagemagick xdotool desktop-file-utils
+  # pointer driven on the virtual display, the desktop entry's validator,
+  # the words of a PDF with their boxes
+  postgresql xvfb xauth imagemagick xdotool desktop-file-utils poppler-utils
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
 )
