@@ -14,7 +14,7 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev libicu-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev libicu-dev libxcb1-dev
   # run: Qt's ODBC plugin, the driver manager and the two ODBC drivers
   libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
   # fonts with the widths of the screens' faces

@@ -13,12 +13,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QScreen>
 #include <QStackedBarSeries>
 #include <QTimer>
@@ -461,6 +463,50 @@ private slots:
         QVERIFY(m_recorder->texts().isEmpty());
         QCOMPARE(m_menuShown, 1);
         QVERIFY(!m_screen->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen);
+    }
+
+    // The screen's native window destroyed, or the screen itself deleted,
+    // in the middle of a long Update: the sums stop, no box comes, the menu
+    // is shown again and the screen is gone; nothing runs on unseen.
+    // On an X server (under xvfb-run with QT_QPA_PLATFORM=xcb) the window
+    // is also destroyed by another program, as xdotool windowclose does.
+    void endedWhileSummingShowsTheMenu_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("surface destroyed") << "surface";
+        QTest::newRow("screen deleted") << "delete";
+        QTest::newRow("window destroyed by another program") << "xdotool";
+    }
+
+    void endedWhileSummingShowsTheMenu()
+    {
+        QFETCH(QString, ending);
+        if (ending == QLatin1String("xdotool") && QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("Needs an X server.");
+        addLosingJanuary();
+        bool summing = false;
+        QTimer::singleShot(0, m_screen, [this, ending, &summing] {
+            summing = m_screen->isUpdating();
+            if (ending == QLatin1String("delete")) {
+                delete m_screen.data();
+            } else if (ending == QLatin1String("surface")) {
+                m_screen->windowHandle()->destroy();
+            } else {
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("windowclose"), QString::number(m_screen->winId())});
+                // The X server tells of it like of any other change: the
+                // Update goes on until its events come.
+                while (m_screen && m_screen->isVisible() && m_screen->windowHandle()->isExposed())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        });
+        update(QStringLiteral("01/01/2001"), QStringLiteral("01/31/2001"));
+        QVERIFY(summing);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_menuShown, 1);
+        QVERIFY(m_recorder->texts().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!m_screen);
     }
