@@ -112,6 +112,7 @@ private slots:
     void twelveDigitAmountsStoredAsDoublesCrossFoot();
     void valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals();
     void longReportHasNumberedPages();
+    void oneLongNameWrapsAlone();
     void pdfHoldsEveryPage();
     void failureIsAnErrorAndShowsNoWindow_data();
     void failureIsAnErrorAndShowsNoWindow();
@@ -473,6 +474,38 @@ void ReportEngineTest::longReportHasNumberedPages()
     }
     QCOMPARE(rows, 150);
     QVERIFY(pages.last().contains(QLatin1String("Total (150 entries) | 1500.00 | 150.00 | 1650.00")));
+}
+
+// A name of 200 characters wraps on lines of its own; the column stays
+// as wide as the other names need, and none of them wraps.
+void ReportEngineTest::oneLongNameWrapsAlone()
+{
+    QString longName;
+    while (longName.size() < 200)
+        longName += QStringLiteral("Muhammad ");
+    longName = longName.trimmed();
+    for (int i = 1; i <= 60; ++i)
+        insertEmployee(i == 30 ? longName : QStringLiteral("Employee Number %1 of the Counter Staff").arg(i), QStringLiteral("10"),
+                       QStringLiteral("1"));
+    ReportEngine engine(QLatin1String(EmployeeReportRun::ReportFile), QLatin1String(EmployeeReportRun::WindowTitle));
+    const auto shown = run(engine, QString(), QStringLiteral("select * from emp"));
+    QVERIFY(shown->shown);
+    int wrapped = 0;
+    int names = 0;
+    for (int page = 0; page < shown->pages; ++page) {
+        QCOMPARE(shown->document->pageLayout().orientation(), QPageLayout::Portrait);
+        for (const ReportDocument::Item& item : shown->document->page(page).items) {
+            if (item.text.startsWith(QLatin1String("Employee Number")) || item.text.startsWith(QLatin1String("Muhammad"))) {
+                ++names;
+                // At most somewhat smaller, as a table set near its size.
+                QVERIFY2(item.scale >= 0.8, qPrintable(QString::number(item.scale)));
+                if (item.place.height() > ReportDocument::lineHeight(item.style, item.scale) * 1.5)
+                    ++wrapped;
+            }
+        }
+    }
+    QCOMPARE(names, 60);
+    QCOMPARE(wrapped, 1);
 }
 
 void ReportEngineTest::pdfHoldsEveryPage()
