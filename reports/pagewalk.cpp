@@ -118,7 +118,7 @@ void PageWalk::newPage()
         PageStart start = m_unit;
         if (m_moving && (m_formLine || m_movingCut)) {
             start.page = m_page - 1;
-            start.line = PageStart::Line{m_formLine.value_or(0), *m_moving, m_movingHeight, m_repeated};
+            start.line = PageStart::Line{m_formLine.value_or(0), *m_moving, m_movingHeight, m_repeated, m_heading};
         }
         m_starts->push_back(std::move(start));
     }
@@ -483,6 +483,13 @@ void PageWalk::repeatedLines()
     }
     if (!m_repeated.empty())
         rule();
+    if (m_heading) {
+        place({LineCell{m_heading->first, 0, width * m_pages.m_definition.itemShare, Style::Caption, Qt::AlignLeft, true},
+               LineCell{m_heading->second, width * m_pages.m_definition.itemShare,
+                        width - width * m_pages.m_definition.itemShare, Style::Caption, Qt::AlignRight, true}},
+              m_pages.lineHeight(Style::Caption));
+        rule();
+    }
 }
 
 Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
@@ -490,8 +497,15 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
     const std::vector<ReportFormLine>& lines = m_pages.m_definition.lines;
     if (resumed) {
         m_repeated = resumed->repeated;
+        m_heading = resumed->heading;
+        m_tableDone = false;
+        for (std::size_t at = 0; at < resumed->formLine && !m_tableDone; ++at)
+            m_tableDone = lines[at].kind == ReportFormLine::Kind::Heading;
+        m_tableDone = m_tableDone && !m_heading;
     } else {
         m_repeated.clear();
+        m_heading.reset();
+        m_tableDone = false;
         newPage();
     }
     for (std::size_t at = resumed ? resumed->formLine : 0; at < lines.size(); ++at) {
@@ -499,6 +513,10 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
         if (stopped())
             return {};
         if (formLine.kind == ReportFormLine::Kind::Rule) {
+            if (m_heading) {
+                m_heading.reset();
+                m_tableDone = true;
+            }
             rule();
             continue;
         }
@@ -506,11 +524,16 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
             m_y += LineGap * 3;
             continue;
         }
-        const Result<std::vector<LineCell>> cells = valueLine(formLine, row);
+        Result<std::vector<LineCell>> cells = valueLine(formLine, row);
         if (!cells.ok())
             return cells.error();
         if (cells.value().empty())
             continue;
+        // A total after the table of items stands under the items' counts.
+        const ReportFormat format = formLine.value.format;
+        if (m_tableDone && formLine.kind == ReportFormLine::Kind::Value
+            && (format == ReportFormat::Whole || format == ReportFormat::Money) && cells.value()[1].oneLine)
+            cells.value()[1].alignment = Qt::AlignRight;
         m_formLine = at;
         if (resumed && at == resumed->formLine) {
             newPage();
@@ -519,8 +542,10 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
             lineKeepingNumbers(cells.value());
         }
         m_formLine.reset();
-        if (formLine.kind == ReportFormLine::Kind::Heading)
+        if (formLine.kind == ReportFormLine::Kind::Heading) {
             rule();
+            m_heading.emplace(cells.value()[0].text, cells.value()[1].text);
+        }
         if (formLine.repeat)
             m_repeated.emplace_back(cells.value()[0].text, cells.value()[1].text);
     }

@@ -119,6 +119,7 @@ struct PageStart {
         std::vector<LineCell> cells;
         std::optional<double> height;
         std::vector<std::pair<QString, QString>> repeated;
+        std::optional<std::pair<QString, QString>> heading;
     };
     std::optional<Line> line;
 };

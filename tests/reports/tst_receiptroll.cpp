@@ -462,6 +462,42 @@ private slots:
         QCOMPARE(numbers.size(), 4);
     }
 
+    // A receipt over two pages repeats the table's heading where its items
+    // go on, and its totals stand under the items' counts.
+    void headingOnEveryPageAndTotalsUnderTheCounts()
+    {
+        choose(Paper::A5);
+        const auto shown = receiptOf(FullOrder);
+        QVERIFY2(shown, qPrintable(m_recorder->texts().join(u'\n')));
+        const ReportDocument& receipt = *shown->document;
+        QCOMPARE(receipt.pageCount(), 2);
+        verifyNothingOverprinted(receipt);
+        for (int page = 0; page < receipt.pageCount(); ++page) {
+            const QStringList lines = receipt.pageText(page).split(u'\n');
+            const qsizetype heading = lines.indexOf(QStringLiteral("Garments | Pieces"));
+            QVERIFY2(heading >= 0, qPrintable(receipt.pageText(page)));
+            // The heading is above the page's first item.
+            const QList<std::pair<QString, QString>> items = itemLines(receipt.pageText(page));
+            QVERIFY(!items.isEmpty());
+            QVERIFY(lines.indexOf(items.first().first + QStringLiteral(" | ") + items.first().second) > heading);
+        }
+        // The whole receipt's items still add up, the heading counted once.
+        QCOMPARE(itemLines(receipt.text()).size(), int(std::size(GarmentColumns)) + 2);
+
+        const std::vector<Item> last = receipt.page(receipt.pageCount() - 1).items;
+        const auto itemNamed = [&](const QString& text) {
+            return std::find_if(last.begin(), last.end(), [&](const Item& item) { return item.text == text; });
+        };
+        const auto pieces = itemNamed(QStringLiteral("Pieces"));
+        QVERIFY(pieces != last.end());
+        for (const QString& total : {QString::number(fullOrderPieces()), QStringLiteral("12345.50")}) {
+            const auto value = itemNamed(total);
+            QVERIFY2(value != last.end(), qPrintable(total));
+            QVERIFY(value->alignment & Qt::AlignRight);
+            QCOMPARE(value->place.right(), pieces->place.right());
+        }
+    }
+
     void copiesForTheCustomerAndTheShop_data()
     {
         QTest::addColumn<int>("paper");
