@@ -17,8 +17,8 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev libicu-dev libxcb1-dev
   # run: Qt's ODBC plugin, the driver manager and the two ODBC drivers
   libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
-  # fonts with the widths of the screens' faces
-  fonts-dejavu-core fonts-liberation
+  # fonts with the widths of the screens' faces; emoji in colour
+  fonts-dejavu-core fonts-liberation fonts-noto-color-emoji
 )
 test_packages=(
   # a throw-away PostgreSQL server, a virtual display, pictures compared, a

@@ -20,6 +20,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QFontDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QImage>
 #include <QTest>
 
 using namespace ReportFixture;
@@ -113,6 +117,7 @@ private slots:
     void valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals();
     void longReportHasNumberedPages();
     void oneLongNameWrapsAlone();
+    void emojiInANameArePrinted();
     void pdfHoldsEveryPage();
     void failureIsAnErrorAndShowsNoWindow_data();
     void failureIsAnErrorAndShowsNoWindow();
@@ -506,6 +511,38 @@ void ReportEngineTest::oneLongNameWrapsAlone()
     }
     QCOMPARE(names, 60);
     QCOMPARE(wrapped, 1);
+}
+
+// Emoji in a name come out on paper in colour, from the installed emoji
+// font: the PDF's page, rendered by poppler, holds their colours, and its
+// text still holds the name.
+void ReportEngineTest::emojiInANameArePrinted()
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty() || QFontDatabase::families().filter(QStringLiteral("Emoji")).isEmpty())
+        QSKIP("Needs pdftoppm (poppler-utils) and an emoji font (fonts-noto-color-emoji).");
+    const QString name = QString::fromUtf8("Ali \xF0\x9F\xA7\xBA Raza \xF0\x9F\x91\x94");
+    insertEmployee(name, QStringLiteral("10"), QStringLiteral("1"));
+    ReportEngine engine(QLatin1String(EmployeeReportRun::ReportFile), QLatin1String(EmployeeReportRun::WindowTitle));
+    const auto shown = run(engine, QString(), QStringLiteral("select * from emp"));
+    QVERIFY(shown->text.contains(name));
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("employees.pdf"));
+    KELMORA_VERIFY_OK(shown->document->writePdf(pdf));
+    QVERIFY(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, folder.filePath(QStringLiteral("page"))})
+            == 0);
+    const QImage page(folder.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+    // The report prints black on white: a coloured pixel is an emoji's.
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            coloured += pixel.hsvSaturation() > 100 && pixel.value() > 100 ? 1 : 0;
+        }
+    }
+    QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
 }
 
 void ReportEngineTest::pdfHoldsEveryPage()
