@@ -140,17 +140,22 @@ Result<QSqlRecord> TableShapes::describe(Connection& connection, const QString& 
     return query.record();
 }
 
-QString TableShapes::exactSelectList(const Dialect& dialect, const QString& table, const QSqlRecord& record)
+TableShapes::ExactSelectList TableShapes::exactSelectList(const Dialect& dialect, const QString& table,
+                                                          const QSqlRecord& record)
 {
     const TableSpec* spec = Schema::table(table);
     QStringList columns;
+    QStringList readExactly;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
         const ColumnSpec* known = spec ? spec->column(field.name()) : nullptr;
         const bool numbers = known ? known->kind == ColumnKind::Amount || known->kind == ColumnKind::Real
                                    : ValueConversion::kindOfDriverType(field.metaType()) == ColumnKind::Real;
         const QString quoted = dialect.quoted(field.name());
-        columns << (numbers ? dialect.exactNumberColumn(quoted) : quoted);
+        const QString read = numbers ? dialect.exactNumberColumn(quoted) : quoted;
+        if (read != quoted)
+            readExactly << field.name();
+        columns << read;
     }
-    return columns.join(QLatin1String(", "));
+    return ExactSelectList{columns.join(QLatin1String(", ")), readExactly};
 }

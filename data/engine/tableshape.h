@@ -78,5 +78,9 @@ Result<QSqlRecord> describe(Connection& connection, const QString& table);
 // the engine's order, each column of numbers (an amount of the table's
 // spec, or a column the driver reports as binary numbers) read exactly
 // (Dialect::exactNumberColumn).
-QString exactSelectList(const Dialect& dialect, const QString& table, const QSqlRecord& columns);
+struct ExactSelectList {
+    QString list;
+    QStringList readExactly;  // the columns read through an expression
+};
+ExactSelectList exactSelectList(const Dialect& dialect, const QString& table, const QSqlRecord& columns);
 }  // namespace TableShapes

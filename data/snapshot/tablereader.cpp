@@ -123,18 +123,19 @@ TableReader::ExactColumns TableReader::exactColumns(Connection& connection, cons
     const Result<QSqlRecord> described = TableShapes::describe(connection, table);
     if (!described.ok() || described.value().isEmpty())
         return ExactColumns{QStringLiteral("*"), kindOf};
+    const TableShapes::ExactSelectList select =
+        TableShapes::exactSelectList(connection.dialect(), table, described.value());
     // A column read exactly is an expression, of whatever kind the driver
-    // makes it: each keeps the kind the driver gives the column itself.
+    // makes it: it keeps the kind the driver gives the column itself.
     std::map<QString, ColumnKind> declared;
-    for (int i = 0; i < described.value().count(); ++i)
-        declared.emplace(described.value().fieldName(i),
-                         ValueConversion::kindOfDriverType(described.value().field(i).metaType()));
+    for (const QString& name : select.readExactly)
+        declared.emplace(name, ValueConversion::kindOfDriverType(described.value().field(name).metaType()));
     OdbcBlockReader::KindOf kinds = [kindOf, declared](const QString& name, ColumnKind driverKind) {
         const auto found = declared.find(name);
         const ColumnKind kind = found != declared.end() ? found->second : driverKind;
         return kindOf ? kindOf(name, kind) : kind;
     };
-    return ExactColumns{TableShapes::exactSelectList(connection.dialect(), table, described.value()), std::move(kinds)};
+    return ExactColumns{select.list, std::move(kinds)};
 }
 
 Result<TableReader::Plan> TableReader::plan(const QString& table, const QString& extraColumns,

@@ -468,7 +468,7 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
             if (!described.ok())
                 return described.error();
             exactSql = QStringLiteral("SELECT %1 FROM ")
-                           .arg(TableShapes::exactSelectList(connection.dialect(), bound.table, described.value()))
+                           .arg(TableShapes::exactSelectList(connection.dialect(), bound.table, described.value()).list)
                        + bound.sql.mid(all.capturedEnd());
         }
         stores = readStreaming(connection, execute, options);
