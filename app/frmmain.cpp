@@ -18,6 +18,7 @@
 #include "twipsrect.h"
 #include "weblink.h"
 #include "windowdraghandler.h"
+#include "windowloss.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -122,6 +123,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, ProgramWindow::Borderless)
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
+    WindowLoss::watch(this);
     setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
 

@@ -1,6 +1,7 @@
 #include "frmemp.h"
 
 #include "boxtext.h"
+#include "fittingbox.h"
 #include "formcontrols.h"
 #include "frmempsearch.h"
 #include "frmreportcriteria.h"
@@ -88,6 +89,8 @@ void frmEmp::buildBoxes()
     txtOverTime = boxOf("txtOverTime");
     txtDate = boxOf("txtDate");
     txtNetSalary = boxOf("txtNetSalary");
+    for (QLineEdit* number : {txtEmpId, txtSalary, txtAttendance, txtOverTime, txtNetSalary})
+        FittingBox::apply(number);
 
     FormControls::hint(this, QStringLiteral("(MM/DD/YYYY)"), "Label1", twipsRect(HintLeft, 600, HintWidth, BoxHeight));
     FormControls::bandPicture(this, "Image1",
@@ -115,7 +118,7 @@ Outcome frmEmp::showRecordFields()
             !shown.ok())
             return shown;
     }
-    BoxText::show(txtNetSalary, PlainNumberText(LeadingNumberSum({txtSalary->text(), txtOverTime->text()})));
+    BoxText::show(txtNetSalary, LeadingAmountSumText({txtSalary->text(), txtOverTime->text()}));
     return {};
 }
 

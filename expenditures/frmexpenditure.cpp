@@ -1,5 +1,6 @@
 #include "frmexpenditure.h"
 
+#include "fittingbox.h"
 #include "formcontrols.h"
 #include "frmexpendrptcrit.h"
 #include "frmexpendsearch.h"
@@ -108,6 +109,7 @@ void frmExpenditure::buildBand()
     txtTotMonExpend =
         FormControls::box(this, "txtTotMonExpend", twipsRect(totalLeft + totalCaptionWidth, top, BoxWidth, BoxHeight));
     txtTotMonExpend->setReadOnly(true);
+    FittingBox::apply(txtTotMonExpend);
 
     FormControls::bandPicture(this, "Image1",
                               twipsRect(Design.width - PictureWidth - 135, 240, PictureWidth, PictureHeight));
@@ -131,6 +133,7 @@ void frmExpenditure::buildAmounts()
                               twipsRect(left, field.top, CaptionWidth, BoxHeight));
         m_amountBoxes << FormControls::box(this, field.boxName,
                                            twipsRect(left + CaptionWidth, field.top, BoxWidth, BoxHeight));
+        FittingBox::apply(m_amountBoxes.last());
     }
 }
 

@@ -44,7 +44,10 @@ frmExpendRptCrit::frmExpendRptCrit(QString currentDate, FilterRecordSet filterRe
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB               -Tandrel"));
     setFixedSize(twipsSize(FormWidth, FormHeight));
-    move(Twips::toPixels(FormPosition.x()), Twips::toPixels(FormPosition.y()));
+    // At its place from the top left corner of the screen the expenditure
+    // screen is on, kept on that screen.
+    ProgramWindow::placeOnScreen(this, QPoint(Twips::toPixels(FormPosition.x()), Twips::toPixels(FormPosition.y())),
+                                 parent ? parent->screen() : nullptr);
     setModal(true);
 
     FormControls::groupOptions(this, {

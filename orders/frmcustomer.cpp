@@ -7,6 +7,7 @@
 #include "customertable.h"
 #include "daybook.h"
 #include "daybookschema.h"
+#include "fittingbox.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "frmcriteria.h"
@@ -143,6 +144,7 @@ void frmCustomer::buildGarmentColumns()
             caption(kind.caption, kind.labelName, left, top, CaptionWidth);
             m_garmentBoxes[number - 1] =
                 box(kind.boxName, left + CaptionToBox, top, QuantityWidth, GarmentCatalogue::QuantityMaxLength);
+            FittingBox::apply(m_garmentBoxes[number - 1]);
             top += GarmentRowStep;
         }
         return top;
@@ -159,6 +161,7 @@ void frmCustomer::buildGarmentColumns()
                 left + OtherCaptionWidth + OtherNameWidth + 60, top, QtyCaptionWidth);
         QLineEdit* quantity = box(line.quantityBoxName, left + OtherCaptionWidth + OtherNameWidth + 60 + QtyCaptionWidth,
                                   top, QtyBoxWidth, GarmentCatalogue::QuantityMaxLength);
+        FittingBox::apply(quantity);
         m_otherLines << OtherLine{name, quantity, line.column};
         top += GarmentRowStep;
     }
@@ -173,9 +176,11 @@ void frmCustomer::buildTotals(int left, int top)
     caption("*Total Quantity:", "lblTotQty", left, top, totalsCaptionWidth);
     txtTotQty = box("txtTotQty", left + totalsCaptionWidth, top, totalsBoxWidth);
     txtTotQty->setReadOnly(true);
+    FittingBox::apply(txtTotQty);
     top += GarmentRowStep;
     caption("Charges:", "lblPrice", left, top, totalsCaptionWidth, CaptionColour::Red);
     txtPrice = box("txtPrice", left + totalsCaptionWidth, top, totalsBoxWidth);
+    FittingBox::apply(txtPrice);
     buildNewOrderHelps(left, top + GarmentRowStep);
 }
 

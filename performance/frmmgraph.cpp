@@ -5,6 +5,7 @@
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "messageseam.h"
+#include "windowloss.h"
 #include "performancechart.h"
 #include "programwindow.h"
 #include "settings.h"
@@ -79,6 +80,17 @@ frmMGraph::frmMGraph(std::function<void()> showMenu, QWidget* parent)
 
     m_dragHandler = new WindowDragHandler(this, WindowDragger::Precision::WholeNumber16);
     connect(m_dragHandler, &WindowDragHandler::backgroundMouseMoved, this, &frmMGraph::Form_MouseMove);
+    WindowLoss::watch(this);
+}
+
+// Deleted during an Update (whatever deleted it), the screen has not closed
+// yet: the menu comes back, and the sums under way stop and return into
+// nothing of it.
+frmMGraph::~frmMGraph()
+{
+    *m_gone = true;
+    if (m_updating && m_showMenu && !QCoreApplication::closingDown())
+        m_showMenu();
 }
 
 void frmMGraph::buildDateLine()
@@ -138,7 +150,10 @@ void frmMGraph::lblUpdate_Click()
     m_updating = true;
     m_firstText = txtDate1->text();
     m_secondText = txtDate2->text();
+    const std::shared_ptr<const bool> gone = m_gone;
     const FigureValue income = CalculateIncome();
+    if (*gone)
+        return;
     if (InvalidPeriod) {
         InvalidPeriod = false;
         m_updating = false;
@@ -146,7 +161,11 @@ void frmMGraph::lblUpdate_Click()
         return;
     }
     const FigureValue salary = CalculateSalary();
+    if (*gone)
+        return;
     const FigureValue expenditure = CalculateExpenditure();
+    if (*gone)
+        return;
     m_updating = false;
     if (closeIfAsked())
         return;
@@ -186,9 +205,11 @@ frmMGraph::FigureValue frmMGraph::Figure(PerformanceFigure figure)
         return std::nullopt;
     SumOptions options;
     options.whileSumming = [] { QCoreApplication::processEvents(); };
-    options.stopAsked = [this] { return m_backWhenUpdated; };
-    const FigureTotal total = PerformanceFigures::sum(figure, m_period, AppSettings::connection(), options);
-    if (m_backWhenUpdated)
+    const std::shared_ptr<const bool> gone = m_gone;
+    options.stopAsked = [this, gone] { return *gone || m_backWhenUpdated; };
+    const FigurePeriod period = m_period;
+    const FigureTotal total = PerformanceFigures::sum(figure, period, AppSettings::connection(), options);
+    if (*gone || m_backWhenUpdated)
         return std::nullopt;
     if (total.failure) {
         MessageSeam::showError(this, *total.failure);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class LabelButton;
@@ -29,6 +30,7 @@ public:
     static constexpr int FormHeight = 6810;
 
     explicit frmMGraph(std::function<void()> showMenu, QWidget* parent = nullptr);
+    ~frmMGraph() override;
 
     PerformanceChart* Graph1;
     QLabel* lblBetween;
@@ -70,6 +72,9 @@ private:
     FigurePeriod m_period;
     bool m_updating = false;
     bool m_backWhenUpdated = false;
+    // Set when the screen is deleted: what runs on from an Update under way
+    // looks here before it touches the screen.
+    std::shared_ptr<bool> m_gone = std::make_shared<bool>(false);
 
     std::function<void()> m_showMenu;
     LabelButtonGroup* m_buttons;

@@ -118,7 +118,7 @@ void PageWalk::newPage()
         PageStart start = m_unit;
         if (m_moving && (m_formLine || m_movingCut)) {
             start.page = m_page - 1;
-            start.line = PageStart::Line{m_formLine.value_or(0), *m_moving, m_movingHeight, m_repeated};
+            start.line = PageStart::Line{m_formLine.value_or(0), *m_moving, m_movingHeight, m_repeated, m_heading};
         }
         m_starts->push_back(std::move(start));
     }
@@ -206,7 +206,7 @@ void PageWalk::place(const std::vector<LineCell>& cells, double height)
                                               : ReportDocument::wrappingFor(cell.text, cell.style, place.width(),
                                                                             m_pages.m_scale);
             add(Item{Item::Kind::Text, place, cell.text, cell.style, cell.alignment | Qt::AlignTop, wrapping,
-                     m_pages.m_scale});
+                     m_pages.m_scale * cell.shrink});
         }
     }
     m_y += height + gap();
@@ -321,7 +321,8 @@ void PageWalk::tableCaptions()
 }
 
 // The totals under their columns; the caption before the first of them when
-// it fits there on one line, else on a line of its own above them.
+// it fits there on one line, else on a line of its own above them. Under
+// them, a line for each value they leave out.
 void PageWalk::totalLine()
 {
     rule();
@@ -347,6 +348,8 @@ void PageWalk::totalLine()
     }
     if (before >= 0)
         line(std::move(totals));
+    for (const QString& leftOut : m_pages.m_table.leftOut)
+        line({LineCell{leftOut, 0, m_pages.m_width, Style::Body, Qt::AlignLeft}});
 }
 
 // A caption and its value; a count of garments and an other item only when
@@ -411,6 +414,52 @@ Result<std::vector<LineCell>> PageWalk::valueLine(const ReportFormLine& formLine
     return std::vector<LineCell>{};
 }
 
+// A number never leaves its place (a narrow roll, a long amount): a line
+// whose number is wider than its room sets the number smaller, down to a
+// floor; below it the number goes on a line of its own under its caption,
+// across the whole width, set smaller only if even that needs it.
+void PageWalk::lineKeepingNumbers(std::vector<LineCell> cells)
+{
+    constexpr double SmallestShare = 0.75;
+    if (cells.size() != 2 || !cells[1].oneLine || cells[1].text.isEmpty()) {
+        line(std::move(cells));
+        return;
+    }
+    LineCell& value = cells[1];
+    const double needed =
+        QFontMetricsF(ReportDocument::font(value.style, m_pages.m_scale)).horizontalAdvance(value.text);
+    const double room = value.width - 2 * padding();
+    if (needed <= room) {
+        line(std::move(cells));
+        return;
+    }
+    // Fonts come in steps: the share is made a little smaller until the
+    // number fits as it is drawn.
+    const auto fittingShare = [&](double width) {
+        double share = width / needed;
+        while (share > 0.05
+               && QFontMetricsF(ReportDocument::font(value.style, m_pages.m_scale * share)).horizontalAdvance(value.text)
+                      > width)
+            share *= 0.98;
+        return share;
+    };
+    if (needed * SmallestShare <= room) {
+        value.shrink = fittingShare(room);
+        line(std::move(cells));
+        return;
+    }
+    LineCell caption = cells[0];
+    caption.width = m_pages.m_width;
+    value.left = 0;
+    value.width = m_pages.m_width;
+    value.alignment = Qt::AlignRight;
+    const double wide = value.width - 2 * padding();
+    if (needed > wide)
+        value.shrink = fittingShare(wide);
+    line({caption});
+    line({value});
+}
+
 // A row's further pages begin with its repeated values, each on one line
 // (a long one shortened with "…": the whole of it is on the row's first page).
 void PageWalk::repeatedLines()
@@ -434,6 +483,13 @@ void PageWalk::repeatedLines()
     }
     if (!m_repeated.empty())
         rule();
+    if (m_heading) {
+        place({LineCell{m_heading->first, 0, width * m_pages.m_definition.itemShare, Style::Caption, Qt::AlignLeft, true},
+               LineCell{m_heading->second, width * m_pages.m_definition.itemShare,
+                        width - width * m_pages.m_definition.itemShare, Style::Caption, Qt::AlignRight, true}},
+              m_pages.lineHeight(Style::Caption));
+        rule();
+    }
 }
 
 Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
@@ -441,8 +497,15 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
     const std::vector<ReportFormLine>& lines = m_pages.m_definition.lines;
     if (resumed) {
         m_repeated = resumed->repeated;
+        m_heading = resumed->heading;
+        m_tableDone = false;
+        for (std::size_t at = 0; at < resumed->formLine && !m_tableDone; ++at)
+            m_tableDone = lines[at].kind == ReportFormLine::Kind::Heading;
+        m_tableDone = m_tableDone && !m_heading;
     } else {
         m_repeated.clear();
+        m_heading.reset();
+        m_tableDone = false;
         newPage();
     }
     for (std::size_t at = resumed ? resumed->formLine : 0; at < lines.size(); ++at) {
@@ -450,6 +513,10 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
         if (stopped())
             return {};
         if (formLine.kind == ReportFormLine::Kind::Rule) {
+            if (m_heading) {
+                m_heading.reset();
+                m_tableDone = true;
+            }
             rule();
             continue;
         }
@@ -457,21 +524,28 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
             m_y += LineGap * 3;
             continue;
         }
-        const Result<std::vector<LineCell>> cells = valueLine(formLine, row);
+        Result<std::vector<LineCell>> cells = valueLine(formLine, row);
         if (!cells.ok())
             return cells.error();
         if (cells.value().empty())
             continue;
+        // A total after the table of items stands under the items' counts.
+        const ReportFormat format = formLine.value.format;
+        if (m_tableDone && formLine.kind == ReportFormLine::Kind::Value
+            && (format == ReportFormat::Whole || format == ReportFormat::Money) && cells.value()[1].oneLine)
+            cells.value()[1].alignment = Qt::AlignRight;
         m_formLine = at;
         if (resumed && at == resumed->formLine) {
             newPage();
             line(resumed->cells, resumed->height);
         } else {
-            line(cells.value());
+            lineKeepingNumbers(cells.value());
         }
         m_formLine.reset();
-        if (formLine.kind == ReportFormLine::Kind::Heading)
+        if (formLine.kind == ReportFormLine::Kind::Heading) {
             rule();
+            m_heading.emplace(cells.value()[0].text, cells.value()[1].text);
+        }
         if (formLine.repeat)
             m_repeated.emplace_back(cells.value()[0].text, cells.value()[1].text);
     }

@@ -49,6 +49,7 @@ private:
     void totalLine();
 
     Result<std::vector<LineCell>> valueLine(const ReportFormLine& formLine, std::size_t row) const;
+    void lineKeepingNumbers(std::vector<LineCell> cells);
     void repeatedLines();
     Outcome formRow(std::size_t row, const PageStart::Line* resumed);
 
@@ -70,5 +71,9 @@ private:
     std::optional<double> m_captionsHeight;
     // Form: the lines repeated at the top of a row's further pages.
     std::vector<std::pair<QString, QString>> m_repeated;
+    // Form: the heading of the table of items under way (from its heading
+    // to the rule that closes it), repeated at the top of further pages.
+    std::optional<std::pair<QString, QString>> m_heading;
+    bool m_tableDone = false;  // a table of items has closed in this row
 };
 

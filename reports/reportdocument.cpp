@@ -1,5 +1,7 @@
 #include "reportdocument.h"
 
+#include "colourglyphs.h"
+#include "errornumbers.h"
 #include "pdffile.h"
 
 #include <QFont>
@@ -235,8 +237,10 @@ void ReportDocument::paintPage(QPainter& painter, const Page& page)
             continue;
         }
         painter.setPen(Qt::black);
-        painter.setFont(font(item.style, item.scale));
+        const QFont itemFont = font(item.style, item.scale);
+        painter.setFont(itemFont);
         painter.drawText(item.place, int(item.alignment) | item.wrapping, item.text);
+        ColourGlyphs::drawOver(painter, item.place, int(item.alignment) | item.wrapping, item.text, itemFont);
     }
     painter.restore();
 }

@@ -250,9 +250,10 @@ bool FileReader::column(const QStringList& words)
 
 bool FileReader::total(const QStringList& words)
 {
-    if (!wordCount(words, 2, 2))
+    if (!wordCount(words, 2, 3))
         return false;
     m_definition.totalCaption = words[1];
+    m_definition.totalRowName = words.value(2);
     return true;
 }
 

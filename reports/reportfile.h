@@ -78,6 +78,9 @@ struct ReportDefinition {
     QString footer;
     std::vector<ReportColumn> columns;  // Table
     QString totalCaption;               // Table: empty for no total line
+    // Table: how a row is named under the totals when one of its values is
+    // left out ("employee {emp_id}"); "row N" when empty.
+    QString totalRowName;
     std::vector<ReportFormLine> lines;  // Form
 
     // Every column the values name, for checking them against the rows.

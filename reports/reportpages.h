@@ -94,6 +94,8 @@ struct LineCell {
     ReportDocument::Style style;
     Qt::Alignment alignment;
     bool oneLine = false;
+    // A number set smaller than its line, so that it fits its place whole.
+    double shrink = 1;
     // A long text, once it is cut across pages: the whole of it, and where
     // the rest still to place begins; text stays empty meanwhile.
     std::shared_ptr<const LongText> longText;
@@ -117,6 +119,7 @@ struct PageStart {
         std::vector<LineCell> cells;
         std::optional<double> height;
         std::vector<std::pair<QString, QString>> repeated;
+        std::optional<std::pair<QString, QString>> heading;
     };
     std::optional<Line> line;
 };

@@ -6,6 +6,7 @@
 #include "textmeasure.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -15,14 +16,46 @@
 namespace {
 using Style = ReportDocument::Style;
 
-// What a column adds to its total from one row: each of its columns'
-// counts, a missing one counting nothing.
-Outcome addToTotal(const std::vector<int>& indices, const ReportRows& rows, std::optional<Amount>& total)
+// The rows (in the report's order) whose value of a column is a stored text
+// that does not read as the column's kind, with that text.
+std::map<std::size_t, QString> unreadableRows(const ReportRows& rows, int index)
 {
+    std::map<std::size_t, QString> found;
+    const ColumnStore& store = rows.store(index);
+    if (store.unreadableCount() == 0)
+        return found;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::size_t stored = rows.storedRow(row);
+        if (!store.isNull(stored))
+            continue;
+        if (const FieldValue value = store.value(stored); value.isUnreadable())
+            found.emplace(row, value.textValue());
+    }
+    return found;
+}
+
+// What a column adds to its total from one row: each of its columns'
+// counts, a missing one counting nothing. A row with an unreadable value in
+// any of them adds nothing: its sum is no figure.
+Outcome addToTotal(const std::vector<int>& indices, const ReportRows& rows,
+                   const std::map<int, std::map<std::size_t, QString>>& unreadable, std::optional<Amount>& total)
+{
+    std::vector<std::size_t> skipped;
+    for (const int index : indices) {
+        for (const auto& [row, text] : unreadable.at(index))
+            skipped.push_back(row);
+    }
+    std::sort(skipped.begin(), skipped.end());
     for (const int index : indices) {
         const ColumnStore& store = rows.store(index);
         const bool amounts = store.kind() == ColumnKind::Amount;
+        auto nextSkipped = skipped.begin();
         for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (nextSkipped != skipped.end() && *nextSkipped == row) {
+                while (nextSkipped != skipped.end() && *nextSkipped == row)
+                    ++nextSkipped;
+                continue;
+            }
             const std::size_t stored = rows.storedRow(row);
             std::optional<Amount> part;
             if (amounts) {
@@ -44,6 +77,62 @@ Outcome addToTotal(const std::vector<int>& indices, const ReportRows& rows, std:
         }
     }
     return {};
+}
+
+// What a stored column is called under the totals: the caption of the
+// column that prints it alone, without its unit ("Salary (Rs)" gives
+// "Salary"), else its own name.
+QString valueLabel(const ReportDefinition& definition, const QString& name)
+{
+    for (const ReportColumn& column : definition.columns) {
+        if (column.value.columns.size() != 1 || column.value.columns[0].compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        QString caption = column.caption;
+        if (const qsizetype unit = caption.lastIndexOf(QLatin1String(" (")); unit > 0 && caption.endsWith(u')'))
+            caption.truncate(unit);
+        return caption;
+    }
+    return name;
+}
+
+// The row's name under the totals: the file's text with each {column}
+// standing for the row's value there, or "row N".
+QString rowName(const ReportDefinition& definition, const ReportRows& rows, std::size_t row)
+{
+    if (definition.totalRowName.isEmpty())
+        return QStringLiteral("row %1").arg(row + 1);
+    static const QRegularExpression field(QStringLiteral("\\{(\\w+)\\}"));
+    QString name;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& match : field.globalMatch(definition.totalRowName)) {
+        name += QStringView(definition.totalRowName).sliced(from, match.capturedStart() - from);
+        const int index = rows.columnIndex(match.captured(1));
+        name += index >= 0 ? rows.value(row, index).toTextOrEmpty() : match.captured(0);
+        from = match.capturedEnd();
+    }
+    return name + QStringView(definition.totalRowName).sliced(from).toString();
+}
+
+// One line for each unreadable value a total leaves out, by row, then in
+// the order of the report's columns.
+std::vector<QString> leftOutLines(const ReportDefinition& definition, const ReportRows& rows,
+                                  const std::vector<int>& order,
+                                  const std::map<int, std::map<std::size_t, QString>>& unreadable)
+{
+    std::map<std::size_t, std::vector<std::pair<int, QString>>> byRow;
+    for (const int index : order) {
+        for (const auto& [row, text] : unreadable.at(index))
+            byRow[row].emplace_back(index, text);
+    }
+    std::vector<QString> lines;
+    for (const auto& [row, values] : byRow) {
+        const QString name = rowName(definition, rows, row);
+        for (const auto& [index, text] : values) {
+            lines.push_back(QStringLiteral("%1 of %2 is not a number: '%3' \u2014 not counted")
+                                .arg(valueLabel(definition, rows.columns[index]), name, text));
+        }
+    }
+    return lines;
 }
 
 // The decimals a money column prints with: two, or four where any of its
@@ -157,6 +246,19 @@ Result<TablePlan> ReportTable::plan(const ReportDefinition& definition, const Re
     TablePlan plan;
     plan.decimals.assign(count, 2);
     std::vector<ReportValues::Reader> readers;
+    // The unreadable values of every column a total adds up, found once.
+    std::map<int, std::map<std::size_t, QString>> unreadable;
+    std::vector<int> totalled;
+    for (const ReportColumn& column : definition.columns) {
+        for (const QString& name : column.value.columns) {
+            const int index = rows.columnIndex(name);
+            if (column.total && !unreadable.contains(index)) {
+                unreadable.emplace(index, unreadableRows(rows, index));
+                totalled.push_back(index);
+            }
+        }
+    }
+    plan.leftOut = leftOutLines(definition, rows, totalled, unreadable);
     for (std::size_t i = 0; i < count; ++i) {
         const ReportColumn& column = definition.columns[i];
         readers.emplace_back(column.value, rows);
@@ -165,7 +267,7 @@ Result<TablePlan> ReportTable::plan(const ReportDefinition& definition, const Re
             std::vector<int> indices;
             for (const QString& name : column.value.columns)
                 indices.push_back(rows.columnIndex(name));
-            if (const Outcome added = addToTotal(indices, rows, total); !added.ok())
+            if (const Outcome added = addToTotal(indices, rows, unreadable, total); !added.ok())
                 return added.error();
         }
         if (column.value.format == ReportFormat::Money) {

@@ -20,6 +20,9 @@ struct TablePlan {
     std::vector<double> widths;   // in units, each with its padding
     std::vector<int> decimals;    // money decimals by column
     std::vector<QString> totals;  // by column; empty where none is added up
+    // Under the totals: each stored value a total leaves out because it does
+    // not read as a number, with its row.
+    std::vector<QString> leftOut;
     std::vector<float> rowHeights;
 };
 

@@ -39,7 +39,7 @@ bool isNumberKind(ColumnKind kind)
 
 Result<std::optional<Amount>> ReportValues::countOf(const FieldValue& value)
 {
-    if (value.isNull() || value.kind() == ColumnKind::Date)
+    if (value.isNull() || value.isUnreadable() || value.kind() == ColumnKind::Date)
         return std::optional<Amount>();
     const Result<Amount> amount = amountOfNumber(value);
     if (!amount.ok())
@@ -63,9 +63,13 @@ Result<ReportValues::Cell> ReportValues::Reader::read(std::size_t row) const
     if (m_columns.size() == 1) {
         const ColumnStore& store = m_rows.store(m_columns[0]);
         const std::size_t stored = m_rows.storedRow(row);
-        // Nulls and unreadable values print as nothing, as below.
-        if (store.isNull(stored))
+        if (store.isNull(stored)) {
+            if (store.unreadableCount() > 0) {
+                if (const FieldValue field = store.value(stored); field.isUnreadable())
+                    return Cell{std::nullopt, field.textValue(), true};
+            }
             return Cell{};
+        }
         if (isNumberFormat(m_value.format) && store.kind() == ColumnKind::Amount)
             return Cell{Amount::fromUnits(store.number(stored)), {}};
         // A whole number that an amount holds is that many whole units.
@@ -85,7 +89,11 @@ Result<ReportValues::Cell> ReportValues::Reader::read(std::size_t row) const
     }
     std::optional<Amount> sum;
     for (const int column : m_columns) {
-        const Result<std::optional<Amount>> part = countOf(m_rows.value(row, column));
+        const FieldValue field = m_rows.value(row, column);
+        // A sum with an unreadable part is no figure: the part is shown.
+        if (field.isUnreadable())
+            return Cell{std::nullopt, field.textValue(), true};
+        const Result<std::optional<Amount>> part = countOf(field);
         if (!part.ok())
             return part.error();
         if (!part.value())

@@ -16,10 +16,13 @@
 // its amounts needs more than two.
 namespace ReportValues {
 // One value before it is written: its amount when it is a number printed as
-// a number, else its text as stored (empty for a missing value).
+// a number, else its text as stored (empty for a missing value). A stored
+// text that does not read as its numeric column's kind prints as it is
+// stored and is unreadable: no total counts it.
 struct Cell {
     std::optional<Amount> amount;
     QString text;
+    bool unreadable = false;
 };
 
 Result<Cell> read(const ReportValue& value, const ReportRows& rows, std::size_t row);
@@ -38,7 +41,7 @@ private:
 };
 
 // A cell's amount as a count or a sum takes it: a text counts by its leading
-// number, a missing value as nothing.
+// number, a missing or unreadable value as nothing.
 Result<std::optional<Amount>> countOf(const FieldValue& value);
 
 // The decimals money needs to show an amount exactly: 2 or 4.

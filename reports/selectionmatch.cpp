@@ -1,6 +1,7 @@
 #include "selectionmatch.h"
 
 #include "amount.h"
+#include "casefolding.h"
 
 #include <QRegularExpression>
 
@@ -29,12 +30,6 @@ void conjuncts(const SelectionNode& node, std::vector<const SelectionNode*>& par
     } else {
         parts.push_back(&node);
     }
-}
-
-// The same folding as the record set's filter: each UTF-16 unit on its own.
-char32_t folded(QChar character)
-{
-    return QChar::toCaseFolded(char32_t(character.unicode()));
 }
 
 // The unit after the character at `at`: a surrogate pair is one character.
@@ -262,9 +257,12 @@ Outcome SelectionMatch::keep(ReportRows& rows, const std::vector<SelectionNode>&
 
 // Greedy matching that, on a mismatch, lets the last "*" swallow one more
 // character: linear for the usual "*text*" patterns, never exponential.
-bool SelectionMatch::likeMatches(const QString& text, const QString& pattern)
+// Text and pattern are compared fully case folded, as the record set's
+// filter compares them.
+bool SelectionMatch::likeMatches(const QString& unfolded, const QString& pattern)
 {
-    const std::vector<PatternPart> parts = partsOf(pattern);
+    const std::vector<PatternPart> parts = partsOf(CaseFolding::folded(pattern));
+    const QString text = CaseFolding::folded(unfolded);
     using Kind = PatternPart::Kind;
     std::size_t part = 0;
     qsizetype at = 0;
@@ -277,7 +275,7 @@ bool SelectionMatch::likeMatches(const QString& text, const QString& pattern)
         } else if (part < parts.size() && parts[part].kind == Kind::AnyOne) {
             ++part;
             at = nextCharacter(text, at);
-        } else if (part < parts.size() && folded(parts[part].character) == folded(text[at])) {
+        } else if (part < parts.size() && parts[part].character == text[at]) {
             ++part;
             ++at;
         } else if (lastRun) {

@@ -19,6 +19,10 @@ constexpr double SmallestScale = 0.1;
 // A text column may be narrowed to about this many characters, wrapping
 // its texts at their blanks, before anything is set smaller.
 constexpr int TextLeastCharacters = 12;
+// A text column asks for no more than this share of the line: a value
+// wider than that wraps on its own lines, and the column stays as wide as
+// the other values need (one long name wraps, not every name).
+constexpr double TextMostShareOfLine = 0.4;
 // Room for glyph widths that round up at a printer's resolution.
 constexpr double MeasureSlack = 1.02;
 
@@ -41,7 +45,8 @@ double widestWord(const QString& text, const QFontMetricsF& metrics)
 // characters of text.
 enum class Give { Nothing, Texts, TextsAndCaptions };
 
-std::vector<double> leastAt(const std::vector<TableColumns::Column>& columns, double scale, double padding, Give give)
+std::vector<double> leastAt(const std::vector<TableColumns::Column>& columns, double scale, double padding, Give give,
+                            double lineWidth)
 {
     const QFontMetricsF caption(ReportDocument::font(Style::ColumnCaption, scale));
     const QFontMetricsF body(ReportDocument::font(Style::Body, scale));
@@ -49,7 +54,9 @@ std::vector<double> leastAt(const std::vector<TableColumns::Column>& columns, do
     const double pad = 2 * padding * scale;
     std::vector<double> least;
     for (const TableColumns::Column& column : columns) {
-        const double content = std::max(widest(column.values, body), strong.horizontalAdvance(column.total));
+        const double values = widest(column.values, body);
+        const double content = std::max(column.oneLine ? values : std::min(values, TextMostShareOfLine * lineWidth - pad),
+                                        strong.horizontalAdvance(column.total));
         const double text = column.oneLine || give == Give::Nothing
                                 ? content
                                 : std::min(content, body.averageCharWidth() * TextLeastCharacters);
@@ -113,7 +120,7 @@ TableColumns::Fit TableColumns::fit(const std::vector<Column>& columns, QPageLay
     const std::vector<double> shares = sharesOf(columns);
     const auto tryAt = [&](QPageLayout::Orientation orientation, double scale, Give give) -> std::optional<Fit> {
         const std::optional<std::vector<double>> widths =
-            divide(leastAt(columns, scale, padding, give), shares, pageWidth(orientation));
+            divide(leastAt(columns, scale, padding, give, pageWidth(orientation)), shares, pageWidth(orientation));
         if (!widths)
             return std::nullopt;
         return Fit{scale, orientation, *widths};
@@ -138,7 +145,8 @@ TableColumns::Fit TableColumns::fit(const std::vector<Column>& columns, QPageLay
             return *found;
     }
     // Columns beyond counting: their least, each narrowed alike.
-    const std::vector<double> least = leastAt(columns, SmallestScale, padding, Give::TextsAndCaptions);
+    const std::vector<double> least =
+        leastAt(columns, SmallestScale, padding, Give::TextsAndCaptions, pageWidth(widest));
     const double total = std::accumulate(least.begin(), least.end(), 0.0);
     Fit fit{SmallestScale, widest, {}};
     for (const double width : least)

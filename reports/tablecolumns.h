@@ -14,9 +14,10 @@ class TextMeasure;
 
 // How wide each column of a table report is, and at what size its texts are
 // set. A number or a date stays on one line, and no word of a caption is
-// ever broken, so each column is at least as wide as its widest value, its
-// total and its caption's widest word, measured with the fonts they print
-// in; the file's shares divide what the line has beyond that. Best is every
+// ever broken, so each column is at least as wide as its widest value (a
+// text asks for no more than a share of the line: a longer one wraps on its
+// own), its total and its caption's widest word, measured with the fonts
+// they print in; the file's shares divide what the line has beyond that. Best is every
 // text on one line at the designed size or down to four fifths of it, on
 // the designed page and then on a landscape one; next names wrapped at
 // their blanks, then captions too; only then is the table set smaller still.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPoint>
 #include <Qt>
 
 class QScreen;
@@ -25,4 +26,9 @@ void fillBackground(QWidget* window);
 // Moves a window that is about to be shown to the middle of a screen's
 // free area: the given one, or the primary screen.
 void centre(QWidget* window, const QScreen* screen = nullptr);
+
+// Moves a window that is about to be shown to a place given from the top
+// left corner of a screen (the given one, or the primary screen), moved in
+// as far as it must be for the whole window to lie in the screen's free area.
+void placeOnScreen(QWidget* window, QPoint fromTopLeft, const QScreen* screen = nullptr);
 }  // namespace ProgramWindow

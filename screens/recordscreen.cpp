@@ -1,6 +1,7 @@
 #include "recordscreen.h"
 
 #include "fittingtext.h"
+#include "windowloss.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "messageseam.h"
@@ -36,6 +37,7 @@ RecordScreen::RecordScreen(const RecordScreenDesign& design, std::function<void(
     setWindowTitle(QString::fromUtf8(design.caption));
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
+    WindowLoss::watch(this);
 
     m_controls = RecordScreenLayout::build(this, design);
     connectLabelButtons();

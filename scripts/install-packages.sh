@@ -14,13 +14,13 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev libicu-dev libxcb1-dev
   # run: Qt's ODBC plugin, the driver manager and the two ODBC drivers
   libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
   # a server shop's backups: pg_dump and pg_restore
   postgresql-client
-  # fonts with the widths of the screens' faces
-  fonts-dejavu-core fonts-liberation
+  # fonts with the widths of the screens' faces; emoji in colour
+  fonts-dejavu-core fonts-liberation fonts-noto-color-emoji
 )
 test_packages=(
   # a throw-away PostgreSQL server, a virtual display, pictures compared, a
@@ -28,8 +28,8 @@ test_packages=(
   postgresql xvfb xauth imagemagick xdotool desktop-file-utils
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
-  # a print server of the tests' own with a PDF printer, and the pages of
-  # what it printed read back (CUPS-PDF needs Ghostscript, which it brings)
+  # a print server of the tests' own with a PDF printer, and the pages and
+  # words of a PDF read back (CUPS-PDF needs Ghostscript, which it brings)
   cups printer-driver-cups-pdf ghostscript poppler-utils
   # the nightly backup's units checked by systemd-analyze verify
   systemd

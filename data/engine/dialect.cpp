@@ -67,13 +67,16 @@ QString commonType(ColumnKind kind, const char* real, const char* text)
     return QLatin1String(text);
 }
 
-// SQLite keeps a number with decimals as a double, and its ODBC driver hands
-// doubles back with 15 significant digits: an amount of up to 15 digits comes
-// back exactly as written, a longer one does not. Whole amounts are kept as
-// 64-bit integers, and every whole part an Amount can hold has at most 15
-// digits. Amounts go in as text in C form, which the engine turns into its
-// number.
+// SQLite keeps a number with decimals as a double, read back as its quoted
+// text (exactNumberColumn), which gives the same double again. The double
+// nearest to an amount of four decimals below 2^39 is less than 2^-15 from
+// it, so it rounds back to that amount: every such amount is kept exactly.
+// A larger one is kept exactly when it has at most 15 digits in all (a double
+// holds any 15 significant digits). Whole amounts are kept as 64-bit
+// integers, and every whole part an Amount can hold has at most 15 digits.
+// Amounts go in as text in C form, which the engine turns into its number.
 constexpr int SqliteExactDigits = 15;
+constexpr qint64 SqliteExactBelow = qint64(1) << 39;  // 549755813888
 
 // SQLite's result code for a lock it could not get, which its ODBC driver
 // gives as the native error number.
@@ -128,8 +131,8 @@ public:
 
     QString parameter(ColumnKind) const override { return QStringLiteral("?"); }
 
-    // Amounts are NUMERIC(19,4); SQLite keeps one with decimals as a double,
-    // which its driver hands back with 15 digits (keepsExactly).
+    // Amounts are NUMERIC(19,4); SQLite keeps one with decimals as a double
+    // (keepsExactly).
     QString declaredType(ColumnKind kind) const override { return commonType(kind, "REAL", "VARCHAR(255)"); }
     // AUTOINCREMENT: a number once handed out, its row deleted, is not
     // handed out again.
@@ -198,14 +201,16 @@ public:
         if (value.kind() != ColumnKind::Amount || value.isNull())
             return {};
         const Amount amount = value.amountValue();
-        if (amount.significantDigits() <= SqliteExactDigits)
+        const qint64 below = SqliteExactBelow * Amount::UnitsPerWhole;
+        if (amount.significantDigits() <= SqliteExactDigits || (amount.units() > -below && amount.units() < below))
             return {};
         return DataError{ErrorNumber::Overflow,
-                         QStringLiteral("The amount %1 has %2 digits; this database keeps an amount exactly only up "
-                                        "to %3 digits in all (for example 99999999999.9999 or 9999999999999.99). "
-                                        "Nothing was stored.")
+                         QStringLiteral("The amount %1 has %2 digits; this database keeps an amount exactly below "
+                                        "%3 with four decimals, and a larger one only up to %4 digits in all (for "
+                                        "example 549755813887.9999 or 9999999999999.99). Nothing was stored.")
                              .arg(amount.toText())
                              .arg(amount.significantDigits())
+                             .arg(SqliteExactBelow)
                              .arg(SqliteExactDigits)};
     }
 
@@ -270,6 +275,11 @@ public:
                               "WHEN 'real' THEN CASE WHEN abs(%1) < 1e11 AND %1 = round(%1 * 10000) / 10000.0 "
                               "THEN CAST(round(%1 * 10000) AS INTEGER) END END")
             .arg(value);
+    }
+
+    QString exactNumberColumn(const QString& quotedColumn) const override
+    {
+        return QStringLiteral("CASE WHEN typeof(%1) = 'real' THEN quote(%1) ELSE %1 END AS %1").arg(quotedColumn);
     }
 
     QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
@@ -541,6 +551,10 @@ public:
         return QStringLiteral("CASE WHEN scale(%1) <= 4 AND abs(%1) < 100000000000 THEN CAST(%1 * 10000 AS BIGINT) END")
             .arg(value);
     }
+
+    // psqlODBC hands a double over as the server prints it: the shortest
+    // text that reads back as the same double.
+    QString exactNumberColumn(const QString& quotedColumn) const override { return quotedColumn; }
 
     QString exactSumStatement(const QString& table, const std::vector<SummedAmount>& amounts,
                               const QString& condition) const override

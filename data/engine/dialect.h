@@ -182,6 +182,11 @@ public:
     // not an amount of four decimals the engine holds exactly (a text, a
     // number of more decimals or digits).
     virtual QString exactUnits(const QString& value) const = 0;
+    // A column of numbers in a select list, named as itself, read so that a
+    // binary number comes back as the value stored: SQLite hands a REAL to
+    // the driver as 15 significant digits, so it is read as its quoted
+    // text, which reads back as the same double; elsewhere the column.
+    virtual QString exactNumberColumn(const QString& quotedColumn) const = 0;
     // Whether the engine would find the rows of a select with its
     // parameters through an index rather than by reading the whole table.
     virtual Result<bool> findsThroughIndex(QSqlDatabase& database, const QString& select,

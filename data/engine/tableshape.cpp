@@ -4,9 +4,11 @@
 #include "dialect.h"
 #include "schema.h"
 #include "sqlfailure.h"
+#include "valueconversion.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -136,4 +138,24 @@ Result<QSqlRecord> TableShapes::describe(Connection& connection, const QString& 
     if (!query.exec(QStringLiteral("select * from %1 where 1 = 0").arg(connection.dialect().quoted(table))))
         return sqlFailure(query.lastError());
     return query.record();
+}
+
+TableShapes::ExactSelectList TableShapes::exactSelectList(const Dialect& dialect, const QString& table,
+                                                          const QSqlRecord& record)
+{
+    const TableSpec* spec = Schema::table(table);
+    QStringList columns;
+    QStringList readExactly;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        const ColumnSpec* known = spec ? spec->column(field.name()) : nullptr;
+        const bool numbers = known ? known->kind == ColumnKind::Amount || known->kind == ColumnKind::Real
+                                   : ValueConversion::kindOfDriverType(field.metaType()) == ColumnKind::Real;
+        const QString quoted = dialect.quoted(field.name());
+        const QString read = numbers ? dialect.exactNumberColumn(quoted) : quoted;
+        if (read != quoted)
+            readExactly << field.name();
+        columns << read;
+    }
+    return ExactSelectList{columns.join(QLatin1String(", ")), readExactly};
 }

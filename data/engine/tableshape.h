@@ -10,6 +10,7 @@
 #include <vector>
 
 class Connection;
+class Dialect;
 struct TableSpec;
 
 // How a record set finds one row of a table again for Update and Delete.
@@ -73,4 +74,13 @@ Result<TableShape> read(Connection& connection, const QString& table);
 // The driver's description of the table's columns as a query hands them
 // out; no row is read.
 Result<QSqlRecord> describe(Connection& connection, const QString& table);
+// The select list of every column of the table (as describe gives them), in
+// the engine's order, each column of numbers (an amount of the table's
+// spec, or a column the driver reports as binary numbers) read exactly
+// (Dialect::exactNumberColumn).
+struct ExactSelectList {
+    QString list;
+    QStringList readExactly;  // the columns read through an expression
+};
+ExactSelectList exactSelectList(const Dialect& dialect, const QString& table, const QSqlRecord& columns);
 }  // namespace TableShapes

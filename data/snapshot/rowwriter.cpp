@@ -75,18 +75,32 @@ QString RowWriter::columnExpression(int column) const
     return m_connection.dialect().quoted(m_columns[std::size_t(column)].name);
 }
 
+// Every column, its numbers read exactly (Dialect::exactNumberColumn), and
+// the added row identity.
+QString RowWriter::allColumns() const
+{
+    const Dialect& dialect = m_connection.dialect();
+    QStringList columns;
+    for (int column = 0; column < m_ownColumns; ++column) {
+        const ColumnKind kind = m_columns[std::size_t(column)].kind;
+        const QString quoted = columnExpression(column);
+        columns << (kind == ColumnKind::Amount || kind == ColumnKind::Real ? dialect.exactNumberColumn(quoted) : quoted);
+    }
+    if (m_identity.addsColumn())
+        columns << m_identity.columns.first();
+    return columns.join(QLatin1String(", "));
+}
+
 QString RowWriter::selectAll() const
 {
-    return m_identity.addsColumn() ? QStringLiteral("SELECT *, %1 FROM %2").arg(m_identity.columns.first(), m_table)
-                                   : QStringLiteral("SELECT * FROM %1").arg(m_table);
+    return QStringLiteral("SELECT %1 FROM %2").arg(allColumns(), m_table);
 }
 
 // What a write that hands back its rows ends with: the row as read, the
 // added row identity included (a row version then names the new version).
 QString RowWriter::returningAll() const
 {
-    return m_identity.addsColumn() ? QStringLiteral(" RETURNING *, %1").arg(m_identity.columns.first())
-                                   : QStringLiteral(" RETURNING *");
+    return QStringLiteral(" RETURNING ") + allColumns();
 }
 
 // A key holds no Null; the values a row version is checked with may.

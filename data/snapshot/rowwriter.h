@@ -117,6 +117,7 @@ private:
     Result<Row> afterLostUpdate(const Unanswered& unanswered, const Row& asRead, const std::vector<int>& edited) const;
     Outcome afterLostDelete(const Unanswered& unanswered) const;
     QString columnExpression(int column) const;
+    QString allColumns() const;
     QString selectAll() const;
     QString returningAll() const;
     Condition located(const Row& row) const;

@@ -91,8 +91,9 @@ Result<SnapshotCatchUp::Changes> SnapshotCatchUp::newestAndNewRows(const std::ve
     const Dialect& dialect = m_connection.dialect();
     const QString& name = m_identity.columns.first();
     const QString column = m_identity.kind == RowIdentity::Kind::EngineRowId ? name : dialect.quoted(name);
-    const QString statement = QStringLiteral("SELECT *%1 FROM %2 WHERE %3 > %4")
-                                  .arg(m_extraColumns, m_table, column, dialect.parameter(ColumnKind::Integer));
+    const TableReader::ExactColumns columns = TableReader::exactColumns(m_connection, m_table, m_kindOf);
+    const QString statement = QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 > %5")
+                                  .arg(columns.list, m_extraColumns, m_table, column, dialect.parameter(ColumnKind::Integer));
     const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
         if (!query.prepare(statement))
             return Outcome(sqlFailure(query.lastError()));
@@ -100,7 +101,7 @@ Result<SnapshotCatchUp::Changes> SnapshotCatchUp::newestAndNewRows(const std::ve
         return query.exec() ? Outcome() : Outcome(sqlFailure(query.lastError()));
     };
     OdbcBlockReader reader(m_connection);
-    Result<OdbcBlockReader::Stores> read = reader.read(execute, m_kindOf);
+    Result<OdbcBlockReader::Stores> read = reader.read(execute, columns.kindOf);
     if (!read.ok())
         return read.error();
     Changes changes;

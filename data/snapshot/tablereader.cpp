@@ -3,9 +3,13 @@
 #include "connection.h"
 #include "dialect.h"
 #include "sqlfailure.h"
+#include "tableshape.h"
+#include "valueconversion.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 #ifdef __GLIBC__
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -112,6 +117,27 @@ Result<std::optional<Stores>> readRanges(const TableReader::Plan& plan, const st
 
 TableReader::TableReader(Connection& connection) : m_connection(connection) {}
 
+TableReader::ExactColumns TableReader::exactColumns(Connection& connection, const QString& table,
+                                                    const OdbcBlockReader::KindOf& kindOf)
+{
+    const Result<QSqlRecord> described = TableShapes::describe(connection, table);
+    if (!described.ok() || described.value().isEmpty())
+        return ExactColumns{QStringLiteral("*"), kindOf};
+    const TableShapes::ExactSelectList select =
+        TableShapes::exactSelectList(connection.dialect(), table, described.value());
+    // A column read exactly is an expression, of whatever kind the driver
+    // makes it: it keeps the kind the driver gives the column itself.
+    std::map<QString, ColumnKind> declared;
+    for (const QString& name : select.readExactly)
+        declared.emplace(name, ValueConversion::kindOfDriverType(described.value().field(name).metaType()));
+    OdbcBlockReader::KindOf kinds = [kindOf, declared](const QString& name, ColumnKind driverKind) {
+        const auto found = declared.find(name);
+        const ColumnKind kind = found != declared.end() ? found->second : driverKind;
+        return kindOf ? kindOf(name, kind) : kind;
+    };
+    return ExactColumns{select.list, std::move(kinds)};
+}
+
 Result<TableReader::Plan> TableReader::plan(const QString& table, const QString& extraColumns,
                                            const OdbcBlockReader::KindOf& kindOf)
 {
@@ -121,13 +147,14 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
     const Dialect& dialect = m_connection.dialect();
     Plan planned;
     planned.source = PartsReader::Source::of(m_connection);
-    planned.options.kindOf = kindOf;
+    const ExactColumns columns = exactColumns(m_connection, table, kindOf);
+    planned.options.kindOf = columns.kindOf;
     planned.options.utf8 = dialect.readPlan().textsAsUtf8;
     planned.options.blockRows = m_blockRows;
     planned.options.keepUnreadable = true;
     planned.options.numbersAndDatesAsText = dialect.readPlan().columnsHoldAnyValue;
 
-    const QString whole = QStringLiteral("SELECT *%1 FROM %2").arg(extraColumns, table);
+    const QString whole = QStringLiteral("SELECT %1%2 FROM %3").arg(columns.list, extraColumns, table);
     planned.wholeStatement = whole;
     const Result<std::pair<qint64, qint64>> positions = rowRange(m_connection, table);
     if (positions.ok()) {

@@ -48,8 +48,18 @@ public:
     // Rows per block fetch, at most.
     void setBlockRows(int rows) { m_blockRows = rows < 1 ? 1 : rows; }
 
-    // "SELECT *<extraColumns> FROM <table>" split into ranges; the table's
-    // name as the caller's statement writes it.
+    // Every column of a table as a select list with its numbers read
+    // exactly (TableShapes::exactSelectList; "*" when the table cannot be
+    // described), and the kinds of its columns as the table declares them,
+    // whatever the driver makes of the expressions.
+    struct ExactColumns {
+        QString list;
+        OdbcBlockReader::KindOf kindOf;
+    };
+    static ExactColumns exactColumns(Connection& connection, const QString& table, const OdbcBlockReader::KindOf& kindOf);
+
+    // "SELECT <every column><extraColumns> FROM <table>" split into ranges;
+    // the table's name as the caller's statement writes it.
     Result<Plan> plan(const QString& table, const QString& extraColumns, const OdbcBlockReader::KindOf& kindOf = {});
     // How many ranges the last plan holds.
     int streamsUsed() const { return m_streamsUsed; }

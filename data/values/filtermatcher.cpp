@@ -1,6 +1,8 @@
 #include "filtermatcher.h"
 
 #include "amount.h"
+#include "casefolding.h"
+#include "filterparser.h"
 
 #include <QStringDecoder>
 
@@ -39,7 +41,7 @@ FilterMatcher::FilterMatcher(const FilterCondition& condition, ColumnKind kind) 
     m_nothing = condition.kind == Literal::Null;
     m_like = condition.op == FilterCondition::Operator::Like;
     if (m_like)
-        m_pattern = condition.text;
+        m_pattern = CaseFolding::folded(condition.text);
     else if (condition.kind == Literal::Text)
         m_utf8 = condition.text.toUtf8();
     else if (condition.kind == Literal::Date)
@@ -59,7 +61,8 @@ bool FilterMatcher::matchesText(QByteArrayView utf8)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QChar* end = decoder.appendToBuffer(m_scratch.data(), utf8);
     m_scratch.truncate(end - m_scratch.constData());
-    return LikeMatches(m_scratch, m_pattern);
+    CaseFolding::fold(m_scratch, m_folded);
+    return FoldedLikeMatches(m_folded, m_pattern);
 }
 
 bool FilterMatcher::matchesNumber(qint64 number) const

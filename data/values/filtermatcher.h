@@ -31,9 +31,10 @@ private:
     ColumnKind m_kind;
     bool m_nothing = false;  // a comparison with Null
     bool m_like = false;
-    QString m_pattern;       // like
+    QString m_pattern;       // like, case folded
     QByteArray m_utf8;       // equal text
     qint64 m_day = 0;        // equal date
     double m_wanted = 0;     // equal number
     QString m_scratch;
+    QString m_folded;
 };

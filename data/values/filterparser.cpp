@@ -1,5 +1,6 @@
 #include "filterparser.h"
 
+#include "casefolding.h"
 #include "quotedtext.h"
 #include "valuerules.h"
 
@@ -26,15 +27,6 @@ bool BeginsNumber(QChar character)
 bool IsWildcard(QChar character)
 {
     return character == u'*';
-}
-
-// Case folding without allocation: the matcher runs once per row.
-char32_t Folded(QChar character)
-{
-    const char16_t code = character.unicode();
-    if (code < 0x80)
-        return (code >= u'A' && code <= u'Z') ? char32_t(code - u'A' + u'a') : char32_t(code);
-    return QChar::toCaseFolded(char32_t(code));
 }
 
 // Bare numbers in a filter are C form: "." as decimal point, no grouping.
@@ -216,10 +208,15 @@ Result<FilterCondition> ParseFilter(const QString& filterText)
     return FilterReader(filterText).read();
 }
 
+bool LikeMatches(const QString& value, const QString& pattern)
+{
+    return FoldedLikeMatches(CaseFolding::folded(value), CaseFolding::folded(pattern));
+}
+
 // Greedy matching that, on a mismatch, lets the last wildcard swallow one
 // more character: linear for the usual "*text*" patterns and never
 // exponential.
-bool LikeMatches(const QString& value, const QString& pattern)
+bool FoldedLikeMatches(QStringView value, QStringView pattern)
 {
     qsizetype valueAt = 0;
     qsizetype patternAt = 0;
@@ -229,7 +226,7 @@ bool LikeMatches(const QString& value, const QString& pattern)
         if (patternAt < pattern.size() && IsWildcard(pattern[patternAt])) {
             lastWildcard = patternAt++;
             resumeValueAt = valueAt;
-        } else if (patternAt < pattern.size() && Folded(pattern[patternAt]) == Folded(value[valueAt])) {
+        } else if (patternAt < pattern.size() && pattern[patternAt] == value[valueAt]) {
             ++patternAt;
             ++valueAt;
         } else if (lastWildcard >= 0) {

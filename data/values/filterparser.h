@@ -34,8 +34,11 @@ struct FilterCondition {
 Result<FilterCondition> ParseFilter(const QString& filterText);
 
 // "*" matches any run of characters (also none); every other character,
-// "%", "_", "?", "[" and the backslash included, matches itself, letter case ignored.
+// "%", "_", "?", "[" and the backslash included, matches itself, letter case
+// ignored (both compared fully case folded, CaseFolding).
 bool LikeMatches(const QString& value, const QString& pattern);
+// The same for a value and a pattern already folded.
+bool FoldedLikeMatches(QStringView value, QStringView pattern);
 
 // The filter for a typed value that failed its test: it reads, and no row
 // satisfies it. Text and date literals are written by quotedtext.h.

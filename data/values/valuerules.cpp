@@ -1,5 +1,7 @@
 #include "valuerules.h"
 
+#include "amount.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -394,6 +396,20 @@ double LeadingNumberSum(const QStringList& texts)
     for (const QString& text : texts)
         sum += LeadingNumber(text);
     return sum;
+}
+
+QString LeadingAmountSumText(const QStringList& texts)
+{
+    Amount sum;
+    for (const QString& text : texts) {
+        const double number = LeadingNumber(text);
+        const Result<Amount> amount = Amount::fromDouble(number);
+        const Result<Amount> grown = amount.ok() ? sum.plus(amount.value()) : Result<Amount>(amount.error());
+        if (!grown.ok() || amount.value().toDouble() != number)
+            return PlainNumberText(LeadingNumberSum(texts));
+        sum = grown.value();
+    }
+    return sum.toText();
 }
 
 std::optional<double> FlooredNumber(const QString& text)

@@ -61,6 +61,12 @@ double LeadingNumber(const QString& text);
 // given: the totals worked out from a screen's boxes.
 double LeadingNumberSum(const QStringList& texts);
 
+// The leading numbers of the texts added as amounts, exact at four decimals
+// ("123555554444.1234" and "0" give "123555554444.1234"), as plain text;
+// where one is no amount (beyond the range, more decimals), their sum in
+// double precision as PlainNumberText writes it.
+QString LeadingAmountSumText(const QStringList& texts);
+
 // The locale reading rounded down, towards minus infinity (20.9 gives 20,
 // -0.5 gives -1); nothing when the text is not numeric.
 std::optional<double> FlooredNumber(const QString& text);

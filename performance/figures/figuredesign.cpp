@@ -6,11 +6,11 @@
 
 namespace {
 constexpr FigureDesign Designs[] = {
-    {"customer", "order_date", {{{"price", false}}}, 1},
+    {"customer", "order_date", {{{"price", false}}}, 1, "Income"},
     // The employee screen shows a Null overtime as an empty box and its net
     // salary counts it as nothing; so does the salary figure.
-    {"emp", "date", {{{"salary", false}, {"overtime", true}}}, 2},
-    {"monthly_expend", "date", {{{"tot_monthly_expend", false}}}, 1},
+    {"emp", "date", {{{"salary", false}, {"overtime", true}}}, 2, "Salary"},
+    {"monthly_expend", "date", {{{"tot_monthly_expend", false}}}, 1, "Expenditure"},
 };
 }  // namespace
 

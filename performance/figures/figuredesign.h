@@ -24,6 +24,7 @@ struct FigureDesign {
     const char* dateColumn;
     std::array<AmountColumn, 2> amounts;
     int amountCount;
+    const char* label;  // the figure's name in messages
 
     static const FigureDesign& of(PerformanceFigure figure);
 

@@ -3,6 +3,8 @@
 #include "amount.h"
 #include "dataerror.h"
 
+#include <QDate>
+
 #include <functional>
 #include <vector>
 
@@ -24,16 +26,21 @@ public:
 
     StreamedSum(const FigureDesign& design, SumStop& stop, const StatementStarted& statementStarted);
 
-    // Adds every row of the period; stops at the first failure, keeping
-    // what was added before it.
+    // Adds every row of the period; stops adding at the first failure,
+    // keeping what was added before it. A Null amount that counts as no
+    // figure fails once every row is read, naming each row that holds one.
     Outcome run(Connection& connection, const FigurePeriod& period);
     Amount total() const { return m_total; }
 
 private:
     Outcome add(const std::vector<ColumnStore>& block);
+    DataError nullAmounts() const;
 
     const FigureDesign& m_design;
     SumStop& m_stop;
     const StatementStarted& m_statementStarted;
     Amount m_total;
+    // The Null amounts found: the column of the first, each row's date.
+    const char* m_nullColumn = nullptr;
+    std::vector<QDate> m_nullDates;
 };

@@ -5,6 +5,7 @@
 #include "odbcblockreader.h"
 #include "reportquerygrammar.h"
 #include "tablereader.h"
+#include "tableshape.h"
 #include "schema.h"
 #include "sqlfailure.h"
 #include "streamingconnection.h"
@@ -420,16 +421,17 @@ Result<OdbcBlockReader::Stores> readStreaming(Connection& connection, const Odbc
 
 // The rows come in blocks straight through ODBC into column stores, as a
 // record set reads its table: a report of every row costs what showing the
-// table costs. A value that does not read as its column's kind fails the
-// report, as it always has.
+// table costs. A value that does not read as its column's kind is kept as
+// its stored text: the report prints it as stored and no total counts it.
 Result<ReportRows> ReportQuery::read(Connection& connection, const QString& query, const SelectionNode* selection)
 {
     Result<BoundStatement> statement = build(connection, query, selection);
     if (!statement.ok())
         return statement.error();
     const BoundStatement& bound = statement.value();
+    QString exactSql = bound.sql;
     const OdbcBlockReader::Execute execute = [&](QSqlQuery& sql) -> Outcome {
-        if (!sql.prepare(bound.sql))
+        if (!sql.prepare(exactSql))
             return sqlFailure(sql.lastError());
         for (const QVariant& bind : bound.binds)
             sql.addBindValue(bind);
@@ -445,6 +447,7 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
     };
     options.utf8 = connection.dialect().readPlan().textsAsUtf8;
     options.numbersAndDatesAsText = connection.dialect().readPlan().columnsHoldAnyValue;
+    options.keepUnreadable = true;
     // Every row of a table is read as a record set reads it: in ranges at
     // once, as of one moment.
     static const QRegularExpression wholeTable(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"?)(\\w+)\\1\\s*$"),
@@ -455,9 +458,19 @@ Result<ReportRows> ReportQuery::read(Connection& connection, const QString& quer
         Result<TableReader::Plan> plan = TableReader(connection).plan(whole.captured(2), QString(), options.kindOf);
         if (!plan.ok())
             return plan.error();
-        plan.value().options.keepUnreadable = false;
         stores = TableReader::read(plan.value());
     } else {
+        // Every column of the table: its numbers read exactly, as above.
+        static const QRegularExpression allColumns(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch all = allColumns.match(bound.sql); all.hasMatch()) {
+            const Result<QSqlRecord> described = TableShapes::describe(connection, bound.table);
+            if (!described.ok())
+                return described.error();
+            exactSql = QStringLiteral("SELECT %1 FROM ")
+                           .arg(TableShapes::exactSelectList(connection.dialect(), bound.table, described.value()).list)
+                       + bound.sql.mid(all.capturedEnd());
+        }
         stores = readStreaming(connection, execute, options);
     }
     if (!stores.ok())

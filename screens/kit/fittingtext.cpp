@@ -25,7 +25,7 @@ int textWidth(const QLineEdit* box)
 }
 }  // namespace
 
-void FittingText::show(QLineEdit* box, const QString& text)
+FittingText::Fitted FittingText::fitted(QLineEdit* box, const QString& text)
 {
     QVariant base = box->property(BaseFontProperty);
     if (!base.isValid()) {
@@ -36,7 +36,12 @@ void FittingText::show(QLineEdit* box, const QString& text)
     const int available = textWidth(box);
     while (QFontMetrics(font).horizontalAdvance(text) > available && font.pointSizeF() - Step >= SmallestPointSize)
         font.setPointSizeF(font.pointSizeF() - Step);
-    box->setFont(font);
+    return Fitted{font, QFontMetrics(font).horizontalAdvance(text) <= available};
+}
+
+void FittingText::show(QLineEdit* box, const QString& text)
+{
+    box->setFont(fitted(box, text).font);
     box->setText(text);
     box->setCursorPosition(0);
 }

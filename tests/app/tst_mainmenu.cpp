@@ -504,16 +504,20 @@ private slots:
 
     // The window system's close (the close box, Alt+F4, the task bar) takes
     // each screen where its Back goes: a record screen to a fresh menu, the
-    // graph screen to the menu it hid.
+    // graph screen to the menu it hid. So does its window destroyed under it.
     void closedByTheWindowSystemReturnsToTheMenu_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<bool>("freshMenu");
-        QTest::newRow("order screen") << "lblCustomer" << "frmCustomer" << true;
-        QTest::newRow("employee screen") << "lblEmployee" << "frmEmp" << true;
-        QTest::newRow("expenditure screen") << "lblExpend" << "frmExpenditure" << true;
-        QTest::newRow("graph screen") << "lblMreport" << "frmMGraph" << false;
+        QTest::addColumn<bool>("destroyed");
+        for (const bool destroyed : {false, true}) {
+            const char* how = destroyed ? ", its window destroyed" : "";
+            QTest::addRow("order screen%s", how) << "lblCustomer" << "frmCustomer" << true << destroyed;
+            QTest::addRow("employee screen%s", how) << "lblEmployee" << "frmEmp" << true << destroyed;
+            QTest::addRow("expenditure screen%s", how) << "lblExpend" << "frmExpenditure" << true << destroyed;
+            QTest::addRow("graph screen%s", how) << "lblMreport" << "frmMGraph" << false << destroyed;
+        }
     }
 
     void closedByTheWindowSystemReturnsToTheMenu()
@@ -521,13 +525,19 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, screen);
         QFETCH(bool, freshMenu);
+        QFETCH(bool, destroyed);
         moveOver(label(entry.toLatin1().constData()));
         click(label(entry.toLatin1().constData()));
         processDeletions();
         const QPointer<QWidget> opened = topLevel(screen.toLatin1().constData());
         QVERIFY(opened && opened->isVisible());
 
-        QVERIFY(opened->windowHandle()->close());
+        if (destroyed) {
+            opened->windowHandle()->destroy();
+            QCoreApplication::sendPostedEvents();
+        } else {
+            QVERIFY(opened->windowHandle()->close());
+        }
         processDeletions();
         QVERIFY(!opened);
         QCOMPARE(m_recorder->exitRequests, 0);
@@ -549,6 +559,13 @@ private slots:
     void closingTheMenuEndsTheProgram()
     {
         QVERIFY(m_menu->windowHandle()->close());
+        QCOMPARE(m_recorder->exitRequests, 1);
+    }
+
+    void destroyingTheMenusWindowEndsTheProgram()
+    {
+        m_menu->windowHandle()->destroy();
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(m_recorder->exitRequests, 1);
     }
 

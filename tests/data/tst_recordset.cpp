@@ -185,15 +185,18 @@ private slots:
         QCOMPARE(textOf(reread, QStringLiteral("price")), shown);
     }
 
-    // SQLite keeps amounts with decimals as doubles, which its driver hands
-    // back with 15 digits: longer ones are refused there, and every amount
-    // stored comes back as written, so that no later store sees a change that
-    // did not happen.
+    // SQLite keeps amounts with decimals as doubles, which hold every amount
+    // of four decimals below 2^39 and any of 15 digits: others are refused
+    // there, and every amount stored comes back as written, so that no later
+    // store sees a change that did not happen.
     void amountsAtTheEnginesLimit_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("keptBySqlite");
-        QTest::newRow("sixteen digits") << "123456789012.3456" << false;
+        QTest::newRow("sixteen digits") << "123456789012.3456" << true;
+        QTest::newRow("largest of four decimals") << "549755813887.9999" << true;
+        QTest::newRow("largest of four decimals, negative") << "-549755813887.9999" << true;
+        QTest::newRow("beyond four decimals' range") << "549755813888.0001" << false;
         QTest::newRow("fifteen digits, four decimals") << "99999999999.9999" << true;
         QTest::newRow("fifteen digits, negative") << "-99999999999.9999" << true;
         QTest::newRow("fifteen digits, two decimals") << "9999999999999.99" << true;

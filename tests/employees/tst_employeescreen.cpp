@@ -141,6 +141,29 @@ private slots:
         QCOMPARE(text(QStringLiteral("txtDate")), QStringLiteral("01/15/2001"));
     }
 
+    // A net salary of twelve digits and four decimals is seen whole, in a
+    // smaller font or marked as going on, with the whole amount at hand.
+    void largeNetSalaryIsSeenWhole_data()
+    {
+        QTest::addColumn<QString>("salary");
+        QTest::addColumn<QString>("overtime");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("twelve digits") << "123555554444.1234" << "0" << "123555554444.1234";
+        QTest::newRow("a ten-thousandth of overtime") << "12345678" << "0.0001" << "12345678.0001";
+    }
+
+    void largeNetSalaryIsSeenWhole()
+    {
+        QFETCH(QString, salary);
+        QFETCH(QString, overtime);
+        QFETCH(QString, net);
+        insertEmployee(QStringLiteral("Rich"), {{"salary", salary}, {"overtime", overtime}});
+        openScreen();
+        QCOMPARE(text(QStringLiteral("txtNetSalary")), net);
+        for (const char* name : {"txtSalary", "txtOverTime", "txtNetSalary"})
+            QCOMPARE(m_probe.cutText(QLatin1String(name)), QString());
+    }
+
     void newEmployeeShowsItsEmpId()
     {
         insertEmployee(QStringLiteral("A"));

@@ -239,6 +239,20 @@ private slots:
         QCOMPARE(m_probe.recordNumber(), QStringLiteral("1/1"));
     }
 
+    // Twelve-digit amounts and four decimals are seen whole in their boxes.
+    void largeAmountsAreSeenWhole()
+    {
+        QVariantMap amounts{{"printer", "12345678.9012"}, {"tot_monthly_expend", "124124691005.7068"}};
+        for (const QString& column : AmountColumns.mid(0, 3))
+            amounts.insert(column, QStringLiteral("99999999999.9999"));
+        insertExpenditure(QStringLiteral("2001-01-31"), amounts);
+        openScreen();
+        QCOMPARE(text(QStringLiteral("txtPrinter")), QStringLiteral("12345678.9012"));
+        QCOMPARE(text(QStringLiteral("txtTotMonExpend")), QStringLiteral("124124691005.7068"));
+        for (const QString& name : AmountBoxes + QStringList{QStringLiteral("txtTotMonExpend")})
+            QCOMPARE(m_probe.cutText(name), QString());
+    }
+
     void totalBeyondTheAmountsGetsTheSavesOwnBox()
     {
         openScreen();

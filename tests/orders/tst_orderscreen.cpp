@@ -1,5 +1,6 @@
 #include "messagerecorder.h"
 #include "orderscreendriver.h"
+#include "recordscreenprobe.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -92,6 +93,20 @@ private slots:
         QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("150.5"));
         QCOMPARE(text(QStringLiteral("txtOther1Name")), QString());
         QCOMPARE(text(QStringLiteral("txtOther1")), QStringLiteral("0"));
+    }
+
+    // Six-digit counts and a charge of twelve digits and four decimals are
+    // seen whole in their boxes.
+    void largeCountsAndChargesAreSeenWhole()
+    {
+        insertOrder(QStringLiteral("A"), {{"shirt", 999999}, {"tot_qty", 1123455}, {"other1", "Rugs:123456"},
+                                          {"price", "123456789.1234"}});
+        openScreen();
+        QCOMPARE(text(QStringLiteral("txtShirt")), QStringLiteral("999999"));
+        QCOMPARE(text(QStringLiteral("txtOther1")), QStringLiteral("123456"));
+        QCOMPARE(text(QStringLiteral("txtPrice")), QStringLiteral("123456789.1234"));
+        for (const char* name : {"txtShirt", "txtOther1", "txtTotQty", "txtPrice"})
+            QCOMPARE(RecordScreenProbe::cutTextOf(box(QLatin1String(name))), QString());
     }
 
     void walksBothEnds()

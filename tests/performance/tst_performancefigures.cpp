@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "errornumbers.h"
 #include "performancefigures.h"
 #include "settings.h"
 #include "testdatabase.h"
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+Q_DECLARE_METATYPE(QList<QDate>)
 Q_DECLARE_METATYPE(FigurePeriod::Verdict)
 Q_DECLARE_METATYPE(PerformanceFigure)
 
@@ -521,6 +523,82 @@ private slots:
         QVERIFY(total.failure);
         QCOMPARE(total.failure->number, ErrorNumber::InvalidUseOfNull);
         QCOMPARE(total.total.toText(), QStringLiteral("40"));
+    }
+
+    // Twelve-digit amounts kept as binary numbers (SQLite's REAL, or a
+    // double precision column of a shop made elsewhere) add up exactly.
+    void twelveDigitDoublesAddExactly()
+    {
+        if (TestDatabase::engine() == Engine::PostgreSQL)
+            TestDatabase::replaceTable(QStringLiteral("monthly_expend"),
+                                       QStringLiteral("\"date\" date, tot_monthly_expend double precision"));
+        for (const double total : {124124691005.7068, 12207655261.5371, -0.0002})
+            TestDatabase::exec(QStringLiteral("insert into monthly_expend (\"date\", tot_monthly_expend) values (?, ?)"),
+                               {QDate(2001, 1, 31), total});
+        VERIFY_TOTAL(PerformanceFigure::Expenditure, period("01/01/2001", "01/31/2001"), "136332346267.2437");
+    }
+
+    // A figure with missing amounts is no figure: the failure says which
+    // figure and which rows, by their dates, after every row is read; the
+    // total is still the rows added before the first.
+    void nullAmountsNameTheFigureAndEachRow_data()
+    {
+        QTest::addColumn<PerformanceFigure>("figure");
+        QTest::addColumn<QList<QDate>>("missing");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("description");
+        const QDate january(2001, 1, 1);
+        QTest::newRow("one price") << PerformanceFigure::Income << QList<QDate>{january.addDays(19)} << "40"
+                                   << "Income is not available: price is missing in the customer row dated 01/20/2001";
+        QTest::newRow("three salaries") << PerformanceFigure::Salary
+                                        << QList<QDate>{january.addDays(4), january.addDays(9), january.addDays(19)}
+                                        << "40"
+                                        << "Salary is not available: salary is missing in 3 emp rows dated "
+                                           "01/05/2001, 01/10/2001 and 01/20/2001";
+        QList<QDate> seven;
+        for (int day = 3; day <= 9; ++day)
+            seven << QDate(2001, 1, day);
+        QTest::newRow("seven totals") << PerformanceFigure::Expenditure << seven << "40"
+                                      << "Expenditure is not available: tot_monthly_expend is missing in 7 "
+                                         "monthly_expend rows dated 01/03/2001, 01/04/2001, 01/05/2001, 01/06/2001, "
+                                         "01/07/2001 and 2 more";
+    }
+
+    void nullAmountsNameTheFigureAndEachRow()
+    {
+        QFETCH(PerformanceFigure, figure);
+        QFETCH(QList<QDate>, missing);
+        QFETCH(QString, added);
+        QFETCH(QString, description);
+        const QDate before(2001, 1, 2);
+        switch (figure) {
+        case PerformanceFigure::Income:
+            addOrder(before, QStringLiteral("40"));
+            for (const QDate& date : missing)
+                TestDatabase::exec(QStringLiteral("insert into customer (cust_name, order_date, price) values ('N', ?, NULL)"),
+                                   {date});
+            addOrder(QDate(2001, 1, 25), QStringLiteral("7"));
+            break;
+        case PerformanceFigure::Salary:
+            // A Null overtime counts nothing and is no failure.
+            addEmployee(before, QStringLiteral("40"), QString());
+            for (const QDate& date : missing)
+                TestDatabase::exec(QStringLiteral("insert into emp (emp_name, salary, attendance, \"date\", overtime) "
+                                                  "values ('N', NULL, 26, ?, 5)"),
+                                   {date});
+            break;
+        case PerformanceFigure::Expenditure:
+            addExpenditure(before, QStringLiteral("40"));
+            for (const QDate& date : missing)
+                TestDatabase::exec(QStringLiteral("insert into monthly_expend (\"date\", tot_monthly_expend) values (?, NULL)"),
+                                   {date});
+            break;
+        }
+        const FigureTotal total = sum(figure, period("01/01/2001", "01/31/2001"));
+        QVERIFY(total.failure);
+        QCOMPARE(total.failure->number, ErrorNumber::InvalidUseOfNull);
+        QCOMPARE(total.failure->description, QStringLiteral("Invalid use of Null: ") + description);
+        QCOMPARE(total.total.toText(), added);
     }
 
     void priceThatIsNoNumberIsAFailure()

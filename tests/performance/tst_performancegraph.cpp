@@ -13,12 +13,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QScreen>
 #include <QStackedBarSeries>
 #include <QTimer>
@@ -328,6 +330,7 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("figures");
         QTest::newRow("Null price") << "null price" << QStringList{"none", "3000", "2500", "none"};
+        QTest::newRow("Null salaries") << "null salaries" << QStringList{"5000", "none", "2500", "none"};
         QTest::newRow("income overflows") << "large price" << QStringList{"none", "3000", "2500", "none"};
         QTest::newRow("salary overflows") << "large salary" << QStringList{"5000", "none", "2500", "none"};
         QTest::newRow("profit overflows") << "large costs"
@@ -343,6 +346,11 @@ private slots:
         if (failure == QLatin1String("null price")) {
             TestDatabase::exec(QStringLiteral("insert into customer (cust_name, order_date, price) values ('N', ?, NULL)"),
                                {january});
+        } else if (failure == QLatin1String("null salaries")) {
+            for (const QDate& date : {january, january.addDays(1)})
+                TestDatabase::exec(QStringLiteral("insert into emp (emp_name, salary, attendance, \"date\", overtime) "
+                                                  "values ('N', NULL, 26, ?, NULL)"),
+                                   {date});
         } else if (failure == QLatin1String("large price")) {
             addOrder(january, QStringLiteral("922337203685477"));
         } else if (failure == QLatin1String("large salary")) {
@@ -359,6 +367,11 @@ private slots:
         QVERIFY2(box.text.contains(QLatin1String(":\r\n")), qPrintable(box.text));
         if (failure == QLatin1String("null price"))
             QVERIFY2(box.text.startsWith(QString::number(ErrorNumber::InvalidUseOfNull) + QLatin1Char(':')),
+                     qPrintable(box.text));
+        // One box says which figure is missing and which rows lack it.
+        if (failure == QLatin1String("null salaries"))
+            QVERIFY2(box.text.endsWith(QLatin1String(
+                         "Salary is not available: salary is missing in 2 emp rows dated 01/15/2001 and 01/16/2001")),
                      qPrintable(box.text));
 
         QCOMPARE(drawn().title, QStringLiteral("Kelmora Performance\n(01/01/2001 - 01/31/2001)"));
@@ -450,6 +463,50 @@ private slots:
         QVERIFY(m_recorder->texts().isEmpty());
         QCOMPARE(m_menuShown, 1);
         QVERIFY(!m_screen->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen);
+    }
+
+    // The screen's native window destroyed, or the screen itself deleted,
+    // in the middle of a long Update: the sums stop, no box comes, the menu
+    // is shown again and the screen is gone; nothing runs on unseen.
+    // On an X server (under xvfb-run with QT_QPA_PLATFORM=xcb) the window
+    // is also destroyed by another program, as xdotool windowclose does.
+    void endedWhileSummingShowsTheMenu_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("surface destroyed") << "surface";
+        QTest::newRow("screen deleted") << "delete";
+        QTest::newRow("window destroyed by another program") << "xdotool";
+    }
+
+    void endedWhileSummingShowsTheMenu()
+    {
+        QFETCH(QString, ending);
+        if (ending == QLatin1String("xdotool") && QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("Needs an X server.");
+        addLosingJanuary();
+        bool summing = false;
+        QTimer::singleShot(0, m_screen, [this, ending, &summing] {
+            summing = m_screen->isUpdating();
+            if (ending == QLatin1String("delete")) {
+                delete m_screen.data();
+            } else if (ending == QLatin1String("surface")) {
+                m_screen->windowHandle()->destroy();
+            } else {
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("windowclose"), QString::number(m_screen->winId())});
+                // The X server tells of it like of any other change: the
+                // Update goes on until its events come.
+                while (m_screen && m_screen->isVisible() && m_screen->windowHandle()->isExposed())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        });
+        update(QStringLiteral("01/01/2001"), QStringLiteral("01/31/2001"));
+        QVERIFY(summing);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_menuShown, 1);
+        QVERIFY(m_recorder->texts().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!m_screen);
     }

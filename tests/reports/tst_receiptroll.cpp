@@ -19,9 +19,11 @@
 
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QProcess>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -404,6 +406,96 @@ private slots:
         QVERIFY2(shortLength < fullLength - 50, qPrintable(QStringLiteral("%1 and %2").arg(shortLength).arg(fullLength)));
         QCOMPARE(shorter->document->pageLayout().pageSize().size(QPageSize::Millimeter).width(), paperWidth);
         verifyNothingOverprinted(*shorter->document);
+    }
+
+    // Six-digit counts and charges of twelve digits and four decimals on
+    // every paper: each number whole inside its place, and every word of the
+    // PDF as drawn (pdftotext's boxes) inside the paper.
+    void numbersStayOnThePaper_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::newRow("58 mm") << int(Paper::Roll58);
+        QTest::newRow("80 mm") << int(Paper::Roll80);
+        QTest::newRow("A5") << int(Paper::A5);
+    }
+
+    void numbersStayOnThePaper()
+    {
+        QFETCH(int, paper);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed.");
+        insertOrder(50001, QStringLiteral("Ali"),
+                    {{"shirt", 999999}, {"coat", 999999}, {"other1", "Rugs:999999"}, {"tot_qty", 2999997},
+                     {"price", "123456789.1234"}});
+        choose(Paper(paper));
+        const auto shown = receiptOf(50001);
+        QVERIFY2(shown, qPrintable(m_recorder->texts().join(u'\n')));
+        const ReportDocument& receipt = *shown->document;
+        verifyNothingOverprinted(receipt);
+        const QString text = receipt.text();
+        QCOMPARE(text.count(QLatin1String("999999")), 3);
+        QVERIFY2(text.contains(QLatin1String("123456789.1234")), qPrintable(text));
+
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("receipt.pdf"));
+        KELMORA_VERIFY_OK(receipt.writePdf(pdf));
+        QProcess boxes;
+        boxes.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(boxes.waitForFinished(60000));
+        const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+        const QRegularExpressionMatch pageWidth =
+            QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(html);
+        QVERIFY2(pageWidth.hasMatch(), qPrintable(html.left(500)));
+        const double width = pageWidth.captured(1).toDouble();
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"[-0-9.]+\" xMax=\"([-0-9.]+)\" yMax=\"[-0-9.]+\">([^<]*)</word>"));
+        QStringList numbers;
+        for (const QRegularExpressionMatch& found : word.globalMatch(html)) {
+            const double left = found.captured(1).toDouble();
+            const double right = found.captured(2).toDouble();
+            QVERIFY2(left >= 0 && right <= width,
+                     qPrintable(QStringLiteral("%1 from %2 to %3 on a page %4 wide").arg(found.captured(3)).arg(left).arg(right).arg(width)));
+            if (found.captured(3) == QLatin1String("999999") || found.captured(3) == QLatin1String("123456789.1234"))
+                numbers << found.captured(3);
+        }
+        QCOMPARE(numbers.size(), 4);
+    }
+
+    // A receipt over two pages repeats the table's heading where its items
+    // go on, and its totals stand under the items' counts.
+    void headingOnEveryPageAndTotalsUnderTheCounts()
+    {
+        choose(Paper::A5);
+        const auto shown = receiptOf(FullOrder);
+        QVERIFY2(shown, qPrintable(m_recorder->texts().join(u'\n')));
+        const ReportDocument& receipt = *shown->document;
+        QCOMPARE(receipt.pageCount(), 2);
+        verifyNothingOverprinted(receipt);
+        for (int page = 0; page < receipt.pageCount(); ++page) {
+            const QStringList lines = receipt.pageText(page).split(u'\n');
+            const qsizetype heading = lines.indexOf(QStringLiteral("Garments | Pieces"));
+            QVERIFY2(heading >= 0, qPrintable(receipt.pageText(page)));
+            // The heading is above the page's first item.
+            const QList<std::pair<QString, QString>> items = itemLines(receipt.pageText(page));
+            QVERIFY(!items.isEmpty());
+            QVERIFY(lines.indexOf(items.first().first + QStringLiteral(" | ") + items.first().second) > heading);
+        }
+        // The whole receipt's items still add up, the heading counted once.
+        QCOMPARE(itemLines(receipt.text()).size(), int(std::size(GarmentColumns)) + 2);
+
+        const std::vector<Item> last = receipt.page(receipt.pageCount() - 1).items;
+        const auto itemNamed = [&](const QString& text) {
+            return std::find_if(last.begin(), last.end(), [&](const Item& item) { return item.text == text; });
+        };
+        const auto pieces = itemNamed(QStringLiteral("Pieces"));
+        QVERIFY(pieces != last.end());
+        for (const QString& total : {QString::number(fullOrderPieces()), QStringLiteral("12345.50")}) {
+            const auto value = itemNamed(total);
+            QVERIFY2(value != last.end(), qPrintable(total));
+            QVERIFY(value->alignment & Qt::AlignRight);
+            QCOMPARE(value->place.right(), pieces->place.right());
+        }
     }
 
     void copiesForTheCustomerAndTheShop_data()

@@ -2,6 +2,8 @@
 #include "employeereportrun.h"
 #include "expenditurereportrun.h"
 #include "frmexpendrptcrit.h"
+#include "programwindow.h"
+#include "twipsrect.h"
 #include "frmreportcriteria.h"
 #include "messagerecorder.h"
 #include "reportengine.h"
@@ -119,6 +121,8 @@ private slots:
     void currentDateReading_data();
     void currentDateReading();
     void expenditureDialogLooksAsDesigned();
+    void expenditureDialogOpensAtItsPlaceKeptOnTheScreen_data();
+    void expenditureDialogOpensAtItsPlaceKeptOnTheScreen();
     void expenditureReportForEachChoice_data();
     void expenditureReportForEachChoice();
     void unusableCurrentDateShowsTheMessage_data();
@@ -276,6 +280,33 @@ void ReportDialogsTest::expenditureDialogLooksAsDesigned()
              QStringLiteral("select * from monthly_expend where monthly_expend.date = #12/05/2001#"));
     QCOMPARE(frmExpendRptCrit::betweenQuery(QDate(2001, 1, 1), QDate(2001, 1, 31)),
              QStringLiteral("select * from monthly_expend where monthly_expend.date between #01/01/2001# and #01/31/2001#"));
+}
+
+// 3690, 930 twips from the top left corner of the screen, moved in as far
+// as the screen's free area needs.
+void ReportDialogsTest::expenditureDialogOpensAtItsPlaceKeptOnTheScreen_data()
+{
+    QTest::addColumn<QPoint>("fromTopLeft");  // empty: the dialog's own place
+    QTest::newRow("its own place") << QPoint();
+    QTest::newRow("a place beyond the screen") << QPoint(100000, 100000);
+    QTest::newRow("a place before the screen") << QPoint(-5000, -5000);
+}
+
+void ReportDialogsTest::expenditureDialogOpensAtItsPlaceKeptOnTheScreen()
+{
+    QFETCH(QPoint, fromTopLeft);
+    QWidget screen;
+    screen.setGeometry(twipsRect(1980, 600, 7920, 6990));
+    bool ReportMode = true;
+    frmExpendRptCrit dialog(QStringLiteral("12/05/2001"), [](const QString&) {}, ReportMode, &screen);
+    const QRect display = screen.screen()->geometry();
+    if (fromTopLeft.isNull()) {
+        QCOMPARE(dialog.frameGeometry().topLeft(), display.topLeft() + twipsRect(3690, 930, 0, 0).topLeft());
+    } else {
+        ProgramWindow::placeOnScreen(&dialog, fromTopLeft, screen.screen());
+    }
+    QVERIFY2(screen.screen()->availableGeometry().contains(dialog.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2").arg(dialog.frameGeometry().x()).arg(dialog.frameGeometry().y())));
 }
 
 void ReportDialogsTest::expenditureReportForEachChoice_data()

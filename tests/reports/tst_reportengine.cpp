@@ -8,6 +8,7 @@
 #include "frmexpendrptcrit.h"
 #include "messagerecorder.h"
 #include "orderpayments.h"
+#include "recordset.h"
 #include "reportengine.h"
 #include "reportfixture.h"
 #include "settings.h"
@@ -19,9 +20,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QFontDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QImage>
 #include <QTest>
 
 using namespace ReportFixture;
+
+Q_DECLARE_METATYPE(QList<double>)
 
 namespace {
 constexpr const char* ReceiptTitle = "Kelmora DB         -Tandrel ";
@@ -99,10 +106,18 @@ private slots:
     void receiptPrintsOnlyGarmentsAboveZero();
     void everyEmployeeAfterARunForOne();
     void nameLikeAliFindsTheNamesHoldingIt();
+    void nameLikeFoldsLetterCaseInEveryScript_data();
+    void nameLikeFoldsLetterCaseInEveryScript();
     void januaryExpendituresIncludeBothEndDays();
     void currentDateReportShowsThatDaysRows();
     void storedTextsPrintExactly();
+    void valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals_data();
+    void twelveDigitAmountsStoredAsDoublesCrossFoot_data();
+    void twelveDigitAmountsStoredAsDoublesCrossFoot();
+    void valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals();
     void longReportHasNumberedPages();
+    void oneLongNameWrapsAlone();
+    void emojiInANameArePrinted();
     void pdfHoldsEveryPage();
     void failureIsAnErrorAndShowsNoWindow_data();
     void failureIsAnErrorAndShowsNoWindow();
@@ -233,6 +248,57 @@ void ReportEngineTest::nameLikeAliFindsTheNamesHoldingIt()
     QCOMPARE(engine.lastRowCount(), 4);
 }
 
+// The report and the screen's search find a name alike, letter case folded
+// in full: a letter may fold to two ("ß" to "ss", "İ" to "i" and a dot).
+void ReportEngineTest::nameLikeFoldsLetterCaseInEveryScript_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    const auto names = [](std::initializer_list<const char*> utf8) {
+        QStringList list;
+        for (const char* name : utf8)
+            list << QString::fromUtf8(name);
+        list.sort();
+        return list;
+    };
+    QTest::newRow("latin") << "ali" << names({"ALİ Yılmaz", "Ali Raza", "ALIYA"});
+    QTest::newRow("turkish dotted capital typed") << QString::fromUtf8("ALİ") << names({"ALİ Yılmaz"});
+    QTest::newRow("german sharp s") << "STRASSE" << names({"Hauptstraße 5"});
+    QTest::newRow("greek final sigma") << QString::fromUtf8("ΣΟΦΟΣ") << names({"σοφος"});
+    QTest::newRow("cyrillic") << QString::fromUtf8("иван") << names({"ИВАН Петров"});
+    QTest::newRow("armenian") << QString::fromUtf8("ԱՐԱՄ") << names({"արամ"});
+    QTest::newRow("deseret, beyond 16 bits") << QString::fromUtf8("\U00010414\U0001042F") << names({"\U0001043C\U0001042F\U00010445"});
+    QTest::newRow("arabic has no case") << QString::fromUtf8("علي") << names({"علي رضا"});
+}
+
+void ReportEngineTest::nameLikeFoldsLetterCaseInEveryScript()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    for (const char* name : {"ALİ Yılmaz", "Ali Raza", "ALIYA", "Yilmaz", "Hauptstraße 5", "σοφος", "ΣΟΦΌΣ σοφός",
+                             "ИВАН Петров", "արամ", "\U0001043C\U0001042F\U00010445", "علي رضا"})
+        insertEmployee(QString::fromUtf8(name), QStringLiteral("500"), QStringLiteral("0"));
+    ReportEngine engine(QLatin1String(EmployeeReportRun::ReportFile), QLatin1String(EmployeeReportRun::WindowTitle));
+    const auto shown = run(engine, QStringLiteral("{emp.emp_name} like '*%1*'").arg(typed));
+    QStringList reported = employeeNames(shown->text);
+    reported.sort();
+    QCOMPARE(reported, found);
+
+    Connection connection;
+    KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+    RecordSet set;
+    KELMORA_VERIFY_OK(set.open(QStringLiteral("select * from emp"), connection));
+    KELMORA_VERIFY_OK(set.setFilter(QStringLiteral("emp_name like '*%1*'").arg(typed)));
+    QStringList searched;
+    KELMORA_VERIFY_OK(set.moveFirst());
+    while (!set.eof()) {
+        searched << set.field(QStringLiteral("emp_name")).value().toTextOrEmpty();
+        KELMORA_VERIFY_OK(set.moveNext());
+    }
+    searched.sort();
+    QCOMPARE(searched, found);
+}
+
 void ReportEngineTest::januaryExpendituresIncludeBothEndDays()
 {
     for (const char* date : {"2000-12-31", "2001-01-01", "2001-01-15", "2001-01-31", "2001-02-01"})
@@ -293,6 +359,108 @@ void ReportEngineTest::storedTextsPrintExactly()
     QVERIFY(!page.isNull());
 }
 
+// SQLite keeps a text in an amount column of a database made elsewhere.
+// The report prints it as it is stored, leaves it out of the totals and says
+// so under them; a selection without that row prints as if it were not there.
+void ReportEngineTest::valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("leftOut");
+    const QString salaryLeftOut = QStringLiteral("Salary of employee %1 is not a number: 'abc' \u2014 not counted");
+    QTest::newRow("all employees")
+        << "emp.rpt" << ""
+        << QStringList{"Ali Raza | 01/15/2001 | 26 | 900.00 | 12.50 | 912.50", "Karim | 01/15/2001 | 26 | abc | 5.00 | abc",
+                       "Total (3 entries) | 2100.25 | 17.50 | 2112.75"}
+        << QStringList{salaryLeftOut};
+    QTest::newRow("name like a name without it")
+        << "emp.rpt" << QString::fromUtf8("{emp.emp_name} like '*\xc3\xb6zt\xc3\xbcrk*'")
+        << QStringList{QString::fromUtf8("\xc3\x96zt\xc3\xbcrk | 01/15/2001 | 26 | 1200.25 | 0.00 | 1200.25"),
+                       "Total (1 entry) | 1200.25 | 0.00 | 1200.25"}
+        << QStringList{};
+    QTest::newRow("the employee holding it")
+        << "emp.rpt" << "{emp.emp_name} = 'Karim'"
+        << QStringList{"Karim | 01/15/2001 | 26 | abc | 5.00 | abc", "Total (1 entry) |  | 5.00 | "}
+        << QStringList{salaryLeftOut};
+    QTest::newRow("expenditures") << "expend.rpt" << ""
+                                  << QStringList{"01/31/2001 | abc | 1.00", "Grand Total | 10.00 | 11.00"}
+                                  << QStringList{"Material of the expenditure of 01/31/2001 is not a number: 'abc' \u2014 not counted"};
+}
+
+void ReportEngineTest::valueThatIsNoNumberPrintsAsStoredAndLeavesTheTotals()
+{
+    if (TestDatabase::engine() != Engine::SQLite)
+        QSKIP("Only SQLite keeps a text in an amount column.");
+    QFETCH(QString, file);
+    QFETCH(QString, formula);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, leftOut);
+    insertEmployee(QStringLiteral("Ali Raza"), QStringLiteral("900"), QStringLiteral("12.5"));
+    insertEmployee(QStringLiteral("Karim"), QStringLiteral("abc"), QStringLiteral("5"));
+    insertEmployee(QString::fromUtf8("\xc3\x96zt\xc3\xbcrk"), QStringLiteral("1200.25"), QStringLiteral("0"));
+    const qint64 karim = TestDatabase::scalar(QStringLiteral("select emp_id from emp where emp_name = 'Karim'")).toLongLong();
+    insertExpenditure(QStringLiteral("2001-01-15"), 10);
+    insertExpenditure(QStringLiteral("2001-01-31"), 1);
+    TestDatabase::exec(QStringLiteral("update monthly_expend set material = 'abc' where \"date\" = '2001-01-31'"));
+
+    ReportEngine engine(file, QStringLiteral("Kelmora DB"));
+    const QString table = file == QLatin1String("emp.rpt") ? QStringLiteral("emp") : QStringLiteral("monthly_expend");
+    const auto shown = run(engine, formula, formula.isEmpty() ? QStringLiteral("select * from ") + table : QString());
+    QVERIFY(shown->shown);
+    for (const QString& line : lines)
+        QVERIFY2(shown->text.contains(line), qPrintable(line + QLatin1String("\n") + shown->text));
+    const QStringList all = shown->text.split(u'\n');
+    const QString total = file == QLatin1String("emp.rpt") ? QStringLiteral("Total (") : QStringLiteral("Grand Total");
+    const auto totalLine = std::find_if(all.begin(), all.end(), [&](const QString& line) { return line.startsWith(total); })
+                           - all.begin();
+    QVERIFY(totalLine < all.size());
+    QStringList under;
+    for (qsizetype line = totalLine + 1; line < all.size() && all[line].contains(QLatin1String("not counted")); ++line)
+        under << all[line];
+    QStringList expected;
+    for (const QString& line : leftOut)
+        expected << line.arg(karim);
+    QCOMPARE(under, expected);
+}
+
+// Amounts stored as binary numbers (as SQLite keeps a number with decimals)
+// read back as the four-decimal amounts they were written as: each row's
+// parts add to its total, and the columns' totals to the grand total.
+void ReportEngineTest::twelveDigitAmountsStoredAsDoublesCrossFoot_data()
+{
+    QTest::addColumn<QList<double>>("parts");
+    QTest::addColumn<QString>("rowTotal");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("twelve digits") << QList<double>{124124691005.7068, 12207655261.5371}
+                                   << "136332346267.2439" << "124124691005.7068 | 12207655261.5371 | ";
+    QTest::newRow("the largest exact") << QList<double>{549755813887.9999, 0.0001} << "549755813888.00"
+                                       << "549755813887.9999 | 0.0001 | ";
+    QTest::newRow("negative and small") << QList<double>{-359876795765.4625, 0.0003} << "-359876795765.4622"
+                                        << "-359876795765.4625 | 0.0003 | ";
+}
+
+void ReportEngineTest::twelveDigitAmountsStoredAsDoublesCrossFoot()
+{
+    QFETCH(QList<double>, parts);
+    QFETCH(QString, rowTotal);
+    QFETCH(QString, line);
+    if (TestDatabase::engine() == Engine::PostgreSQL)
+    {
+        QStringList columns{QStringLiteral("\"date\" date"), QStringLiteral("tot_monthly_expend double precision")};
+        for (const char* column : AmountColumns)
+            columns << QLatin1String(column) + QLatin1String(" double precision");
+        TestDatabase::replaceTable(QStringLiteral("monthly_expend"), columns.join(QLatin1String(", ")));
+    }
+    TestDatabase::exec(QStringLiteral("insert into monthly_expend (\"date\", material, plastic_bag, tot_monthly_expend) "
+                                      "values (?, ?, ?, ?)"),
+                       {QDate(2001, 1, 31), parts[0], parts[1], Amount::fromDecimalText(rowTotal).value().toDouble()});
+    ReportEngine engine(QLatin1String(ExpenditureReportRun::ReportFile), QLatin1String(ExpenditureReportRun::WindowTitle));
+    const auto shown = run(engine, QString(), QStringLiteral("select * from monthly_expend"));
+    QVERIFY2(shown->text.contains(line), qPrintable(shown->text));
+    QVERIFY2(shown->text.contains(u' ' + rowTotal + u'\n'), qPrintable(shown->text));
+}
+
 void ReportEngineTest::longReportHasNumberedPages()
 {
     for (int i = 1; i <= 150; ++i)
@@ -311,6 +479,70 @@ void ReportEngineTest::longReportHasNumberedPages()
     }
     QCOMPARE(rows, 150);
     QVERIFY(pages.last().contains(QLatin1String("Total (150 entries) | 1500.00 | 150.00 | 1650.00")));
+}
+
+// A name of 200 characters wraps on lines of its own; the column stays
+// as wide as the other names need, and none of them wraps.
+void ReportEngineTest::oneLongNameWrapsAlone()
+{
+    QString longName;
+    while (longName.size() < 200)
+        longName += QStringLiteral("Muhammad ");
+    longName = longName.trimmed();
+    for (int i = 1; i <= 60; ++i)
+        insertEmployee(i == 30 ? longName : QStringLiteral("Employee Number %1 of the Counter Staff").arg(i), QStringLiteral("10"),
+                       QStringLiteral("1"));
+    ReportEngine engine(QLatin1String(EmployeeReportRun::ReportFile), QLatin1String(EmployeeReportRun::WindowTitle));
+    const auto shown = run(engine, QString(), QStringLiteral("select * from emp"));
+    QVERIFY(shown->shown);
+    int wrapped = 0;
+    int names = 0;
+    for (int page = 0; page < shown->pages; ++page) {
+        QCOMPARE(shown->document->pageLayout().orientation(), QPageLayout::Portrait);
+        for (const ReportDocument::Item& item : shown->document->page(page).items) {
+            if (item.text.startsWith(QLatin1String("Employee Number")) || item.text.startsWith(QLatin1String("Muhammad"))) {
+                ++names;
+                // At most somewhat smaller, as a table set near its size.
+                QVERIFY2(item.scale >= 0.8, qPrintable(QString::number(item.scale)));
+                if (item.place.height() > ReportDocument::lineHeight(item.style, item.scale) * 1.5)
+                    ++wrapped;
+            }
+        }
+    }
+    QCOMPARE(names, 60);
+    QCOMPARE(wrapped, 1);
+}
+
+// Emoji in a name come out on paper in colour, from the installed emoji
+// font: the PDF's page, rendered by poppler, holds their colours, and its
+// text still holds the name.
+void ReportEngineTest::emojiInANameArePrinted()
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty() || QFontDatabase::families().filter(QStringLiteral("Emoji")).isEmpty())
+        QSKIP("Needs pdftoppm (poppler-utils) and an emoji font (fonts-noto-color-emoji).");
+    const QString name = QString::fromUtf8("Ali \xF0\x9F\xA7\xBA Raza \xF0\x9F\x91\x94");
+    insertEmployee(name, QStringLiteral("10"), QStringLiteral("1"));
+    ReportEngine engine(QLatin1String(EmployeeReportRun::ReportFile), QLatin1String(EmployeeReportRun::WindowTitle));
+    const auto shown = run(engine, QString(), QStringLiteral("select * from emp"));
+    QVERIFY(shown->text.contains(name));
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("employees.pdf"));
+    KELMORA_VERIFY_OK(shown->document->writePdf(pdf));
+    QVERIFY(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, folder.filePath(QStringLiteral("page"))})
+            == 0);
+    const QImage page(folder.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+    // The report prints black on white: a coloured pixel is an emoji's.
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            coloured += pixel.hsvSaturation() > 100 && pixel.value() > 100 ? 1 : 0;
+        }
+    }
+    QVERIFY2(coloured > 20, qPrintable(QString::number(coloured)));
 }
 
 void ReportEngineTest::pdfHoldsEveryPage()

@@ -192,7 +192,7 @@ void ReportPagesTest::pagesComeOutAlikeInAnyOrder()
         for (int i = 0; i < 60; ++i)
             insertEmployee(QStringLiteral("Employee %1").arg(i), QStringLiteral("100"), QStringLiteral("5"));
         QString name;
-        while (name.size() < 20000)
+        while (name.size() < 30000)
             name += QStringLiteral("Muhammad Abdullah Khan Niazi %1 ").arg(name.size());
         insertEmployee(name, QStringLiteral("100"), QStringLiteral("5"));
         for (int i = 60; i < 120; ++i)

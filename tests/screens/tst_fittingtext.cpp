@@ -1,6 +1,7 @@
 // A read-only box that must show all of its text, a record number of
 // millions in the record-number box's width among them.
 
+#include "fittingbox.h"
 #include "fittingtext.h"
 #include "twipsrect.h"
 
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -48,6 +50,59 @@ private slots:
         // A short text afterwards shows in the box's own font again.
         FittingText::show(&box, QStringLiteral("1/1"));
         QCOMPARE(box.font().pointSizeF(), base.pointSizeF());
+    }
+
+    // A number box, set by the program or typed into: the whole number is
+    // seen, in a smaller font where it must be; beyond the smallest, a mark
+    // says more follows and the tooltip holds it all. One that fits looks as
+    // it always did.
+    void numberBoxShowsTheWholeNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("fits") << "12" << false << false;
+        QTest::newRow("a count of six digits") << "999999" << true << false;
+        QTest::newRow("twelve digits and four decimals") << "123555554444.1234" << true << true;
+    }
+
+    void numberBoxShowsTheWholeNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, smaller);
+        QFETCH(bool, marked);
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        box->setGeometry(twipsRect(0, 0, 600, 285));
+        auto* other = new QLineEdit(&window);
+        other->setGeometry(twipsRect(0, 400, 600, 285));
+        const QFont base = box->font();
+        FittingBox::apply(box);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        box->setText(text);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->font().pointSizeF() < base.pointSizeF(), smaller);
+        auto* mark = box->findChild<QLabel*>(QStringLiteral("moreMark"));
+        QVERIFY(mark);
+        QCOMPARE(mark->isVisible(), marked);
+        QCOMPARE(box->toolTip(), marked ? text : QString());
+        if (marked)
+            QCOMPARE(mark->text(), QString(FittingBox::More));
+
+        // In the focus the text scrolls with the cursor, and the mark stands aside.
+        box->setFocus();
+        QVERIFY(!mark->isVisible());
+        other->setFocus();
+        QCOMPARE(mark->isVisible(), marked);
+
+        // A short number afterwards looks as any other box's.
+        box->setText(QStringLiteral("7"));
+        QCOMPARE(box->font(), base);
+        QVERIFY(!mark->isVisible());
+        QVERIFY(box->toolTip().isEmpty());
     }
 };
 

@@ -7,10 +7,13 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QWidget>
 
@@ -32,6 +35,22 @@ public:
         return found;
     }
     QString text(const QString& name) const { return box(name)->text(); }
+    // Whether the operator sees a box's whole text: it fits the box at the
+    // box's font, or the box marks that more follows and its tooltip holds
+    // the text. Empty when so, else what the box shows.
+    QString cutText(const QString& name) const { return cutTextOf(box(name)); }
+    static QString cutTextOf(QLineEdit* edit)
+    {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        if (QFontMetrics(edit->font()).horizontalAdvance(edit->text()) < contents.width() - 4)
+            return {};
+        const auto* mark = edit->findChild<QLabel*>(QStringLiteral("moreMark"));
+        if (mark && mark->isVisible() && edit->toolTip() == edit->text())
+            return {};
+        return edit->objectName() + QLatin1String(" cuts ") + edit->text();
+    }
     void type(const QString& name, const QString& text) const { box(name)->setText(text); }
     QString recordNumber() const { return text(QStringLiteral("txtRecordNo")); }
     QString status() const { return m_screen->findChild<QLabel*>(QStringLiteral("lblSearchStatus"))->text(); }
