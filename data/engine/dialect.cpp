@@ -313,6 +313,13 @@ public:
                               "ORDER BY 1, 2");
     }
 
+    // LIKE folds ASCII letters alone; the class takes every character
+    // outside the printable ASCII ones.
+    QString holdsAsciiFoldedOrBeyond(const QString& quotedColumn) const override
+    {
+        return QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR %1 GLOB '*[^ -~]*')").arg(quotedColumn);
+    }
+
     // LIKE folds ASCII letters and so leaves the index unused; GLOB compares
     // as the index sorts, and a literal beginning serves as its range.
     QString beginsWith(const QString& quotedColumn) const override { return quotedColumn + QStringLiteral(" GLOB ?"); }
@@ -546,6 +553,15 @@ public:
                         [](const QString& step) { return step.contains(QLatin1String("Index")); });
     }
 
+    // ILIKE and lower() follow the database's locale (a Turkish one folds
+    // "I" to a dotless i), so the ASCII letters are folded by name.
+    QString holdsAsciiFoldedOrBeyond(const QString& quotedColumn) const override
+    {
+        return QStringLiteral("(translate(CAST(%1 AS TEXT), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') "
+                              "LIKE ? ESCAPE '\\' OR CAST(%1 AS TEXT) ~ '[^ -~]')")
+            .arg(quotedColumn);
+    }
+
     // An index with text_pattern_ops serves LIKE with a literal beginning
     // whatever the database's collation.
     QString beginsWith(const QString& quotedColumn) const override
@@ -554,13 +570,7 @@ public:
     }
     QString beginsWithParameter(const QString& beginning) const override
     {
-        QString pattern;
-        for (const QChar c : beginning) {
-            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-                pattern += QLatin1Char('\\');
-            pattern += c;
-        }
-        return pattern + QLatin1Char('%');
+        return likeLiteral(beginning) + QLatin1Char('%');
     }
 
     QString encryptionStatement() const override
@@ -610,6 +620,22 @@ std::unique_ptr<Dialect> Dialect::forDatabase(const QSqlDatabase& database)
 QString Dialect::quoted(const QString& identifier) const
 {
     return QuotedText::sqlName(identifier);
+}
+
+QString Dialect::likeLiteral(const QString& text)
+{
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern;
+}
+
+QString Dialect::holdsParameter(const QString& part) const
+{
+    return QLatin1Char('%') + likeLiteral(part) + QLatin1Char('%');
 }
 
 QString Dialect::equals(const QString& quotedColumn, ColumnKind kind) const

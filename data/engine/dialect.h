@@ -206,4 +206,17 @@ public:
     // and the value to bind to it for the beginning.
     virtual QString beginsWith(const QString& quotedColumn) const = 0;
     virtual QString beginsWithParameter(const QString& beginning) const = 0;
+
+    // A text column that holds a text, the case of ASCII letters not
+    // counting, or that holds any character beyond ASCII, as a condition
+    // with one parameter; and the value to bind to it for a text in small
+    // letters. It finds every text that holds the given one in any letter
+    // case of any script, and few others, so that a program folding each
+    // script's case itself decides among the few.
+    virtual QString holdsAsciiFoldedOrBeyond(const QString& quotedColumn) const = 0;
+    QString holdsParameter(const QString& part) const;
+
+protected:
+    // A text as a LIKE pattern with ESCAPE '\\' matches it, and it alone.
+    static QString likeLiteral(const QString& text);
 };

@@ -109,7 +109,7 @@ std::pair<QString, QString> dayBounds(const ShopSettings& shop, const QDate& day
 }
 
 // payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name, method.
-Result<QList<Payment>> paymentsOf(DayBookStatement& statement, const QTimeZone& zone)
+Result<QList<Payment>> paymentsRead(DayBookStatement& statement, const QTimeZone& zone)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
@@ -158,7 +158,7 @@ Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo, con
                                                    "where p.receipt_no = @ order by p.paid_at, p.payment_id")
                                         .arg(PaymentColumns));
     statement.bind(whole(receiptNo));
-    return paymentsOf(statement, zone);
+    return paymentsRead(statement, zone);
 }
 
 DataError noSuchOrder(qint64 receiptNo)
@@ -307,7 +307,7 @@ Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, A
                                                    "where p.payment_id = @")
                                         .arg(PaymentColumns));
     statement.bind(whole(id));
-    const Result<QList<Payment>> found = paymentsOf(statement, QTimeZone::utc());
+    const Result<QList<Payment>> found = paymentsRead(statement, QTimeZone::utc());
     if (!found.ok())
         return found.error();
     if (found.value().size() != 1)
@@ -354,6 +354,29 @@ Outcome storeStatus(Connection& connection, const OrderAccount& account, const Q
     return store.run();
 }
 }  // namespace
+
+Result<QList<MethodTotal>> MethodTotal::of(const QList<Payment>& payments, const QStringList& shopMethods)
+{
+    QStringList methods;
+    for (const Payment& payment : payments)
+        methods << payment.method;
+    methods.removeDuplicates();
+    QList<MethodTotal> totals;
+    for (const QString& method : PaymentMethods::ordered(shopMethods, methods)) {
+        QList<Payment> byThis;
+        for (const Payment& payment : payments) {
+            if (payment.method.compare(method, Qt::CaseInsensitive) == 0)
+                byThis << payment;
+        }
+        if (byThis.isEmpty())
+            continue;
+        const Result<Amount> sum = paidBy(byThis);
+        if (!sum.ok())
+            return sum.error();
+        totals << MethodTotal{method, sum.value()};
+    }
+    return totals;
+}
 
 bool PaidAndDue::adds(PaymentKind kind)
 {
@@ -500,7 +523,7 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
                                                      "order by 3, 1")
                                           .arg(PaymentColumns));
     statement.bind(FieldValue::date(day)).bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
-    const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
+    const Result<QList<Payment>> payments = paymentsRead(statement, shop.value().timeZone());
     if (!payments.ok())
         return payments.error();
     Takings takings;
@@ -518,23 +541,10 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
     if (!total.ok())
         return total.error();
     takings.total = total.value();
-    QStringList methods;
-    for (const Payment& payment : takings.payments)
-        methods << payment.method;
-    methods.removeDuplicates();
-    for (const QString& method : PaymentMethods::ordered(shop.value().paymentMethods(), methods)) {
-        QList<Payment> byThis;
-        for (const Payment& payment : takings.payments) {
-            if (payment.method.compare(method, Qt::CaseInsensitive) == 0)
-                byThis << payment;
-        }
-        if (byThis.isEmpty())
-            continue;
-        const Result<Amount> sum = paidBy(byThis);
-        if (!sum.ok())
-            return sum.error();
-        takings.byMethod << MethodTotal{method, sum.value()};
-    }
+    const Result<QList<MethodTotal>> byMethod = MethodTotal::of(takings.payments, shop.value().paymentMethods());
+    if (!byMethod.ok())
+        return byMethod.error();
+    takings.byMethod = byMethod.value();
     return takings;
 }
 
@@ -619,34 +629,46 @@ Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receip
     return ordered;
 }
 
-Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& orders) const
+Result<QHash<qint64, QList<Payment>>> DayBook::paymentsOf(const QList<qint64>& receiptNos) const
 {
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    // The payments of all the orders, summed exactly here rather than by
-    // the engine, whose sums of amounts need not be exact.
     QHash<qint64, QList<Payment>> paymentsByReceipt;
-    for (qsizetype from = 0; from < orders.size(); from += ReceiptsPerStatement) {
-        const QList<DayBookOrder> part = orders.mid(from, ReceiptsPerStatement);
+    for (qsizetype from = 0; from < receiptNos.size(); from += ReceiptsPerStatement) {
+        const QList<qint64> part = receiptNos.mid(from, ReceiptsPerStatement);
         DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                          "where p.receipt_no in (%2)")
                                               .arg(PaymentColumns, markers(part.size())));
-        for (const DayBookOrder& order : part)
-            statement.bind(whole(order.receiptNo));
-        const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
+        for (qint64 receiptNo : part)
+            statement.bind(whole(receiptNo));
+        const Result<QList<Payment>> payments = paymentsRead(statement, shop.value().timeZone());
         if (!payments.ok())
             return payments.error();
         for (const Payment& payment : payments.value())
             paymentsByReceipt[payment.receiptNo] << payment;
     }
+    return paymentsByReceipt;
+}
+
+Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& orders) const
+{
+    // The payments of all the orders, summed exactly here rather than by
+    // the engine, whose sums of amounts need not be exact.
+    QList<qint64> receiptNos;
+    receiptNos.reserve(orders.size());
+    for (const DayBookOrder& order : orders)
+        receiptNos << order.receiptNo;
+    const Result<QHash<qint64, QList<Payment>>> paymentsByReceipt = paymentsOf(receiptNos);
+    if (!paymentsByReceipt.ok())
+        return paymentsByReceipt.error();
     QList<OrderBalance> balances;
     for (const DayBookOrder& order : orders) {
-        const Result<PaidAndDue> owed = PaidAndDue::of(order.charges, paymentsByReceipt.value(order.receiptNo));
+        const QList<Payment> payments = paymentsByReceipt.value().value(order.receiptNo);
+        const Result<PaidAndDue> owed = PaidAndDue::of(order.charges, payments);
         if (!owed.ok())
             return owed.error();
-        balances << OrderBalance{order, owed.value().paid, paymentsByReceipt.contains(order.receiptNo),
-                                 owed.value().balanceDue};
+        balances << OrderBalance{order, owed.value().paid, !payments.isEmpty(), owed.value().balanceDue};
     }
     return balances;
 }

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -49,11 +50,13 @@ struct Payment {
 struct MethodTotal {
     QString method;
     Amount total;
+
+    // The payments' totals, one for each method paid by, in the order of
+    // PaymentMethods with the shop's methods first.
+    static Result<QList<MethodTotal>> of(const QList<Payment>& payments, const QStringList& shopMethods);
 };
 
-// The advance taken as a new order is stored. Every advance is taken in
-// cash for now; the way it is paid, once the new order offers a choice,
-// comes here.
+// The advance taken as a new order is stored.
 struct OrderAdvance {
     Amount amount;      // above 0
     QDateTime takenAt;  // UTC
@@ -143,6 +146,9 @@ public:
     Result<Amount> paidFor(qint64 receiptNo) const;
     // The orders of these receipt numbers that exist, in the order given.
     Result<QList<DayBookOrder>> ordersByReceipt(const QList<qint64>& receiptNos) const;
+    // The payments of each of these orders that has any, read for many
+    // orders at once.
+    Result<QHash<qint64, QList<Payment>>> paymentsOf(const QList<qint64>& receiptNos) const;
     // What was paid for each order and what it still owes, read for many
     // orders at once.
     Result<QList<OrderBalance>> balancesOf(const QList<DayBookOrder>& orders) const;
