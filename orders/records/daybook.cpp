@@ -489,10 +489,18 @@ Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
 
 Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
 {
+    return collectedFrom(day, day);
+}
+
+Result<QList<DayBookOrder>> DayBook::collectedFrom(const QDate& first, const QDate& last) const
+{
+    if (last < first)
+        return QList<DayBookOrder>();
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    const auto [from, to] = dayBounds(shop.value(), day);
+    const QString from = dayBounds(shop.value(), first).first;
+    const QString to = dayBounds(shop.value(), last).second;
     return ordersWhere(QStringLiteral("from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                       "where s.collected_at >= @ and s.collected_at < @ "
                                       "order by s.collected_at, s.receipt_no"),

@@ -137,6 +137,9 @@ public:
     Result<QList<DayBookOrder>> takenOn(const QDate& day) const;
     // Orders collected on the day, in the order they were collected.
     Result<QList<DayBookOrder>> collectedOn(const QDate& day) const;
+    // Orders collected from the first day to the last, both whole, in the
+    // order they were collected: none when the last is before the first.
+    Result<QList<DayBookOrder>> collectedFrom(const QDate& first, const QDate& last) const;
     Result<Takings> takingsOn(const QDate& day) const;
     // The order's account; that of an order deleted since its payments
     // were taken (marked deleted, without charges) while any is stored, so
