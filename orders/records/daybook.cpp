@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 // The columns every order list reads, customer first, then its status.
@@ -682,84 +683,78 @@ Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& order
 }
 
 namespace {
-// Each order's payments summed by kind in whole ten-thousandths, which the
+// What was paid for each order, summed in whole ten-thousandths, which the
 // engine adds and compares exactly; a payment whose amount or kind cannot be
-// read keeps its order in the rows, to fail it there.
-struct PaidByKind {
-    // The columns read after the order's: paid.receipt_no, paid.unreadable
-    // and each kind's sum, as text.
+// read keeps its order in the rows, to fail it there. Two columns, since
+// every column costs the driver on every row.
+struct PaidSums {
+    // The columns read after the order's: paid.unreadable and what was paid,
+    // as text (Null when the order has no payments).
     QString columns;
     // The payments' select, to be given its condition and "group by p.receipt_no".
     QString grouped;
-    // What was paid, from the sums.
+    // What was paid, 0 without payments.
     QString paid;
 };
 
-PaidByKind paidByKind(const Dialect& dialect)
+PaidSums paidSums(const Dialect& dialect)
 {
     const QString units = dialect.exactUnits(QStringLiteral("p.amount"));
     QStringList kindNames;
-    QStringList sums;
-    QStringList sumsRead;
-    for (PaymentKind kind : PaymentKinds) {
-        const qsizetype at = sums.size();
+    for (PaymentKind kind : PaymentKinds)
         kindNames << QStringLiteral("'%1'").arg(DayBook::kindName(kind));
-        sums << QStringLiteral("sum(case when trim(p.kind) = %1 then %2 end) as paid%3").arg(kindNames.back(), units).arg(at);
-        sumsRead << QStringLiteral("cast(paid.paid%1 as text)").arg(at);
-    }
     const QString unreadable = QStringLiteral("min(case when trim(p.kind) in (%1) and %2 is not null then null else p.payment_id end)")
                                    .arg(kindNames.join(QStringLiteral(", ")), units);
-    PaidByKind paid;
-    paid.columns = QStringLiteral("paid.receipt_no, paid.unreadable, ") + sumsRead.join(QStringLiteral(", "));
-    paid.grouped = QStringLiteral("select p.receipt_no, %1 as unreadable, %2 from payment p").arg(unreadable, sums.join(QStringLiteral(", ")));
-    paid.paid = PaidAndDue::paidSql([](PaymentKind kind) {
-        return QStringLiteral("coalesce(paid.paid%1, 0)").arg(std::find(PaymentKinds.begin(), PaymentKinds.end(), kind) - PaymentKinds.begin());
+    // Each payment as it adds to what was paid, or takes from it.
+    const QString signedUnits = PaidAndDue::paidSql([&](PaymentKind kind) {
+        return QStringLiteral("case when trim(p.kind) = '%1' then %2 else 0 end").arg(DayBook::kindName(kind), units);
     });
+    PaidSums paid;
+    paid.columns = QStringLiteral("paid.unreadable, cast(paid.paid as text)");
+    paid.grouped = QStringLiteral("select p.receipt_no, %1 as unreadable, sum(%2) as paid from payment p").arg(unreadable, signedUnits);
+    paid.paid = QStringLiteral("coalesce(paid.paid, 0)");
     return paid;
 }
 
 // The orders a statement reads, their columns followed by those of
-// PaidByKind, with what was paid and what is due; only those that owe when
+// PaidSums, with what was paid and what is due; only those that owe when
 // owingOnly.
 Result<QList<OrderBalance>> balancesRead(DayBookStatement& statement, const QTimeZone& zone, bool owingOnly)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
     QSqlQuery& query = statement.query();
-    const int firstSum = 11;
     QList<OrderBalance> balances;
     while (query.next()) {
-        if (!query.value(10).isNull())
+        if (!query.value(9).isNull())
             return DataError{ErrorNumber::TypeMismatch,
                              QStringLiteral("The payment %1 holds an amount or kind the day book cannot read.")
-                                 .arg(query.value(10).toLongLong())};
+                                 .arg(query.value(9).toLongLong())};
         const Result<DayBookOrder> order = orderFrom(query, zone);
         if (!order.ok())
             return order.error();
-        // Each kind's sum as one payment, so that what was paid and what is
-        // due are worked out as for any order.
-        QList<Payment> byKind;
-        for (qsizetype at = 0; at < qsizetype(PaymentKinds.size()); ++at) {
-            const QVariant sum = query.value(firstSum + int(at));
-            if (sum.isNull())
-                continue;
+        // What was paid as one payment (a refund when less than nothing), so
+        // that what is due is worked out as for any order.
+        const QVariant sum = query.value(10);
+        QList<Payment> paid;
+        if (!sum.isNull()) {
             bool whole = false;
             const qint64 sumUnits = sum.toString().toLongLong(&whole);
-            if (!whole)
+            if (!whole || sumUnits == std::numeric_limits<qint64>::min())
                 return DataError{ErrorNumber::TypeMismatch,
                                  QStringLiteral("Receipt %1: its payments do not add up to an amount.").arg(order.value().receiptNo)};
             Payment payment;
             payment.receiptNo = order.value().receiptNo;
-            payment.amount = Amount::fromUnits(sumUnits);
-            payment.kind = PaymentKinds[std::size_t(at)];
-            byKind << payment;
+            payment.amount = Amount::fromUnits(sumUnits < 0 ? -sumUnits : sumUnits);
+            payment.kind = sumUnits < 0 ? PaymentKind::Refund : PaymentKind::Advance;
+            paid << payment;
         }
-        const Result<PaidAndDue> account = PaidAndDue::of(order.value().charges, byKind);
+        const Result<PaidAndDue> account = PaidAndDue::of(order.value().charges, paid);
         if (!account.ok())
             return DataError{account.error().number,
                              QStringLiteral("Receipt %1: %2").arg(order.value().receiptNo).arg(account.error().description)};
         if (!owingOnly || (account.value().balanceDue && *account.value().balanceDue > Amount()))
-            balances << OrderBalance{order.value(), account.value().paid, !query.value(9).isNull(), account.value().balanceDue};
+            balances << OrderBalance{order.value(), account.value().paid, !paid.isEmpty(), account.value().balanceDue};
     }
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
@@ -772,7 +767,7 @@ Result<QList<OrderBalance>> DayBook::readyWaiting() const
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    const PaidByKind paid = paidByKind(m_connection.dialect());
+    const PaidSums paid = paidSums(m_connection.dialect());
     // Only the payments of the orders waiting are summed.
     const QString waiting = QStringLiteral("s.ready_on is not null and s.collected_at is null");
     DayBookStatement statement(
@@ -790,7 +785,7 @@ Result<QList<OrderBalance>> DayBook::owing(const std::optional<QDate>& takenFrom
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    const PaidByKind paid = paidByKind(m_connection.dialect());
+    const PaidSums paid = paidSums(m_connection.dialect());
     const QString price = m_connection.dialect().exactUnits(QStringLiteral("c.price"));
     DayBookStatement statement(
         m_connection,
