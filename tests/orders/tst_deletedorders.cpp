@@ -74,6 +74,16 @@ private:
         KELMORA_VERIFY_OK(ReceiptIssued::install(m_connection));
     }
 
+    // A shop whose customer table is made so, with the day book added.
+    void makeShopWithDayBook(const QString& key, const QStringList& afterwards)
+    {
+        makeCustomerTable(key, afterwards);
+        TestDatabase::reconnect();
+        m_connection.close();
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        addDayBook();
+    }
+
     // The order of that name; the numbering left to the table where it numbers.
     void insertOrder(const QString& name, const char* charges, std::optional<qint64> receipt)
     {
@@ -143,11 +153,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QStringList, afterwards);
         QFETCH(bool, numbersItself);
-        makeCustomerTable(key, afterwards);
-        TestDatabase::reconnect();
-        m_connection.close();
-        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
-        addDayBook();
+        makeShopWithDayBook(key, afterwards);
         insertOrder(QStringLiteral("Ayesha"), "150", numbersItself ? std::nullopt : std::optional<qint64>(1));
         insertOrder(QStringLiteral("Bilal"), "300", numbersItself ? std::nullopt : std::optional<qint64>(2));
         QCOMPARE(receiptOf(QStringLiteral("Bilal")), 2);
@@ -199,11 +205,7 @@ private slots:
         QFETCH(QStringList, afterwards);
         QFETCH(bool, numbersItself);
         constexpr int OrdersEach = 25;
-        makeCustomerTable(key, afterwards);
-        TestDatabase::reconnect();
-        m_connection.close();
-        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
-        addDayBook();
+        makeShopWithDayBook(key, afterwards);
         insertOrder(QStringLiteral("Ayesha"), "150", numbersItself ? std::nullopt : std::optional<qint64>(1));
         open();
         addOnScreen(QStringLiteral("Bilal"), QStringLiteral("300"));
