@@ -214,8 +214,8 @@ std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix, i
     const DayBook book(connection);
     const QDate day = DemoShop::lastDay();
     const QString dayText = QStringLiteral("'%1'").arg(day.toString(Qt::ISODate));
-    const QString from = QStringLiteral("'%1'").arg(DayBook::timeText(QDateTime(day, QTime(0, 0))));
-    const QString to = QStringLiteral("'%1'").arg(DayBook::timeText(QDateTime(day.addDays(1), QTime(0, 0))));
+    const QString from = QStringLiteral("'%1'").arg(DayBookText::timeText(QDateTime(day, QTime(0, 0))));
+    const QString to = QStringLiteral("'%1'").arg(DayBookText::timeText(QDateTime(day.addDays(1), QTime(0, 0))));
     const QString customerFirst = QStringLiteral("customer c left join order_status s on s.receipt_no = c.receipt_no");
     const QString statusFirst = QStringLiteral("order_status s left join customer c on c.receipt_no = s.receipt_no");
     QString phone;

@@ -19,7 +19,7 @@ QString money(Amount amount)
 
 QString kindCaption(PaymentKind kind)
 {
-    QString name = DayBook::kindName(kind);
+    QString name = DayBookText::kindName(kind);
     name[0] = name[0].toUpper();
     return name;
 }

@@ -313,11 +313,10 @@ public:
                               "ORDER BY 1, 2");
     }
 
-    // LIKE folds ASCII letters alone; the class takes every character
-    // outside the printable ASCII ones.
-    QString holdsAsciiFoldedOrBeyond(const QString& quotedColumn) const override
+    // LIKE folds ASCII letters alone.
+    QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn, const QString& characterClass) const override
     {
-        return QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR %1 GLOB '*[^ -~]*')").arg(quotedColumn);
+        return QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR %1 GLOB '*[%2]*')").arg(quotedColumn, characterClass);
     }
 
     // LIKE folds ASCII letters and so leaves the index unused; GLOB compares
@@ -555,11 +554,11 @@ public:
 
     // ILIKE and lower() follow the database's locale (a Turkish one folds
     // "I" to a dotless i), so the ASCII letters are folded by name.
-    QString holdsAsciiFoldedOrBeyond(const QString& quotedColumn) const override
+    QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn, const QString& characterClass) const override
     {
         return QStringLiteral("(translate(CAST(%1 AS TEXT), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') "
-                              "LIKE ? ESCAPE '\\' OR CAST(%1 AS TEXT) ~ '[^ -~]')")
-            .arg(quotedColumn);
+                              "LIKE ? ESCAPE '\\' OR CAST(%1 AS TEXT) ~ '[%2]')")
+            .arg(quotedColumn, characterClass);
     }
 
     // An index with text_pattern_ops serves LIKE with a literal beginning

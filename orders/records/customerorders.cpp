@@ -37,6 +37,11 @@ QString CustomerOrders::foldedName(const QString& name)
     return name.toCaseFolded().replace(QChar(0x00DF), QLatin1String("ss"));
 }
 
+QString CustomerOrders::foldedToAscii()
+{
+    return QString::fromUtf8("\u00DF\u1E9E\u017F\u212A");
+}
+
 Result<FoundOrders> CustomerOrders::byPhoneBeginning(Connection& connection, const QString& typed)
 {
     const QString beginning = typed.trimmed();
@@ -70,11 +75,14 @@ Result<FoundOrders> CustomerOrders::byName(Connection& connection, const QString
         return FoundOrders();
     // The engines' own case-insensitive comparisons know only some scripts
     // (SQLite's only ASCII), so the engine narrows the names to those that
-    // hold the part with ASCII letters folded and to those with letters of
-    // other scripts, and the names found are compared here. The newest are
-    // read first, a page at a time, each page larger than the last, until
-    // one more is found than is listed.
+    // hold the part with ASCII letters folded and to those with letters
+    // that may fold into it (for an ASCII part the few of foldedToAscii(),
+    // else any beyond ASCII), and the names found are compared here. The
+    // newest are read first, a page at a time, each page larger than the
+    // last, until one more is found than is listed.
     const Dialect& dialect = connection.dialect();
+    const bool asciiPart = std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString mayFoldIntoIt = asciiPart ? foldedToAscii() : QStringLiteral("^ -~");
     const QString candidates = QStringLiteral("select receipt_no, cust_name from customer where receipt_no is not null and %1%2 "
                                               "order by receipt_no desc limit %3");
     QList<qint64> receiptNos;
@@ -82,7 +90,7 @@ Result<FoundOrders> CustomerOrders::byName(Connection& connection, const QString
     for (qint64 page = 1000; receiptNos.size() <= MostListed; page *= 4) {
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
-        if (!query.prepare(candidates.arg(dialect.holdsAsciiFoldedOrBeyond(QStringLiteral("cust_name")),
+        if (!query.prepare(candidates.arg(dialect.holdsAsciiFoldedOrAnyOf(QStringLiteral("cust_name"), mayFoldIntoIt),
                                           below ? QStringLiteral(" and receipt_no < ?") : QString())
                                .arg(page)))
             return sqlFailure(query.lastError());

@@ -19,7 +19,7 @@ void keepEarliest(QDate& earliest, const QDate& day)
 }
 
 // The day of the day book's first record, in the counter's local time;
-// none without records. Times are kept as DayBook::timeText writes them,
+// none without records. Times are kept as DayBookText::timeText writes them,
 // in UTC, so that the least of their texts is the earliest of them.
 Result<std::optional<QDate>> firstRecordDay(Connection& connection)
 {
@@ -31,7 +31,7 @@ Result<std::optional<QDate>> firstRecordDay(Connection& connection)
     QDate first;
     if (query.next()) {
         for (const int column : {0, 2}) {
-            if (const auto at = DayBook::timeFromText(query.value(column).toString()))
+            if (const auto at = DayBookText::timeFromText(query.value(column).toString()))
                 keepEarliest(first, at->toLocalTime().date());
         }
         const Result<FieldValue> readyOn = ValueConversion::fromDriver(query.value(1), ColumnKind::Date);

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -166,6 +167,8 @@ private slots:
         QTest::newRow("a backslash") << "a\\b" << QStringList{"8"};
         QTest::newRow("the dotted capital I") << QString::fromUtf8("alİ") << QStringList{"9"};
         QTest::newRow("a name of another script only") << QString::fromUtf8("σοφ") << QStringList{"10"};
+        QTest::newRow("the sharp s as two letters") << "rass" << QStringList{"11"};
+        QTest::newRow("the capital sharp s as two letters") << "gross" << QStringList{"12"};
     }
 
     void byNameFindsWhatTheFoldingFinds()
@@ -174,7 +177,8 @@ private slots:
         QFETCH(QStringList, receipts);
         const QStringList names{"Ali", "Ali Raza", "ALI", QString::fromUtf8("\u212Aamran"), QString::fromUtf8("Muſtafa"),
                                 "Ali_Raza", "100% Cotton", "A\\B Traders", QString::fromUtf8("ALİ"),
-                                QString::fromUtf8("ΣΟΦΊΑ")};
+                                QString::fromUtf8("ΣΟΦΊΑ"), QString::fromUtf8("Straße"),
+                                QString::fromUtf8("GROẞ")};
         for (qsizetype at = 0; at < names.size(); ++at)
             insertOrder(at + 1, names[at], QStringLiteral("0300"), "10", 1);
         // "ALİ" (9) keeps its dotted capital: folded one letter to one, it
@@ -185,6 +189,24 @@ private slots:
         for (const OrderBalance& order : found.value().orders)
             foundReceipts << QString::number(order.order.receiptNo);
         QCOMPARE(foundReceipts, receipts);
+    }
+
+    // An ASCII part is narrowed to the names whose own ASCII letters hold
+    // it and to those with a character whose folding gives ASCII: every
+    // such character is of that few.
+    void everyCharacterFoldedToAsciiIsNarrowedFor()
+    {
+        QString missed;
+        for (char32_t code = 0x80; code <= 0x10FFFF; ++code) {
+            if (code >= 0xD800 && code <= 0xDFFF)
+                continue;
+            const QString character = QString::fromUcs4(&code, 1);
+            const QString folded = CustomerOrders::foldedName(character);
+            if (std::any_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; })
+                && !CustomerOrders::foldedToAscii().contains(character))
+                missed += QStringLiteral(" U+%1").arg(quint32(code), 4, 16, QLatin1Char('0'));
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(missed));
     }
 
     // The newest names read first are of another script and none of them

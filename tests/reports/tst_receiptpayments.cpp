@@ -151,7 +151,7 @@ private slots:
             const QStringList parts = payment.split(u':');
             const Result<OrderAccount> seen = book.account(1);
             KELMORA_VERIFY_OK(seen);
-            KELMORA_VERIFY_OK(book.takePayment(1, rs(qPrintable(parts[1])), *DayBook::kindFromName(parts[0]), Morning,
+            KELMORA_VERIFY_OK(book.takePayment(1, rs(qPrintable(parts[1])), *DayBookText::kindFromName(parts[0]), Morning,
                                                seen.value().paid, parts[2]));
         }
         const QString receipt = receiptOf(1);
