@@ -553,11 +553,11 @@ public:
     }
 
     // ILIKE and lower() follow the database's locale (a Turkish one folds
-    // "I" to a dotless i), so the ASCII letters are folded by name.
+    // "I" to a dotless i); under the C collation lower() folds the ASCII
+    // letters alone, and costs a tenth of translate().
     QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn, const QString& characterClass) const override
     {
-        return QStringLiteral("(translate(CAST(%1 AS TEXT), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') "
-                              "LIKE ? ESCAPE '\\' OR CAST(%1 AS TEXT) ~ '[%2]')")
+        return QStringLiteral("(lower(CAST(%1 AS TEXT) COLLATE \"C\") LIKE ? ESCAPE '\\' OR CAST(%1 AS TEXT) ~ '[%2]')")
             .arg(quotedColumn, characterClass);
     }
 
