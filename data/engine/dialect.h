@@ -208,14 +208,15 @@ public:
     virtual QString beginsWithParameter(const QString& beginning) const = 0;
 
     // A text column that holds a text, the case of ASCII letters not
-    // counting, or that holds any character of a class ("^ -~": any beyond
-    // printable ASCII), as a condition with one parameter; and the value to
-    // bind to it for a text in small letters. With the class of every
-    // character whose folding gives the text's letters, it finds every text
-    // that holds the given one in any letter case of any script, and few
-    // others, so that a program folding each script's case itself decides
-    // among the few. The class is the program's own, never typed.
-    virtual QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn, const QString& characterClass) const = 0;
+    // counting, or that holds any of these characters (none: any character
+    // beyond printable ASCII), as a condition with one parameter; and the
+    // value to bind to it for a text in small letters. With every character
+    // whose folding gives the text's letters, it finds every text that holds
+    // the given one in any letter case of any script, and few others, so
+    // that a program folding each script's case itself decides among the
+    // few. The characters are the program's own, never typed.
+    virtual QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn,
+                                            const std::optional<QString>& characters) const = 0;
     QString holdsParameter(const QString& part) const;
 
 protected:

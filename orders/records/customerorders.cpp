@@ -82,7 +82,7 @@ Result<FoundOrders> CustomerOrders::byName(Connection& connection, const QString
     // last, until one more is found than is listed.
     const Dialect& dialect = connection.dialect();
     const bool asciiPart = std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const QString mayFoldIntoIt = asciiPart ? foldedToAscii() : QStringLiteral("^ -~");
+    const std::optional<QString> mayFoldIntoIt = asciiPart ? std::optional<QString>(foldedToAscii()) : std::nullopt;
     const QString candidates = QStringLiteral("select receipt_no, cust_name from customer where receipt_no is not null and %1%2 "
                                               "order by receipt_no desc limit %3");
     QList<qint64> receiptNos;
