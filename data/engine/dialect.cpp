@@ -317,13 +317,13 @@ public:
     // faster than GLOB's class.
     QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn, const std::optional<QString>& characters) const override
     {
-        QStringList any;
+        QStringList any{QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(quotedColumn)};
         if (!characters)
             any << QStringLiteral("%1 GLOB '*[^ -~]*'").arg(quotedColumn);
         else
             for (const QChar character : *characters)
                 any << QStringLiteral("instr(%1, '%2') > 0").arg(quotedColumn, character);
-        return QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR %2)").arg(quotedColumn, any.join(QStringLiteral(" OR ")));
+        return QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR ")));
     }
 
     // LIKE folds ASCII letters and so leaves the index unused; GLOB compares
@@ -564,8 +564,11 @@ public:
     // letters alone, and costs a tenth of translate().
     QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn, const std::optional<QString>& characters) const override
     {
-        return QStringLiteral("(lower(CAST(%1 AS TEXT) COLLATE \"C\") LIKE ? ESCAPE '\\' OR CAST(%1 AS TEXT) ~ '[%2]')")
-            .arg(quotedColumn, characters.value_or(QStringLiteral("^ -~")));
+        const QString folded = QStringLiteral("lower(CAST(%1 AS TEXT) COLLATE \"C\") LIKE ? ESCAPE '\\'").arg(quotedColumn);
+        if (characters && characters->isEmpty())
+            return QStringLiteral("(%1)").arg(folded);
+        return QStringLiteral("(%1 OR CAST(%2 AS TEXT) ~ '[%3]')")
+            .arg(folded, quotedColumn, characters.value_or(QStringLiteral("^ -~")));
     }
 
     // An index with text_pattern_ops serves LIKE with a literal beginning

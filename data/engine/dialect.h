@@ -208,8 +208,9 @@ public:
     virtual QString beginsWithParameter(const QString& beginning) const = 0;
 
     // A text column that holds a text, the case of ASCII letters not
-    // counting, or that holds any of these characters (none: any character
-    // beyond printable ASCII), as a condition with one parameter; and the
+    // counting, or that holds any of these characters (maybe none; without
+    // them, any character beyond printable ASCII), as a condition with one
+    // parameter; and the
     // value to bind to it for a text in small letters. With every character
     // whose folding gives the text's letters, it finds every text that holds
     // the given one in any letter case of any script, and few others, so

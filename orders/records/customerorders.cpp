@@ -82,7 +82,16 @@ Result<FoundOrders> CustomerOrders::byName(Connection& connection, const QString
     // last, until one more is found than is listed.
     const Dialect& dialect = connection.dialect();
     const bool asciiPart = std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const std::optional<QString> mayFoldIntoIt = asciiPart ? std::optional<QString>(foldedToAscii()) : std::nullopt;
+    std::optional<QString> mayFoldIntoIt;
+    if (asciiPart) {
+        // Of those, the ones that fold into a letter of the part.
+        mayFoldIntoIt = QString();
+        for (const QChar character : foldedToAscii()) {
+            const QString folded = foldedName(character);
+            if (std::any_of(folded.cbegin(), folded.cend(), [&](QChar letter) { return part.contains(letter); }))
+                *mayFoldIntoIt += character;
+        }
+    }
     const QString candidates = QStringLiteral("select receipt_no, cust_name from customer where receipt_no is not null and %1%2 "
                                               "order by receipt_no desc limit %3");
     QList<qint64> receiptNos;
