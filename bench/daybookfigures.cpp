@@ -10,7 +10,8 @@
 // day, each list is read as the day book reads it (the orders with what was
 // paid for them): the orders due, the ready ones waiting, the orders taken
 // and collected, the day's takings, the whole day, a customer's orders by
-// phone and by name, and what customers owe. Each is set against the
+// phone and by name, what customers owe, the figures of the day's close
+// and the close itself (of an earlier day each run). Each is set against the
 // nearest plain SQL of the same rows run by the engine's own client (sqlite3
 // or psql) on the same database, then all once more without the indexes the
 // day book's set-up makes. Each figure is the median of the runs.
@@ -21,6 +22,7 @@
 #include "datasourceregistration.h"
 #include "daybook.h"
 #include "daybookschema.h"
+#include "dayclose.h"
 #include "daylists.h"
 #include "demoshop.h"
 #include "owedorders.h"
@@ -202,7 +204,9 @@ QString ordersWithPayments(const QString& from, const QString& where, const QStr
         .arg(OrderColumns, PaymentColumns, from, where, order);
 }
 
-std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix)
+// closedDays: the days closed so far, the last day's first, each close
+// taking the day before.
+std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix, int& closedDays)
 {
     Connection connection;
     if (const Outcome opened = connection.open(shop.settings); !opened.ok())
@@ -210,8 +214,8 @@ std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix)
     const DayBook book(connection);
     const QDate day = DemoShop::lastDay();
     const QString dayText = QStringLiteral("'%1'").arg(day.toString(Qt::ISODate));
-    const QString from = QStringLiteral("'%1'").arg(DayBook::timeText(QDateTime(day, QTime(0, 0))));
-    const QString to = QStringLiteral("'%1'").arg(DayBook::timeText(QDateTime(day.addDays(1), QTime(0, 0))));
+    const QString from = QStringLiteral("'%1'").arg(DayBookText::timeText(QDateTime(day, QTime(0, 0))));
+    const QString to = QStringLiteral("'%1'").arg(DayBookText::timeText(QDateTime(day.addDays(1), QTime(0, 0))));
     const QString customerFirst = QStringLiteral("customer c left join order_status s on s.receipt_no = c.receipt_no");
     const QString statusFirst = QStringLiteral("order_status s left join customer c on c.receipt_no = s.receipt_no");
     QString phone;
@@ -239,11 +243,13 @@ std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix)
                                                   "where %1 order by receipt_no desc limit 200) newest)");
     const QString phoneSql = ordersWithPayments(customerFirst, newestMatching.arg(QStringLiteral("phone like '%1%'").arg(phone)),
                                                 QStringLiteral("c.receipt_no desc"));
-    const QString nameSql = ordersWithPayments(
-        customerFirst,
-        newestMatching.arg(shop.engine.name == QLatin1String("SQLite") ? QStringLiteral("cust_name like '%ali%'")
-                                                                       : QStringLiteral("cust_name ilike '%ali%'")),
-        QStringLiteral("c.receipt_no desc"));
+    const auto nameSql = [&](const QString& part) {
+        return ordersWithPayments(customerFirst,
+                                  newestMatching.arg(shop.engine.name == QLatin1String("SQLite")
+                                                         ? QStringLiteral("cust_name like '%%1%'").arg(part)
+                                                         : QStringLiteral("cust_name ilike '%%1%'").arg(part)),
+                                  QStringLiteral("c.receipt_no desc"));
+    };
     // What each order owes: its charges less what was paid, of the orders
     // the day book has a record of.
     const QString owedSql = QStringLiteral(
@@ -310,7 +316,10 @@ std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix)
     customer(QStringLiteral("a customer's orders by phone '%1'").arg(phone),
              [&] { return CustomerOrders::byPhoneBeginning(connection, phone); }, phoneSql);
     customer(QStringLiteral("a customer's orders by name 'ali'"),
-             [&] { return CustomerOrders::byName(connection, QStringLiteral("ali")); }, nameSql);
+             [&] { return CustomerOrders::byName(connection, QStringLiteral("ali")); }, nameSql(QStringLiteral("ali")));
+    // A name nobody has: every name is looked at.
+    customer(QStringLiteral("a customer's orders by name 'qzx'"),
+             [&] { return CustomerOrders::byName(connection, QStringLiteral("qzx")); }, nameSql(QStringLiteral("qzx")));
     qsizetype owing = 0;
     figure(QStringLiteral("what customers owe (OwedOrders::read)"), [&]() -> Outcome {
         const Result<QList<OrderBalance>> owed = OwedOrders::read(connection);
@@ -320,6 +329,25 @@ std::vector<Figure> measure(const Shop& shop, int runs, const QString& suffix)
         return {};
     }, owedSql);
     figures.back().name += QStringLiteral(" [%1 orders]").arg(owing);
+
+    // The close reads the day's payments and the last close before it, and
+    // stores the close and each method's total in one transaction; the
+    // client's statements do the same and roll back, so that every run
+    // stores the same.
+    const DayClose close(connection);
+    const QString floatSql = QStringLiteral("select counted from day_close where day < %1 order by day desc limit 1;").arg(dayText);
+    figure(QStringLiteral("the close's figures (DayClose::figures)"), [&]() -> Outcome {
+        const Result<CloseFigures> read = close.figures(day);
+        return read.ok() ? Outcome() : Outcome(read.error());
+    }, takingsSql + floatSql);
+    figure(QStringLiteral("the day closed (DayClose::close)"), [&]() -> Outcome {
+        const QDate closing = day.addDays(-++closedDays);
+        const Result<StoredClose> stored = close.close(closing, Amount::fromUnits(10000000), QDateTime::currentDateTimeUtc());
+        return stored.ok() ? Outcome() : Outcome(stored.error());
+    }, QStringLiteral("begin; ") + takingsSql + floatSql
+           + QStringLiteral("insert into day_close (day, opening_float, counted, expected, closed_at) values "
+                            "('1990-01-01', 0, 1000, 1000, '1990-01-01T20:00:00Z'); "
+                            "insert into day_close_method (day, method, total) values ('1990-01-01', 'cash', 1000); rollback;"));
     return figures;
 }
 
@@ -355,11 +383,12 @@ int main(int argc, char** argv)
     const auto measureShop = [&](const std::function<Shop()>& make) {
         const Shop shop = make();
         md << "\n## " << shop.engine.name << ", " << orders << " orders over " << years << " years\n\n";
-        write(md, shop.client.program + QStringLiteral(" client"), measure(shop, runs, QString()));
+        int closedDays = 0;
+        write(md, shop.client.program + QStringLiteral(" client"), measure(shop, runs, QString(), closedDays));
         dropDayBookIndexes(shop);
         md << "\n### Without the day book's indexes\n\n";
         write(md, shop.client.program + QStringLiteral(" client"),
-              measure(shop, runs, QStringLiteral(" (without the indexes)")));
+              measure(shop, runs, QStringLiteral(" (without the indexes)"), closedDays));
         if (!shop.file.isEmpty())
             QFile::remove(shop.file);
     };

@@ -281,7 +281,7 @@ void measureDayBook(Connection& connection, int runs, std::vector<Figure>& figur
                            })});
     };
     measureAll(QString());
-    figures.push_back({QStringLiteral("day book: a customer's orders by name 'ali' (every name compared)"), timed(runs, [&] {
+    figures.push_back({QStringLiteral("day book: a customer's orders by name 'ali' (the engine narrows, the program folds)"), timed(runs, [&] {
                            if (const Result<FoundOrders> found = CustomerOrders::byName(connection, QStringLiteral("ali"));
                                !found.ok())
                                fail(QStringLiteral("orders by name"), found.error());

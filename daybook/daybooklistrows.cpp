@@ -2,6 +2,7 @@
 
 #include "daylists.h"
 #include "owedorders.h"
+#include "paymentmethods.h"
 #include "valuerules.h"
 
 #include <limits>
@@ -176,7 +177,7 @@ QList<DayBookListModel::Row> DayBookListRows::paymentRows(const QList<Payment>& 
                                        numberCell(payment.receiptNo),
                                        {customer, customer.toCaseFolded()},
                                        {kindText(payment.kind), kindText(payment.kind)},
-                                       {methodText(payment.method), methodText(payment.method).toCaseFolded()},
+                                       {PaymentMethods::shown(payment.method), PaymentMethods::shown(payment.method).toCaseFolded()},
                                        {Amount::fromUnits(units).toText(), qlonglong(units)}}};
     }
     return rows;
@@ -207,13 +208,6 @@ QString DayBookListRows::kindText(PaymentKind kind)
         return QStringLiteral("Refund");
     }
     return {};
-}
-
-QString DayBookListRows::methodText(const QString& method)
-{
-    if (method.isEmpty())
-        return method;
-    return method.front().toUpper() + method.mid(1);
 }
 
 QString DayBookListRows::shopTimeText(const QDateTime& time)

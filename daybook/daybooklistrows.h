@@ -24,8 +24,6 @@ QString statusText(const DayBookOrder& order);
 // The customer's name, or what stands for the order when it was deleted.
 QString customerText(const QString& name, bool deleted);
 QString kindText(PaymentKind kind);
-// A payment method as the operator reads it: "Cash", "Mobile wallet".
-QString methodText(const QString& method);
 // "12/24/2026 17:05": the time in its own zone, the shop's for the day book's times.
 QString shopTimeText(const QDateTime& time);
 }  // namespace DayBookListRows

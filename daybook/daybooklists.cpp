@@ -1,6 +1,7 @@
 #include "daybooklists.h"
 
 #include "daybooklistmodel.h"
+#include "paymentmethods.h"
 #include "fonts.h"
 #include "labelbutton.h"
 #include "theme.h"
@@ -53,7 +54,7 @@ QString takingsSummary(const Takings& takings)
                        .arg(rupees(takings.advance), rupees(takings.balance), rupees(takings.refund), rupees(takings.total));
     QStringList byMethod;
     for (const MethodTotal& method : takings.byMethod)
-        byMethod << QStringLiteral("%1 %2").arg(DayBookListRows::methodText(method.method), rupees(method.total));
+        byMethod << QStringLiteral("%1 %2").arg(PaymentMethods::shown(method.method), rupees(method.total));
     if (!byMethod.isEmpty())
         text += QStringLiteral("\nBy method: ") + byMethod.join(QStringLiteral("   "));
     qsizetype ofDeleted = 0;

@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "formcontrols.h"
 #include "labelbutton.h"
+#include "paymentmethods.h"
 #include "theme.h"
 #include "twipsrect.h"
 #include "valuerules.h"
@@ -190,7 +191,7 @@ void DayBookOrderPanel::setMethods(const QStringList& methods)
     const QString chosen = method();
     cboMethod->clear();
     for (const QString& name : methods)
-        cboMethod->addItem(DayBookListRows::methodText(name), name);
+        cboMethod->addItem(PaymentMethods::shown(name), name);
     const int again = cboMethod->findData(chosen);
     cboMethod->setCurrentIndex(again >= 0 ? again : 0);
 }

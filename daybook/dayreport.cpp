@@ -19,7 +19,7 @@ QString money(Amount amount)
 
 QString kindCaption(PaymentKind kind)
 {
-    QString name = DayBook::kindName(kind);
+    QString name = DayBookText::kindName(kind);
     name[0] = name[0].toUpper();
     return name;
 }
@@ -56,14 +56,11 @@ Result<DayLists> DayReport::asAtTheDaysEnd(const DayBook& book, DayLists lists, 
         return shop.error();
     const QDateTime end = shop.value().dayBounds(lists.day).second;
     // An order collected after the day's end was waiting or due at it: the
-    // collections of every later day up to today bring those back.
-    QList<DayBookOrder> laterCollected;
-    for (QDate later = lists.day.addDays(1); later <= today; later = later.addDays(1)) {
-        const Result<QList<DayBookOrder>> collected = book.collectedOn(later);
-        if (!collected.ok())
-            return collected.error();
-        laterCollected += collected.value();
-    }
+    // collections of the later days up to today bring those back.
+    const Result<QList<DayBookOrder>> collected = book.collectedFrom(lists.day.addDays(1), today);
+    if (!collected.ok())
+        return collected.error();
+    const QList<DayBookOrder>& laterCollected = collected.value();
     QList<DayBookOrder> ready;
     QList<DayBookOrder> due;
     QSet<qint64> dueSeen;

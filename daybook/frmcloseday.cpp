@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "daybooklistrows.h"
 #include "messageseam.h"
+#include "paymentmethods.h"
 #include "programwindow.h"
 #include "settings.h"
 #include "shopsettings.h"
@@ -29,7 +30,7 @@ QString figuresText(const CloseFigures& figures)
                       QStringLiteral("Cash taken less cash refunds: %1").arg(rupees(figures.cash)),
                       QStringLiteral("Cash expected: %1").arg(rupees(figures.expected))};
     for (const MethodTotal& method : figures.byMethod)
-        lines << QStringLiteral("%1: %2").arg(DayBookListRows::methodText(method.method), rupees(method.total));
+        lines << QStringLiteral("%1: %2").arg(PaymentMethods::shown(method.method), rupees(method.total));
     return lines.join(QLatin1Char('\n'));
 }
 }  // namespace

@@ -2,24 +2,31 @@
 
 #include "daybook.h"
 #include "errornumbers.h"
+#include "paymentmethods.h"
 #include "recordset.h"
 #include "typedadvance.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-AdvanceBox::AdvanceBox(QLabel* caption, QLineEdit* box, ConnectionOf connection, QObject* parent)
-    : QObject(parent), m_caption(caption), m_box(box), m_connection(std::move(connection))
+AdvanceBox::AdvanceBox(QLabel* caption, QLineEdit* box, QComboBox* method, ConnectionOf connection, QObject* parent)
+    : QObject(parent), m_caption(caption), m_box(box), m_method(method), m_connection(std::move(connection))
 {
     stop();
 }
 
-void AdvanceBox::start(bool withDayBook)
+void AdvanceBox::start(bool withDayBook, const QStringList& methods)
 {
     m_on = withDayBook;
     m_box->clear();
+    m_method->clear();
+    for (const QString& method : methods.isEmpty() ? QStringList{QLatin1String(PaymentMethods::Cash)} : methods)
+        m_method->addItem(PaymentMethods::shown(method), method);
+    m_method->setCurrentIndex(0);
     m_caption->setVisible(m_on);
     m_box->setVisible(m_on);
+    m_method->setVisible(m_on);
 }
 
 void AdvanceBox::stop()
@@ -53,8 +60,7 @@ Outcome AdvanceBox::writeWithNewOrder(RecordSet& set, const QString& typedCharge
     const TypedAdvance typed = TypedAdvance::read(m_box->text(), typedCharges);
     if (typed.verdict != TypedAdvance::Verdict::Taken)
         return {};
-    // The way the advance is paid, once there is a choice, is passed here.
-    const OrderAdvance advance{typed.amount, QDateTime::currentDateTimeUtc()};
+    const OrderAdvance advance{typed.amount, QDateTime::currentDateTimeUtc(), m_method->currentData().toString()};
     const QString taken = QStringLiteral("the advance of Rs.%1").arg(advance.amount.toText());
     return set.writeWithNewRow(
         [connection = m_connection, advance](const RecordSet::StoredField& field) -> Outcome {

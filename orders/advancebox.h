@@ -9,6 +9,7 @@
 #include <optional>
 
 class Connection;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class RecordSet;
@@ -17,7 +18,8 @@ class RecordSet;
 // the Advance box, shown only then. The order screen stores the order and
 // its advance in one transaction (RecordSet::writeWithNewRow), so that an
 // advance is never kept without its order nor an order stored without the
-// advance the operator typed. Every advance is taken in cash for now.
+// advance the operator typed. Beside it, the way the advance is paid: the
+// shop's methods (PaymentMethods), cash unless chosen.
 class AdvanceBox : public QObject {
     Q_OBJECT
 
@@ -27,10 +29,11 @@ public:
     // The connection the order is stored on, when it is stored.
     using ConnectionOf = std::function<Connection&()>;
 
-    AdvanceBox(QLabel* caption, QLineEdit* box, ConnectionOf connection, QObject* parent = nullptr);
+    AdvanceBox(QLabel* caption, QLineEdit* box, QComboBox* method, ConnectionOf connection, QObject* parent = nullptr);
 
-    // A new order is begun: with the day book's tables, the box shows empty.
-    void start(bool withDayBook);
+    // A new order is begun: with the day book's tables, the box shows empty
+    // and the method box offers these methods, the first chosen.
+    void start(bool withDayBook, const QStringList& methods = {});
     // The order is stored or left: the box is hidden until the next.
     void stop();
     bool isOn() const { return m_on; }
@@ -45,6 +48,7 @@ public:
 private:
     QLabel* m_caption;
     QLineEdit* m_box;
+    QComboBox* m_method;
     ConnectionOf m_connection;
     bool m_on = false;
 };

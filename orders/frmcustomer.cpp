@@ -17,6 +17,7 @@
 #include "labelbuttongroup.h"
 #include "messageseam.h"
 #include "orderrecord.h"
+#include "paymentmethods.h"
 #include "pricelist.h"
 #include "receiptrun.h"
 #include "settings.h"
@@ -24,6 +25,7 @@
 #include "valuerules.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,10 +63,14 @@ constexpr int ExpressWidth = 960;
 constexpr int DiscountCaptionWidth = 1080;
 constexpr int DiscountWidth = 540;
 constexpr int DiscountMaxLength = 6;
-// The advance, on the line below them, clear of History.
+// The advance, on the line below them, and the way it is paid, under the
+// charges, clear of History; the advance's box and caption stand out to
+// their left, below the last garments.
 constexpr int AdvanceCaptionWidth = 840;
 constexpr int AdvanceWidth = 600;
 constexpr int AdvanceMaxLength = 12;
+constexpr int AdvanceMethodGap = 60;
+constexpr int AdvanceMethodWidth = 1800;
 
 const LabelButtonDesign HistoryDesign{"lblHistory", "&History", "shpHistory", ShapeWidget::Kind::RoundedRectangle,
                                       960, 330};
@@ -205,9 +211,16 @@ void frmCustomer::buildNewOrderHelps(int left, int top)
     connect(m_customerOffer, &CustomerOffer::chosen, this, &frmCustomer::fillChosenCustomer);
 
     const int advanceTop = top + GarmentRowStep;
-    QLabel* advanceCaption = caption("Advance:", "lblAdvance", left, advanceTop, AdvanceCaptionWidth);
-    txtAdvance = box("txtAdvance", left + AdvanceCaptionWidth, advanceTop, AdvanceWidth, AdvanceMaxLength);
-    m_advanceBox = new AdvanceBox(advanceCaption, txtAdvance, [this]() -> Connection& { return connection(); }, this);
+    const int methodLeft = HistoryPlace.x() - AdvanceMethodGap - AdvanceMethodWidth;
+    const int advanceLeft = methodLeft - AdvanceMethodGap - AdvanceWidth - AdvanceCaptionWidth;
+    QLabel* advanceCaption = caption("Advance:", "lblAdvance", advanceLeft, advanceTop, AdvanceCaptionWidth);
+    txtAdvance = box("txtAdvance", advanceLeft + AdvanceCaptionWidth, advanceTop, AdvanceWidth, AdvanceMaxLength);
+    cboAdvanceMethod = new QComboBox(this);
+    cboAdvanceMethod->setObjectName(QStringLiteral("cboAdvanceMethod"));
+    cboAdvanceMethod->setFont(txtAdvance->font());
+    cboAdvanceMethod->setGeometry(onLine(methodLeft, advanceTop, AdvanceMethodWidth));
+    m_advanceBox = new AdvanceBox(advanceCaption, txtAdvance, cboAdvanceMethod,
+                                  [this]() -> Connection& { return connection(); }, this);
 }
 
 void frmCustomer::buildHistoryButton()
@@ -230,9 +243,12 @@ void frmCustomer::startNewOrderHelps()
                              shop.ok() ? shop.value().rounding() : ChargeRounding::Paisa);
     m_customerOffer->setActive(true);
     // A shop without the day book, or whose tables cannot be told, takes
-    // orders without an advance.
+    // orders without an advance; one whose methods cannot be read takes it
+    // in cash.
     const Result<bool> dayBook = DayBookSchema::isInstalled(connection());
-    m_advanceBox->start(dayBook.ok() && dayBook.value());
+    const bool withDayBook = dayBook.ok() && dayBook.value();
+    const Result<QStringList> methods = withDayBook ? PaymentMethods::read(connection()) : Result<QStringList>(QStringList());
+    m_advanceBox->start(withDayBook, methods.ok() ? methods.value() : QStringList());
 }
 
 void frmCustomer::endNewOrderHelps()
@@ -276,7 +292,7 @@ void frmCustomer::setTabOrderOfBoxes()
     for (const OtherLine& line : m_otherLines)
         order << line.name << line.quantity;
     // The helps of a new order follow the charges; hidden, the focus passes them.
-    order << txtTotQty << txtPrice << chkExpress << txtDiscount << txtAdvance;
+    order << txtTotQty << txtPrice << chkExpress << txtDiscount << txtAdvance << cboAdvanceMethod;
     order << criteriaButton() << normalizeButton() << txtReceiptNo << recordNumberBox();
     FormControls::chainTabOrder(order);
 }

@@ -11,6 +11,7 @@ class AdvanceBox;
 class ChargeSuggester;
 class CustomerOffer;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 struct KnownCustomer;
@@ -82,6 +83,7 @@ private:
     QCheckBox* chkExpress = nullptr;
     QLineEdit* txtDiscount = nullptr;
     QLineEdit* txtAdvance = nullptr;
+    QComboBox* cboAdvanceMethod = nullptr;
     ChargeSuggester* m_chargeSuggester = nullptr;
     CustomerOffer* m_customerOffer = nullptr;
     AdvanceBox* m_advanceBox = nullptr;

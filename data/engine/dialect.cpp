@@ -331,6 +331,19 @@ public:
                               "ORDER BY 1, 2");
     }
 
+    // LIKE folds ASCII letters alone; instr() finds a character a third
+    // faster than GLOB's class.
+    QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn, const std::optional<QString>& characters) const override
+    {
+        QStringList any{QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(quotedColumn)};
+        if (!characters)
+            any << QStringLiteral("%1 GLOB '*[^ -~]*'").arg(quotedColumn);
+        else
+            for (const QChar character : *characters)
+                any << QStringLiteral("instr(%1, '%2') > 0").arg(quotedColumn, character);
+        return QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR ")));
+    }
+
     // LIKE folds ASCII letters and so leaves the index unused; GLOB compares
     // as the index sorts, and a literal beginning serves as its range.
     QString beginsWith(const QString& quotedColumn) const override { return quotedColumn + QStringLiteral(" GLOB ?"); }
@@ -578,6 +591,18 @@ public:
                         [](const QString& step) { return step.contains(QLatin1String("Index")); });
     }
 
+    // ILIKE and lower() follow the database's locale (a Turkish one folds
+    // "I" to a dotless i); under the C collation lower() folds the ASCII
+    // letters alone, and costs a tenth of translate().
+    QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn, const std::optional<QString>& characters) const override
+    {
+        const QString folded = QStringLiteral("lower(CAST(%1 AS TEXT) COLLATE \"C\") LIKE ? ESCAPE '\\'").arg(quotedColumn);
+        if (characters && characters->isEmpty())
+            return QStringLiteral("(%1)").arg(folded);
+        return QStringLiteral("(%1 OR CAST(%2 AS TEXT) ~ '[%3]')")
+            .arg(folded, quotedColumn, characters.value_or(QStringLiteral("^ -~")));
+    }
+
     // An index with text_pattern_ops serves LIKE with a literal beginning
     // whatever the database's collation.
     QString beginsWith(const QString& quotedColumn) const override
@@ -586,13 +611,7 @@ public:
     }
     QString beginsWithParameter(const QString& beginning) const override
     {
-        QString pattern;
-        for (const QChar c : beginning) {
-            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-                pattern += QLatin1Char('\\');
-            pattern += c;
-        }
-        return pattern + QLatin1Char('%');
+        return likeLiteral(beginning) + QLatin1Char('%');
     }
 
     QString encryptionStatement() const override
@@ -735,6 +754,22 @@ std::unique_ptr<Dialect> Dialect::forDatabase(const QSqlDatabase& database)
 QString Dialect::quoted(const QString& identifier) const
 {
     return QuotedText::sqlName(identifier);
+}
+
+QString Dialect::likeLiteral(const QString& text)
+{
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern;
+}
+
+QString Dialect::holdsParameter(const QString& part) const
+{
+    return QLatin1Char('%') + likeLiteral(part) + QLatin1Char('%');
 }
 
 QString Dialect::equals(const QString& quotedColumn, ColumnKind kind) const

@@ -233,4 +233,20 @@ public:
     // beginsWith on it.
     enum class IndexUse { Equality, Beginnings };
     virtual QString leadingIndexStatement(IndexUse use) const = 0;
+    // A text column that holds a text, the case of ASCII letters not
+    // counting, or that holds any of these characters (maybe none; without
+    // them, any character beyond printable ASCII), as a condition with one
+    // parameter; and the
+    // value to bind to it for a text in small letters. With every character
+    // whose folding gives the text's letters, it finds every text that holds
+    // the given one in any letter case of any script, and few others, so
+    // that a program folding each script's case itself decides among the
+    // few. The characters are the program's own, never typed.
+    virtual QString holdsAsciiFoldedOrAnyOf(const QString& quotedColumn,
+                                            const std::optional<QString>& characters) const = 0;
+    QString holdsParameter(const QString& part) const;
+
+protected:
+    // A text as a LIKE pattern with ESCAPE '\\' matches it, and it alone.
+    static QString likeLiteral(const QString& text);
 };

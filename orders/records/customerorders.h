@@ -24,4 +24,8 @@ Result<FoundOrders> byName(Connection& connection, const QString& typed);
 
 // A name as the search compares it: letter case folded.
 QString foldedName(const QString& name);
+// The characters beyond ASCII whose folding gives ASCII letters (the sharp
+// s and its capital, the long s and the Kelvin sign): a name without them holds an ASCII
+// part, folded, only where its own ASCII letters do.
+QString foldedToAscii();
 }  // namespace CustomerOrders

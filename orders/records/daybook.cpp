@@ -1,5 +1,6 @@
 #include "daybook.h"
 
+#include "daybookrows.h"
 #include "daybookstatement.h"
 #include "connection.h"
 #include "dialect.h"
@@ -16,13 +17,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
-// The columns every order list reads, customer first, then its status.
-const QString OrderColumns = QStringLiteral(
-    "c.receipt_no, c.cust_name, c.phone, c.order_date, c.deliv_date, c.price, s.receipt_no, s.ready_on, "
-    "s.collected_at");
-
 DataError refused(const QString& why)
 {
     return DataError{ErrorNumber::InvalidArgument, why};
@@ -49,116 +46,20 @@ FieldValue text(const QString& value)
     return FieldValue::text(value);
 }
 
-template <typename T>
-Result<std::optional<T>> optionalOf(const QVariant& driverValue, ColumnKind kind, T (FieldValue::*get)() const)
-{
-    const Result<FieldValue> value = ValueConversion::fromDriver(driverValue, kind);
-    if (!value.ok())
-        return value.error();
-    if (value.value().isNull())
-        return std::optional<T>();
-    return std::optional<T>((value.value().*get)());
-}
-
-Result<DayBookOrder> orderFrom(const QSqlQuery& query, const QTimeZone& zone)
-{
-    DayBookOrder order;
-    order.deleted = query.value(0).isNull();
-    order.receiptNo = (order.deleted ? query.value(6) : query.value(0)).toLongLong();
-    order.name = query.value(1).toString();
-    order.phone = query.value(2).toString();
-    const auto orderDate = optionalOf(query.value(3), ColumnKind::Date, &FieldValue::dateValue);
-    const auto delivDate = optionalOf(query.value(4), ColumnKind::Date, &FieldValue::dateValue);
-    const auto charges = optionalOf(query.value(5), ColumnKind::Amount, &FieldValue::amountValue);
-    const auto readyOn = optionalOf(query.value(7), ColumnKind::Date, &FieldValue::dateValue);
-    for (const Outcome& read : {orderDate.outcome(), delivDate.outcome(), charges.outcome(), readyOn.outcome()}) {
-        if (!read.ok())
-            return DataError{read.error().number, QStringLiteral("Receipt %1: %2").arg(order.receiptNo).arg(read.error().description)};
-    }
-    order.orderDate = orderDate.value().value_or(QDate());
-    order.delivDate = delivDate.value().value_or(QDate());
-    order.charges = charges.value();
-    order.readyOn = readyOn.value();
-    if (!query.value(8).isNull())
-        if (const std::optional<QDateTime> at = DayBook::timeFromText(query.value(8).toString()))
-            order.collectedAt = at->toTimeZone(zone);
-    return order;
-}
-
-Result<QList<DayBookOrder>> ordersOf(DayBookStatement& statement, const QTimeZone& zone)
-{
-    if (const Outcome ran = statement.run(); !ran.ok())
-        return ran.error();
-    QList<DayBookOrder> orders;
-    while (statement.query().next()) {
-        const Result<DayBookOrder> order = orderFrom(statement.query(), zone);
-        if (!order.ok())
-            return order.error();
-        orders << order.value();
-    }
-    if (statement.query().lastError().isValid())
-        return sqlFailure(statement.query().lastError());
-    return orders;
-}
-
 // The stored times that bound the shop's day.
 std::pair<QString, QString> dayBounds(const ShopSettings& shop, const QDate& day)
 {
     const auto [from, to] = shop.dayBounds(day);
-    return {DayBook::timeText(from), DayBook::timeText(to)};
-}
-
-// payment_id, receipt_no, paid_at, amount, kind, the order's receipt_no, its name, method.
-Result<QList<Payment>> paymentsOf(DayBookStatement& statement, const QTimeZone& zone)
-{
-    if (const Outcome ran = statement.run(); !ran.ok())
-        return ran.error();
-    QList<Payment> payments;
-    QSqlQuery& query = statement.query();
-    while (query.next()) {
-        Payment payment;
-        payment.id = query.value(0).toLongLong();
-        payment.receiptNo = query.value(1).toLongLong();
-        payment.paidAt = DayBook::timeFromText(query.value(2).toString()).value_or(QDateTime()).toTimeZone(zone);
-        const Result<FieldValue> amount = ValueConversion::fromDriver(query.value(3), ColumnKind::Amount);
-        const std::optional<PaymentKind> kind = DayBook::kindFromName(query.value(4).toString());
-        if (!amount.ok() || amount.value().isNull() || !kind)
-            return DataError{ErrorNumber::TypeMismatch,
-                             QStringLiteral("The payment %1 holds an amount or kind the day book cannot read.").arg(payment.id)};
-        payment.amount = amount.value().amountValue();
-        payment.kind = *kind;
-        payment.orderDeleted = query.value(5).isNull();
-        payment.customerName = query.value(6).toString();
-        payment.method = query.value(7).isNull() ? QLatin1String(PaymentMethods::Cash) : query.value(7).toString().trimmed();
-        payments << payment;
-    }
-    if (query.lastError().isValid())
-        return sqlFailure(query.lastError());
-    return payments;
-}
-
-const QString PaymentColumns =
-    QStringLiteral("p.payment_id, p.receipt_no, p.paid_at, p.amount, p.kind, c.receipt_no, c.cust_name, p.method");
-
-Result<Amount> paidBy(const QList<Payment>& payments)
-{
-    Amount paid;
-    for (const Payment& payment : payments) {
-        const Result<Amount> next = PaidAndDue::adds(payment.kind) ? paid.plus(payment.amount) : paid.minus(payment.amount);
-        if (!next.ok())
-            return next.error();
-        paid = next.value();
-    }
-    return paid;
+    return {DayBookText::timeText(from), DayBookText::timeText(to)};
 }
 
 Result<QList<Payment>> paymentsFor(Connection& connection, qint64 receiptNo, const QTimeZone& zone)
 {
     DayBookStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.receipt_no = @ order by p.paid_at, p.payment_id")
-                                        .arg(PaymentColumns));
+                                        .arg(DayBookRows::PaymentColumns));
     statement.bind(whole(receiptNo));
-    return paymentsOf(statement, zone);
+    return DayBookRows::paymentsRead(statement, zone);
 }
 
 DataError noSuchOrder(qint64 receiptNo)
@@ -235,9 +136,9 @@ Result<qint64> insertPayment(Connection& connection, qint64 receiptNo, Amount am
                                                      "values (@, @, @, @, @, @)")
                                           + (returnsId ? QStringLiteral(" returning payment_id") : QString()));
     insert.bind(whole(receiptNo))
-        .bind(text(DayBook::timeText(at)))
+        .bind(text(DayBookText::timeText(at)))
         .bind(value)
-        .bind(text(DayBook::kindName(kind)))
+        .bind(text(DayBookText::kindName(kind)))
         .bind(text(method))
         .bind(FieldValue::date(day));
     if (const Outcome ran = insert.run(); !ran.ok())
@@ -305,16 +206,16 @@ Result<bool> holdsPayment(Connection& connection, qint64 id, qint64 receiptNo, A
 {
     DayBookStatement statement(connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                    "where p.payment_id = @")
-                                        .arg(PaymentColumns));
+                                        .arg(DayBookRows::PaymentColumns));
     statement.bind(whole(id));
-    const Result<QList<Payment>> found = paymentsOf(statement, QTimeZone::utc());
+    const Result<QList<Payment>> found = DayBookRows::paymentsRead(statement, QTimeZone::utc());
     if (!found.ok())
         return found.error();
     if (found.value().size() != 1)
         return false;
     const Payment& payment = found.value().front();
     return payment.receiptNo == receiptNo && payment.amount == amount && payment.kind == kind
-           && DayBook::timeText(payment.paidAt) == DayBook::timeText(at);
+           && DayBookText::timeText(payment.paidAt) == DayBookText::timeText(at);
 }
 
 // The order's status as stored, whether the order still exists or not;
@@ -323,9 +224,9 @@ Result<std::optional<DayBookOrder>> statusOf(Connection& connection, qint64 rece
 {
     DayBookStatement statement(connection, QStringLiteral("select %1 from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                                    "where s.receipt_no = @")
-                                        .arg(OrderColumns));
+                                        .arg(DayBookRows::OrderColumns));
     statement.bind(whole(receiptNo));
-    const Result<QList<DayBookOrder>> found = ordersOf(statement, QTimeZone::utc());
+    const Result<QList<DayBookOrder>> found = DayBookRows::ordersOf(statement, QTimeZone::utc());
     if (!found.ok())
         return found.error();
     if (found.value().isEmpty())
@@ -355,69 +256,6 @@ Outcome storeStatus(Connection& connection, const OrderAccount& account, const Q
 }
 }  // namespace
 
-bool PaidAndDue::adds(PaymentKind kind)
-{
-    return kind != PaymentKind::Refund;
-}
-
-QString PaidAndDue::paidSql(const std::function<QString(PaymentKind)>& sumOfKind)
-{
-    QString paid = QStringLiteral("0");
-    for (PaymentKind kind : PaymentKinds)
-        paid += (adds(kind) ? QStringLiteral(" + ") : QStringLiteral(" - ")) + sumOfKind(kind);
-    return QStringLiteral("(%1)").arg(paid);
-}
-
-Result<PaidAndDue> PaidAndDue::of(const std::optional<Amount>& charges, const QList<Payment>& payments)
-{
-    const Result<Amount> paid = paidBy(payments);
-    if (!paid.ok())
-        return paid.error();
-    PaidAndDue owed{paid.value(), {}};
-    if (charges) {
-        const Result<Amount> due = charges->minus(owed.paid);
-        if (!due.ok())
-            return due.error();
-        owed.balanceDue = due.value();
-    }
-    return owed;
-}
-
-QString DayBook::kindName(PaymentKind kind)
-{
-    switch (kind) {
-    case PaymentKind::Advance:
-        return QStringLiteral("advance");
-    case PaymentKind::Balance:
-        return QStringLiteral("balance");
-    case PaymentKind::Refund:
-        return QStringLiteral("refund");
-    }
-    return {};
-}
-
-std::optional<PaymentKind> DayBook::kindFromName(const QString& name)
-{
-    for (PaymentKind kind : PaymentKinds) {
-        if (name.trimmed() == kindName(kind))
-            return kind;
-    }
-    return std::nullopt;
-}
-
-QString DayBook::timeText(const QDateTime& time)
-{
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-}
-
-std::optional<QDateTime> DayBook::timeFromText(const QString& text)
-{
-    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-    if (!time.isValid())
-        return std::nullopt;
-    return time.toUTC();
-}
-
 Result<ShopSettings> DayBook::shop() const
 {
     if (!m_shop) {
@@ -436,10 +274,10 @@ Result<QList<DayBookOrder>> DayBook::ordersWhere(const QString& fromAndWhere, co
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    DayBookStatement statement(m_connection, QStringLiteral("select %1 ").arg(OrderColumns) + fromAndWhere);
+    DayBookStatement statement(m_connection, QStringLiteral("select %1 ").arg(DayBookRows::OrderColumns) + fromAndWhere);
     for (const FieldValue& value : values)
         statement.bind(value);
-    return ordersOf(statement, shop.value().timeZone());
+    return DayBookRows::ordersOf(statement, shop.value().timeZone());
 }
 
 Result<QList<DayBookOrder>> DayBook::dueOn(const QDate& day) const
@@ -466,10 +304,18 @@ Result<QList<DayBookOrder>> DayBook::takenOn(const QDate& day) const
 
 Result<QList<DayBookOrder>> DayBook::collectedOn(const QDate& day) const
 {
+    return collectedFrom(day, day);
+}
+
+Result<QList<DayBookOrder>> DayBook::collectedFrom(const QDate& first, const QDate& last) const
+{
+    if (last < first)
+        return QList<DayBookOrder>();
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    const auto [from, to] = dayBounds(shop.value(), day);
+    const QString from = dayBounds(shop.value(), first).first;
+    const QString to = dayBounds(shop.value(), last).second;
     return ordersWhere(QStringLiteral("from order_status s left join customer c on c.receipt_no = s.receipt_no "
                                       "where s.collected_at >= @ and s.collected_at < @ "
                                       "order by s.collected_at, s.receipt_no"),
@@ -498,9 +344,9 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
                                                      "select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                      "where p.paid_at >= @ and p.paid_at < @ and coalesce(p.day, p.day) is null "
                                                      "order by 3, 1")
-                                          .arg(PaymentColumns));
+                                          .arg(DayBookRows::PaymentColumns));
     statement.bind(FieldValue::date(day)).bind(FieldValue::date(day)).bind(text(from)).bind(text(to));
-    const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
+    const Result<QList<Payment>> payments = DayBookRows::paymentsRead(statement, shop.value().timeZone());
     if (!payments.ok())
         return payments.error();
     Takings takings;
@@ -514,27 +360,14 @@ Result<Takings> DayBook::takingsOn(const QDate& day) const
             return added.error();
         sum = added.value();
     }
-    const Result<Amount> total = paidBy(takings.payments);
+    const Result<Amount> total = PaidAndDue::paidBy(takings.payments);
     if (!total.ok())
         return total.error();
     takings.total = total.value();
-    QStringList methods;
-    for (const Payment& payment : takings.payments)
-        methods << payment.method;
-    methods.removeDuplicates();
-    for (const QString& method : PaymentMethods::ordered(shop.value().paymentMethods(), methods)) {
-        QList<Payment> byThis;
-        for (const Payment& payment : takings.payments) {
-            if (payment.method.compare(method, Qt::CaseInsensitive) == 0)
-                byThis << payment;
-        }
-        if (byThis.isEmpty())
-            continue;
-        const Result<Amount> sum = paidBy(byThis);
-        if (!sum.ok())
-            return sum.error();
-        takings.byMethod << MethodTotal{method, sum.value()};
-    }
+    const Result<QList<MethodTotal>> byMethod = MethodTotal::of(takings.payments, shop.value().paymentMethods());
+    if (!byMethod.ok())
+        return byMethod.error();
+    takings.byMethod = byMethod.value();
     return takings;
 }
 
@@ -545,9 +378,9 @@ Result<OrderAccount> DayBook::account(qint64 receiptNo) const
         return shop.error();
     DayBookStatement statement(m_connection, QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                                      "where c.receipt_no = @")
-                                          .arg(OrderColumns));
+                                          .arg(DayBookRows::OrderColumns));
     statement.bind(whole(receiptNo));
-    const Result<QList<DayBookOrder>> orders = ordersOf(statement, shop.value().timeZone());
+    const Result<QList<DayBookOrder>> orders = DayBookRows::ordersOf(statement, shop.value().timeZone());
     if (!orders.ok())
         return orders.error();
     const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo, shop.value().timeZone());
@@ -577,7 +410,7 @@ Result<Amount> DayBook::paidFor(qint64 receiptNo) const
     const Result<QList<Payment>> payments = paymentsFor(m_connection, receiptNo, QTimeZone::utc());
     if (!payments.ok())
         return payments.error();
-    return paidBy(payments.value());
+    return PaidAndDue::paidBy(payments.value());
 }
 
 namespace {
@@ -602,10 +435,10 @@ Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receip
         DayBookStatement statement(m_connection,
                             QStringLiteral("select %1 from customer c left join order_status s on s.receipt_no = c.receipt_no "
                                            "where c.receipt_no in (%2)")
-                                .arg(OrderColumns, markers(part.size())));
+                                .arg(DayBookRows::OrderColumns, markers(part.size())));
         for (qint64 receiptNo : part)
             statement.bind(whole(receiptNo));
-        const Result<QList<DayBookOrder>> orders = ordersOf(statement, shop.value().timeZone());
+        const Result<QList<DayBookOrder>> orders = DayBookRows::ordersOf(statement, shop.value().timeZone());
         if (!orders.ok())
             return orders.error();
         for (const DayBookOrder& order : orders.value())
@@ -619,117 +452,123 @@ Result<QList<DayBookOrder>> DayBook::ordersByReceipt(const QList<qint64>& receip
     return ordered;
 }
 
-Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& orders) const
+Result<QHash<qint64, QList<Payment>>> DayBook::paymentsOf(const QList<qint64>& receiptNos) const
 {
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    // The payments of all the orders, summed exactly here rather than by
-    // the engine, whose sums of amounts need not be exact.
     QHash<qint64, QList<Payment>> paymentsByReceipt;
-    for (qsizetype from = 0; from < orders.size(); from += ReceiptsPerStatement) {
-        const QList<DayBookOrder> part = orders.mid(from, ReceiptsPerStatement);
+    for (qsizetype from = 0; from < receiptNos.size(); from += ReceiptsPerStatement) {
+        const QList<qint64> part = receiptNos.mid(from, ReceiptsPerStatement);
         DayBookStatement statement(m_connection, QStringLiteral("select %1 from payment p left join customer c on c.receipt_no = p.receipt_no "
                                                          "where p.receipt_no in (%2)")
-                                              .arg(PaymentColumns, markers(part.size())));
-        for (const DayBookOrder& order : part)
-            statement.bind(whole(order.receiptNo));
-        const Result<QList<Payment>> payments = paymentsOf(statement, shop.value().timeZone());
+                                              .arg(DayBookRows::PaymentColumns, markers(part.size())));
+        for (qint64 receiptNo : part)
+            statement.bind(whole(receiptNo));
+        const Result<QList<Payment>> payments = DayBookRows::paymentsRead(statement, shop.value().timeZone());
         if (!payments.ok())
             return payments.error();
         for (const Payment& payment : payments.value())
             paymentsByReceipt[payment.receiptNo] << payment;
     }
+    return paymentsByReceipt;
+}
+
+Result<QList<OrderBalance>> DayBook::balancesOf(const QList<DayBookOrder>& orders) const
+{
+    // The payments of all the orders, summed exactly here rather than by
+    // the engine, whose sums of amounts need not be exact.
+    QList<qint64> receiptNos;
+    receiptNos.reserve(orders.size());
+    for (const DayBookOrder& order : orders)
+        receiptNos << order.receiptNo;
+    const Result<QHash<qint64, QList<Payment>>> paymentsByReceipt = paymentsOf(receiptNos);
+    if (!paymentsByReceipt.ok())
+        return paymentsByReceipt.error();
     QList<OrderBalance> balances;
     for (const DayBookOrder& order : orders) {
-        const Result<PaidAndDue> owed = PaidAndDue::of(order.charges, paymentsByReceipt.value(order.receiptNo));
+        const QList<Payment> payments = paymentsByReceipt.value().value(order.receiptNo);
+        const Result<PaidAndDue> owed = PaidAndDue::of(order.charges, payments);
         if (!owed.ok())
             return owed.error();
-        balances << OrderBalance{order, owed.value().paid, paymentsByReceipt.contains(order.receiptNo),
-                                 owed.value().balanceDue};
+        balances << OrderBalance{order, owed.value().paid, !payments.isEmpty(), owed.value().balanceDue};
     }
     return balances;
 }
 
 namespace {
-// Each order's payments summed by kind in whole ten-thousandths, which the
+// What was paid for each order, summed in whole ten-thousandths, which the
 // engine adds and compares exactly; a payment whose amount or kind cannot be
-// read keeps its order in the rows, to fail it there.
-struct PaidByKind {
-    // The columns read after the order's: paid.receipt_no, paid.unreadable
-    // and each kind's sum, as text.
+// read keeps its order in the rows, to fail it there. Two columns, since
+// every column costs the driver on every row.
+struct PaidSums {
+    // The columns read after the order's: paid.unreadable and what was paid,
+    // as text (Null when the order has no payments).
     QString columns;
     // The payments' select, to be given its condition and "group by p.receipt_no".
     QString grouped;
-    // What was paid, from the sums.
+    // What was paid, 0 without payments.
     QString paid;
 };
 
-PaidByKind paidByKind(const Dialect& dialect)
+PaidSums paidSums(const Dialect& dialect)
 {
     const QString units = dialect.exactUnits(QStringLiteral("p.amount"));
     QStringList kindNames;
-    QStringList sums;
-    QStringList sumsRead;
-    for (PaymentKind kind : PaymentKinds) {
-        const qsizetype at = sums.size();
-        kindNames << QStringLiteral("'%1'").arg(DayBook::kindName(kind));
-        sums << QStringLiteral("sum(case when trim(p.kind) = %1 then %2 end) as paid%3").arg(kindNames.back(), units).arg(at);
-        sumsRead << QStringLiteral("cast(paid.paid%1 as text)").arg(at);
-    }
+    for (PaymentKind kind : PaymentKinds)
+        kindNames << QStringLiteral("'%1'").arg(DayBookText::kindName(kind));
     const QString unreadable = QStringLiteral("min(case when trim(p.kind) in (%1) and %2 is not null then null else p.payment_id end)")
                                    .arg(kindNames.join(QStringLiteral(", ")), units);
-    PaidByKind paid;
-    paid.columns = QStringLiteral("paid.receipt_no, paid.unreadable, ") + sumsRead.join(QStringLiteral(", "));
-    paid.grouped = QStringLiteral("select p.receipt_no, %1 as unreadable, %2 from payment p").arg(unreadable, sums.join(QStringLiteral(", ")));
-    paid.paid = PaidAndDue::paidSql([](PaymentKind kind) {
-        return QStringLiteral("coalesce(paid.paid%1, 0)").arg(std::find(PaymentKinds.begin(), PaymentKinds.end(), kind) - PaymentKinds.begin());
+    // Each payment as it adds to what was paid, or takes from it.
+    const QString signedUnits = PaidAndDue::paidSql([&](PaymentKind kind) {
+        return QStringLiteral("case when trim(p.kind) = '%1' then %2 else 0 end").arg(DayBookText::kindName(kind), units);
     });
+    PaidSums paid;
+    paid.columns = QStringLiteral("paid.unreadable, cast(paid.paid as text)");
+    paid.grouped = QStringLiteral("select p.receipt_no, %1 as unreadable, sum(%2) as paid from payment p").arg(unreadable, signedUnits);
+    paid.paid = QStringLiteral("coalesce(paid.paid, 0)");
     return paid;
 }
 
 // The orders a statement reads, their columns followed by those of
-// PaidByKind, with what was paid and what is due; only those that owe when
+// PaidSums, with what was paid and what is due; only those that owe when
 // owingOnly.
 Result<QList<OrderBalance>> balancesRead(DayBookStatement& statement, const QTimeZone& zone, bool owingOnly)
 {
     if (const Outcome ran = statement.run(); !ran.ok())
         return ran.error();
     QSqlQuery& query = statement.query();
-    const int firstSum = 11;
     QList<OrderBalance> balances;
     while (query.next()) {
-        if (!query.value(10).isNull())
+        if (!query.value(9).isNull())
             return DataError{ErrorNumber::TypeMismatch,
                              QStringLiteral("The payment %1 holds an amount or kind the day book cannot read.")
-                                 .arg(query.value(10).toLongLong())};
-        const Result<DayBookOrder> order = orderFrom(query, zone);
+                                 .arg(query.value(9).toLongLong())};
+        const Result<DayBookOrder> order = DayBookRows::orderFrom(query, zone);
         if (!order.ok())
             return order.error();
-        // Each kind's sum as one payment, so that what was paid and what is
-        // due are worked out as for any order.
-        QList<Payment> byKind;
-        for (qsizetype at = 0; at < qsizetype(PaymentKinds.size()); ++at) {
-            const QVariant sum = query.value(firstSum + int(at));
-            if (sum.isNull())
-                continue;
+        // What was paid as one payment (a refund when less than nothing), so
+        // that what is due is worked out as for any order.
+        const QVariant sum = query.value(10);
+        QList<Payment> paid;
+        if (!sum.isNull()) {
             bool whole = false;
             const qint64 sumUnits = sum.toString().toLongLong(&whole);
-            if (!whole)
+            if (!whole || sumUnits == std::numeric_limits<qint64>::min())
                 return DataError{ErrorNumber::TypeMismatch,
                                  QStringLiteral("Receipt %1: its payments do not add up to an amount.").arg(order.value().receiptNo)};
             Payment payment;
             payment.receiptNo = order.value().receiptNo;
-            payment.amount = Amount::fromUnits(sumUnits);
-            payment.kind = PaymentKinds[std::size_t(at)];
-            byKind << payment;
+            payment.amount = Amount::fromUnits(sumUnits < 0 ? -sumUnits : sumUnits);
+            payment.kind = sumUnits < 0 ? PaymentKind::Refund : PaymentKind::Advance;
+            paid << payment;
         }
-        const Result<PaidAndDue> account = PaidAndDue::of(order.value().charges, byKind);
+        const Result<PaidAndDue> account = PaidAndDue::of(order.value().charges, paid);
         if (!account.ok())
             return DataError{account.error().number,
                              QStringLiteral("Receipt %1: %2").arg(order.value().receiptNo).arg(account.error().description)};
         if (!owingOnly || (account.value().balanceDue && *account.value().balanceDue > Amount()))
-            balances << OrderBalance{order.value(), account.value().paid, !query.value(9).isNull(), account.value().balanceDue};
+            balances << OrderBalance{order.value(), account.value().paid, !paid.isEmpty(), account.value().balanceDue};
     }
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
@@ -742,7 +581,7 @@ Result<QList<OrderBalance>> DayBook::readyWaiting() const
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    const PaidByKind paid = paidByKind(m_connection.dialect());
+    const PaidSums paid = paidSums(m_connection.dialect());
     // Only the payments of the orders waiting are summed.
     const QString waiting = QStringLiteral("s.ready_on is not null and s.collected_at is null");
     DayBookStatement statement(
@@ -751,7 +590,7 @@ Result<QList<OrderBalance>> DayBook::readyWaiting() const
                        "left join (%3 where p.receipt_no in (select s.receipt_no from order_status s where %4) "
                        "group by p.receipt_no) paid on paid.receipt_no = s.receipt_no "
                        "where %4 order by s.ready_on, s.receipt_no")
-            .arg(OrderColumns, paid.columns, paid.grouped, waiting));
+            .arg(DayBookRows::OrderColumns, paid.columns, paid.grouped, waiting));
     return balancesRead(statement, shop.value().timeZone(), false);
 }
 
@@ -760,7 +599,7 @@ Result<QList<OrderBalance>> DayBook::owing(const std::optional<QDate>& takenFrom
     const Result<ShopSettings> shop = this->shop();
     if (!shop.ok())
         return shop.error();
-    const PaidByKind paid = paidByKind(m_connection.dialect());
+    const PaidSums paid = paidSums(m_connection.dialect());
     const QString price = m_connection.dialect().exactUnits(QStringLiteral("c.price"));
     DayBookStatement statement(
         m_connection,
@@ -770,7 +609,7 @@ Result<QList<OrderBalance>> DayBook::owing(const std::optional<QDate>& takenFrom
                        "on paid.receipt_no = c.receipt_no "
                        "where (paid.receipt_no is not null or s.receipt_no is not null%4) "
                        "and (%5 > %6 or paid.unreadable is not null or (c.price is not null and %5 is null))")
-            .arg(OrderColumns, paid.columns, paid.grouped, takenFrom ? QStringLiteral(" or c.order_date >= @") : QString(),
+            .arg(DayBookRows::OrderColumns, paid.columns, paid.grouped, takenFrom ? QStringLiteral(" or c.order_date >= @") : QString(),
                  price, paid.paid));
     if (takenFrom)
         statement.bind(FieldValue::date(*takenFrom));
@@ -939,7 +778,7 @@ Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeB
         if (!status.ok())
             return lost.notKnown();
         const std::optional<QDateTime> collectedAt = status.value() ? status.value()->collectedAt : std::nullopt;
-        if (collectedAt && timeText(*collectedAt) == timeText(at)) {
+        if (collectedAt && DayBookText::timeText(*collectedAt) == DayBookText::timeText(at)) {
             QString found = QStringLiteral("receipt %1 is marked collected at %2").arg(receiptNo).arg(timeShown(shop.value().shopTime(at)));
             if (balanceTaken)
                 found += QStringLiteral(", with the balance of Rs.%1 taken, so it must not be taken again")
@@ -970,7 +809,7 @@ Outcome DayBook::markCollected(qint64 receiptNo, const QDateTime& at, bool takeB
                     return paid.error();
                 balanceTaken = *due;
             }
-            return storeStatus(m_connection, account, QStringLiteral("collected_at"), FieldValue::text(timeText(at)));
+            return storeStatus(m_connection, account, QStringLiteral("collected_at"), FieldValue::text(DayBookText::timeText(at)));
         },
         askAgain, m_notice);
 }

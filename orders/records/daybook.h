@@ -1,106 +1,18 @@
 #pragma once
 
-#include "amount.h"
-#include "dataerror.h"
+#include "daybookvalues.h"
 #include "fieldvalue.h"
-#include "paymentmethods.h"
 #include "shopsettings.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
-#include <array>
-#include <functional>
 #include <optional>
 
 class Connection;
-
-enum class PaymentKind { Advance, Balance, Refund };
-inline constexpr std::array<PaymentKind, 3> PaymentKinds{PaymentKind::Advance, PaymentKind::Balance, PaymentKind::Refund};
-
-// An order as the day book lists it: the order's own columns and its status.
-struct DayBookOrder {
-    qint64 receiptNo = 0;
-    QString name;
-    QString phone;
-    QDate orderDate;
-    QDate delivDate;
-    std::optional<Amount> charges;        // none when the order's price is Null
-    std::optional<QDate> readyOn;
-    std::optional<QDateTime> collectedAt;  // as the shop's clock shows it
-    bool deleted = false;                  // the status outlived its order
-};
-
-struct Payment {
-    qint64 id = 0;
-    qint64 receiptNo = 0;
-    QDateTime paidAt;  // as the shop's clock shows it
-    Amount amount;     // never negative: a refund says so by its kind
-    PaymentKind kind = PaymentKind::Advance;
-    bool orderDeleted = false;
-    QString customerName;
-    QString method;    // how it was paid: cash, card, ...
-};
-
-// What the payments of a day made by one method add up to: what came in
-// less what was refunded.
-struct MethodTotal {
-    QString method;
-    Amount total;
-};
-
-// The advance taken as a new order is stored. Every advance is taken in
-// cash for now; the way it is paid, once the new order offers a choice,
-// comes here.
-struct OrderAdvance {
-    Amount amount;      // above 0
-    QDateTime takenAt;  // UTC
-    QString method = QLatin1String(PaymentMethods::Cash);
-};
-
-// What was paid for an order and what it still owes: its charges less what
-// was paid. Every balance the day book reports is worked out here.
-struct PaidAndDue {
-    Amount paid;                       // advances and balances less refunds
-    std::optional<Amount> balanceDue;  // none when the charges are Null
-
-    // Fails when a sum leaves the range of amounts.
-    static Result<PaidAndDue> of(const std::optional<Amount>& charges, const QList<Payment>& payments);
-    // Whether a payment of the kind adds to what was paid; a refund takes
-    // from it.
-    static bool adds(PaymentKind kind);
-    // What was paid, in SQL, from the sum of each kind's amounts, for a
-    // statement that leaves the engine to find the orders that owe.
-    static QString paidSql(const std::function<QString(PaymentKind)>& sumOfKind);
-};
-
-// An order with what was paid for it and what it still owes.
-struct OrderBalance {
-    DayBookOrder order;
-    Amount paid;                       // advances and balances less refunds
-    bool hasPayments = false;
-    std::optional<Amount> balanceDue;  // none when the charges are Null
-};
-
-// The payments of one day by kind: what the cash drawer must hold.
-struct Takings {
-    Amount advance;
-    Amount balance;
-    Amount refund;
-    Amount total;  // advances and balances less refunds
-    QList<Payment> payments;
-    QList<MethodTotal> byMethod;  // each method paid by, in the order of PaymentMethods
-};
-
-// What an order owes: its charges less what was paid for it.
-struct OrderAccount {
-    DayBookOrder order;
-    Amount paid;                        // advances and balances less refunds
-    std::optional<Amount> balanceDue;   // none when the charges are Null
-    QList<Payment> payments;
-};
 
 // The day book's records on an open connection: the lists of a day, the
 // takings, and the actions on one order. A day is the shop's day, in the
@@ -118,10 +30,6 @@ public:
     // The shop's settings its days are counted by, read once.
     Result<ShopSettings> shop() const;
 
-    static QString kindName(PaymentKind kind);
-    static std::optional<PaymentKind> kindFromName(const QString& name);
-    static QString timeText(const QDateTime& time);
-    static std::optional<QDateTime> timeFromText(const QString& text);
 
     // Orders to be delivered on the day that are not collected.
     Result<QList<DayBookOrder>> dueOn(const QDate& day) const;
@@ -134,6 +42,9 @@ public:
     Result<QList<DayBookOrder>> takenOn(const QDate& day) const;
     // Orders collected on the day, in the order they were collected.
     Result<QList<DayBookOrder>> collectedOn(const QDate& day) const;
+    // Orders collected from the first day to the last, both whole, in the
+    // order they were collected: none when the last is before the first.
+    Result<QList<DayBookOrder>> collectedFrom(const QDate& first, const QDate& last) const;
     Result<Takings> takingsOn(const QDate& day) const;
     // The order's account; that of an order deleted since its payments
     // were taken (marked deleted, without charges) while any is stored, so
@@ -143,6 +54,9 @@ public:
     Result<Amount> paidFor(qint64 receiptNo) const;
     // The orders of these receipt numbers that exist, in the order given.
     Result<QList<DayBookOrder>> ordersByReceipt(const QList<qint64>& receiptNos) const;
+    // The payments of each of these orders that has any, read for many
+    // orders at once.
+    Result<QHash<qint64, QList<Payment>>> paymentsOf(const QList<qint64>& receiptNos) const;
     // What was paid for each order and what it still owes, read for many
     // orders at once.
     Result<QList<OrderBalance>> balancesOf(const QList<DayBookOrder>& orders) const;

@@ -115,7 +115,7 @@ Result<std::optional<StoredClose>> DayClose::closeOf(const QDate& day) const
             return read.error();
         *amounts[i].first = read.value();
     }
-    stored.closedAt = DayBook::timeFromText(statement.query().value(3).toString()).value_or(QDateTime());
+    stored.closedAt = DayBookText::timeFromText(statement.query().value(3).toString()).value_or(QDateTime());
     statement.query().finish();
     const Result<QList<MethodTotal>> totals = methodTotalsOf(m_connection, day);
     if (!totals.ok())
@@ -164,7 +164,7 @@ Result<StoredClose> DayClose::close(const QDate& day, Amount counted, const QDat
         .bind(FieldValue::amount(figures.value().openingFloat))
         .bind(FieldValue::amount(counted))
         .bind(FieldValue::amount(figures.value().expected))
-        .bind(FieldValue::text(DayBook::timeText(at)));
+        .bind(FieldValue::text(DayBookText::timeText(at)));
     if (const Outcome ran = insert.run(); !ran.ok())
         return ran.error();
     for (const MethodTotal& total : figures.value().byMethod) {

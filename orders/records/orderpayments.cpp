@@ -59,12 +59,50 @@ std::optional<Amount> chargesOf(const FieldValue& value)
     }
     return std::nullopt;
 }
+
+// How the order was paid: each method that brought something, with its
+// amount when there were several.
+FieldValue methodsText(const QList<MethodTotal>& totals)
+{
+    QStringList methods;
+    QStringList withAmounts;
+    for (const MethodTotal& total : totals) {
+        if (total.total == Amount())
+            continue;
+        methods << total.method;
+        withAmounts << QStringLiteral("%1 Rs.%2").arg(total.method, total.total.toText());
+    }
+    if (methods.isEmpty())
+        return FieldValue::null(ColumnKind::Text);
+    return FieldValue::text(methods.size() == 1 ? methods.front() : withAmounts.join(QStringLiteral(", ")));
+}
+
+// How each of the orders was paid, by its receipt number.
+Outcome readMethods(const DayBook& book, const QList<DayBookOrder>& orders, QHash<qint64, FieldValue>& paidBy)
+{
+    const Result<ShopSettings> shop = book.shop();
+    if (!shop.ok())
+        return shop.error();
+    QList<qint64> receiptNos;
+    for (const DayBookOrder& order : orders)
+        receiptNos << order.receiptNo;
+    const Result<QHash<qint64, QList<Payment>>> payments = book.paymentsOf(receiptNos);
+    if (!payments.ok())
+        return payments.error();
+    for (auto each = payments.value().cbegin(); each != payments.value().cend(); ++each) {
+        const Result<QList<MethodTotal>> totals = MethodTotal::of(each.value(), shop.value().paymentMethods());
+        if (!totals.ok())
+            return totals.error();
+        paidBy.insert(each.key(), methodsText(totals.value()));
+    }
+    return {};
+}
 }  // namespace
 
 Outcome OrderPayments::addColumns(Connection& connection, const QStringList& printedColumns, ReportRows& rows)
 {
     QStringList wanted;
-    for (const char* column : {PaidColumn, BalanceColumn}) {
+    for (const char* column : {PaidColumn, BalanceColumn, MethodsColumn}) {
         const QString name = QLatin1String(column);
         if (printedColumns.contains(name, Qt::CaseInsensitive) && rows.columnIndex(name) < 0)
             wanted << name;
@@ -73,6 +111,7 @@ Outcome OrderPayments::addColumns(Connection& connection, const QStringList& pri
         return {};
 
     QHash<qint64, OrderBalance> balances;
+    QHash<qint64, FieldValue> paidBy;
     const int receiptColumn = rows.columnIndex(QStringLiteral("receipt_no"));
     const int priceColumn = rows.columnIndex(QStringLiteral("price"));
     const Result<bool> installed = DayBookSchema::isInstalled(connection);
@@ -90,11 +129,16 @@ Outcome OrderPayments::addColumns(Connection& connection, const QStringList& pri
                 order.charges = chargesOf(rows.value(row, priceColumn));
             orders << order;
         }
-        const Result<QList<OrderBalance>> found = DayBook(connection).balancesOf(orders);
+        const DayBook book(connection);
+        const Result<QList<OrderBalance>> found = book.balancesOf(orders);
         if (!found.ok())
             return found.error();
         for (const OrderBalance& balance : found.value())
             balances.insert(balance.order.receiptNo, balance);
+        if (wanted.contains(QLatin1String(MethodsColumn))) {
+            if (const Outcome read = readMethods(book, orders, paidBy); !read.ok())
+                return read;
+        }
     }
 
     std::vector<std::vector<FieldValue>> added(std::size_t(wanted.size()));
@@ -104,7 +148,10 @@ Outcome OrderPayments::addColumns(Connection& connection, const QStringList& pri
         const bool paid = found != balances.constEnd() && found->hasPayments;
         for (qsizetype i = 0; i < wanted.size(); ++i) {
             std::vector<FieldValue>& values = added[std::size_t(i)];
-            if (!paid) {
+            if (wanted[i] == QLatin1String(MethodsColumn)) {
+                values.push_back(paid ? paidBy.value(found->order.receiptNo, FieldValue::null(ColumnKind::Text))
+                                      : FieldValue::null(ColumnKind::Text));
+            } else if (!paid) {
                 values.push_back(FieldValue::null(ColumnKind::Amount));
             } else if (wanted[i] == QLatin1String(PaidColumn)) {
                 values.push_back(FieldValue::amount(found->paid));
@@ -114,6 +161,7 @@ Outcome OrderPayments::addColumns(Connection& connection, const QStringList& pri
         }
     }
     for (qsizetype i = 0; i < wanted.size(); ++i)
-        rows.addColumn(wanted[i], ColumnKind::Amount, added[std::size_t(i)]);
+        rows.addColumn(wanted[i], wanted[i] == QLatin1String(MethodsColumn) ? ColumnKind::Text : ColumnKind::Amount,
+                       added[std::size_t(i)]);
     return {};
 }

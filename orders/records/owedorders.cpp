@@ -18,11 +18,14 @@ void keepEarliest(QDate& earliest, const QDate& day)
         earliest = day;
 }
 
-// The day of the day book's first record, in the counter's local time;
-// none without records. Times are kept as DayBook::timeText writes them,
-// in UTC, so that the least of their texts is the earliest of them.
+// The shop's day of the day book's first record; none without records.
+// Times are kept as DayBookText::timeText writes them, in UTC, so that the
+// least of their texts is the earliest of them.
 Result<std::optional<QDate>> firstRecordDay(Connection& connection)
 {
+    const Result<ShopSettings> shop = DayBook(connection).shop();
+    if (!shop.ok())
+        return shop.error();
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select (select min(paid_at) from payment), (select min(ready_on) from order_status), "
@@ -31,8 +34,8 @@ Result<std::optional<QDate>> firstRecordDay(Connection& connection)
     QDate first;
     if (query.next()) {
         for (const int column : {0, 2}) {
-            if (const auto at = DayBook::timeFromText(query.value(column).toString()))
-                keepEarliest(first, at->toLocalTime().date());
+            if (const auto at = DayBookText::timeFromText(query.value(column).toString()))
+                keepEarliest(first, shop.value().dayOf(*at));
         }
         const Result<FieldValue> readyOn = ValueConversion::fromDriver(query.value(1), ColumnKind::Date);
         if (!readyOn.ok())
@@ -69,5 +72,7 @@ std::optional<int> OwedOrders::daysSinceCollection(const DayBookOrder& order, co
 {
     if (!order.collectedAt)
         return std::nullopt;
-    return int(std::max<qint64>(0, order.collectedAt->toLocalTime().date().daysTo(today)));
+    // The time is read as the shop's clock shows it (DayBook), whatever the
+    // computer's zone.
+    return int(std::max<qint64>(0, order.collectedAt->date().daysTo(today)));
 }

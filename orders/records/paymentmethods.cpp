@@ -51,6 +51,13 @@ QStringList PaymentMethods::ordered(const QStringList& first, QStringList names)
     return methods;
 }
 
+QString PaymentMethods::shown(const QString& method)
+{
+    if (method.isEmpty())
+        return method;
+    return method.front().toUpper() + method.mid(1);
+}
+
 QStringList PaymentMethods::ordered(QStringList names)
 {
     return ordered(fixed(), std::move(names));

@@ -26,4 +26,6 @@ Result<QStringList> read(Connection& connection);
 QStringList ordered(const QStringList& first, QStringList names);
 // As above, with the methods of a shop whose settings name none first.
 QStringList ordered(QStringList names);
+// A method as the operator reads it: "Cash", "Mobile wallet".
+QString shown(const QString& method);
 }  // namespace PaymentMethods

@@ -3,6 +3,7 @@
 // case, with their dates, charges, status and balance due.
 
 #include "connection.h"
+#include "customerorders.h"
 #include "daybook.h"
 #include "daybookschema.h"
 #include "frmcustomerorders.h"
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -148,6 +150,82 @@ private slots:
         QCOMPARE(found, receipts);
         if (receipts.isEmpty())
             QCOMPARE(foundText(*window), QStringLiteral("No orders found by name."));
+    }
+
+    // The engine narrows the names and the program's folding decides: the
+    // names found are those the folding finds, whatever the engine's LIKE
+    // makes of wildcards, escapes and letters beyond ASCII.
+    void byNameFindsWhatTheFoldingFinds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("receipts");
+        QTest::newRow("capitals and small letters") << "aLI" << QStringList{"6", "3", "2", "1"};
+        QTest::newRow("the Kelvin sign as a K") << "kam" << QStringList{"4"};
+        QTest::newRow("the long s as an s") << "must" << QStringList{"5"};
+        QTest::newRow("an underscore, not any letter") << "i_r" << QStringList{"6"};
+        QTest::newRow("a per cent sign, not any text") << "0%" << QStringList{"7"};
+        QTest::newRow("a backslash") << "a\\b" << QStringList{"8"};
+        QTest::newRow("the dotted capital I") << QString::fromUtf8("alİ") << QStringList{"9"};
+        QTest::newRow("a name of another script only") << QString::fromUtf8("σοφ") << QStringList{"10"};
+        QTest::newRow("the sharp s as two letters") << "rass" << QStringList{"11"};
+        QTest::newRow("the capital sharp s as two letters") << "gross" << QStringList{"12"};
+    }
+
+    void byNameFindsWhatTheFoldingFinds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, receipts);
+        const QStringList names{"Ali", "Ali Raza", "ALI", QString::fromUtf8("\u212Aamran"), QString::fromUtf8("Muſtafa"),
+                                "Ali_Raza", "100% Cotton", "A\\B Traders", QString::fromUtf8("ALİ"),
+                                QString::fromUtf8("ΣΟΦΊΑ"), QString::fromUtf8("Straße"),
+                                QString::fromUtf8("GROẞ")};
+        for (qsizetype at = 0; at < names.size(); ++at)
+            insertOrder(at + 1, names[at], QStringLiteral("0300"), "10", 1);
+        // "ALİ" (9) keeps its dotted capital: folded one letter to one, it
+        // has none of its own.
+        const Result<FoundOrders> found = CustomerOrders::byName(m_connection, typed);
+        KELMORA_VERIFY_OK(found);
+        QStringList foundReceipts;
+        for (const OrderBalance& order : found.value().orders)
+            foundReceipts << QString::number(order.order.receiptNo);
+        QCOMPARE(foundReceipts, receipts);
+    }
+
+    // An ASCII part is narrowed to the names whose own ASCII letters hold
+    // it and to those with a character whose folding gives ASCII: every
+    // such character is of that few.
+    void everyCharacterFoldedToAsciiIsNarrowedFor()
+    {
+        QString missed;
+        for (char32_t code = 0x80; code <= 0x10FFFF; ++code) {
+            if (code >= 0xD800 && code <= 0xDFFF)
+                continue;
+            const QString character = QString::fromUcs4(&code, 1);
+            const QString folded = CustomerOrders::foldedName(character);
+            if (std::any_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; })
+                && !CustomerOrders::foldedToAscii().contains(character))
+                missed += QStringLiteral(" U+%1").arg(quint32(code), 4, 16, QLatin1Char('0'));
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(missed));
+    }
+
+    // The newest names read first are of another script and none of them
+    // holds the name: the older ones are read until the list is full.
+    void byNameReadsPastManyNamesOfOtherScripts()
+    {
+        insertOrder(1, QStringLiteral("Ali"), QStringLiteral("0300"), "10", 1);
+        for (qint64 receipt = 2; receipt <= 1300; ++receipt)
+            insertOrder(receipt, receipt == 700 ? QString::fromUtf8("ÁLI Khan") : QString::fromUtf8("Ωmega"),
+                        QStringLiteral("0300"), "10", 1);
+        const Result<FoundOrders> found = CustomerOrders::byName(m_connection, QString::fromUtf8("áli"));
+        KELMORA_VERIFY_OK(found);
+        QCOMPARE(found.value().orders.size(), 1);
+        QCOMPARE(found.value().orders.front().order.receiptNo, 700);
+        const Result<FoundOrders> ascii = CustomerOrders::byName(m_connection, QStringLiteral("li"));
+        KELMORA_VERIFY_OK(ascii);
+        QCOMPARE(ascii.value().orders.size(), 2);
+        QCOMPARE(ascii.value().orders.back().order.receiptNo, 1);
+        QVERIFY(!ascii.value().more);
     }
 
     void moreThanAreListedIsSaid()

@@ -15,9 +15,12 @@
 #include "testdatabase.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 const QDateTime Now(QDate(2026, 12, 24), QTime(15, 0));
@@ -69,6 +72,16 @@ private:
     {
         KELMORA_VERIFY_OK(DayBookSchema::install(m_connection));
         KELMORA_VERIFY_OK(ReceiptIssued::install(m_connection));
+    }
+
+    // A shop whose customer table is made so, with the day book added.
+    void makeShopWithDayBook(const QString& key, const QStringList& afterwards)
+    {
+        makeCustomerTable(key, afterwards);
+        TestDatabase::reconnect();
+        m_connection.close();
+        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
+        addDayBook();
     }
 
     // The order of that name; the numbering left to the table where it numbers.
@@ -140,11 +153,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QStringList, afterwards);
         QFETCH(bool, numbersItself);
-        makeCustomerTable(key, afterwards);
-        TestDatabase::reconnect();
-        m_connection.close();
-        KELMORA_VERIFY_OK(m_connection.open(AppSettings::connection()));
-        addDayBook();
+        makeShopWithDayBook(key, afterwards);
         insertOrder(QStringLiteral("Ayesha"), "150", numbersItself ? std::nullopt : std::optional<qint64>(1));
         insertOrder(QStringLiteral("Bilal"), "300", numbersItself ? std::nullopt : std::optional<qint64>(2));
         QCOMPARE(receiptOf(QStringLiteral("Bilal")), 2);
@@ -184,6 +193,62 @@ private slots:
         addOnScreen(QStringLiteral("Chand"), QStringLiteral("40"));
         QCOMPARE(receiptOf(QStringLiteral("Chand")), 4);
         QCOMPARE(TestDatabase::scalar(QStringLiteral("select max(highest) from receipt_issued")).toLongLong(), 4);
+    }
+
+    // Two counters add orders at the same moment after the newest was
+    // deleted: every order has a number of its own, none the deleted one's.
+    void twoCountersAddingAtOnceNeverGiveANumberTwice_data() { newOrderAfterTheNewestIsDeletedGetsANumberOfItsOwn_data(); }
+
+    void twoCountersAddingAtOnceNeverGiveANumberTwice()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, afterwards);
+        QFETCH(bool, numbersItself);
+        constexpr int OrdersEach = 25;
+        makeShopWithDayBook(key, afterwards);
+        insertOrder(QStringLiteral("Ayesha"), "150", numbersItself ? std::nullopt : std::optional<qint64>(1));
+        open();
+        addOnScreen(QStringLiteral("Bilal"), QStringLiteral("300"));
+        QCOMPARE(receiptOf(QStringLiteral("Bilal")), 2);
+        deleteLastOnScreen();
+        QCOMPARE(TestDatabase::count(QStringLiteral("customer")), 1);
+        close();
+
+        std::vector<std::unique_ptr<QProcess>> counters;
+        for (const char* prefix : {"first", "second"}) {
+            auto counter = std::make_unique<QProcess>();
+            counter->start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelmora-test-counter"),
+                           {QStringLiteral("add"), QString::number(OrdersEach), QLatin1String(prefix)});
+            QVERIFY2(counter->waitForStarted(), qPrintable(counter->errorString()));
+            counters.push_back(std::move(counter));
+        }
+        for (const auto& counter : counters) {
+            while (!counter->canReadLine() && counter->state() == QProcess::Running)
+                counter->waitForReadyRead(30000);
+            QCOMPARE(counter->readLine().trimmed(), QByteArray("ready"));
+        }
+        for (const auto& counter : counters)
+            counter->write("go\n");
+        QSet<qint64> shown;
+        for (const auto& counter : counters) {
+            QVERIFY(counter->waitForFinished(120000));
+            QVERIFY2(counter->exitStatus() == QProcess::NormalExit && counter->exitCode() == 0,
+                     counter->readAllStandardError().constData());
+            for (const QByteArray& line : counter->readAllStandardOutput().split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                const qint64 receipt = line.split(' ').front().toLongLong();
+                QVERIFY2(receipt > 2, line.constData());
+                QVERIFY2(!shown.contains(receipt), line.constData());
+                shown << receipt;
+            }
+        }
+        QCOMPARE(shown.size(), 2 * OrdersEach);
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select count(distinct receipt_no) from customer where receipt_no > 2"))
+                     .toLongLong(),
+                 qint64(2 * OrdersEach));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select max(highest) from receipt_issued")).toLongLong(),
+                 TestDatabase::scalar(QStringLiteral("select max(receipt_no) from customer")).toLongLong());
     }
 
     // Without the program's table, numbers are as the engine gives them.

@@ -13,6 +13,7 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QMap>
@@ -175,6 +176,47 @@ private slots:
             QVERIFY2(!receipt.contains(QLatin1String("Paid")), qPrintable(receipt));
     }
 
+    // The method box offers the shop's methods, cash first and chosen; the
+    // advance is stored as paid by the one chosen, and the receipt says so.
+    void advanceIsTakenByTheMethodChosen_data()
+    {
+        QTest::addColumn<QString>("chosen");  // as shown; empty: left as offered
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("left as offered") << "" << "cash";
+        QTest::newRow("card") << "Card" << "card";
+        QTest::newRow("a method of the shop's own") << "Cheque" << "cheque";
+    }
+
+    void advanceIsTakenByTheMethodChosen()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        installDayBook();
+        TestDatabase::exec(QStringLiteral("insert into payment_method (name) values ('cheque')"));
+        open();
+        typeNewOrder(QStringLiteral("50"));
+        auto* method = screen->findChild<QComboBox*>(QStringLiteral("cboAdvanceMethod"));
+        QVERIFY(method->isVisible());
+        QStringList offered;
+        for (int i = 0; i < method->count(); ++i)
+            offered << method->itemText(i);
+        QCOMPARE(offered, (QStringList{"Cash", "Card", "Mobile wallet", "Cheque"}));
+        QCOMPARE(method->currentText(), QStringLiteral("Cash"));
+        if (!chosen.isEmpty())
+            method->setCurrentIndex(method->findText(chosen));
+        click(QStringLiteral("lblUpdate"));
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join(u'|')));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("select method from payment")).toString(), stored);
+        QVERIFY(!method->isVisible());
+        const QString receipt = printedReceipt();
+        QVERIFY2(receipt.contains(QStringLiteral("Paid (Rs) | 50.00\nBalance (Rs) | 100.50\nPaid by | %1\n").arg(stored)),
+                 qPrintable(receipt));
+
+        // The next order is offered cash again.
+        click(QStringLiteral("lblAdd"));
+        QCOMPARE(method->currentText(), QStringLiteral("Cash"));
+    }
+
     void refusedAdvanceStoresNothingAndKeepsTheEntry_data()
     {
         QTest::addColumn<QString>("advance");
@@ -271,17 +313,26 @@ private slots:
         Places withDayBook = shownControls();
         const QRect advancePlace = withDayBook.take(QStringLiteral("txtAdvance"));
         const QRect captionPlace = withDayBook.take(QStringLiteral("lblAdvance"));
+        const QRect methodPlace = withDayBook.take(QStringLiteral("cboAdvanceMethod"));
         QCOMPARE(withDayBook, shownOnAdd);
         for (auto control = withDayBook.cbegin(); control != withDayBook.cend(); ++control) {
             if (control.key() == QLatin1String("shpBorder"))
                 continue;  // the window's frame, round everything
-            QVERIFY2(!control.value().intersects(advancePlace) && !control.value().intersects(captionPlace),
+            QVERIFY2(!control.value().intersects(advancePlace) && !control.value().intersects(captionPlace)
+                         && !control.value().intersects(methodPlace),
                      qPrintable(control.key()));
         }
         QVERIFY(!captionPlace.intersects(advancePlace));
+        QVERIFY(!methodPlace.intersects(advancePlace));
         QVERIFY(QFontMetrics(advanceCaption()->font()).horizontalAdvance(advanceCaption()->text()) <= captionPlace.width());
+        // Each of the shop's usual methods shows whole in the closed box (a
+        // combo box's size hint fits its longest item).
+        const int needed = screen->findChild<QComboBox*>(QStringLiteral("cboAdvanceMethod"))->sizeHint().width();
+        QVERIFY2(needed <= methodPlace.width(), qPrintable(QString::number(needed)));
         QStringList expectedTabs = tabsOnAdd;
-        expectedTabs.insert(expectedTabs.indexOf(QStringLiteral("txtPrice")) + 1, QStringLiteral("txtAdvance"));
+        const qsizetype afterCharges = expectedTabs.indexOf(QStringLiteral("txtPrice")) + 1;
+        expectedTabs.insert(afterCharges, QStringLiteral("cboAdvanceMethod"));
+        expectedTabs.insert(afterCharges, QStringLiteral("txtAdvance"));
         QCOMPARE(tabOrder(), expectedTabs);
     }
 

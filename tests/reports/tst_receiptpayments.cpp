@@ -126,6 +126,44 @@ private slots:
         QVERIFY(m_recorder->messages.isEmpty());
     }
 
+    void receiptSaysHowItWasPaid_data()
+    {
+        QTest::addColumn<QStringList>("payments");  // kind:amount:method
+        QTest::addColumn<QString>("line");          // empty: no line
+        QTest::newRow("one way") << QStringList{"advance:150:card", "balance:250:card"} << "Paid by | card\n";
+        QTest::newRow("two ways, the shop's order") << QStringList{"advance:150:card", "balance:250:cash"}
+                                                    << "Paid by | cash Rs.250, card Rs.150\n";
+        QTest::newRow("a way refunded in full") << QStringList{"advance:100:card", "refund:100:card", "advance:50.5:cash"}
+                                                << "Paid by | cash\n";
+        QTest::newRow("a part refunded") << QStringList{"advance:100:mobile wallet", "refund:40:mobile wallet",
+                                                        "balance:0.0005:cash"}
+                                         << "Paid by | cash Rs.0.0005, mobile wallet Rs.60\n";
+        QTest::newRow("everything refunded") << QStringList{"advance:100:cash", "refund:100:cash"} << "";
+    }
+
+    void receiptSaysHowItWasPaid()
+    {
+        QFETCH(QStringList, payments);
+        QFETCH(QString, line);
+        installDayBook();
+        const DayBook book(m_connection);
+        for (const QString& payment : payments) {
+            const QStringList parts = payment.split(u':');
+            const Result<OrderAccount> seen = book.account(1);
+            KELMORA_VERIFY_OK(seen);
+            KELMORA_VERIFY_OK(book.takePayment(1, rs(qPrintable(parts[1])), *DayBookText::kindFromName(parts[0]), Morning,
+                                               seen.value().paid, parts[2]));
+        }
+        const QString receipt = receiptOf(1);
+        const qsizetype balance = receipt.indexOf(QLatin1String("Balance (Rs) | "));
+        QVERIFY2(balance >= 0, qPrintable(receipt));
+        const QString afterBalance = receipt.mid(receipt.indexOf(u'\n', balance) + 1);
+        if (line.isEmpty())
+            QVERIFY2(!receipt.contains(QLatin1String("Paid by")), qPrintable(receipt));
+        else
+            QVERIFY2(afterBalance.startsWith(line), qPrintable(receipt));
+    }
+
     void receiptOfAnOrderWithoutChargesShowsWhatWasPaid()
     {
         installDayBook();

@@ -656,6 +656,7 @@ void ReportEngineTest::columnsSuppliedByTheCallerArePrinted()
                        std::vector<FieldValue>(rows.size(), FieldValue::amount(Amount::fromUnits(1235000))));
         rows.addColumn(QStringLiteral("balance_due"), ColumnKind::Amount,
                        std::vector<FieldValue>(rows.size(), FieldValue::amount(Amount::fromUnits(70000))));
+        rows.addColumn(QStringLiteral("paid_by"), ColumnKind::Text, std::vector<FieldValue>(rows.size(), FieldValue::text("card")));
         return {};
     });
     auto shown = catchReport(*m_recorder);
@@ -665,7 +666,7 @@ void ReportEngineTest::columnsSuppliedByTheCallerArePrinted()
     QVERIFY(shown->shown);
     QVERIFY(printed.contains(QLatin1String("paid")) && printed.contains(QLatin1String("balance_due")));
     QVERIFY2(shown->text.contains(QLatin1String("Paid (Rs) | 123.50\n")), qPrintable(shown->text));
-    QVERIFY2(shown->text.contains(QLatin1String("Balance (Rs) | 7.00\n")), qPrintable(shown->text));
+    QVERIFY2(shown->text.contains(QLatin1String("Balance (Rs) | 7.00\nPaid by | card\n")), qPrintable(shown->text));
 }
 
 void ReportEngineTest::runWithoutThePrintedColumnsShowsNoWindow_data()

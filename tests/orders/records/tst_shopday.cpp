@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "daybook.h"
 #include "daybookschema.h"
+#include "owedorders.h"
 #include "settings.h"
 #include "shopsettings.h"
 #include "testdatabase.h"
@@ -118,6 +119,7 @@ private slots:
         const Result<QList<DayBookOrder>> collected = book.collectedOn(Friday);
         KELMORA_VERIFY_OK(collected);
         QCOMPARE(collected.value().size(), 1);
+        QCOMPARE(OwedOrders::daysSinceCollection(collected.value().front(), Friday.addDays(1)), 1);
         KELMORA_VERIFY_OK(book.collectedOn(Thursday));
         QVERIFY(book.collectedOn(Thursday).value().isEmpty());
         // The times read are the shop's clock's.
