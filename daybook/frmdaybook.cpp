@@ -23,6 +23,7 @@
 #include "valueconversion.h"
 #include "valuerules.h"
 #include "windowdraghandler.h"
+#include "windowloss.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -76,6 +77,7 @@ frmDayBook::frmDayBook(std::function<void()> showMenu, OrderOpener openOrder, QW
     setWindowIcon(ProgramWindow::icon());
     setWindowTitle(QStringLiteral("Kelmora DB"));
     setAttribute(Qt::WA_DeleteOnClose);
+    WindowLoss::watch(this);
     setFixedSize(twipsSize(FormWidth, FormHeight));
     setFont(Fonts::sansSerif(Fonts::DefaultPointSize, false));
     ProgramWindow::fillBackground(this);

@@ -383,13 +383,16 @@ private slots:
     void dayBookHidesTheMenuUntilBack_data()
     {
         QTest::addColumn<bool>("byBack");
-        QTest::newRow("Back") << true;
-        QTest::newRow("closed by the window system") << false;
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("Back") << true << false;
+        QTest::newRow("closed by the window system") << false << false;
+        QTest::newRow("its window destroyed") << false << true;
     }
 
     void dayBookHidesTheMenuUntilBack()
     {
         QFETCH(bool, byBack);
+        QFETCH(bool, destroyed);
         click(label("lblDayBook"));
         QVERIFY(m_menu->isHidden());
         QWidget* book = topLevel("frmDayBook");
@@ -398,10 +401,14 @@ private slots:
         QVERIFY(child<QLabel>(book, "lblNoDayBook")->isVisible());
         QVERIFY(m_recorder->messages.isEmpty());
 
-        if (byBack)
+        if (byBack) {
             QTest::mouseClick(child<QWidget>(book, "lblBack"), Qt::LeftButton);
-        else
+        } else if (destroyed) {
+            book->windowHandle()->destroy();
+            QCoreApplication::sendPostedEvents();
+        } else {
             book->close();
+        }
         processDeletions();
         QVERIFY(!topLevel("frmDayBook"));
         QVERIFY(m_menu->isVisible());
