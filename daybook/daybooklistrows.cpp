@@ -2,6 +2,7 @@
 
 #include "daylists.h"
 #include "owedorders.h"
+#include "rackplaces.h"
 #include "valuerules.h"
 
 #include <limits>
@@ -187,7 +188,7 @@ QString DayBookListRows::statusText(const DayBookOrder& order)
     if (order.collectedAt)
         return QStringLiteral("Collected ") + shopTimeText(*order.collectedAt);
     if (order.readyOn)
-        return QStringLiteral("Ready ") + DateToText(*order.readyOn);
+        return QStringLiteral("Ready ") + DateToText(*order.readyOn) + RackPlaces::shown(order.rack);
     return QStringLiteral("Not ready");
 }
 

@@ -16,6 +16,8 @@
 #include "labelbuttonkeys.h"
 #include "messageseam.h"
 #include "programwindow.h"
+#include "rackplaces.h"
+#include "scanreader.h"
 #include "settings.h"
 #include "shapewidget.h"
 #include "theme.h"
@@ -25,6 +27,7 @@
 #include "windowdraghandler.h"
 
 #include <QCloseEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -41,6 +44,8 @@ constexpr int BoxHeight = 285;
 constexpr QRect ListsPlace(240, 900, 10080, 6600);
 constexpr QRect PanelPlace(10560, 840, 3600, 5640);
 constexpr QRect DayTakingsPlace(6240, 7770, 4080, 375);
+constexpr QRect RackPlace(10560, 60, 3600, 720);
+constexpr qreal RackPointSize = 24;
 constexpr int ButtonHeight = 435;
 constexpr int BottomTop = 7740;
 
@@ -117,6 +122,13 @@ frmDayBook::frmDayBook(std::function<void()> showMenu, OrderOpener openOrder, QW
     lblDayTakings = FormControls::caption(this, QString(), "lblDayTakings", pixels(DayTakingsPlace));
     lblDayTakings->setFont(Fonts::sansSerif(ButtonPointSize, true));
     lblDayTakings->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A scanned order's rack place, large enough to read from the racks.
+    lblRack = FormControls::caption(this, QString(), "lblRack", pixels(RackPlace));
+    lblRack->setFont(Fonts::sansSerif(RackPointSize, true));
+    lblRack->setAlignment(Qt::AlignCenter);
+    lblRack->hide();
+    auto* scanner = new ScanReader(this);
+    connect(scanner, &ScanReader::scanned, this, &frmDayBook::ScanOrder);
     ShapeWidget::addWindowFrame(this, "Shape1");
     setTabOrder(txtDay, m_lists);
     setTabOrder(m_lists, m_panel);
@@ -230,8 +242,11 @@ void frmDayBook::ShowDay(const QDate& day)
     if (!m_chosen)
         return;
     // The chosen order as it stands now; one deleted meanwhile is let go.
-    const Result<OrderAccount> account = book.account(m_chosen->order.receiptNo);
-    if (account.ok()) {
+    Result<OrderAccount> account = book.account(m_chosen->order.receiptNo);
+    const Result<QString> rack =
+        account.ok() ? RackPlaces::of(connection, m_chosen->order.receiptNo) : Result<QString>(QString());
+    if (account.ok() && rack.ok()) {
+        account.value().order.rack = rack.value();
         m_chosen = account.value();
         m_panel->showAccount(*m_chosen);
     } else {
@@ -272,6 +287,26 @@ void frmDayBook::lblNextDay_Click()
     ShowDay(typedDay().value_or(m_day).addDays(1));
 }
 
+std::optional<OrderAccount> frmDayBook::accountOf(Connection& connection, qint64 receiptNo)
+{
+    Result<OrderAccount> account = DayBook(connection).account(receiptNo);
+    if (!account.ok()) {
+        // No such order is the operator's slip, not the database's failure.
+        if (account.error().number == ErrorNumber::InvalidArgument)
+            MessageSeam::show(this, account.error().description);
+        else
+            MessageSeam::showError(this, account.error());
+        return std::nullopt;
+    }
+    const Result<QString> rack = RackPlaces::of(connection, receiptNo);
+    if (!rack.ok()) {
+        MessageSeam::showError(this, rack.error());
+        return std::nullopt;
+    }
+    account.value().order.rack = rack.value();
+    return account.value();
+}
+
 void frmDayBook::choose(qint64 receiptNo)
 {
     if (!m_installed)
@@ -279,17 +314,47 @@ void frmDayBook::choose(qint64 receiptNo)
     Connection connection;
     if (!opened(connection))
         return;
-    const Result<OrderAccount> account = DayBook(connection).account(receiptNo);
-    if (!account.ok()) {
-        // No such order is the operator's slip, not the database's failure.
-        if (account.error().number == ErrorNumber::InvalidArgument)
-            MessageSeam::show(this, account.error().description);
-        else
-            MessageSeam::showError(this, account.error());
+    const std::optional<OrderAccount> account = accountOf(connection, receiptNo);
+    if (!account)
+        return;
+    showRack(QString());
+    m_chosen = *account;
+    m_panel->showAccount(*m_chosen);
+}
+
+void frmDayBook::ScanOrder(const QString& digits)
+{
+    if (!m_installed)
+        return;
+    bool whole = false;
+    const qint64 receiptNo = digits.toLongLong(&whole);
+    if (!whole || receiptNo <= 0) {
+        MessageSeam::show(this, QLatin1String(ReceiptMessage));
         return;
     }
-    m_chosen = account.value();
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const std::optional<OrderAccount> account = accountOf(connection, receiptNo);
+    if (!account)
+        return;
+    if (account->order.collectedAt) {
+        MessageSeam::show(this,
+                          QStringLiteral("Receipt %1 was collected on %2 already.")
+                              .arg(receiptNo)
+                              .arg(account->order.collectedAt->toString(QStringLiteral("MM/dd/yyyy hh:mm"))),
+                          MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
+        return;
+    }
+    m_chosen = *account;
     m_panel->showAccount(*m_chosen);
+    showRack(account->order.readyOn ? account->order.rack : QString());
+}
+
+void frmDayBook::showRack(const QString& rack)
+{
+    lblRack->setText(rack.isEmpty() ? QString() : QStringLiteral("Rack ") + rack);
+    lblRack->setVisible(!rack.isEmpty());
 }
 
 void frmDayBook::FindOrder()
@@ -368,8 +433,38 @@ void frmDayBook::lblReady_Click()
     Connection connection;
     if (!opened(connection))
         return;
+    const qint64 receiptNo = chosen->order.receiptNo;
+    const std::optional<QString> rack = askRack(connection, receiptNo);
+    if (!rack)
+        return;
     const DayBook book(connection);
-    afterAction(book, book.markReady(chosen->order.receiptNo, now().date()));
+    afterAction(book, book.markReady(receiptNo, now().date(), *rack));
+}
+
+std::optional<QString> frmDayBook::askRack(Connection& connection, qint64 receiptNo)
+{
+    const Result<ShopSettings> shop = ShopSettings::read(connection);
+    const Result<bool> racks = RackPlaces::available(connection);
+    for (const DataError* failed : {shop.ok() ? nullptr : &shop.error(), racks.ok() ? nullptr : &racks.error()}) {
+        if (failed) {
+            MessageSeam::showError(this, *failed);
+            return std::nullopt;
+        }
+    }
+    if (!racks.value() || shop.value().value(QLatin1String(RackPlaces::SettingKey)).trimmed().toLower() != u"yes")
+        return QString();
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgRack"));
+    dialog.setWindowTitle(QLatin1String(MessageSeam::Title));
+    dialog.setLabelText(QString::fromLatin1(RackQuestion).arg(receiptNo));
+    dialog.setTextValue(QString());
+    while (true) {
+        if (MessageSeam::execDialog(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        if (const std::optional<QString> typed = RackPlaces::typed(dialog.textValue()))
+            return typed;
+        MessageSeam::show(this, QLatin1String(RackPlaces::TooLongMessage));
+    }
 }
 
 void frmDayBook::lblTakePayment_Click()

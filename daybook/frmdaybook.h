@@ -40,6 +40,7 @@ public:
     static constexpr const char* ChooseMessage = "Choose an order first: pick it in a list or type its receipt number.";
     static constexpr const char* ReceiptMessage = "Type the receipt number as a whole number above 0.";
     static constexpr const char* AmountMessage = "Type the amount as a number above 0 (150 or 150.50).";
+    static constexpr const char* RackQuestion = "Rack place of receipt %1 (B-12), or leave it empty:";
 
     using Clock = std::function<QDateTime()>;
     // Opens the order screen on the order of this receipt number, the
@@ -81,12 +82,22 @@ private:
     void lblBack_Click();
     void FindOrder();
     void FindCustomer();
+    // A receipt number read by the scanner: the order is chosen and its rack
+    // place shown large; a collected one is only said to be so.
+    void ScanOrder(const QString& digits);
     void Form_MouseMove();
 
     void ShowDay(const QDate& day);
     // The shown day and the chosen order read again.
     void reload();
     void choose(qint64 receiptNo);
+    // The order's account with its rack place; none when it could not be
+    // read (said so).
+    std::optional<OrderAccount> accountOf(Connection& connection, qint64 receiptNo);
+    // Where the shop asks for rack places: the place typed for the order
+    // (empty for none); none when the operator cancelled.
+    std::optional<QString> askRack(Connection& connection, qint64 receiptNo);
+    void showRack(const QString& rack);
     void setInstalled(bool installed);
     bool opened(Connection& connection);
     // The chosen order, or a message to choose one.
@@ -103,6 +114,7 @@ private:
     QLabel* lblDayName = nullptr;
     QLabel* lblNoDayBook = nullptr;
     QLabel* lblDayTakings = nullptr;
+    QLabel* lblRack = nullptr;
     DayBookLists* m_lists = nullptr;
     DayBookOrderPanel* m_panel = nullptr;
     LabelButtonGroup* m_buttons = nullptr;

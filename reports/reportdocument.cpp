@@ -1,5 +1,6 @@
 #include "reportdocument.h"
 
+#include "code128symbol.h"
 #include "errornumbers.h"
 
 #include <QFileInfo>
@@ -235,6 +236,12 @@ void ReportDocument::paintPage(QPainter& painter, const Page& page)
         if (item.kind == Item::Kind::Rule) {
             painter.setPen(QPen(Qt::black, 6));
             painter.drawLine(item.place.topLeft(), item.place.topRight());
+            continue;
+        }
+        if (item.kind == Item::Kind::Barcode) {
+            // The layout placed only barcodes that fit their place.
+            if (const std::optional<Code128Symbol> symbol = Code128Symbol::encode(item.text))
+                symbol->paint(painter, item.place, UnitsPerInch / 25.4);
             continue;
         }
         painter.setPen(Qt::black);

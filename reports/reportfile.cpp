@@ -262,7 +262,7 @@ bool FileReader::formLine(const QStringList& words)
         {QStringLiteral("value"), ReportFormLine::Kind::Value}, {QStringLiteral("rule"), ReportFormLine::Kind::Rule},
         {QStringLiteral("space"), ReportFormLine::Kind::Space}, {QStringLiteral("heading"), ReportFormLine::Kind::Heading},
         {QStringLiteral("item"), ReportFormLine::Kind::Item},   {QStringLiteral("other"), ReportFormLine::Kind::Other},
-        {QStringLiteral("note"), ReportFormLine::Kind::Note}};
+        {QStringLiteral("note"), ReportFormLine::Kind::Note},   {QStringLiteral("barcode"), ReportFormLine::Kind::Barcode}};
     ReportFormLine line;
     lookUp(kinds, words[0], line.kind);
     bool read = true;
@@ -301,6 +301,9 @@ bool FileReader::formLine(const QStringList& words)
         read = wordCount(words, 2, 2);
         line.caption = words.value(1);
         break;
+    case ReportFormLine::Kind::Barcode:
+        read = wordCount(words, 2, 2) && readValue(words[1], QStringLiteral("text"), line.value);
+        break;
     }
     if (!read)
         return m_problem.isEmpty() ? fail(QStringLiteral("\"%1\" is not written as the format says").arg(words[0]))
@@ -321,6 +324,7 @@ bool FileReader::line(const QStringList& words)
         {QStringLiteral("rule"), &FileReader::formLine},  {QStringLiteral("space"), &FileReader::formLine},
         {QStringLiteral("heading"), &FileReader::formLine}, {QStringLiteral("item"), &FileReader::formLine},
         {QStringLiteral("other"), &FileReader::formLine}, {QStringLiteral("note"), &FileReader::formLine},
+        {QStringLiteral("barcode"), &FileReader::formLine},
         {QStringLiteral("captions"), &FileReader::captions},
     };
     if (!m_signed) {

@@ -37,11 +37,12 @@ struct ReportColumn {
 };
 
 struct ReportFormLine {
-    enum class Kind { Value, Rule, Space, Heading, Item, Other, Note };
+    // Barcode: its value (one column) printed as a Code 128 barcode.
+    enum class Kind { Value, Rule, Space, Heading, Item, Other, Note, Barcode };
     Kind kind = Kind::Value;
     QString caption;        // Note: the file's own text
     QString secondCaption;  // Heading: the right-hand caption
-    ReportValue value;      // Value, Item; Other: its one column
+    ReportValue value;      // Value, Item; Other, Barcode: its one column
     bool repeat = false;    // Value: printed again at the top of the row's further pages
     bool optional = false;  // Value: printed only when the row holds a value there
 };

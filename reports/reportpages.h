@@ -27,6 +27,7 @@ inline constexpr double MarginMillimetres = 15;
 inline constexpr double CellPadding = 20;   // units on either side of a cell's text
 inline constexpr double LineGap = 40;       // units between lines
 inline constexpr double RuleGap = 60;       // units above and below a rule
+inline constexpr double BarcodeMillimetres = 10;  // a barcode's height
 // A page on a receipt roll is laid out on this length, then cut to what its
 // content needs, with this room above and below it.
 inline constexpr double RollLongestMillimetres = 1000;
