@@ -109,8 +109,11 @@ Cell cellOf(Field field, const OrderBalance& balance, const QDate& today)
         return dateCell(order.orderDate);
     case Field::Delivery:
         return dateCell(order.delivDate);
-    case Field::ReadyOn:
-        return dateCell(order.readyOn.value_or(QDate()));
+    case Field::ReadyOn: {
+        Cell cell = dateCell(order.readyOn.value_or(QDate()));
+        cell.text += RackPlaces::shown(order.rack);
+        return cell;
+    }
     case Field::DaysWaited:
         return numberCell(DayLists::daysWaited(order, today));
     case Field::CollectedAt:

@@ -235,8 +235,15 @@ void frmDayBook::ShowDay(const QDate& day)
         MessageSeam::showError(this, methods.error());
         return;
     }
+    const Result<QHash<qint64, QString>> racks = RackPlaces::ofWaiting(connection);
+    if (!racks.ok()) {
+        MessageSeam::showError(this, racks.error());
+        return;
+    }
     m_panel->setMethods(methods.value());
     m_shown = lists.value();
+    for (QList<OrderBalance>* list : {&m_shown->due, &m_shown->ready, &m_shown->taken})
+        RackPlaces::putOn(*list, racks.value());
     m_lists->showDay(*m_shown, now().date());
     lblDayTakings->setText(QStringLiteral("Takings of %1: %2").arg(DateToText(day), rupees(m_shown->takings.total)));
     if (!m_chosen)
@@ -381,12 +388,17 @@ void frmDayBook::FindCustomer()
         return;
     // A phone is typed as digits and signs; anything with a letter is a name.
     const bool byPhone = !std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetter(); });
-    const Result<FoundOrders> found = byPhone ? CustomerOrders::byPhoneBeginning(connection, typed)
-                                              : CustomerOrders::byName(connection, typed);
-    if (!found.ok()) {
-        MessageSeam::showError(this, found.error());
-        return;
+    Result<FoundOrders> found = byPhone ? CustomerOrders::byPhoneBeginning(connection, typed)
+                                        : CustomerOrders::byName(connection, typed);
+    const Result<QHash<qint64, QString>> racks =
+        found.ok() ? RackPlaces::ofWaiting(connection) : Result<QHash<qint64, QString>>(QHash<qint64, QString>());
+    for (const Outcome& read : {found.outcome(), racks.outcome()}) {
+        if (!read.ok()) {
+            MessageSeam::showError(this, read.error());
+            return;
+        }
     }
+    RackPlaces::putOn(found.value().orders, racks.value());
     m_lists->showCustomerOrders(found.value(), byPhone, now().date());
 }
 

@@ -14,6 +14,7 @@
 #include "owedorders.h"
 #include "owedreport.h"
 #include "programwindow.h"
+#include "rackplaces.h"
 #include "settings.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -131,9 +132,13 @@ bool frmOwed::Load()
     Outcome step = connection.open(AppSettings::connection());
     if (step.ok()) {
         const Result<QList<OrderBalance>> owed = OwedOrders::read(connection);
-        if (owed.ok())
+        const Result<QHash<qint64, QString>> racks =
+            owed.ok() ? RackPlaces::ofWaiting(connection) : Result<QHash<qint64, QString>>(owed.error());
+        if (racks.ok()) {
             m_owed = owed.value();
-        step = owed.outcome();
+            RackPlaces::putOn(m_owed, racks.value());
+        }
+        step = racks.outcome();
     }
     if (!step.ok()) {
         MessageSeam::showError(this, step.error());

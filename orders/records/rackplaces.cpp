@@ -37,6 +37,35 @@ Result<QString> RackPlaces::of(Connection& connection, qint64 receiptNo)
     return rack;
 }
 
+Result<QHash<qint64, QString>> RackPlaces::ofWaiting(Connection& connection)
+{
+    const Result<bool> there = available(connection);
+    if (!there.ok())
+        return there.error();
+    QHash<qint64, QString> racks;
+    if (!there.value())
+        return racks;
+    DayBookStatement statement(connection, QStringLiteral("select receipt_no, rack from order_status where ready_on is not "
+                                                          "null and collected_at is null and rack is not null"));
+    if (const Outcome ran = statement.run(); !ran.ok())
+        return ran.error();
+    while (statement.query().next())
+        racks.insert(statement.query().value(0).toLongLong(), statement.query().value(1).toString().trimmed());
+    if (statement.query().lastError().isValid())
+        return sqlFailure(statement.query().lastError());
+    return racks;
+}
+
+void RackPlaces::putOn(QList<OrderBalance>& orders, const QHash<qint64, QString>& racks)
+{
+    if (racks.isEmpty())
+        return;
+    for (OrderBalance& balance : orders) {
+        if (balance.order.readyOn && !balance.order.collectedAt)
+            balance.order.rack = racks.value(balance.order.receiptNo);
+    }
+}
+
 Outcome RackPlaces::store(Connection& connection, qint64 receiptNo, const QString& rack)
 {
     DayBookStatement statement(connection, QStringLiteral("update order_status set rack = @ where receipt_no = @"));

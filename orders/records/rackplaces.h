@@ -1,7 +1,10 @@
 #pragma once
 
+#include "daybook.h"
 #include "dataerror.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -22,6 +25,11 @@ constexpr const char* TooLongMessage = "Type the rack place in at most 20 charac
 Result<bool> available(Connection& connection);
 // The order's rack place; empty when it has none, or where there are none.
 Result<QString> of(Connection& connection, qint64 receiptNo);
+// The rack places of the ready orders not collected, by receipt number,
+// read in one statement (those waiting are few); none where there are none.
+Result<QHash<qint64, QString>> ofWaiting(Connection& connection);
+// Puts their rack places on the ready orders of a list that are not collected.
+void putOn(QList<OrderBalance>& orders, const QHash<qint64, QString>& racks);
 // Writes the rack place of an order whose status row exists, inside the
 // caller's transaction.
 Outcome store(Connection& connection, qint64 receiptNo, const QString& rack);

@@ -9,6 +9,7 @@
 #include "daybooklists.h"
 #include "daybookschema.h"
 #include "frmdaybook.h"
+#include "frmowed.h"
 #include "messagerecorder.h"
 #include "openwindows.h"
 #include "orderscreendriver.h"
@@ -36,6 +37,19 @@ void insertOrder(qint64 receipt, const QString& name)
                                      {"order_date", Today.addDays(-3).toString(Qt::ISODate)},
                                      {"deliv_date", Today.toString(Qt::ISODate)},
                                      {"price", "400"}});
+}
+// One column of a list as shown, top to bottom.
+QStringList columnIn(QTreeView* view, const QString& caption)
+{
+    QAbstractItemModel* model = view->model();
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString() != caption)
+            continue;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, column).data().toString();
+    }
+    return texts;
 }
 }  // namespace
 
@@ -226,6 +240,35 @@ private slots:
         markReadyByButton(12);
         QCOMPARE(m_recorder->texts(), QStringList{QLatin1String(RackPlaces::TooLongMessage)});
         QVERIFY(!DayBook(m_connection).account(12).value().order.readyOn);
+    }
+
+    void rackPlaceStandsInEveryListOfTheOrder()
+    {
+        KELMORA_VERIFY_OK(DayBook(m_connection).markReady(12, Today.addDays(-1), QStringLiteral("B-12")));
+        openBook();
+        const QString status = QStringLiteral("Ready 12/23/2026, rack B-12");
+        QCOMPARE(columnIn(m_book->lists()->view(DayBookList::Due), "Status"), (QStringList{status, "Not ready"}));
+        QCOMPARE(columnIn(m_book->lists()->view(DayBookList::Ready), "Ready on"),
+                 QStringList{"12/23/2026, rack B-12"});
+
+        child<QLineEdit>("txtCustomer")->setText(QStringLiteral("Ali"));
+        QTest::keyClick(child<QLineEdit>("txtCustomer"), Qt::Key_Return);
+        QCOMPARE(columnIn(m_book->lists()->view(DayBookList::Customer), "Status"), QStringList{status});
+
+        QStringList owed;
+        m_recorder->driveNextDialog([&owed](QDialog& dialog) {
+            if (auto* shown = qobject_cast<frmOwed*>(&dialog))
+                owed = columnIn(shown->list(), QStringLiteral("Status"));
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(child<ActiveLabel>("lblOwed"), Qt::LeftButton);
+        QVERIFY(owed.contains(status));
+
+        // Once collected the order has left its rack.
+        KELMORA_VERIFY_OK(DayBook(m_connection).markCollected(12, QDateTime(Today, QTime(12, 0)), true, Amount()));
+        QTest::mouseClick(child<ActiveLabel>("lblShowDay"), Qt::LeftButton);
+        QVERIFY(columnIn(m_book->lists()->view(DayBookList::Ready), "Ready on").isEmpty());
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join(u'\n')));
     }
 
     void withoutTheSettingReadyAsksNothing()
