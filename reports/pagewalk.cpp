@@ -38,6 +38,7 @@ Outcome ReportPages::prepare()
         m_scale = m_table.scale;
         start(m_table.orientation);
     } else {
+        m_scale = m_definition.formScale;
         start(m_definition.orientation);
     }
     PageWalk counting(*this, &m_starts, -1);

@@ -4,6 +4,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,12 @@ struct ReportDefinition {
     };
     Roll roll;
     bool onRoll() const { return roll.paperWidth > 0; }
+    // A label of its own size instead of a sheet (a garment's tag), in
+    // millimetres, with narrow margins.
+    QSizeF label;
+    bool onLabel() const { return !label.isEmpty(); }
+    // Form: the share of their size the lines are set at (a small label's).
+    double formScale = 1.0;
     Layout layout = Layout::Table;
     // Form: the shares of the line that a value's caption, and an item's
     // name (the garments' column), take.

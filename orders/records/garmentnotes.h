@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dataerror.h"
+
+#include <QHash>
+#include <QString>
+
+class Connection;
+
+// A note on the garments of one kind in an order (colour, stain, damage,
+// instruction), kept beside the order by the garment's column ("shirt",
+// or "other1" for an other item). A database without the table has no
+// notes, and everything else works as before.
+namespace GarmentNotes {
+constexpr const char* Table = "garment_note";
+constexpr qsizetype MaxLength = 255;
+
+using Notes = QHash<QString, QString>;  // by the garment's column
+
+// Whether the database holds the table; read afresh.
+Result<bool> available(Connection& connection);
+// The notes of the order; none where there is no table.
+Result<Notes> of(Connection& connection, qint64 receiptNo);
+// Replaces the notes of the order with these (blank ones dropped), in one
+// transaction; a note longer than MaxLength is refused before anything is
+// written.
+Outcome store(Connection& connection, qint64 receiptNo, const Notes& notes);
+// The notes as one line of the receipt, in the order of the garment
+// catalogue: "Shirt: red stain; Coat: a button missing".
+QString receiptLine(const Notes& notes, const QHash<QString, QString>& otherNames = {});
+}  // namespace GarmentNotes
