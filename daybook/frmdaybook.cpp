@@ -243,7 +243,7 @@ void frmDayBook::ShowDay(const QDate& day)
     m_panel->setMethods(methods.value());
     m_shown = lists.value();
     for (QList<OrderBalance>* list : {&m_shown->due, &m_shown->ready, &m_shown->taken})
-        RackPlaces::putOn(*list, racks.value());
+        DayLists::putRacks(*list, racks.value());
     m_lists->showDay(*m_shown, now().date());
     lblDayTakings->setText(QStringLiteral("Takings of %1: %2").arg(DateToText(day), rupees(m_shown->takings.total)));
     if (!m_chosen)
@@ -398,7 +398,7 @@ void frmDayBook::FindCustomer()
             return;
         }
     }
-    RackPlaces::putOn(found.value().orders, racks.value());
+    DayLists::putRacks(found.value().orders, racks.value());
     m_lists->showCustomerOrders(found.value(), byPhone, now().date());
 }
 

@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "daybooklistmodel.h"
 #include "daybooklistrows.h"
+#include "daylists.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "labelbutton.h"
@@ -136,7 +137,7 @@ bool frmOwed::Load()
             owed.ok() ? RackPlaces::ofWaiting(connection) : Result<QHash<qint64, QString>>(owed.error());
         if (racks.ok()) {
             m_owed = owed.value();
-            RackPlaces::putOn(m_owed, racks.value());
+            DayLists::putRacks(m_owed, racks.value());
         }
         step = racks.outcome();
     }

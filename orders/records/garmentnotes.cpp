@@ -4,7 +4,7 @@
 #include "connection.h"
 #include "daybookstatement.h"
 #include "errornumbers.h"
-#include "garmenttags.h"
+#include "garmentcatalogue.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
 
@@ -69,7 +69,7 @@ QString GarmentNotes::receiptLine(const Notes& notes, const QHash<QString, QStri
     for (const GarmentKind& kind : GarmentCatalogue::kinds()) {
         const QString note = notes.value(QLatin1String(kind.column));
         if (!note.isEmpty())
-            parts << QStringLiteral("%1: %2").arg(GarmentTags::kindName(kind), note);
+            parts << QStringLiteral("%1: %2").arg(GarmentCatalogue::nameOf(kind), note);
     }
     for (const OtherItemLine& other : GarmentCatalogue::otherItems()) {
         const QString note = notes.value(QLatin1String(other.column));

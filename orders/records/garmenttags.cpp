@@ -29,14 +29,6 @@ QDate dateOf(const QVariant& stored)
 }
 }  // namespace
 
-QString GarmentTags::kindName(const GarmentKind& kind)
-{
-    QString name = QLatin1String(kind.caption);
-    if (name.endsWith(u':'))
-        name.chop(1);
-    return name.trimmed();
-}
-
 bool GarmentTags::isExpress(const QDate& ordered, const QDate& delivered)
 {
     return ordered.isValid() && delivered.isValid() && ordered.daysTo(delivered) <= 1;
@@ -71,7 +63,7 @@ Result<OrderTags> GarmentTags::of(Connection& connection, qint64 receiptNo)
     };
     QList<Kind> kinds;
     for (const GarmentKind& kind : GarmentCatalogue::kinds())
-        kinds << Kind{QLatin1String(kind.column), kindName(kind), countOf(value(kind.column))};
+        kinds << Kind{QLatin1String(kind.column), GarmentCatalogue::nameOf(kind), countOf(value(kind.column))};
     for (const OtherItemLine& other : GarmentCatalogue::otherItems()) {
         // name:quantity, split at the last colon as the receipt does.
         const QString text = value(other.column).toString();

@@ -34,8 +34,6 @@ namespace GarmentTags {
 // The most pieces one count holds: its box takes four digits.
 constexpr int MostOfOneKind = 9999;
 
-// A garment kind's name as tags and notes print it ("Shirt").
-QString kindName(const GarmentKind& kind);
 // An order taken for delivery the same day or the next is an express one.
 bool isExpress(const QDate& ordered, const QDate& delivered);
 // The tags of the stored order, with the notes of its kinds; an order that

@@ -56,16 +56,6 @@ Result<QHash<qint64, QString>> RackPlaces::ofWaiting(Connection& connection)
     return racks;
 }
 
-void RackPlaces::putOn(QList<OrderBalance>& orders, const QHash<qint64, QString>& racks)
-{
-    if (racks.isEmpty())
-        return;
-    for (OrderBalance& balance : orders) {
-        if (balance.order.readyOn && !balance.order.collectedAt)
-            balance.order.rack = racks.value(balance.order.receiptNo);
-    }
-}
-
 Outcome RackPlaces::store(Connection& connection, qint64 receiptNo, const QString& rack)
 {
     DayBookStatement statement(connection, QStringLiteral("update order_status set rack = @ where receipt_no = @"));

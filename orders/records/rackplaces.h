@@ -1,10 +1,8 @@
 #pragma once
 
-#include "daybook.h"
 #include "dataerror.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
 
 #include <optional>
@@ -28,8 +26,6 @@ Result<QString> of(Connection& connection, qint64 receiptNo);
 // The rack places of the ready orders not collected, by receipt number,
 // read in one statement (those waiting are few); none where there are none.
 Result<QHash<qint64, QString>> ofWaiting(Connection& connection);
-// Puts their rack places on the ready orders of a list that are not collected.
-void putOn(QList<OrderBalance>& orders, const QHash<qint64, QString>& racks);
 // Writes the rack place of an order whose status row exists, inside the
 // caller's transaction.
 Outcome store(Connection& connection, qint64 receiptNo, const QString& rack);

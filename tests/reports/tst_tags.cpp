@@ -109,7 +109,7 @@ private slots:
         for (std::size_t i = 0; i < catalogue.size(); ++i) {
             const int count = i == 0 ? 99 : int((i * 37) % 99) + 1;
             order.insert(QLatin1String(catalogue[i].column), count);
-            kinds.append({GarmentTags::kindName(catalogue[i]), count});
+            kinds.append({GarmentCatalogue::nameOf(catalogue[i]), count});
         }
         kinds.append({QStringLiteral("Carpet (Large)"), 2});
         kinds.append({QStringLiteral("Sofa Cover"), 1});
