@@ -18,7 +18,9 @@
 #include "programwindow.h"
 #include "rackplaces.h"
 #include "scanreader.h"
+#include "reportengine.h"
 #include "settings.h"
+#include "tagprint.h"
 #include "shapewidget.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -157,12 +159,22 @@ void frmDayBook::buildButtons()
         {button("lblOwed", "&What Customers Owe", "shpOwed", 3600), {10560, 6750}, &frmDayBook::lblOwed_Click},
         {button("lblCloseDay", "Close the Da&y", "shpCloseDay", 2055), {3990, BottomTop}, &frmDayBook::lblCloseDay_Click},
     };
-    for (const ButtonPlace& place : places) {
+    // The tags of the order found, where the counter prints tags; without
+    // them the day book is as it always was.
+    const ButtonPlace tags{button("lblPrintTags", "Print Ta&gs", "shpPrintTags", 3600), {10560, 7260},
+                           &frmDayBook::lblPrintTags_Click};
+    const Result<TagSettings> tagSettings = TagSettings::read();
+    const bool printsTags = !tagSettings.ok() || tagSettings.value().setUp();
+    const auto make = [this](const ButtonPlace& place) {
         auto* made = new LabelButton(this, place.design, place.topLeft);
         made->label()->setFont(Fonts::sansSerif(ButtonPointSize, true));
         connect(made, &LabelButton::clicked, this, place.click);
         m_buttons->add(made);
-    }
+    };
+    for (const ButtonPlace& place : places)
+        make(place);
+    if (printsTags)
+        make(tags);
 }
 
 void frmDayBook::Load()
@@ -596,6 +608,28 @@ void frmDayBook::lblCloseDay_Click()
         dialog->open();
     else
         dialog->deleteLater();
+}
+
+void frmDayBook::lblPrintTags_Click()
+{
+    const OrderAccount* chosen = chosenOrElseAsk();
+    if (!chosen)
+        return;
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const Result<TagPrint> print = TagPrint::of(connection, chosen->order.receiptNo);
+    if (!print.ok()) {
+        if (print.error().number == ErrorNumber::InvalidArgument)
+            MessageSeam::show(this, print.error().description);
+        else
+            MessageSeam::showError(this, print.error());
+        return;
+    }
+    ReportEngine engine(print.value().reportFile, QLatin1String(TagPrint::WindowTitle), this);
+    engine.setShop(print.value().shop);
+    if (const Outcome shown = engine.showRows(print.value().rows); !shown.ok())
+        MessageSeam::showError(this, shown.error());
 }
 
 void frmDayBook::lblBack_Click()

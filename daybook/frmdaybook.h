@@ -79,6 +79,7 @@ private:
     void lblPrintDay_Click();
     void lblOwed_Click();
     void lblCloseDay_Click();
+    void lblPrintTags_Click();
     void lblBack_Click();
     void FindOrder();
     void FindCustomer();

@@ -78,3 +78,36 @@ QString GarmentNotes::receiptLine(const Notes& notes, const QHash<QString, QStri
     }
     return parts.join(QStringLiteral("; "));
 }
+
+Outcome GarmentNotes::addReceiptColumn(Connection& connection, const QStringList& printedColumns, ReportRows& rows)
+{
+    const QString column = QLatin1String(ReceiptColumn);
+    if (!printedColumns.contains(column, Qt::CaseInsensitive) || rows.columnIndex(column) >= 0)
+        return {};
+    const int receiptColumn = rows.columnIndex(QStringLiteral("receipt_no"));
+    std::vector<FieldValue> lines;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const FieldValue receipt = receiptColumn >= 0 ? rows.value(row, receiptColumn) : FieldValue::null(ColumnKind::Integer);
+        QString line;
+        bool whole = false;
+        const qint64 receiptNo = receipt.toTextOrEmpty().trimmed().toLongLong(&whole);
+        if (whole) {
+            const Result<Notes> notes = of(connection, receiptNo);
+            if (!notes.ok())
+                return notes.error();
+            // An other item is named as the order names it ("Carpet:2").
+            QHash<QString, QString> otherNames;
+            for (const OtherItemLine& other : GarmentCatalogue::otherItems()) {
+                const int at = rows.columnIndex(QLatin1String(other.column));
+                const QString text = at >= 0 ? rows.value(row, at).toTextOrEmpty() : QString();
+                const qsizetype colon = text.lastIndexOf(u':');
+                if (colon > 0)
+                    otherNames.insert(QLatin1String(other.column), text.left(colon).trimmed());
+            }
+            line = receiptLine(notes.value(), otherNames);
+        }
+        lines.push_back(line.isEmpty() ? FieldValue::null(ColumnKind::Text) : FieldValue::text(line));
+    }
+    rows.addColumn(column, ColumnKind::Text, lines);
+    return {};
+}

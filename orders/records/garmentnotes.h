@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dataerror.h"
+#include "reportquery.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 class Connection;
@@ -28,4 +30,9 @@ Outcome store(Connection& connection, qint64 receiptNo, const Notes& notes);
 // The notes as one line of the receipt, in the order of the garment
 // catalogue: "Shirt: red stain; Coat: a button missing".
 QString receiptLine(const Notes& notes, const QHash<QString, QString>& otherNames = {});
+// The receipt's column of the notes: the report run's completion adds it
+// (receiptLine of each order's notes, Null for none) when the receipt's
+// file prints it.
+constexpr const char* ReceiptColumn = "garment_notes";
+Outcome addReceiptColumn(Connection& connection, const QStringList& printedColumns, ReportRows& rows);
 }  // namespace GarmentNotes

@@ -82,6 +82,8 @@ Result<OrderTags> GarmentTags::of(Connection& connection, qint64 receiptNo)
         total += kind.count;
     int number = 0;
     for (const Kind& kind : kinds) {
+        if (kind.count > 0)
+            tags.kinds.append({kind.column, kind.name});
         for (int piece = 0; piece < kind.count; ++piece)
             tags.pieces << GarmentPiece{kind.name, ++number, total, notes.value().value(kind.column)};
     }

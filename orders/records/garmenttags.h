@@ -27,6 +27,8 @@ struct OrderTags {
     QDate orderDate;
     QDate delivDate;
     bool express = false;
+    // The kinds the order counts, by column and name, each once.
+    QList<std::pair<QString, QString>> kinds;
     QList<GarmentPiece> pieces;
 };
 

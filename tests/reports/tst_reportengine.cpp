@@ -7,7 +7,7 @@
 #include "expenditurereportrun.h"
 #include "frmexpendrptcrit.h"
 #include "messagerecorder.h"
-#include "orderpayments.h"
+#include "receiptcolumns.h"
 #include "reportengine.h"
 #include "reportfixture.h"
 #include "settings.h"
@@ -67,7 +67,7 @@ private:
     std::shared_ptr<ShownReport> run(ReportEngine& engine, const QString& formula, const QString& query = {})
     {
         auto shown = catchReport(*m_recorder);
-        engine.setRowsCompletion(&OrderPayments::addColumns);
+        engine.setRowsCompletion(&ReceiptColumns::add);
         const Outcome steps[] = {engine.setConnect(connectText()), engine.setSqlQuery(query),
                                  engine.setSelectionFormula(formula), engine.setAction(1)};
         for (const Outcome& step : steps) {
@@ -424,6 +424,8 @@ void ReportEngineTest::columnsSuppliedByTheCallerArePrinted()
                        std::vector<FieldValue>(rows.size(), FieldValue::amount(Amount::fromUnits(1235000))));
         rows.addColumn(QStringLiteral("balance_due"), ColumnKind::Amount,
                        std::vector<FieldValue>(rows.size(), FieldValue::amount(Amount::fromUnits(70000))));
+        rows.addColumn(QStringLiteral("garment_notes"), ColumnKind::Text,
+                       std::vector<FieldValue>(rows.size(), FieldValue::text(QStringLiteral("Coat: a button missing"))));
         return {};
     });
     auto shown = catchReport(*m_recorder);
@@ -434,6 +436,7 @@ void ReportEngineTest::columnsSuppliedByTheCallerArePrinted()
     QVERIFY(printed.contains(QLatin1String("paid")) && printed.contains(QLatin1String("balance_due")));
     QVERIFY2(shown->text.contains(QLatin1String("Paid (Rs) | 123.50\n")), qPrintable(shown->text));
     QVERIFY2(shown->text.contains(QLatin1String("Balance (Rs) | 7.00\n")), qPrintable(shown->text));
+    QVERIFY2(shown->text.contains(QLatin1String("Notes | Coat: a button missing\n")), qPrintable(shown->text));
 }
 
 void ReportEngineTest::runWithoutThePrintedColumnsShowsNoWindow_data()

@@ -1,6 +1,6 @@
 #include "connectiontext.h"
 #include "messagerecorder.h"
-#include "orderpayments.h"
+#include "receiptcolumns.h"
 #include "reportengine.h"
 #include "reportfixture.h"
 #include "reportwindow.h"
@@ -53,7 +53,7 @@ private:
             return int(QDialog::Accepted);
         });
         ReportEngine engine(file, QStringLiteral("Kelmora DB         -Tandrel "));
-        engine.setRowsCompletion(&OrderPayments::addColumns);
+        engine.setRowsCompletion(&ReceiptColumns::add);
         KELMORA_VERIFY_OK(engine.setConnect(ConnectionText::reportText(AppSettings::connection())));
         KELMORA_VERIFY_OK(engine.setSelectionFormula(formula));
         KELMORA_VERIFY_OK(engine.setAction(1));
