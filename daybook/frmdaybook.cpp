@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "daybooklists.h"
 #include "daybookorderpanel.h"
+#include "customermessages.h"
 #include "daybookschema.h"
 #include "dayreport.h"
 #include "frmcloseday.h"
@@ -14,6 +15,7 @@
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "labelbuttonkeys.h"
+#include "messagesender.h"
 #include "messageseam.h"
 #include "programwindow.h"
 #include "rackplaces.h"
@@ -46,8 +48,9 @@ constexpr int BoxHeight = 285;
 constexpr QRect ListsPlace(240, 900, 10080, 6600);
 constexpr QRect PanelPlace(10560, 840, 3600, 5640);
 constexpr QRect DayTakingsPlace(6240, 7770, 4080, 375);
-constexpr QRect RackPlace(10560, 60, 3600, 720);
-constexpr qreal RackPointSize = 24;
+constexpr QRect RackPlace(12180, 60, 1980, 720);
+constexpr qreal RackPointSize = 20;
+constexpr QRect MessagesPlace(10560, 6480, 3600, 255);
 constexpr int ButtonHeight = 435;
 constexpr int BottomTop = 7740;
 
@@ -129,6 +132,7 @@ frmDayBook::frmDayBook(std::function<void()> showMenu, OrderOpener openOrder, QW
     lblRack->setFont(Fonts::sansSerif(RackPointSize, true));
     lblRack->setAlignment(Qt::AlignCenter);
     lblRack->hide();
+    lblMessages = FormControls::caption(this, QString(), "lblMessages", pixels(MessagesPlace));
     auto* scanner = new ScanReader(this);
     connect(scanner, &ScanReader::scanned, this, &frmDayBook::ScanOrder);
     ShapeWidget::addWindowFrame(this, "Shape1");
@@ -175,6 +179,19 @@ void frmDayBook::buildButtons()
         make(place);
     if (printsTags)
         make(tags);
+    // Reminders, where the shop sends messages (shown by the day's reading).
+    const ButtonPlace reminders[] = {
+        {button("lblRemind", "Re&mind", "shpRemind", 1440), {9060, 195}, &frmDayBook::lblRemind_Click},
+        {button("lblRemindAll", "Remind &All", "shpRemindAll", 1560), {10560, 195}, &frmDayBook::lblRemindAll_Click},
+    };
+    for (const ButtonPlace& place : reminders) {
+        make(place);
+        m_remindButtons << m_buttons->buttons().back();
+    }
+    for (LabelButton* remind : m_remindButtons) {
+        remind->shape()->hide();
+        remind->label()->hide();
+    }
 }
 
 void frmDayBook::Load()
@@ -235,8 +252,15 @@ void frmDayBook::ShowDay(const QDate& day)
     if (!m_installed)
         return;
     const DayBook book(connection);
-    if (const Result<ShopSettings> shop = book.shop(); shop.ok())
+    if (const Result<ShopSettings> shop = book.shop(); shop.ok()) {
         m_shopZone = shop.value().timeZone();
+        const Result<CustomerMessages::Settings> messages = CustomerMessages::Settings::from(shop.value());
+        const bool sends = !messages.ok() || messages.value().way != CustomerMessages::Way::None;
+        for (LabelButton* remind : m_remindButtons) {
+            remind->shape()->setVisible(sends);
+            remind->label()->setVisible(sends);
+        }
+    }
     const Result<DayLists> lists = DayLists::read(book, day);
     if (!lists.ok()) {
         MessageSeam::showError(this, lists.error());
@@ -268,6 +292,7 @@ void frmDayBook::ShowDay(const QDate& day)
         account.value().order.rack = rack.value();
         m_chosen = account.value();
         m_panel->showAccount(*m_chosen);
+        showMessagesOf(connection, m_chosen->order.receiptNo);
     } else {
         m_chosen.reset();
         m_panel->clear();
@@ -323,7 +348,63 @@ std::optional<OrderAccount> frmDayBook::accountOf(Connection& connection, qint64
         return std::nullopt;
     }
     account.value().order.rack = rack.value();
+    showMessagesOf(connection, receiptNo);
     return account.value();
+}
+
+void frmDayBook::showMessagesOf(Connection& connection, qint64 receiptNo)
+{
+    // The latest message told, so that nobody sends twice by mistake.
+    const Result<QList<CustomerMessages::SentMessage>> told = CustomerMessages::of(connection, receiptNo);
+    if (!told.ok() || told.value().isEmpty()) {
+        lblMessages->clear();
+        return;
+    }
+    const CustomerMessages::SentMessage& last = told.value().first();
+    lblMessages->setText(QStringLiteral("Told %1 (%2, %3)%4")
+                             .arg(last.sentAt.toTimeZone(m_shopZone).toString(QStringLiteral("MM/dd/yyyy hh:mm")),
+                                  last.way, last.outcome,
+                                  told.value().size() > 1 ? QStringLiteral(", %1 messages").arg(told.value().size())
+                                                          : QString()));
+    lblMessages->setToolTip(last.text);
+}
+
+void frmDayBook::tellCustomer(Connection& connection, const OrderAccount& account, bool waiting)
+{
+    const Result<ShopSettings> shop = ShopSettings::read(connection);
+    const Result<CustomerMessages::Settings> settings =
+        shop.ok() ? CustomerMessages::Settings::from(shop.value()) : Result<CustomerMessages::Settings>(shop.error());
+    if (!settings.ok()) {
+        MessageSeam::showError(this, settings.error());
+        return;
+    }
+    if (settings.value().way == CustomerMessages::Way::None)
+        return;
+    const DayBookOrder& order = account.order;
+    const QHash<QString, QString> values{
+        {QStringLiteral("name"), order.name},
+        {QStringLiteral("receipt"), QString::number(order.receiptNo)},
+        {QStringLiteral("balance"), account.balanceDue ? account.balanceDue->toText() : QString()},
+        {QStringLiteral("shop"), shop.value().details().name},
+        {QStringLiteral("rack"), order.rack},
+        {QStringLiteral("ready"), order.readyOn ? DateToText(*order.readyOn) : QString()},
+    };
+    const QString text = CustomerMessages::filled(waiting ? settings.value().waitingText : settings.value().readyText, values);
+    const QString phone = CustomerMessages::normalisedPhone(order.phone, settings.value().countryPrefix);
+    const MessageSender::Sent sent = phone.isEmpty() ? MessageSender::Sent{false, QStringLiteral("the order has no phone")}
+                                                     : MessageSender(settings.value()).send(phone, text);
+    const Result<bool> recorded = CustomerMessages::recorded(connection);
+    if (recorded.ok() && recorded.value()) {
+        const Outcome stored = CustomerMessages::record(
+            connection, {order.receiptNo, m_clock().toUTC(), CustomerMessages::wayName(settings.value().way), text, sent.outcome});
+        if (!stored.ok())
+            MessageSeam::showError(this, stored.error());
+    }
+    if (!sent.ok)
+        MessageSeam::show(this, QStringLiteral("The message to the customer of receipt %1 was not sent: %2.")
+                                    .arg(order.receiptNo)
+                                    .arg(sent.outcome),
+                          MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
 }
 
 void frmDayBook::choose(qint64 receiptNo)
@@ -462,7 +543,17 @@ void frmDayBook::lblReady_Click()
     if (!rack)
         return;
     const DayBook book(connection);
-    afterAction(book, book.markReady(receiptNo, now().date(), *rack));
+    const Outcome marked = book.markReady(receiptNo, now().date(), *rack);
+    // Marked ready, the customer is told; whatever the message's fate, the
+    // order stays ready.
+    if (marked.ok()) {
+        if (const Result<OrderAccount> ready = book.account(receiptNo); ready.ok()) {
+            OrderAccount told = ready.value();
+            told.order.rack = *rack;
+            tellCustomer(connection, told, false);
+        }
+    }
+    afterAction(book, marked);
 }
 
 std::optional<QString> frmDayBook::askRack(Connection& connection, qint64 receiptNo)
@@ -630,6 +721,58 @@ void frmDayBook::lblPrintTags_Click()
     engine.setShop(print.value().shop);
     if (const Outcome shown = engine.showRows(print.value().rows); !shown.ok())
         MessageSeam::showError(this, shown.error());
+}
+
+void frmDayBook::lblRemind_Click()
+{
+    const OrderAccount* chosen = chosenOrElseAsk();
+    if (!chosen)
+        return;
+    if (!chosen->order.readyOn || chosen->order.collectedAt) {
+        MessageSeam::show(this, QStringLiteral("Receipt %1 is not waiting to be collected.").arg(chosen->order.receiptNo));
+        return;
+    }
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const OrderAccount account = *chosen;
+    tellCustomer(connection, account, true);
+    reload();
+}
+
+void frmDayBook::lblRemindAll_Click()
+{
+    if (!m_installed || !m_shown)
+        return;
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const Result<ShopSettings> shop = ShopSettings::read(connection);
+    const Result<CustomerMessages::Settings> settings =
+        shop.ok() ? CustomerMessages::Settings::from(shop.value()) : Result<CustomerMessages::Settings>(shop.error());
+    if (!settings.ok()) {
+        MessageSeam::showError(this, settings.error());
+        return;
+    }
+    const int days = settings.value().waitingDays;
+    QList<OrderBalance> waiting;
+    for (const OrderBalance& ready : m_shown->ready) {
+        if (DayLists::daysWaited(ready.order, now().date()) > days)
+            waiting << ready;
+    }
+    if (waiting.isEmpty()) {
+        MessageSeam::show(this, QStringLiteral("No order has waited more than %1 days.").arg(days));
+        return;
+    }
+    const QString question = QStringLiteral("Remind the %1 customers whose orders have waited more than %2 days?")
+                                 .arg(waiting.size())
+                                 .arg(days);
+    if (MessageSeam::show(this, question, MessageSeam::Buttons::YesNo, MessageSeam::Icon::None, MessageSeam::Answer::No)
+        != MessageSeam::Answer::Yes)
+        return;
+    for (const OrderBalance& order : waiting)
+        tellCustomer(connection, OrderAccount{order.order, order.paid, order.balanceDue, {}}, true);
+    reload();
 }
 
 void frmDayBook::lblBack_Click()

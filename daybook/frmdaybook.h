@@ -14,6 +14,7 @@
 class Connection;
 class DayBookLists;
 class DayBookOrderPanel;
+class LabelButton;
 class LabelButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -80,6 +81,12 @@ private:
     void lblOwed_Click();
     void lblCloseDay_Click();
     void lblPrintTags_Click();
+    void lblRemind_Click();
+    void lblRemindAll_Click();
+    // Tells the customer of the order (ready, or waiting to be collected)
+    // the shop's way; a failure is shown and recorded, never more.
+    void tellCustomer(Connection& connection, const OrderAccount& account, bool waiting);
+    void showMessagesOf(Connection& connection, qint64 receiptNo);
     void lblBack_Click();
     void FindOrder();
     void FindCustomer();
@@ -116,6 +123,8 @@ private:
     QLabel* lblNoDayBook = nullptr;
     QLabel* lblDayTakings = nullptr;
     QLabel* lblRack = nullptr;
+    QLabel* lblMessages = nullptr;
+    QList<LabelButton*> m_remindButtons;
     DayBookLists* m_lists = nullptr;
     DayBookOrderPanel* m_panel = nullptr;
     LabelButtonGroup* m_buttons = nullptr;
