@@ -18,14 +18,13 @@
 #include "settings.h"
 #include "shopsettings.h"
 #include "testdatabase.h"
+#include "testgateway.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -33,44 +32,6 @@ const QDate Today(2026, 12, 24);
 const QDateTime Now(Today, QTime(15, 0));
 constexpr const char* Secret = "s3cr=t&key";
 
-// A gateway of one answer: it keeps each request it is sent and answers
-// every one with the status given.
-class TestGateway : public QObject {
-public:
-    explicit TestGateway(int status) : m_status(status)
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                auto* buffer = new QByteArray;
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    *buffer += socket->readAll();
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    qsizetype length = 0;
-                    for (const QByteArray& line : buffer->left(end).split('\n')) {
-                        if (line.toLower().startsWith("content-length:"))
-                            length = line.mid(15).trimmed().toLongLong();
-                    }
-                    if (buffer->size() < end + 4 + length)
-                        return;
-                    requests << *buffer;
-                    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Test\r\nContent-Length: 2\r\n"
-                                  "Connection: close\r\n\r\nok");
-                    socket->disconnectFromHost();
-                    delete buffer;
-                });
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/send").arg(m_server.serverPort()); }
-    QList<QByteArray> requests;
-
-private:
-    QTcpServer m_server;
-    int m_status;
-};
 }  // namespace
 
 class CustomerMessagesTest : public QObject {
