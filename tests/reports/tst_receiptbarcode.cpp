@@ -78,6 +78,10 @@ private slots:
         const QString pdf = folder.filePath(QStringLiteral("receipt.pdf"));
         KELMORA_VERIFY_OK(shown->document->writePdf(pdf));
         QCOMPARE(barcodesIn(pdf, folder.path()), QStringList{QStringLiteral("CODE-128:%1").arg(receiptNo)});
+        // A picture of the 80 mm receipt, to look at (KELMORA_PICTURES names the folder).
+        const QString pictures = qEnvironmentVariable("KELMORA_PICTURES");
+        if (!pictures.isEmpty() && paper == Paper::Roll80)
+            QVERIFY(shown->document->pageImage(0, 150).save(pictures + QStringLiteral("/receipt-barcode.png")));
     }
 };
 
