@@ -331,15 +331,17 @@ void frmDayBook::lblNextDay_Click()
     ShowDay(typedDay().value_or(m_day).addDays(1));
 }
 
-std::optional<OrderAccount> frmDayBook::accountOf(Connection& connection, qint64 receiptNo)
+std::optional<OrderAccount> frmDayBook::accountOf(qint64 receiptNo)
 {
+    if (!m_installed)
+        return std::nullopt;
+    Connection connection;
+    if (!opened(connection))
+        return std::nullopt;
     Result<OrderAccount> account = DayBook(connection).account(receiptNo);
     if (!account.ok()) {
         // No such order is the operator's slip, not the database's failure.
-        if (account.error().number == ErrorNumber::InvalidArgument)
-            MessageSeam::show(this, account.error().description);
-        else
-            MessageSeam::showError(this, account.error());
+        MessageSeam::showSlipOrError(this, account.error());
         return std::nullopt;
     }
     const Result<QString> rack = RackPlaces::of(connection, receiptNo);
@@ -409,12 +411,7 @@ void frmDayBook::tellCustomer(Connection& connection, const OrderAccount& accoun
 
 void frmDayBook::choose(qint64 receiptNo)
 {
-    if (!m_installed)
-        return;
-    Connection connection;
-    if (!opened(connection))
-        return;
-    const std::optional<OrderAccount> account = accountOf(connection, receiptNo);
+    const std::optional<OrderAccount> account = accountOf(receiptNo);
     if (!account)
         return;
     showRack(QString());
@@ -432,10 +429,7 @@ void frmDayBook::ScanOrder(const QString& digits)
         MessageSeam::show(this, QLatin1String(ReceiptMessage));
         return;
     }
-    Connection connection;
-    if (!opened(connection))
-        return;
-    const std::optional<OrderAccount> account = accountOf(connection, receiptNo);
+    const std::optional<OrderAccount> account = accountOf(receiptNo);
     if (!account)
         return;
     if (account->order.collectedAt) {
@@ -710,17 +704,11 @@ void frmDayBook::lblPrintTags_Click()
     if (!opened(connection))
         return;
     const Result<TagPrint> print = TagPrint::of(connection, chosen->order.receiptNo);
-    if (!print.ok()) {
-        if (print.error().number == ErrorNumber::InvalidArgument)
-            MessageSeam::show(this, print.error().description);
-        else
-            MessageSeam::showError(this, print.error());
-        return;
-    }
-    ReportEngine engine(print.value().reportFile, QLatin1String(TagPrint::WindowTitle), this);
-    engine.setShop(print.value().shop);
-    if (const Outcome shown = engine.showRows(print.value().rows); !shown.ok())
-        MessageSeam::showError(this, shown.error());
+    const Outcome shown = print.ok() ? ReportEngine::showSupplied(print.value().reportFile, QLatin1String(TagPrint::WindowTitle),
+                                                                  print.value().shop, print.value().rows, this)
+                                     : print.outcome();
+    if (!shown.ok())
+        MessageSeam::showSlipOrError(this, shown.error());
 }
 
 void frmDayBook::lblRemind_Click()

@@ -99,9 +99,9 @@ private:
     // The shown day and the chosen order read again.
     void reload();
     void choose(qint64 receiptNo);
-    // The order's account with its rack place; none when it could not be
-    // read (said so).
-    std::optional<OrderAccount> accountOf(Connection& connection, qint64 receiptNo);
+    // The order's account with its rack place, its messages shown; none
+    // when it could not be read (said so).
+    std::optional<OrderAccount> accountOf(qint64 receiptNo);
     // Where the shop asks for rack places: the place typed for the order
     // (empty for none); none when the operator cancelled.
     std::optional<QString> askRack(Connection& connection, qint64 receiptNo);

@@ -271,17 +271,11 @@ void frmCustomer::PrintTags()
     if (!receiptNo)
         return;
     const Result<TagPrint> print = TagPrint::of(connection(), *receiptNo);
-    if (!print.ok()) {
-        if (print.error().number == ErrorNumber::InvalidArgument)
-            MessageSeam::show(this, print.error().description);
-        else
-            MessageSeam::showError(this, print.error());
-        return;
-    }
-    ReportEngine engine(print.value().reportFile, QLatin1String(TagPrint::WindowTitle), this);
-    engine.setShop(print.value().shop);
-    if (const Outcome shown = engine.showRows(print.value().rows); !shown.ok())
-        MessageSeam::showError(this, shown.error());
+    const Outcome shown = print.ok() ? ReportEngine::showSupplied(print.value().reportFile, QLatin1String(TagPrint::WindowTitle),
+                                                                  print.value().shop, print.value().rows, this)
+                                     : print.outcome();
+    if (!shown.ok())
+        MessageSeam::showSlipOrError(this, shown.error());
 }
 
 void frmCustomer::Notes()
