@@ -186,12 +186,12 @@ QList<DayBookListModel::Row> DayBookListRows::paymentRows(const QList<Payment>& 
     return rows;
 }
 
-QString DayBookListRows::statusText(const DayBookOrder& order)
+QString DayBookListRows::statusText(const DayBookOrder& order, bool withRack)
 {
     if (order.collectedAt)
         return QStringLiteral("Collected ") + shopTimeText(*order.collectedAt);
     if (order.readyOn)
-        return QStringLiteral("Ready ") + DateToText(*order.readyOn) + RackPlaces::shown(order.rack);
+        return QStringLiteral("Ready ") + DateToText(*order.readyOn) + (withRack ? RackPlaces::shown(order.rack) : QString());
     return QStringLiteral("Not ready");
 }
 

@@ -31,6 +31,7 @@
 #include "windowdraghandler.h"
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +49,8 @@ constexpr int BoxHeight = 285;
 constexpr QRect ListsPlace(240, 900, 10080, 6600);
 constexpr QRect PanelPlace(10560, 840, 3600, 5640);
 constexpr QRect DayTakingsPlace(6240, 7770, 4080, 375);
-constexpr QRect RackPlace(12180, 60, 1980, 720);
-constexpr qreal RackPointSize = 20;
+constexpr QRect RackPlace(9060, 60, 5100, 720);
+constexpr qreal RackPointSize = 24;
 constexpr QRect MessagesPlace(10560, 6480, 3600, 255);
 constexpr int ButtonHeight = 435;
 constexpr int BottomTop = 7740;
@@ -130,7 +131,7 @@ frmDayBook::frmDayBook(std::function<void()> showMenu, OrderOpener openOrder, QW
     // A scanned order's rack place, large enough to read from the racks.
     lblRack = FormControls::caption(this, QString(), "lblRack", pixels(RackPlace));
     lblRack->setFont(Fonts::sansSerif(RackPointSize, true));
-    lblRack->setAlignment(Qt::AlignCenter);
+    lblRack->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblRack->hide();
     lblMessages = FormControls::caption(this, QString(), "lblMessages", pixels(MessagesPlace));
     auto* scanner = new ScanReader(this);
@@ -181,8 +182,8 @@ void frmDayBook::buildButtons()
         make(tags);
     // Reminders, where the shop sends messages (shown by the day's reading).
     const ButtonPlace reminders[] = {
-        {button("lblRemind", "Re&mind", "shpRemind", 1440), {9060, 195}, &frmDayBook::lblRemind_Click},
-        {button("lblRemindAll", "Remind &All", "shpRemindAll", 1560), {10560, 195}, &frmDayBook::lblRemindAll_Click},
+        {button("lblRemind", "Re&mind", "shpRemind", 1740), {10560, BottomTop}, &frmDayBook::lblRemind_Click},
+        {button("lblRemindAll", "Remind &All", "shpRemindAll", 1740), {12420, BottomTop}, &frmDayBook::lblRemindAll_Click},
     };
     for (const ButtonPlace& place : reminders) {
         make(place);
@@ -232,6 +233,8 @@ void frmDayBook::setInstalled(bool installed)
         m_shown.reset();
         m_chosen.reset();
         m_panel->clear();
+        showRack(QString());
+        lblMessages->clear();
     }
 }
 
@@ -292,10 +295,13 @@ void frmDayBook::ShowDay(const QDate& day)
         account.value().order.rack = rack.value();
         m_chosen = account.value();
         m_panel->showAccount(*m_chosen);
+        showRack(waitingRack(*m_chosen));
         showMessagesOf(connection, m_chosen->order.receiptNo);
     } else {
         m_chosen.reset();
         m_panel->clear();
+        showRack(QString());
+        lblMessages->clear();
     }
 }
 
@@ -363,12 +369,16 @@ void frmDayBook::showMessagesOf(Connection& connection, qint64 receiptNo)
         return;
     }
     const CustomerMessages::SentMessage& last = told.value().first();
+    // One line beside the order; the whole of the last message, and why it
+    // failed, in its tip.
+    const bool sent = last.outcome == QLatin1String("sent") || last.outcome == QLatin1String("copied")
+                      || last.outcome == QLatin1String("opened");
     lblMessages->setText(QStringLiteral("Told %1 (%2, %3)%4")
                              .arg(last.sentAt.toTimeZone(m_shopZone).toString(QStringLiteral("MM/dd/yyyy hh:mm")),
-                                  last.way, last.outcome,
-                                  told.value().size() > 1 ? QStringLiteral(", %1 messages").arg(told.value().size())
+                                  last.way, sent ? last.outcome : QStringLiteral("failed"),
+                                  told.value().size() > 1 ? QStringLiteral(", %1 in all").arg(told.value().size())
                                                           : QString()));
-    lblMessages->setToolTip(last.text);
+    lblMessages->setToolTip(last.text + QStringLiteral("\n") + last.outcome);
 }
 
 void frmDayBook::tellCustomer(Connection& connection, const OrderAccount& account, bool waiting)
@@ -414,9 +424,9 @@ void frmDayBook::choose(qint64 receiptNo)
     const std::optional<OrderAccount> account = accountOf(receiptNo);
     if (!account)
         return;
-    showRack(QString());
     m_chosen = *account;
     m_panel->showAccount(*m_chosen);
+    showRack(waitingRack(*m_chosen));
 }
 
 void frmDayBook::ScanOrder(const QString& digits)
@@ -442,12 +452,25 @@ void frmDayBook::ScanOrder(const QString& digits)
     }
     m_chosen = *account;
     m_panel->showAccount(*m_chosen);
-    showRack(account->order.readyOn ? account->order.rack : QString());
+    showRack(waitingRack(*m_chosen));
+}
+
+QString frmDayBook::waitingRack(const OrderAccount& account)
+{
+    return account.order.readyOn && !account.order.collectedAt ? account.order.rack : QString();
 }
 
 void frmDayBook::showRack(const QString& rack)
 {
-    lblRack->setText(rack.isEmpty() ? QString() : QStringLiteral("Rack ") + rack);
+    const QString text = rack.isEmpty() ? QString() : QStringLiteral("Rack ") + rack;
+    // As large as the place holds: a long rack place is set smaller, never cut.
+    qreal points = RackPointSize;
+    while (points > Fonts::DefaultPointSize
+           && QFontMetricsF(Fonts::sansSerif(points, true)).horizontalAdvance(text) > lblRack->width())
+        points -= 1;
+    lblRack->setFont(Fonts::sansSerif(points, true));
+    lblRack->setWordWrap(QFontMetricsF(lblRack->font()).horizontalAdvance(text) > lblRack->width());
+    lblRack->setText(text);
     lblRack->setVisible(!rack.isEmpty());
 }
 

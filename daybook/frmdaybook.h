@@ -105,6 +105,9 @@ private:
     // Where the shop asks for rack places: the place typed for the order
     // (empty for none); none when the operator cancelled.
     std::optional<QString> askRack(Connection& connection, qint64 receiptNo);
+    // The rack place of an order waiting to be collected; empty for any other.
+    static QString waitingRack(const OrderAccount& account);
+    // Shows a rack place large beside the order; empty hides it.
     void showRack(const QString& rack);
     void setInstalled(bool installed);
     bool opened(Connection& connection);

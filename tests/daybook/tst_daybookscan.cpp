@@ -221,7 +221,9 @@ private slots:
         markReadyByButton(12);
         QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join(u'\n')));
         QCOMPARE(RackPlaces::of(m_connection, 12).value(), kept);
-        QCOMPARE(text("txtStatus"), QStringLiteral("Ready 12/24/2026") + RackPlaces::shown(kept));
+        // The order found shows its rack place large, beside its status.
+        QCOMPARE(text("txtStatus"), QStringLiteral("Ready 12/24/2026"));
+        QCOMPARE(child<QLabel>("lblRack")->isVisible(), !kept.isEmpty());
 
         scan(QStringLiteral("40961"));
         QVERIFY(!child<QLabel>("lblRack")->isVisible());

@@ -138,6 +138,9 @@ private slots:
         QTest::keyClick(book->windowHandle(), Qt::Key_Return);
         QCOMPARE(book->chosenReceipt(), std::optional<qint64>(receipt));
         QCOMPARE(book->findChild<QLabel*>(QStringLiteral("lblRack"))->text(), QStringLiteral("Rack B-12"));
+        // A picture of the day book at the scan, to look at (KELMORA_PICTURES names the folder).
+        if (const QString pictures = qEnvironmentVariable("KELMORA_PICTURES"); !pictures.isEmpty())
+            QVERIFY(book->grab().save(pictures + QStringLiteral("/day-book-scan.png")));
 
         // Paid and collected.
         book->findChild<QLineEdit*>(QStringLiteral("txtAmount"))->setText(QStringLiteral("150.50"));
