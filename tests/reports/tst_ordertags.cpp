@@ -84,6 +84,9 @@ private slots:
         m_order.open();
         QCOMPARE(shown("lblNotes"), offered);
         QCOMPARE(shown("lblPrintTags"), offered);
+        // A picture of the screen, to look at (KELMORA_PICTURES names the folder).
+        if (const QString pictures = qEnvironmentVariable("KELMORA_PICTURES"); !pictures.isEmpty() && offered)
+            QVERIFY(m_order.screen->grab().save(pictures + QStringLiteral("/order-screen-tags.png")));
         // A new order has no tags yet: its helps stand there instead.
         m_order.click(QStringLiteral("lblAdd"));
         QVERIFY(!shown("lblNotes"));
