@@ -15,7 +15,8 @@ class Connection;
 // notes, and everything else works as before.
 namespace GarmentNotes {
 constexpr const char* Table = "garment_note";
-constexpr qsizetype MaxLength = 255;
+// The longest note that prints whole on the smallest tag (50 x 25 mm).
+constexpr qsizetype MaxLength = 100;
 
 using Notes = QHash<QString, QString>;  // by the garment's column
 

@@ -13,15 +13,15 @@ ReportRows TagPrint::rowsOf(const OrderTags& tags)
     ReportRows rows;
     for (const char* column : Columns)
         rows.columns << QLatin1String(column);
-    rows.kinds = {ColumnKind::Integer, ColumnKind::Text, ColumnKind::Text,
+    rows.kinds = {ColumnKind::Integer, ColumnKind::Text, ColumnKind::Text, ColumnKind::Text,
                   ColumnKind::Text,    ColumnKind::Text, ColumnKind::Text};
     QString delivery = tags.delivDate.isValid() ? DateToText(tags.delivDate) : QString();
     if (tags.express)
         delivery += QStringLiteral("  ") + QLatin1String(ExpressMark);
     for (const GarmentPiece& piece : tags.pieces) {
-        rows.appendRow({FieldValue::integer(tags.receiptNo),
-                        FieldValue::text(QStringLiteral("%1 of %2  %3").arg(piece.number).arg(piece.of).arg(piece.kind)),
-                        FieldValue::text(piece.kind), FieldValue::text(tags.name), FieldValue::text(delivery.trimmed()),
+        const QString ofAll = QStringLiteral("%1 of %2  %3").arg(piece.number).arg(piece.of).arg(piece.kind);
+        rows.appendRow({FieldValue::integer(tags.receiptNo), FieldValue::text(ofAll),
+                        FieldValue::text(QStringLiteral("%1   %2").arg(tags.receiptNo).arg(ofAll)), FieldValue::text(piece.kind), FieldValue::text(tags.name), FieldValue::text(delivery.trimmed()),
                         piece.note.isEmpty() ? FieldValue::null(ColumnKind::Text) : FieldValue::text(piece.note)});
     }
     return rows;

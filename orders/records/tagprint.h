@@ -16,7 +16,8 @@ class Connection;
 struct TagPrint {
     static constexpr const char* WindowTitle = "Tags";
     // The columns of the rows, which the tag files print.
-    static constexpr const char* Columns[] = {"receipt_no", "piece", "garment", "cust_name", "delivery", "note"};
+    // receipt_piece: the receipt number and the piece on one line, for a small label.
+    static constexpr const char* Columns[] = {"receipt_no", "piece", "receipt_piece", "garment", "cust_name", "delivery", "note"};
     static constexpr const char* ExpressMark = "EXPRESS";
 
     QString reportFile;

@@ -132,8 +132,8 @@ private slots:
         for (const auto& [kind, count] : kinds) {
             for (int n = 0; n < count; ++n, ++page) {
                 const QString text = document.pageText(page);
-                QVERIFY2(text.contains(QStringLiteral("Piece | %1 of %2  %3").arg(page + 1).arg(pieces).arg(kind)),
-                         qPrintable(text));
+                // The receipt number, and the piece after it on a small label.
+                QVERIFY2(text.contains(QStringLiteral("%1 of %2  %3\n").arg(page + 1).arg(pieces).arg(kind)), qPrintable(text));
                 QVERIFY2(text.contains(QStringLiteral("Receipt | %1").arg(Receipt)), qPrintable(text));
                 QVERIFY2(text.contains(QLatin1String("Customer | Ayesha O'Brien-Qureshi")), qPrintable(text));
                 QVERIFY2(text.contains(QLatin1String("Delivery | 12/21/2026  EXPRESS")), qPrintable(text));
@@ -173,6 +173,40 @@ private slots:
             const QString text = document.pageText(p);
             const bool shirt = text.contains(QLatin1String("  Shirt\n"));
             QCOMPARE(text.contains(QLatin1String("ink stain")), shirt);
+        }
+    }
+
+    // The longest note a garment keeps stands whole on its one tag, in words
+    // or as one word of wide letters.
+    void longestNoteStaysOnItsOneTag_data()
+    {
+        QTest::addColumn<Label>("label");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("50 x 25 mm, words") << Label::Label50x25 << "a stain ";
+        QTest::newRow("50 x 25 mm, wide letters") << Label::Label50x25 << "W";
+        QTest::newRow("62 mm, wide letters") << Label::Roll62 << "W";
+    }
+
+    void longestNoteStaysOnItsOneTag()
+    {
+        QFETCH(Label, label);
+        QFETCH(QString, letters);
+        setLabel(label);
+        OrderFixture::insertOrder(QStringLiteral("Ali"), {{"receipt_no", Receipt}, {"shirt", 2}});
+        QString note;
+        while (note.size() < GarmentNotes::MaxLength)
+            note += letters;
+        note = note.left(GarmentNotes::MaxLength).trimmed();
+        KELMORA_VERIFY_OK(GarmentNotes::store(m_connection, Receipt, {{"shirt", note}}));
+        const auto shown = tagsOf(Receipt);
+        QCOMPARE(shown->pages, 2);
+        for (int page = 0; page < 2; ++page) {
+            QString printed;
+            for (const Item& item : shown->document->page(page).items) {
+                if (item.kind == Item::Kind::Text && item.place.left() > 0)
+                    printed += item.text;
+            }
+            QVERIFY2(printed.contains(note), qPrintable(shown->document->pageText(page)));
         }
     }
 
