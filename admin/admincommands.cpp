@@ -30,6 +30,13 @@ namespace {
 const QList<CommandOption> ShopOptions = {{"shop-name", "TEXT"},    {"shop-address", "TEXT"},
                                           {"shop-phone", "TEXT"},   {"receipt-footer", "TEXT"},
                                           {"time-zone", "ZONE"},    {"rounding", "paisa|rupee"}};
+// The shop's own ways with rack places and messages, which the shop command writes.
+const QList<CommandOption> MessageOptions = {{"rack-places", "yes|no"}, {"message-way", "WAY"},
+                                          {"message-ready", "TEXT"}, {"message-waiting", "TEXT"},
+                                          {"message-waiting-days", "DAYS"}, {"message-link", "LINK"},
+                                          {"gateway-url", "URL"},   {"gateway-method", "POST|GET"},
+                                          {"gateway-format", "form|json"}, {"gateway-body", "TEXT"},
+                                          {"phone-country-prefix", "DIGITS"}};
 }  // namespace
 
 const QList<AdminCommand>& adminCommands()
@@ -58,7 +65,7 @@ const QList<AdminCommand>& adminCommands()
          "",
          0,
          0,
-         QList<CommandOption>{{"dsn", "NAME"}} + ShopOptions,
+         QList<CommandOption>{{"dsn", "NAME"}} + ShopOptions + MessageOptions,
          &shopSettings},
         {"move", "", 0, 0, {{"to", "NAME", true}, {"user", "USER"}}, &moveShop},
         {"check", "", 0, 0, {{"dsn", "NAME"}, {"allow-trigger", "NAME"}}, &check},
@@ -221,6 +228,29 @@ void describeCommands(QCommandLineParser& parser)
         {QStringLiteral("rounding"),
          QStringLiteral("setup, shop: how worked-out charges are rounded, paisa (default) or rupee."),
          QStringLiteral("rounding")},
+        {QStringLiteral("rack-places"), QStringLiteral("shop: yes asks for an order's rack place at Ready."),
+         QStringLiteral("yes|no")},
+        {QStringLiteral("message-way"),
+         QStringLiteral("shop: how customers are told: none (default), clipboard, link or gateway."),
+         QStringLiteral("way")},
+        {QStringLiteral("message-ready"), QStringLiteral("shop: the ready message, with {name}, {receipt}, "
+                                                         "{balance}, {shop}, {rack} and {ready}."),
+         QStringLiteral("text")},
+        {QStringLiteral("message-waiting"), QStringLiteral("shop: the reminder of an order waiting to be collected."),
+         QStringLiteral("text")},
+        {QStringLiteral("message-waiting-days"),
+         QStringLiteral("shop: the days after which Remind All reminds (default 7)."), QStringLiteral("days")},
+        {QStringLiteral("message-link"),
+         QStringLiteral("shop: the link of the link way, with {phone} and {text} (default sms:{phone}?body={text})."),
+         QStringLiteral("link")},
+        {QStringLiteral("gateway-url"), QStringLiteral("shop: the SMS gateway's address."), QStringLiteral("url")},
+        {QStringLiteral("gateway-method"), QStringLiteral("shop: POST (default) or GET."), QStringLiteral("method")},
+        {QStringLiteral("gateway-format"), QStringLiteral("shop: the body's values as form (default) or json."),
+         QStringLiteral("format")},
+        {QStringLiteral("gateway-body"), QStringLiteral("shop: the gateway's body, with {phone}, {text} and {secret}."),
+         QStringLiteral("text")},
+        {QStringLiteral("phone-country-prefix"),
+         QStringLiteral("shop: the country's prefix for the phones messages go to (92)."), QStringLiteral("digits")},
         {QStringLiteral("yes"),
          QStringLiteral("widen-password: widen without asking. restore: replace the database without asking, once "
                         "what it holds that the backup does not is said.")},

@@ -21,6 +21,17 @@ constexpr std::pair<const char*, const char*> SettingOptions[] = {
     {"receipt-footer", ShopSettings::ReceiptFooterKey},
     {"time-zone", ShopSettings::TimeZoneKey},
     {"rounding", ShopSettings::RoundingKey},
+    {"rack-places", "rack_places"},
+    {"message-way", "message_way"},
+    {"message-ready", "message_ready"},
+    {"message-waiting", "message_waiting"},
+    {"message-waiting-days", "message_waiting_days"},
+    {"message-link", "message_link"},
+    {"gateway-url", "message_gateway_url"},
+    {"gateway-method", "message_gateway_method"},
+    {"gateway-format", "message_gateway_format"},
+    {"gateway-body", "message_gateway_body"},
+    {"phone-country-prefix", "phone_country_prefix"},
 };
 
 QList<std::pair<QString, QString>> givenValues(const CommandLine& line)

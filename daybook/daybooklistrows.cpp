@@ -3,6 +3,7 @@
 #include "daylists.h"
 #include "owedorders.h"
 #include "paymentmethods.h"
+#include "rackplaces.h"
 #include "valuerules.h"
 
 #include <limits>
@@ -109,8 +110,11 @@ Cell cellOf(Field field, const OrderBalance& balance, const QDate& today)
         return dateCell(order.orderDate);
     case Field::Delivery:
         return dateCell(order.delivDate);
-    case Field::ReadyOn:
-        return dateCell(order.readyOn.value_or(QDate()));
+    case Field::ReadyOn: {
+        Cell cell = dateCell(order.readyOn.value_or(QDate()));
+        cell.text += RackPlaces::shown(order.rack);
+        return cell;
+    }
     case Field::DaysWaited:
         return numberCell(DayLists::daysWaited(order, today));
     case Field::CollectedAt:
@@ -183,12 +187,12 @@ QList<DayBookListModel::Row> DayBookListRows::paymentRows(const QList<Payment>& 
     return rows;
 }
 
-QString DayBookListRows::statusText(const DayBookOrder& order)
+QString DayBookListRows::statusText(const DayBookOrder& order, bool withRack)
 {
     if (order.collectedAt)
         return QStringLiteral("Collected ") + shopTimeText(*order.collectedAt);
     if (order.readyOn)
-        return QStringLiteral("Ready ") + DateToText(*order.readyOn);
+        return QStringLiteral("Ready ") + DateToText(*order.readyOn) + (withRack ? RackPlaces::shown(order.rack) : QString());
     return QStringLiteral("Not ready");
 }
 

@@ -20,7 +20,9 @@ QList<DayBookListModel::Row> orderRows(DayBookList list, const QList<OrderBalanc
 QList<DayBookListModel::Row> paymentRows(const QList<Payment>& payments);
 
 // "Collected 12/24/2026 17:05", "Ready 12/20/2026" or "Not ready".
-QString statusText(const DayBookOrder& order);
+// withRack: a ready order's rack place after it, as the lists show it (the
+// order panel shows it large beside the panel instead).
+QString statusText(const DayBookOrder& order, bool withRack = true);
 // The customer's name, or what stands for the order when it was deleted.
 QString customerText(const QString& name, bool deleted);
 QString kindText(PaymentKind kind);

@@ -127,7 +127,7 @@ void DayBookOrderPanel::showAccount(const OrderAccount& account)
         {txtPhone, order.phone},
         {txtOrderDate, DateToText(order.orderDate)},
         {txtDelivDate, DateToText(order.delivDate)},
-        {txtStatus, DayBookListRows::statusText(order)},
+        {txtStatus, DayBookListRows::statusText(order, false)},
         {txtCharges, money(order.charges)},
         {txtPaid, account.paid.toText()},
         {txtBalanceDue, money(account.balanceDue)},

@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "daybooklists.h"
 #include "daybookorderpanel.h"
+#include "customermessages.h"
 #include "daybookschema.h"
 #include "dayreport.h"
 #include "frmcloseday.h"
@@ -14,9 +15,14 @@
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "labelbuttonkeys.h"
+#include "messagesender.h"
 #include "messageseam.h"
 #include "programwindow.h"
+#include "rackplaces.h"
+#include "scanreader.h"
+#include "reportengine.h"
 #include "settings.h"
+#include "tagprint.h"
 #include "shapewidget.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -26,6 +32,8 @@
 #include "windowloss.h"
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -42,6 +50,9 @@ constexpr int BoxHeight = 285;
 constexpr QRect ListsPlace(240, 900, 10080, 6600);
 constexpr QRect PanelPlace(10560, 840, 3600, 5640);
 constexpr QRect DayTakingsPlace(6240, 7770, 4080, 375);
+constexpr QRect RackPlace(9060, 60, 5100, 720);
+constexpr qreal RackPointSize = 24;
+constexpr QRect MessagesPlace(10560, 6480, 3600, 255);
 constexpr int ButtonHeight = 435;
 constexpr int BottomTop = 7740;
 
@@ -119,6 +130,14 @@ frmDayBook::frmDayBook(std::function<void()> showMenu, OrderOpener openOrder, QW
     lblDayTakings = FormControls::caption(this, QString(), "lblDayTakings", pixels(DayTakingsPlace));
     lblDayTakings->setFont(Fonts::sansSerif(ButtonPointSize, true));
     lblDayTakings->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A scanned order's rack place, large enough to read from the racks.
+    lblRack = FormControls::caption(this, QString(), "lblRack", pixels(RackPlace));
+    lblRack->setFont(Fonts::sansSerif(RackPointSize, true));
+    lblRack->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblRack->hide();
+    lblMessages = FormControls::caption(this, QString(), "lblMessages", pixels(MessagesPlace));
+    auto* scanner = new ScanReader(this);
+    connect(scanner, &ScanReader::scanned, this, &frmDayBook::ScanOrder);
     ShapeWidget::addWindowFrame(this, "Shape1");
     setTabOrder(txtDay, m_lists);
     setTabOrder(m_lists, m_panel);
@@ -147,11 +166,34 @@ void frmDayBook::buildButtons()
         {button("lblOwed", "&What Customers Owe", "shpOwed", 3600), {10560, 6750}, &frmDayBook::lblOwed_Click},
         {button("lblCloseDay", "Close the Da&y", "shpCloseDay", 2055), {3990, BottomTop}, &frmDayBook::lblCloseDay_Click},
     };
-    for (const ButtonPlace& place : places) {
+    // The tags of the order found, where the counter prints tags; without
+    // them the day book is as it always was.
+    const ButtonPlace tags{button("lblPrintTags", "Print Ta&gs", "shpPrintTags", 3600), {10560, 7260},
+                           &frmDayBook::lblPrintTags_Click};
+    const Result<TagSettings> tagSettings = TagSettings::read();
+    const bool printsTags = !tagSettings.ok() || tagSettings.value().setUp();
+    const auto make = [this](const ButtonPlace& place) {
         auto* made = new LabelButton(this, place.design, place.topLeft);
         made->label()->setFont(Fonts::sansSerif(ButtonPointSize, true));
         connect(made, &LabelButton::clicked, this, place.click);
         m_buttons->add(made);
+    };
+    for (const ButtonPlace& place : places)
+        make(place);
+    if (printsTags)
+        make(tags);
+    // Reminders, where the shop sends messages (shown by the day's reading).
+    const ButtonPlace reminders[] = {
+        {button("lblRemind", "Re&mind", "shpRemind", 1740), {10560, BottomTop}, &frmDayBook::lblRemind_Click},
+        {button("lblRemindAll", "Remind &All", "shpRemindAll", 1740), {12420, BottomTop}, &frmDayBook::lblRemindAll_Click},
+    };
+    for (const ButtonPlace& place : reminders) {
+        make(place);
+        m_remindButtons << m_buttons->buttons().back();
+    }
+    for (LabelButton* remind : m_remindButtons) {
+        remind->shape()->hide();
+        remind->label()->hide();
     }
 }
 
@@ -193,6 +235,8 @@ void frmDayBook::setInstalled(bool installed)
         m_shown.reset();
         m_chosen.reset();
         m_panel->clear();
+        showRack(QString());
+        lblMessages->clear();
     }
 }
 
@@ -213,8 +257,15 @@ void frmDayBook::ShowDay(const QDate& day)
     if (!m_installed)
         return;
     const DayBook book(connection);
-    if (const Result<ShopSettings> shop = book.shop(); shop.ok())
+    if (const Result<ShopSettings> shop = book.shop(); shop.ok()) {
         m_shopZone = shop.value().timeZone();
+        const Result<CustomerMessages::Settings> messages = CustomerMessages::Settings::from(shop.value());
+        const bool sends = !messages.ok() || messages.value().way != CustomerMessages::Way::None;
+        for (LabelButton* remind : m_remindButtons) {
+            remind->shape()->setVisible(sends);
+            remind->label()->setVisible(sends);
+        }
+    }
     const Result<DayLists> lists = DayLists::read(book, day);
     if (!lists.ok()) {
         MessageSeam::showError(this, lists.error());
@@ -225,20 +276,34 @@ void frmDayBook::ShowDay(const QDate& day)
         MessageSeam::showError(this, methods.error());
         return;
     }
+    const Result<QHash<qint64, QString>> racks = RackPlaces::ofWaiting(connection);
+    if (!racks.ok()) {
+        MessageSeam::showError(this, racks.error());
+        return;
+    }
     m_panel->setMethods(methods.value());
     m_shown = lists.value();
+    for (QList<OrderBalance>* list : {&m_shown->due, &m_shown->ready, &m_shown->taken})
+        DayLists::putRacks(*list, racks.value());
     m_lists->showDay(*m_shown, now().date());
     lblDayTakings->setText(QStringLiteral("Takings of %1: %2").arg(DateToText(day), rupees(m_shown->takings.total)));
     if (!m_chosen)
         return;
     // The chosen order as it stands now; one deleted meanwhile is let go.
-    const Result<OrderAccount> account = book.account(m_chosen->order.receiptNo);
-    if (account.ok()) {
+    Result<OrderAccount> account = book.account(m_chosen->order.receiptNo);
+    const Result<QString> rack =
+        account.ok() ? RackPlaces::of(connection, m_chosen->order.receiptNo) : Result<QString>(QString());
+    if (account.ok() && rack.ok()) {
+        account.value().order.rack = rack.value();
         m_chosen = account.value();
         m_panel->showAccount(*m_chosen);
+        showRack(waitingRack(*m_chosen));
+        showMessagesOf(connection, m_chosen->order.receiptNo);
     } else {
         m_chosen.reset();
         m_panel->clear();
+        showRack(QString());
+        lblMessages->clear();
     }
 }
 
@@ -274,24 +339,141 @@ void frmDayBook::lblNextDay_Click()
     ShowDay(typedDay().value_or(m_day).addDays(1));
 }
 
+std::optional<OrderAccount> frmDayBook::accountOf(qint64 receiptNo)
+{
+    if (!m_installed)
+        return std::nullopt;
+    Connection connection;
+    if (!opened(connection))
+        return std::nullopt;
+    Result<OrderAccount> account = DayBook(connection).account(receiptNo);
+    if (!account.ok()) {
+        // No such order is the operator's slip, not the database's failure.
+        MessageSeam::showSlipOrError(this, account.error());
+        return std::nullopt;
+    }
+    const Result<QString> rack = RackPlaces::of(connection, receiptNo);
+    if (!rack.ok()) {
+        MessageSeam::showError(this, rack.error());
+        return std::nullopt;
+    }
+    account.value().order.rack = rack.value();
+    showMessagesOf(connection, receiptNo);
+    return account.value();
+}
+
+void frmDayBook::showMessagesOf(Connection& connection, qint64 receiptNo)
+{
+    // The latest message told, so that nobody sends twice by mistake.
+    const Result<QList<CustomerMessages::SentMessage>> told = CustomerMessages::of(connection, receiptNo);
+    if (!told.ok() || told.value().isEmpty()) {
+        lblMessages->clear();
+        return;
+    }
+    const CustomerMessages::SentMessage& last = told.value().first();
+    // One line beside the order; the whole of the last message, and why it
+    // failed, in its tip.
+    const bool sent = last.outcome == QLatin1String("sent") || last.outcome == QLatin1String("copied")
+                      || last.outcome == QLatin1String("opened");
+    lblMessages->setText(QStringLiteral("Told %1 (%2, %3)%4")
+                             .arg(last.sentAt.toTimeZone(m_shopZone).toString(QStringLiteral("MM/dd/yyyy hh:mm")),
+                                  last.way, sent ? last.outcome : QStringLiteral("failed"),
+                                  told.value().size() > 1 ? QStringLiteral(", %1 in all").arg(told.value().size())
+                                                          : QString()));
+    lblMessages->setToolTip(last.text + QStringLiteral("\n") + last.outcome);
+}
+
+void frmDayBook::tellCustomer(Connection& connection, const OrderAccount& account, bool waiting)
+{
+    const Result<ShopSettings> shop = ShopSettings::read(connection);
+    const Result<CustomerMessages::Settings> settings =
+        shop.ok() ? CustomerMessages::Settings::from(shop.value()) : Result<CustomerMessages::Settings>(shop.error());
+    if (!settings.ok()) {
+        MessageSeam::showError(this, settings.error());
+        return;
+    }
+    if (settings.value().way == CustomerMessages::Way::None)
+        return;
+    const DayBookOrder& order = account.order;
+    const QHash<QString, QString> values{
+        {QStringLiteral("name"), order.name},
+        {QStringLiteral("receipt"), QString::number(order.receiptNo)},
+        {QStringLiteral("balance"), account.balanceDue ? account.balanceDue->toText() : QString()},
+        {QStringLiteral("shop"), shop.value().details().name},
+        {QStringLiteral("rack"), order.rack},
+        {QStringLiteral("ready"), order.readyOn ? DateToText(*order.readyOn) : QString()},
+    };
+    const QString text = CustomerMessages::filled(waiting ? settings.value().waitingText : settings.value().readyText, values);
+    const QString phone = CustomerMessages::normalisedPhone(order.phone, settings.value().countryPrefix);
+    const MessageSender::Sent sent = phone.isEmpty() ? MessageSender::Sent{false, QStringLiteral("the order has no phone")}
+                                                     : MessageSender(settings.value()).send(phone, text);
+    const Result<bool> recorded = CustomerMessages::recorded(connection);
+    if (recorded.ok() && recorded.value()) {
+        const Outcome stored = CustomerMessages::record(
+            connection, {order.receiptNo, m_clock().toUTC(), CustomerMessages::wayName(settings.value().way), text, sent.outcome});
+        if (!stored.ok())
+            MessageSeam::showError(this, stored.error());
+    }
+    if (!sent.ok)
+        MessageSeam::show(this, QStringLiteral("The message to the customer of receipt %1 was not sent: %2.")
+                                    .arg(order.receiptNo)
+                                    .arg(sent.outcome),
+                          MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
+}
+
 void frmDayBook::choose(qint64 receiptNo)
+{
+    const std::optional<OrderAccount> account = accountOf(receiptNo);
+    if (!account)
+        return;
+    m_chosen = *account;
+    m_panel->showAccount(*m_chosen);
+    showRack(waitingRack(*m_chosen));
+}
+
+void frmDayBook::ScanOrder(const QString& digits)
 {
     if (!m_installed)
         return;
-    Connection connection;
-    if (!opened(connection))
-        return;
-    const Result<OrderAccount> account = DayBook(connection).account(receiptNo);
-    if (!account.ok()) {
-        // No such order is the operator's slip, not the database's failure.
-        if (account.error().number == ErrorNumber::InvalidArgument)
-            MessageSeam::show(this, account.error().description);
-        else
-            MessageSeam::showError(this, account.error());
+    bool whole = false;
+    const qint64 receiptNo = digits.toLongLong(&whole);
+    if (!whole || receiptNo <= 0) {
+        MessageSeam::show(this, QLatin1String(ReceiptMessage));
         return;
     }
-    m_chosen = account.value();
+    const std::optional<OrderAccount> account = accountOf(receiptNo);
+    if (!account)
+        return;
+    if (account->order.collectedAt) {
+        MessageSeam::show(this,
+                          QStringLiteral("Receipt %1 was collected on %2 already.")
+                              .arg(receiptNo)
+                              .arg(account->order.collectedAt->toString(QStringLiteral("MM/dd/yyyy hh:mm"))),
+                          MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
+        return;
+    }
+    m_chosen = *account;
     m_panel->showAccount(*m_chosen);
+    showRack(waitingRack(*m_chosen));
+}
+
+QString frmDayBook::waitingRack(const OrderAccount& account)
+{
+    return account.order.readyOn && !account.order.collectedAt ? account.order.rack : QString();
+}
+
+void frmDayBook::showRack(const QString& rack)
+{
+    const QString text = rack.isEmpty() ? QString() : QStringLiteral("Rack ") + rack;
+    // As large as the place holds: a long rack place is set smaller, never cut.
+    qreal points = RackPointSize;
+    while (points > Fonts::DefaultPointSize
+           && QFontMetricsF(Fonts::sansSerif(points, true)).horizontalAdvance(text) > lblRack->width())
+        points -= 1;
+    lblRack->setFont(Fonts::sansSerif(points, true));
+    lblRack->setWordWrap(QFontMetricsF(lblRack->font()).horizontalAdvance(text) > lblRack->width());
+    lblRack->setText(text);
+    lblRack->setVisible(!rack.isEmpty());
 }
 
 void frmDayBook::FindOrder()
@@ -318,12 +500,17 @@ void frmDayBook::FindCustomer()
         return;
     // A phone is typed as digits and signs; anything with a letter is a name.
     const bool byPhone = !std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetter(); });
-    const Result<FoundOrders> found = byPhone ? CustomerOrders::byPhoneBeginning(connection, typed)
-                                              : CustomerOrders::byName(connection, typed);
-    if (!found.ok()) {
-        MessageSeam::showError(this, found.error());
-        return;
+    Result<FoundOrders> found = byPhone ? CustomerOrders::byPhoneBeginning(connection, typed)
+                                        : CustomerOrders::byName(connection, typed);
+    const Result<QHash<qint64, QString>> racks =
+        found.ok() ? RackPlaces::ofWaiting(connection) : Result<QHash<qint64, QString>>(QHash<qint64, QString>());
+    for (const Outcome& read : {found.outcome(), racks.outcome()}) {
+        if (!read.ok()) {
+            MessageSeam::showError(this, read.error());
+            return;
+        }
     }
+    DayLists::putRacks(found.value().orders, racks.value());
     m_lists->showCustomerOrders(found.value(), byPhone, now().date());
 }
 
@@ -370,8 +557,48 @@ void frmDayBook::lblReady_Click()
     Connection connection;
     if (!opened(connection))
         return;
+    const qint64 receiptNo = chosen->order.receiptNo;
+    const std::optional<QString> rack = askRack(connection, receiptNo);
+    if (!rack)
+        return;
     const DayBook book(connection);
-    afterAction(book, book.markReady(chosen->order.receiptNo, now().date()));
+    const Outcome marked = book.markReady(receiptNo, now().date(), *rack);
+    // Marked ready, the customer is told; whatever the message's fate, the
+    // order stays ready.
+    if (marked.ok()) {
+        if (const Result<OrderAccount> ready = book.account(receiptNo); ready.ok()) {
+            OrderAccount told = ready.value();
+            told.order.rack = *rack;
+            tellCustomer(connection, told, false);
+        }
+    }
+    afterAction(book, marked);
+}
+
+std::optional<QString> frmDayBook::askRack(Connection& connection, qint64 receiptNo)
+{
+    const Result<ShopSettings> shop = ShopSettings::read(connection);
+    const Result<bool> racks = RackPlaces::available(connection);
+    for (const DataError* failed : {shop.ok() ? nullptr : &shop.error(), racks.ok() ? nullptr : &racks.error()}) {
+        if (failed) {
+            MessageSeam::showError(this, *failed);
+            return std::nullopt;
+        }
+    }
+    if (!racks.value() || shop.value().value(QLatin1String(RackPlaces::SettingKey)).trimmed().toLower() != u"yes")
+        return QString();
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgRack"));
+    dialog.setWindowTitle(QLatin1String(MessageSeam::Title));
+    dialog.setLabelText(QString::fromLatin1(RackQuestion).arg(receiptNo));
+    dialog.setTextValue(QString());
+    while (true) {
+        if (MessageSeam::execDialog(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        if (const std::optional<QString> typed = RackPlaces::typed(dialog.textValue()))
+            return typed;
+        MessageSeam::show(this, QLatin1String(RackPlaces::TooLongMessage));
+    }
 }
 
 void frmDayBook::lblTakePayment_Click()
@@ -491,6 +718,74 @@ void frmDayBook::lblCloseDay_Click()
         dialog->open();
     else
         dialog->deleteLater();
+}
+
+void frmDayBook::lblPrintTags_Click()
+{
+    const OrderAccount* chosen = chosenOrElseAsk();
+    if (!chosen)
+        return;
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const Result<TagPrint> print = TagPrint::of(connection, chosen->order.receiptNo);
+    const Outcome shown = print.ok() ? ReportEngine::showSupplied(print.value().reportFile, QLatin1String(TagPrint::WindowTitle),
+                                                                  print.value().shop, print.value().rows, this)
+                                     : print.outcome();
+    if (!shown.ok())
+        MessageSeam::showSlipOrError(this, shown.error());
+}
+
+void frmDayBook::lblRemind_Click()
+{
+    const OrderAccount* chosen = chosenOrElseAsk();
+    if (!chosen)
+        return;
+    if (!chosen->order.readyOn || chosen->order.collectedAt) {
+        MessageSeam::show(this, QStringLiteral("Receipt %1 is not waiting to be collected.").arg(chosen->order.receiptNo));
+        return;
+    }
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const OrderAccount account = *chosen;
+    tellCustomer(connection, account, true);
+    reload();
+}
+
+void frmDayBook::lblRemindAll_Click()
+{
+    if (!m_installed || !m_shown)
+        return;
+    Connection connection;
+    if (!opened(connection))
+        return;
+    const Result<ShopSettings> shop = ShopSettings::read(connection);
+    const Result<CustomerMessages::Settings> settings =
+        shop.ok() ? CustomerMessages::Settings::from(shop.value()) : Result<CustomerMessages::Settings>(shop.error());
+    if (!settings.ok()) {
+        MessageSeam::showError(this, settings.error());
+        return;
+    }
+    const int days = settings.value().waitingDays;
+    QList<OrderBalance> waiting;
+    for (const OrderBalance& ready : m_shown->ready) {
+        if (DayLists::daysWaited(ready.order, now().date()) > days)
+            waiting << ready;
+    }
+    if (waiting.isEmpty()) {
+        MessageSeam::show(this, QStringLiteral("No order has waited more than %1 days.").arg(days));
+        return;
+    }
+    const QString question = QStringLiteral("Remind the %1 customers whose orders have waited more than %2 days?")
+                                 .arg(waiting.size())
+                                 .arg(days);
+    if (MessageSeam::show(this, question, MessageSeam::Buttons::YesNo, MessageSeam::Icon::None, MessageSeam::Answer::No)
+        != MessageSeam::Answer::Yes)
+        return;
+    for (const OrderBalance& order : waiting)
+        tellCustomer(connection, OrderAccount{order.order, order.paid, order.balanceDue, {}}, true);
+    reload();
 }
 
 void frmDayBook::lblBack_Click()

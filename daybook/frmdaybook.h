@@ -14,6 +14,7 @@
 class Connection;
 class DayBookLists;
 class DayBookOrderPanel;
+class LabelButton;
 class LabelButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,7 @@ public:
     static constexpr const char* ChooseMessage = "Choose an order first: pick it in a list or type its receipt number.";
     static constexpr const char* ReceiptMessage = "Type the receipt number as a whole number above 0.";
     static constexpr const char* AmountMessage = "Type the amount as a number above 0 (150 or 150.50).";
+    static constexpr const char* RackQuestion = "Rack place of receipt %1 (B-12), or leave it empty:";
 
     using Clock = std::function<QDateTime()>;
     // Opens the order screen on the order of this receipt number, the
@@ -78,15 +80,35 @@ private:
     void lblPrintDay_Click();
     void lblOwed_Click();
     void lblCloseDay_Click();
+    void lblPrintTags_Click();
+    void lblRemind_Click();
+    void lblRemindAll_Click();
+    // Tells the customer of the order (ready, or waiting to be collected)
+    // the shop's way; a failure is shown and recorded, never more.
+    void tellCustomer(Connection& connection, const OrderAccount& account, bool waiting);
+    void showMessagesOf(Connection& connection, qint64 receiptNo);
     void lblBack_Click();
     void FindOrder();
     void FindCustomer();
+    // A receipt number read by the scanner: the order is chosen and its rack
+    // place shown large; a collected one is only said to be so.
+    void ScanOrder(const QString& digits);
     void Form_MouseMove();
 
     void ShowDay(const QDate& day);
     // The shown day and the chosen order read again.
     void reload();
     void choose(qint64 receiptNo);
+    // The order's account with its rack place, its messages shown; none
+    // when it could not be read (said so).
+    std::optional<OrderAccount> accountOf(qint64 receiptNo);
+    // Where the shop asks for rack places: the place typed for the order
+    // (empty for none); none when the operator cancelled.
+    std::optional<QString> askRack(Connection& connection, qint64 receiptNo);
+    // The rack place of an order waiting to be collected; empty for any other.
+    static QString waitingRack(const OrderAccount& account);
+    // Shows a rack place large beside the order; empty hides it.
+    void showRack(const QString& rack);
     void setInstalled(bool installed);
     bool opened(Connection& connection);
     // The chosen order, or a message to choose one.
@@ -103,6 +125,9 @@ private:
     QLabel* lblDayName = nullptr;
     QLabel* lblNoDayBook = nullptr;
     QLabel* lblDayTakings = nullptr;
+    QLabel* lblRack = nullptr;
+    QLabel* lblMessages = nullptr;
+    QList<LabelButton*> m_remindButtons;
     DayBookLists* m_lists = nullptr;
     DayBookOrderPanel* m_panel = nullptr;
     LabelButtonGroup* m_buttons = nullptr;

@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "daybooklistmodel.h"
 #include "daybooklistrows.h"
+#include "daylists.h"
 #include "fonts.h"
 #include "formcontrols.h"
 #include "labelbutton.h"
@@ -14,6 +15,7 @@
 #include "owedorders.h"
 #include "owedreport.h"
 #include "programwindow.h"
+#include "rackplaces.h"
 #include "settings.h"
 #include "theme.h"
 #include "twipsrect.h"
@@ -131,9 +133,13 @@ bool frmOwed::Load()
     Outcome step = connection.open(AppSettings::connection());
     if (step.ok()) {
         const Result<QList<OrderBalance>> owed = OwedOrders::read(connection);
-        if (owed.ok())
+        const Result<QHash<qint64, QString>> racks =
+            owed.ok() ? RackPlaces::ofWaiting(connection) : Result<QHash<qint64, QString>>(owed.error());
+        if (racks.ok()) {
             m_owed = owed.value();
-        step = owed.outcome();
+            DayLists::putRacks(m_owed, racks.value());
+        }
+        step = racks.outcome();
     }
     if (!step.ok()) {
         MessageSeam::showError(this, step.error());

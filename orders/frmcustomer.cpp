@@ -1,6 +1,8 @@
 #include "frmcustomer.h"
 
+#include "activelabel.h"
 #include "advancebox.h"
+#include "blanks.h"
 #include "boxtext.h"
 #include "chargesuggester.h"
 #include "customeroffer.h"
@@ -12,7 +14,10 @@
 #include "formcontrols.h"
 #include "frmcriteria.h"
 #include "frmcustomerorders.h"
+#include "frmgarmentnotes.h"
 #include "garmentcatalogue.h"
+#include "garmentnotes.h"
+#include "garmenttags.h"
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "messageseam.h"
@@ -21,6 +26,7 @@
 #include "pricelist.h"
 #include "receiptrun.h"
 #include "settings.h"
+#include "tagprint.h"
 #include "twipsrect.h"
 #include "valuerules.h"
 
@@ -75,6 +81,12 @@ constexpr int AdvanceMethodWidth = 1800;
 const LabelButtonDesign HistoryDesign{"lblHistory", "&History", "shpHistory", ShapeWidget::Kind::RoundedRectangle,
                                       960, 330};
 constexpr QPoint HistoryPlace(6660, 5055);  // over Exit
+// Below the garments, clear of the new order's helps (which hide them).
+const LabelButtonDesign NotesDesign{"lblNotes", "Note&s", "shpNotes", ShapeWidget::Kind::RoundedRectangle, 1200, 330};
+constexpr QPoint NotesPlace(2700, 5055);
+const LabelButtonDesign PrintTagsDesign{"lblPrintTags", "Print &Tags", "shpPrintTags", ShapeWidget::Kind::RoundedRectangle,
+                                        1200, 330};
+constexpr QPoint PrintTagsPlace(3960, 5055);
 
 // A caption's or a box's place on its line.
 QRect onLine(int left, int top, int width)
@@ -89,6 +101,7 @@ frmCustomer::frmCustomer(std::function<void()> showFreshMenu, QWidget* parent)
     buildHeader();
     buildGarmentColumns();
     buildHistoryButton();
+    buildTagButtons();
     setTabOrderOfBoxes();
     txtCustName->setFocus();
 }
@@ -232,8 +245,98 @@ void frmCustomer::buildHistoryButton()
     connect(history, &LabelButton::clicked, this, &frmCustomer::History);
 }
 
+void frmCustomer::buildTagButtons()
+{
+    // A counter that prints no tags shows the screen as it always was; one
+    // whose setting cannot be read shows them, to say why at the click.
+    const Result<TagSettings> tags = TagSettings::read();
+    m_tagsOffered = !tags.ok() || tags.value().setUp();
+    const std::pair<const LabelButtonDesign&, QPoint> designs[] = {{NotesDesign, NotesPlace},
+                                                                   {PrintTagsDesign, PrintTagsPlace}};
+    for (const auto& [design, place] : designs) {
+        auto* made = new LabelButton(this, design, place);
+        if (auto* group = findChild<LabelButtonGroup*>())
+            group->add(made);
+        m_tagButtons << made;
+    }
+    connect(m_tagButtons[0], &LabelButton::clicked, this, &frmCustomer::Notes);
+    connect(m_tagButtons[1], &LabelButton::clicked, this, &frmCustomer::PrintTags);
+    showTagButtons(false);
+}
+
+void frmCustomer::showTagButtons(bool shown)
+{
+    for (LabelButton* button : m_tagButtons) {
+        button->shape()->setVisible(shown && m_tagsOffered);
+        button->label()->setVisible(shown && m_tagsOffered);
+    }
+}
+
+std::optional<qint64> frmCustomer::storedReceipt()
+{
+    bool whole = false;
+    const qint64 receiptNo = TrimBlanks(txtReceiptNo->text()).toLongLong(&whole);
+    if (addMode() || !whole || receiptNo <= 0) {
+        MessageSeam::show(this, QStringLiteral("Store the order first: its tags and notes follow its receipt number."));
+        return std::nullopt;
+    }
+    return receiptNo;
+}
+
+void frmCustomer::PrintTags()
+{
+    const std::optional<qint64> receiptNo = storedReceipt();
+    if (!receiptNo)
+        return;
+    const Result<TagPrint> print = TagPrint::of(connection(), *receiptNo);
+    const Outcome shown = print.ok() ? ReportEngine::showSupplied(print.value().reportFile, QLatin1String(TagPrint::WindowTitle),
+                                                                  print.value().shop, print.value().rows, this)
+                                     : print.outcome();
+    if (!shown.ok())
+        MessageSeam::showSlipOrError(this, shown.error());
+}
+
+void frmCustomer::Notes()
+{
+    const std::optional<qint64> receiptNo = storedReceipt();
+    if (!receiptNo)
+        return;
+    const Result<bool> there = GarmentNotes::available(connection());
+    const Result<OrderTags> tags = there.ok() ? GarmentTags::of(connection(), *receiptNo) : Result<OrderTags>(there.error());
+    if (!tags.ok()) {
+        MessageSeam::showError(this, tags.error());
+        return;
+    }
+    if (!there.value()) {
+        MessageSeam::show(this, QStringLiteral("This shop's database has no table for the garments' notes yet. To add "
+                                               "it, run: kelmora-admin upgrade"));
+        return;
+    }
+    if (tags.value().kinds.isEmpty()) {
+        MessageSeam::show(this, QStringLiteral("Receipt %1 counts no pieces: there is nothing to note.").arg(*receiptNo));
+        return;
+    }
+    const Result<GarmentNotes::Notes> notes = GarmentNotes::of(connection(), *receiptNo);
+    if (!notes.ok()) {
+        MessageSeam::showError(this, notes.error());
+        return;
+    }
+    QList<frmGarmentNotes::Kind> kinds;
+    for (const auto& [column, name] : tags.value().kinds)
+        kinds << frmGarmentNotes::Kind{column, name};
+    frmGarmentNotes dialog(*receiptNo, kinds, notes.value(), this);
+    // A failed store leaves the dialog with what was typed, to try again.
+    while (MessageSeam::execDialog(dialog) == QDialog::Accepted) {
+        const Outcome stored = GarmentNotes::store(connection(), *receiptNo, dialog.notes());
+        if (stored.ok())
+            return;
+        MessageSeam::showError(this, stored.error());
+    }
+}
+
 void frmCustomer::startNewOrderHelps()
 {
+    showTagButtons(false);
     // The price list as it is now: it may have been changed since the
     // screen opened. One that cannot be read leaves the charges to the
     // operator, as without one; so does a rounding that cannot be read.
@@ -310,6 +413,7 @@ Result<qint32> frmCustomer::CalculateTotQty() const
 Outcome frmCustomer::showRecordFields()
 {
     endNewOrderHelps();
+    showTagButtons(true);
     const RecordSet& set = recordSet();
     const std::pair<QLineEdit*, const char*> header[] = {
         {txtReceiptNo, "receipt_no"}, {txtCustName, "cust_name"},   {txtAddress, "address"},

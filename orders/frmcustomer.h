@@ -10,6 +10,7 @@
 class AdvanceBox;
 class ChargeSuggester;
 class CustomerOffer;
+class LabelButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -69,6 +70,13 @@ private:
     void endNewOrderHelps();
     void fillChosenCustomer(const KnownCustomer& customer);
     void History();
+    // Garment tags, where the counter prints them: the stored order's tags,
+    // and the notes on its garments.
+    void buildTagButtons();
+    void showTagButtons(bool shown);
+    std::optional<qint64> storedReceipt();
+    void PrintTags();
+    void Notes();
 
     QLineEdit* txtReceiptNo = nullptr;
     QLineEdit* txtCustName = nullptr;
@@ -87,5 +95,7 @@ private:
     ChargeSuggester* m_chargeSuggester = nullptr;
     CustomerOffer* m_customerOffer = nullptr;
     AdvanceBox* m_advanceBox = nullptr;
+    QList<LabelButton*> m_tagButtons;
+    bool m_tagsOffered = false;
     ReportEngine CReportCust{QLatin1String(ReceiptRun::ReportFile), QLatin1String(ReceiptRun::WindowTitle), this};
 };

@@ -2,7 +2,7 @@
 
 #include "blanks.h"
 #include "connectiontext.h"
-#include "orderpayments.h"
+#include "receiptcolumns.h"
 #include "reportengine.h"
 
 QString ReceiptRun::reportFileFor(ReceiptSettings::Paper paper)
@@ -32,7 +32,7 @@ Outcome ReceiptRun::run(ReportEngine& CReportCust, const ConnectionSettings& con
         return receipt.error();
     CReportCust.setReportFileName(reportFileFor(receipt.value().paper));
     CReportCust.setCopies(copiesFor(receipt.value().copies));
-    CReportCust.setRowsCompletion(&OrderPayments::addColumns);
+    CReportCust.setRowsCompletion(&ReceiptColumns::add);
     Outcome step = CReportCust.setConnect(ConnectionText::reportText(connection));
     if (step.ok())
         step = CReportCust.setSelectionFormula(QStringLiteral("{customer.receipt_no} =") + TrimBlanks(receiptNoText));

@@ -1,5 +1,6 @@
 #include "pagewalk.h"
 
+#include "code128symbol.h"
 #include "errornumbers.h"
 #include "reportvalues.h"
 #include "valuerules.h"
@@ -37,6 +38,7 @@ Outcome ReportPages::prepare()
         m_scale = m_table.scale;
         start(m_table.orientation);
     } else {
+        m_scale = m_definition.formScale;
         start(m_definition.orientation);
     }
     PageWalk counting(*this, &m_starts, -1);
@@ -130,6 +132,24 @@ void PageWalk::newPage()
     else
         repeatedLines();
     m_fresh = true;
+}
+
+// A barcode of the value, on a line of its own; a value that cannot be
+// encoded, or is too long for the line, is left out (its text is printed
+// by the lines beside it).
+void PageWalk::barcode(const QString& text)
+{
+    const double unitsPerMillimetre = ReportDocument::UnitsPerInch / 25.4;
+    const std::optional<Code128Symbol> symbol = Code128Symbol::encode(text.trimmed());
+    if (!symbol || !symbol->fits(m_pages.m_width, unitsPerMillimetre))
+        return;
+    const double height = BarcodeMillimetres * unitsPerMillimetre * std::min(m_pages.m_scale, 1.0);
+    if (!fits(height + gap()) && !m_fresh)
+        newPage();
+    add(Item{Item::Kind::Barcode, QRectF(0, m_y + gap() / 2, m_pages.m_width, height), text.trimmed(), Style::Body,
+             Qt::AlignHCenter});
+    m_y += height + gap();
+    m_fresh = false;
 }
 
 void PageWalk::rule()
@@ -409,6 +429,7 @@ Result<std::vector<LineCell>> PageWalk::valueLine(const ReportFormLine& formLine
     }
     case ReportFormLine::Kind::Rule:
     case ReportFormLine::Kind::Space:
+    case ReportFormLine::Kind::Barcode:
         break;
     }
     return std::vector<LineCell>{};
@@ -522,6 +543,10 @@ Outcome PageWalk::formRow(std::size_t row, const PageStart::Line* resumed)
         }
         if (formLine.kind == ReportFormLine::Kind::Space) {
             m_y += LineGap * 3;
+            continue;
+        }
+        if (formLine.kind == ReportFormLine::Kind::Barcode) {
+            barcode(m_pages.m_rows.value(row, m_pages.m_rows.columnIndex(formLine.value.columns[0])).toTextOrEmpty());
             continue;
         }
         Result<std::vector<LineCell>> cells = valueLine(formLine, row);

@@ -33,6 +33,7 @@ private:
     }
     void newPage();
     void rule();
+    void barcode(const QString& text);
     double heightOf(const LineCell& cell) const;
     // A long text is measured only as far as the height that matters: what
     // is left of it is held whole again once it is no taller than that.

@@ -1,6 +1,7 @@
 #include "reportdocument.h"
 
 #include "colourglyphs.h"
+#include "code128symbol.h"
 #include "errornumbers.h"
 #include "pdffile.h"
 
@@ -234,6 +235,12 @@ void ReportDocument::paintPage(QPainter& painter, const Page& page)
         if (item.kind == Item::Kind::Rule) {
             painter.setPen(QPen(Qt::black, 6));
             painter.drawLine(item.place.topLeft(), item.place.topRight());
+            continue;
+        }
+        if (item.kind == Item::Kind::Barcode) {
+            // The layout placed only barcodes that fit their place.
+            if (const std::optional<Code128Symbol> symbol = Code128Symbol::encode(item.text))
+                symbol->paint(painter, item.place, UnitsPerInch / 25.4);
             continue;
         }
         painter.setPen(Qt::black);

@@ -30,7 +30,9 @@ public:
     enum class Style { Title, Heading, Caption, ColumnCaption, Body, Strong, Footer };
 
     struct Item {
-        enum class Kind { Text, Rule };
+        // A barcode's text is what it encodes (Code 128), drawn as bars
+        // across its place.
+        enum class Kind { Text, Rule, Barcode };
         Kind kind = Kind::Text;
         QRectF place;
         QString text;

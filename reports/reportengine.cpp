@@ -182,3 +182,11 @@ Outcome ReportEngine::show(const ReportDefinition& fileDefinition, ReportRows ro
     MessageSeam::execDialog(window);
     return {};
 }
+
+Outcome ReportEngine::showSupplied(const QString& reportFileName, const QString& windowTitle, const ShopSettings& shop,
+                                   const ReportRows& rows, QWidget* windowParent)
+{
+    ReportEngine engine(reportFileName, windowTitle, windowParent);
+    engine.setShop(shop);
+    return engine.showRows(rows);
+}

@@ -80,6 +80,11 @@ public:
     // and shows them, reading nothing from the database.
     Outcome showRows(const ReportRows& rows);
 
+    // Lays out and shows rows the program supplies with the shop's settings
+    // given, on a report file of "rows supplied": one run of its own.
+    static Outcome showSupplied(const QString& reportFileName, const QString& windowTitle, const ShopSettings& shop,
+                                const ReportRows& rows, QWidget* windowParent);
+
     // The window the report window and its messages stand over.
     QWidget* windowParent() const { return m_windowParent; }
 

@@ -109,6 +109,7 @@ private:
     bool rows(const QStringList& words);
     bool page(const QStringList& words);
     bool captions(const QStringList& words);
+    bool scale(const QStringList& words);
     bool layout(const QStringList& words);
     bool header(const QStringList& words);
     bool footer(const QStringList& words);
@@ -157,17 +158,32 @@ bool FileReader::page(const QStringList& words)
         {QStringLiteral("portrait"), QPageLayout::Portrait}, {QStringLiteral("landscape"), QPageLayout::Landscape}};
     // The common receipt printers print 72 mm of an 80 mm roll, 48 mm of a
     // 58 mm one.
-    static const std::map<QString, ReportDefinition::Roll> rolls{
-        {QStringLiteral("roll80"), {80, 72}}, {QStringLiteral("roll58"), {58, 48}}};
+    // A continuous label roll of 62 mm prints 58 mm of it.
+    static const std::map<QString, ReportDefinition::Roll> rolls{{QStringLiteral("roll80"), {80, 72}},
+                                                                 {QStringLiteral("roll58"), {58, 48}},
+                                                                 {QStringLiteral("roll62"), {62, 58}}};
+    m_definition.label = {};
     if (words.size() == 2 && lookUp(rolls, words[1], m_definition.roll)) {
         m_definition.orientation = QPageLayout::Portrait;
         return true;
     }
     m_definition.roll = {};
+    if (words.size() == 4 && words[1].compare(QLatin1String("label"), Qt::CaseInsensitive) == 0) {
+        bool widthRead = false;
+        bool heightRead = false;
+        const double width = words[2].toDouble(&widthRead);
+        const double height = words[3].toDouble(&heightRead);
+        const auto size = [](bool read, double millimetres) { return read && millimetres >= 15 && millimetres <= 300; };
+        if (!size(widthRead, width) || !size(heightRead, height))
+            return fail(QStringLiteral("a label is its width and height in millimetres, each from 15 to 300"));
+        m_definition.label = QSizeF(width, height);
+        m_definition.orientation = QPageLayout::Portrait;
+        return true;
+    }
     if (words.size() != 3 || !lookUp(sizes, words[1], m_definition.pageSize)
         || !lookUp(orientations, words[2], m_definition.orientation))
         return fail(QStringLiteral("a page is A4, A5 or Letter, then portrait or landscape; or a receipt roll, "
-                                   "roll80 or roll58"));
+                                   "roll80 or roll58; or a label roll, roll62; or a label, label WIDTH HEIGHT"));
     return true;
 }
 
@@ -185,6 +201,18 @@ bool FileReader::captions(const QStringList& words)
                                    "then an item's name, each from 10 to 90"));
     m_definition.captionShare = caption / 100.0;
     m_definition.itemShare = item / 100.0;
+    return true;
+}
+
+bool FileReader::scale(const QStringList& words)
+{
+    if (!wordCount(words, 2, 2))
+        return false;
+    bool read = false;
+    const int percent = words[1].toInt(&read);
+    if (!read || percent < 30 || percent > 100)
+        return fail(QStringLiteral("\"scale\" takes the per cent of their size a form's lines are set at, from 30 to 100"));
+    m_definition.formScale = percent / 100.0;
     return true;
 }
 
@@ -263,7 +291,7 @@ bool FileReader::formLine(const QStringList& words)
         {QStringLiteral("value"), ReportFormLine::Kind::Value}, {QStringLiteral("rule"), ReportFormLine::Kind::Rule},
         {QStringLiteral("space"), ReportFormLine::Kind::Space}, {QStringLiteral("heading"), ReportFormLine::Kind::Heading},
         {QStringLiteral("item"), ReportFormLine::Kind::Item},   {QStringLiteral("other"), ReportFormLine::Kind::Other},
-        {QStringLiteral("note"), ReportFormLine::Kind::Note}};
+        {QStringLiteral("note"), ReportFormLine::Kind::Note},   {QStringLiteral("barcode"), ReportFormLine::Kind::Barcode}};
     ReportFormLine line;
     lookUp(kinds, words[0], line.kind);
     bool read = true;
@@ -302,6 +330,9 @@ bool FileReader::formLine(const QStringList& words)
         read = wordCount(words, 2, 2);
         line.caption = words.value(1);
         break;
+    case ReportFormLine::Kind::Barcode:
+        read = wordCount(words, 2, 2) && readValue(words[1], QStringLiteral("text"), line.value);
+        break;
     }
     if (!read)
         return m_problem.isEmpty() ? fail(QStringLiteral("\"%1\" is not written as the format says").arg(words[0]))
@@ -322,7 +353,9 @@ bool FileReader::line(const QStringList& words)
         {QStringLiteral("rule"), &FileReader::formLine},  {QStringLiteral("space"), &FileReader::formLine},
         {QStringLiteral("heading"), &FileReader::formLine}, {QStringLiteral("item"), &FileReader::formLine},
         {QStringLiteral("other"), &FileReader::formLine}, {QStringLiteral("note"), &FileReader::formLine},
+        {QStringLiteral("barcode"), &FileReader::formLine},
         {QStringLiteral("captions"), &FileReader::captions},
+        {QStringLiteral("scale"), &FileReader::scale},
     };
     if (!m_signed) {
         if (words.size() != 2 || words[0] != Signature || words[1] != Version)

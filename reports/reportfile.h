@@ -4,6 +4,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -37,11 +38,12 @@ struct ReportColumn {
 };
 
 struct ReportFormLine {
-    enum class Kind { Value, Rule, Space, Heading, Item, Other, Note };
+    // Barcode: its value (one column) printed as a Code 128 barcode.
+    enum class Kind { Value, Rule, Space, Heading, Item, Other, Note, Barcode };
     Kind kind = Kind::Value;
     QString caption;        // Note: the file's own text
     QString secondCaption;  // Heading: the right-hand caption
-    ReportValue value;      // Value, Item; Other: its one column
+    ReportValue value;      // Value, Item; Other, Barcode: its one column
     bool repeat = false;    // Value: printed again at the top of the row's further pages
     bool optional = false;  // Value: printed only when the row holds a value there
 };
@@ -69,6 +71,12 @@ struct ReportDefinition {
     };
     Roll roll;
     bool onRoll() const { return roll.paperWidth > 0; }
+    // A label of its own size instead of a sheet (a garment's tag), in
+    // millimetres, with narrow margins.
+    QSizeF label;
+    bool onLabel() const { return !label.isEmpty(); }
+    // Form: the share of their size the lines are set at (a small label's).
+    double formScale = 1.0;
     Layout layout = Layout::Table;
     // Form: the shares of the line that a value's caption, and an item's
     // name (the garments' column), take.

@@ -24,9 +24,11 @@
 // out (PageWalk). Only the report's layout uses them.
 namespace ReportSpacing {
 inline constexpr double MarginMillimetres = 15;
+inline constexpr double LabelMarginMillimetres = 1.5;
 inline constexpr double CellPadding = 20;   // units on either side of a cell's text
 inline constexpr double LineGap = 40;       // units between lines
 inline constexpr double RuleGap = 60;       // units above and below a rule
+inline constexpr double BarcodeMillimetres = 10;  // a barcode's height
 // A page on a receipt roll is laid out on this length, then cut to what its
 // content needs, with this room above and below it.
 inline constexpr double RollLongestMillimetres = 1000;
@@ -72,6 +74,12 @@ inline QPageLayout rollLayout(const ReportDefinition& definition, double length)
 
 inline QPageLayout pageLayoutOf(const ReportDefinition& definition, QPageLayout::Orientation orientation)
 {
+    if (definition.onLabel())
+        return QPageLayout(QPageSize(definition.label, QPageSize::Millimeter, QStringLiteral("Label"), QPageSize::ExactMatch),
+                           QPageLayout::Portrait,
+                           QMarginsF(ReportSpacing::LabelMarginMillimetres, ReportSpacing::LabelMarginMillimetres,
+                                     ReportSpacing::LabelMarginMillimetres, ReportSpacing::LabelMarginMillimetres),
+                           QPageLayout::Millimeter);
     // A roll is never turned: a table too wide for it is set smaller.
     if (definition.onRoll())
         return rollLayout(definition, ReportSpacing::RollLongestMillimetres);

@@ -68,6 +68,14 @@ void MessageSeam::showError(QWidget* parent, const DataError& error)
     show(parent, errorText(error), Buttons::Ok, Icon::Information);
 }
 
+void MessageSeam::showSlipOrError(QWidget* parent, const DataError& error)
+{
+    if (error.number == ErrorNumber::InvalidArgument)
+        show(parent, error.description);
+    else
+        showError(parent, error);
+}
+
 void MessageSeam::showPlainError(QWidget* parent, const DataError& error)
 {
     show(parent, errorText(error), Buttons::Ok, Icon::None);

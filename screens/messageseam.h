@@ -40,6 +40,10 @@ public:
                        Icon icon = Icon::None, std::optional<Answer> defaultButton = std::nullopt);
     // The error box: number, ":", CR LF, description; information icon, OK.
     static void showError(QWidget* parent, const DataError& error);
+    // The operator's slip (ErrorNumber::InvalidArgument: no such order, a
+    // counter that prints no tags) told in its own words; any other failure
+    // in the error box.
+    static void showSlipOrError(QWidget* parent, const DataError& error);
     // The same text with the OK button only and no icon (a save's own box).
     static void showPlainError(QWidget* parent, const DataError& error);
     static QString errorText(const DataError& error);

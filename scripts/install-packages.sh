@@ -14,9 +14,9 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev libicu-dev libxcb1-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsodium-dev unixodbc-dev libicu-dev libxcb1-dev libzint-dev
   # run: Qt's ODBC plugin, the driver manager and the two ODBC drivers
-  libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3
+  libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3 libzint2.11
   # a server shop's backups: pg_dump and pg_restore
   postgresql-client
   # fonts with the widths of the screens' faces; emoji in colour
@@ -26,6 +26,8 @@ test_packages=(
   # a throw-away PostgreSQL server, a virtual display, pictures compared, a
   # pointer driven on the virtual display, the desktop entry's validator
   postgresql xvfb xauth imagemagick xdotool desktop-file-utils
+  # a printed barcode read back: PDF pages to pictures, and a barcode reader
+  poppler-utils zbar-tools
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
   # a print server of the tests' own with a PDF printer, and the pages and

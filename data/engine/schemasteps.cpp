@@ -68,6 +68,22 @@ QStringList dayClose()
     };
 }
 
+// A note per garment kind of an order, and each message sent to a customer
+// about an order, with its outcome; both keyed by the receipt number as the
+// day book's tables are.
+QStringList piecesAndMessages(const Dialect& dialect)
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS garment_note (receipt_no INTEGER NOT NULL, item VARCHAR(40) NOT NULL, "
+                       "note VARCHAR(255) NOT NULL, PRIMARY KEY (receipt_no, item))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS message_sent (message_id %1, receipt_no INTEGER NOT NULL, "
+                       "sent_at VARCHAR(20) NOT NULL, way VARCHAR(20) NOT NULL, text VARCHAR(1000) NOT NULL, "
+                       "outcome VARCHAR(255) NOT NULL)")
+            .arg(dialect.numberedKey()),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS message_sent_receipt ON message_sent (receipt_no)"),
+    };
+}
+
 QStringList priceList()
 {
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS price_list (item VARCHAR(40) PRIMARY KEY, "
@@ -115,6 +131,8 @@ QStringList SchemaSteps::tablesOf(int step)
         return {QStringLiteral("receipt_issued")};
     case DayClose:
         return {QStringLiteral("payment_method"), QStringLiteral("day_close"), QStringLiteral("day_close_method")};
+    case PiecesAndMessages:
+        return {QStringLiteral("garment_note"), QStringLiteral("message_sent")};
     default:
         return {};
     }
@@ -148,6 +166,8 @@ QStringList SchemaSteps::statements(int step, const Dialect& dialect)
         return receiptsIssued();
     case DayClose:
         return dayClose();
+    case PiecesAndMessages:
+        return piecesAndMessages(dialect);
     default:
         return {};
     }
@@ -155,6 +175,8 @@ QStringList SchemaSteps::statements(int step, const Dialect& dialect)
 
 QList<SchemaSteps::AddedColumn> SchemaSteps::addedColumns(int step)
 {
+    if (step == PiecesAndMessages)
+        return {{QStringLiteral("order_status"), QStringLiteral("rack"), QStringLiteral("VARCHAR(20)")}};
     if (step != DayClose)
         return {};
     return {{QStringLiteral("payment"), QStringLiteral("method"), QStringLiteral("VARCHAR(40) NOT NULL DEFAULT 'cash'")},

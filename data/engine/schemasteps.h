@@ -15,8 +15,9 @@ enum Step : int {
     ShopSettings = 4,    // the shop's name, details, time zone and rounding, shared by its counters
     ReceiptsIssued = 5,  // the highest receipt number given out
     DayClose = 6,        // how each payment was made, the shop's own methods, and the closes of days
+    PiecesAndMessages = 7,  // the rack place of a ready order, the notes of an order's garments, the messages sent
 };
-constexpr int Latest = DayClose;
+constexpr int Latest = PiecesAndMessages;
 
 // A column a step adds to a table of an earlier step.
 struct AddedColumn {

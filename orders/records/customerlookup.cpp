@@ -1,6 +1,7 @@
 #include "customerlookup.h"
 
 #include "connection.h"
+#include "customermessages.h"
 #include "dialect.h"
 #include "fieldvalue.h"
 #include "sqlfailure.h"
@@ -96,6 +97,48 @@ Result<QList<KnownCustomer>> readOrders(Connection& connection, const QString& b
     return orders;
 }
 
+// Every order read whose phone, written in any way, is the number typed
+// written in another ("0301555" and "+92 301" for a stored "0301-5550101"):
+// the engine picks out the phones that hold the number's national digits in
+// one statement, without the phones' index, and each is compared here as
+// the digits it is sent to. In phone order; at most OrdersRead of them.
+Result<QList<KnownCustomer>> readOrdersByDigits(Connection& connection, const QString& typed, const QString& prefix)
+{
+    QString national = CustomerMessages::normalisedPhone(typed, prefix);
+    if (!prefix.isEmpty() && national.startsWith(prefix))
+        national = national.mid(prefix.size());
+    while (national.startsWith(u'0'))
+        national.remove(0, 1);
+    if (national.isEmpty())
+        return QList<KnownCustomer>();
+    QString digits = QStringLiteral("cast(phone as varchar(255))");
+    for (const char* sign : {" ", "-", "(", ")", ".", "+", "/"})
+        digits = QStringLiteral("replace(%1, '%2', '')").arg(digits, QLatin1String(sign));
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("select cust_name, address, phone, order_date from customer where %1 like ? limit %2")
+                           .arg(digits)
+                           .arg(OrdersRead)))
+        return sqlFailure(query.lastError());
+    query.addBindValue(QStringLiteral("%") + national + QStringLiteral("%"));
+    if (!query.exec())
+        return sqlFailure(query.lastError());
+    const QString wanted = CustomerMessages::normalisedPhone(typed, prefix);
+    QList<KnownCustomer> orders;
+    while (query.next()) {
+        const QString phone = query.value(2).toString();
+        if (CustomerMessages::normalisedPhone(phone, prefix).startsWith(wanted))
+            orders << KnownCustomer{query.value(0).toString(), query.value(1).toString(), phone, dateOf(query.value(3))};
+    }
+    if (query.lastError().isValid())
+        return sqlFailure(query.lastError());
+    query.finish();
+    std::sort(orders.begin(), orders.end(), [](const KnownCustomer& a, const KnownCustomer& b) {
+        return std::tie(a.phone, a.name, a.address) < std::tie(b.phone, b.name, b.address);
+    });
+    return orders;
+}
+
 // The customers of the orders, each name, address and phone once, the
 // first MostOffered; with their last order dates when the orders are all
 // those of their phones.
@@ -135,6 +178,36 @@ void CustomerLookup::PhoneTyping::clear()
     m_orders.clear();
 }
 
+Result<QList<KnownCustomer>> CustomerLookup::PhoneTyping::byDigits(Connection& connection, const QString& typed)
+{
+    if (!m_prefix) {
+        const Result<ShopSettings> shop = ShopSettings::read(connection);
+        if (!shop.ok())
+            return shop.error();
+        m_prefix = CustomerMessages::normalisedPhone(shop.value().value(QLatin1String(CustomerMessages::CountryPrefixKey)), {});
+    }
+    // A shop that set no country prefix finds phones as typed, as always.
+    if (m_prefix->isEmpty())
+        return QList<KnownCustomer>();
+    const QString digits = CustomerMessages::normalisedPhone(typed, *m_prefix);
+    // Fewer orders than were asked for are every match of these digits, and
+    // serve the digits typed after them.
+    if (!m_digits.isEmpty() && digits.startsWith(m_digits)) {
+        QList<KnownCustomer> orders;
+        for (const KnownCustomer& order : std::as_const(m_digitOrders)) {
+            if (CustomerMessages::normalisedPhone(order.phone, *m_prefix).startsWith(digits))
+                orders << order;
+        }
+        return orders;
+    }
+    Result<QList<KnownCustomer>> read = readOrdersByDigits(connection, typed, *m_prefix);
+    if (!read.ok())
+        return read.error();
+    m_digits = read.value().size() < OrdersRead ? digits : QString();
+    m_digitOrders = m_digits.isEmpty() ? QList<KnownCustomer>() : read.value();
+    return read;
+}
+
 Result<QList<KnownCustomer>> CustomerLookup::PhoneTyping::offerFor(Connection& connection, const QString& typed)
 {
     const QString beginning = typed.trimmed();
@@ -162,6 +235,14 @@ Result<QList<KnownCustomer>> CustomerLookup::PhoneTyping::offerFor(Connection& c
         }
     }
     QList<KnownCustomer> customers = customersOf(orders, allOrders);
+    if (customers.isEmpty()) {
+        // None begins with the text as typed: the number may be written
+        // another way.
+        Result<QList<KnownCustomer>> written = byDigits(connection, beginning);
+        if (!written.ok())
+            return written.error();
+        return customersOf(written.value(), true);
+    }
     if (!allOrders && !customers.isEmpty()) {
         if (const Outcome dated = readLastOrderDates(connection, customers); !dated.ok())
             return dated.error();

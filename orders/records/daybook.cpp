@@ -6,6 +6,7 @@
 #include "dialect.h"
 #include "fieldvalue.h"
 #include "lostanswer.h"
+#include "rackplaces.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
@@ -678,7 +679,7 @@ DataError changedMeanwhileAfterAll(const LostAnswer& lost, qint64 receiptNo)
 }
 }  // namespace
 
-Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
+Outcome DayBook::markReady(qint64 receiptNo, const QDate& day, const QString& rack) const
 {
     const auto askAgain = [&](const LostAnswer& lost, const OrderAccount& held) -> Result<QString> {
         const Result<std::optional<DayBookOrder>> status = statusOf(m_connection, receiptNo);
@@ -699,7 +700,10 @@ Outcome DayBook::markReady(qint64 receiptNo, const QDate& day) const
                 return deleted;
             if (const Outcome collected = refuseCollected(account); !collected.ok())
                 return collected;
-            return storeStatus(m_connection, account, QStringLiteral("ready_on"), FieldValue::date(day));
+            const Outcome stored = storeStatus(m_connection, account, QStringLiteral("ready_on"), FieldValue::date(day));
+            if (!stored.ok() || rack.isEmpty())
+                return stored;
+            return RackPlaces::store(m_connection, receiptNo, rack);
         },
         askAgain, m_notice);
 }

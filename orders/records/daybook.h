@@ -65,7 +65,8 @@ public:
     // of (a status or a payment), and of those taken on takenFrom or later.
     // The engine sums each order's payments, exactly, in one statement.
     Result<QList<OrderBalance>> owing(const std::optional<QDate>& takenFrom) const;
-    Outcome markReady(qint64 receiptNo, const QDate& day) const;
+    // rack: where the order waits (RackPlaces), stored with the status when given.
+    Outcome markReady(qint64 receiptNo, const QDate& day, const QString& rack = QString()) const;
     // paidSeen: what the operator was shown as paid when deciding; method:
     // one of PaymentMethods. A deleted order takes refunds only, and is
     // never marked. A payment taken on a day already closed counts to the

@@ -40,7 +40,7 @@ Outcome DayBookSchema::install(Connection& connection)
     TransactionGuard transaction(connection.database());
     if (!transaction.begun())
         return transaction.error();
-    for (int step : {SchemaSteps::DayBook, SchemaSteps::DayClose}) {
+    for (int step : {SchemaSteps::DayBook, SchemaSteps::DayClose, SchemaSteps::PiecesAndMessages}) {
         if (const Outcome done = SchemaVersion::runStep(connection, step); !done.ok())
             return done;
     }

@@ -29,6 +29,7 @@ struct DayBookOrder {
     std::optional<QDate> readyOn;
     std::optional<QDateTime> collectedAt;  // as the shop's clock shows it
     bool deleted = false;                  // the status outlived its order
+    QString rack;                          // where it waits, where it was read (RackPlaces)
 };
 
 struct Payment {

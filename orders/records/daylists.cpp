@@ -55,6 +55,16 @@ int DayLists::daysWaited(const DayBookOrder& order, const QDate& today)
     return int(std::max<qint64>(0, order.readyOn->daysTo(today)));
 }
 
+void DayLists::putRacks(QList<OrderBalance>& orders, const QHash<qint64, QString>& racks)
+{
+    if (racks.isEmpty())
+        return;
+    for (OrderBalance& balance : orders) {
+        if (balance.order.readyOn && !balance.order.collectedAt)
+            balance.order.rack = racks.value(balance.order.receiptNo);
+    }
+}
+
 int DayLists::longestWait(const QList<OrderBalance>& ready, const QDate& today)
 {
     int longest = 0;

@@ -3,6 +3,7 @@
 #include "daybook.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 
 // Everything the day book shows of one day: the orders due, the ready ones
@@ -23,6 +24,9 @@ struct DayLists {
     // The days a ready order has waited by the given day (0 when it became
     // ready that day or later).
     static int daysWaited(const DayBookOrder& order, const QDate& today);
+    // Puts their rack places (RackPlaces::ofWaiting) on the orders of a
+    // list that are ready and not collected.
+    static void putRacks(QList<OrderBalance>& orders, const QHash<qint64, QString>& racks);
     // The longest of those waits; 0 for no orders.
     static int longestWait(const QList<OrderBalance>& ready, const QDate& today);
 };

@@ -112,3 +112,11 @@ std::span<const OtherItemLine> GarmentCatalogue::otherItems()
 {
     return others;
 }
+
+QString GarmentCatalogue::nameOf(const GarmentKind& kind)
+{
+    QString name = QLatin1String(kind.caption);
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}

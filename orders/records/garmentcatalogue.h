@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <span>
 
 // One of the 27 garment kinds an order counts, in catalogue order: the
@@ -32,5 +34,7 @@ constexpr int QuantityMaxLength = 4;
 constexpr const char* QuantityCaption = "QTY:";
 
 std::span<const GarmentKind> kinds();
+// A kind's name without its caption's colon, as tags and notes print it ("Shirt").
+QString nameOf(const GarmentKind& kind);
 std::span<const OtherItemLine> otherItems();
 }  // namespace GarmentCatalogue

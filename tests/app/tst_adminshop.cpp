@@ -122,7 +122,8 @@ private slots:
 
         QVERIFY2(added.exitCode == 0, qPrintable(added.output));
         QVERIFY2(added.lines().contains(QStringLiteral("Added order_status, payment, price_list, shop_setting, receipt_issued, "
-                                                       "payment_method, day_close and day_close_method to the database of "
+                                                       "payment_method, day_close, day_close_method, garment_note and message_sent to the "
+                                                     "database of "
                                                        "kelmora; the orders, employees, expenditures and the password "
                                                        "are as they were.")),
                  qPrintable(added.output));

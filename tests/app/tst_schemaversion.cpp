@@ -57,26 +57,32 @@ private slots:
 
         QTest::newRow("made elsewhere, the shop's tables only")
             << 1 << NoSchemaVersion
-            << "The database of kelmora recorded no schema version; it now records version 6: added order_status, "
-               "payment, price_list, shop_setting, receipt_issued, payment_method, day_close and day_close_method.";
+            << "The database of kelmora recorded no schema version; it now records version 7: added order_status, "
+               "payment, price_list, shop_setting, receipt_issued, payment_method, day_close, day_close_method, "
+               "garment_note and message_sent.";
         QTest::newRow("made by an earlier set-up, every table")
-            << 6 << NoSchemaVersion
-            << "The database of kelmora recorded no schema version; it now records version 6: no table was missing.";
+            << 7 << NoSchemaVersion
+            << "The database of kelmora recorded no schema version; it now records version 7: no table was missing.";
         QTest::newRow("version 1") << 1 << 1
-                                   << "Upgraded the database of kelmora from schema version 1 to 6: added "
+                                   << "Upgraded the database of kelmora from schema version 1 to 7: added "
                                       "order_status, payment, price_list, shop_setting, receipt_issued, payment_method, "
-                                      "day_close and day_close_method.";
+                                      "day_close, day_close_method, garment_note and message_sent.";
         QTest::newRow("version 2") << 2 << 2
-                                   << "Upgraded the database of kelmora from schema version 2 to 6: added price_list, "
-                                      "shop_setting, receipt_issued, payment_method, day_close and day_close_method.";
+                                   << "Upgraded the database of kelmora from schema version 2 to 7: added price_list, "
+                                      "shop_setting, receipt_issued, payment_method, day_close, day_close_method, "
+                                      "garment_note and message_sent.";
         QTest::newRow("version 3") << 3 << 3
-                                   << "Upgraded the database of kelmora from schema version 3 to 6: added "
-                                      "shop_setting, receipt_issued, payment_method, day_close and day_close_method.";
+                                   << "Upgraded the database of kelmora from schema version 3 to 7: added "
+                                      "shop_setting, receipt_issued, payment_method, day_close, day_close_method, "
+                                      "garment_note and message_sent.";
         QTest::newRow("version 5") << 5 << 5
-                                   << "Upgraded the database of kelmora from schema version 5 to 6: added "
-                                      "payment_method, day_close and day_close_method.";
+                                   << "Upgraded the database of kelmora from schema version 5 to 7: added "
+                                      "payment_method, day_close, day_close_method, garment_note and message_sent.";
         QTest::newRow("version 6") << 6 << 6
-                                   << "The database of kelmora is at schema version 6, this program's; nothing was "
+                                   << "Upgraded the database of kelmora from schema version 6 to 7: added "
+                                      "garment_note and message_sent.";
+        QTest::newRow("version 7") << 7 << 7
+                                   << "The database of kelmora is at schema version 7, this program's; nothing was "
                                       "changed.";
     }
 
@@ -105,7 +111,7 @@ private slots:
                  TestDatabase::scalar(QStringLiteral("select max(receipt_no) from customer")).toLongLong());
 
         const AdminRun check = runAdmin({QStringLiteral("check")});
-        QVERIFY2(check.lines().contains(QStringLiteral("schema version 6, this program's")), qPrintable(check.output));
+        QVERIFY2(check.lines().contains(QStringLiteral("schema version 7, this program's")), qPrintable(check.output));
     }
 
     // The day book's alias takes the same steps and, on a database that
@@ -129,7 +135,8 @@ private slots:
 
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QVERIFY2(run.lines().contains(QStringLiteral("Added order_status, payment, price_list, shop_setting, receipt_issued, "
-                                                     "payment_method, day_close and day_close_method to the database of "
+                                                     "payment_method, day_close, day_close_method, garment_note and message_sent to the "
+                                                     "database of "
                                                      "kelmora; the orders, employees, expenditures and the password "
                                                      "are as they were.")),
                  qPrintable(run.output));
@@ -142,10 +149,10 @@ private slots:
         QTest::addColumn<int>("recorded");
         QTest::addColumn<QString>("said");
         QTest::newRow("version 1") << 1 << 1
-                                   << "schema version 1, older than this program's 6 (kelmora-admin upgrade brings "
+                                   << "schema version 1, older than this program's 7 (kelmora-admin upgrade brings "
                                       "it up to date)";
         QTest::newRow("version 2") << 2 << 2
-                                   << "schema version 2, older than this program's 6 (kelmora-admin upgrade brings "
+                                   << "schema version 2, older than this program's 7 (kelmora-admin upgrade brings "
                                       "it up to date)";
         QTest::newRow("no version") << 6 << NoSchemaVersion << "";
     }
@@ -184,7 +191,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.lines().contains(QStringLiteral(
                      "kelmora-admin: the database of kelmora is not for this kelmora-admin: This shop's database has "
-                     "schema version 7, which a newer Kelmora DB made; this one knows the versions up to 6. Use the "
+                     "schema version 8, which a newer Kelmora DB made; this one knows the versions up to 7. Use the "
                      "newer Kelmora DB; nothing was changed.")),
                  qPrintable(run.output));
         QCOMPARE(recordedSchemaVersion(), std::optional<int>(SchemaSteps::Latest + 1));

@@ -7,6 +7,8 @@
 #include "testdatabase.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QProcess>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -95,6 +97,26 @@ inline QStringList tableColumn(const QString& text, int column)
             values << cells[column];
     }
     return values;
+}
+
+// What the barcode reader finds on the first page of a PDF, one symbol a
+// line as TYPE:DATA; an empty list when it finds none.
+inline QStringList barcodesIn(const QString& pdf, const QString& folder)
+{
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                              QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
+                                              QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                              folder + QStringLiteral("/page")});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return {QStringLiteral("pdftoppm failed: ") + QString::fromLocal8Bit(render.readAllStandardError())};
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("page*.png")});
+    if (pages.isEmpty())
+        return {QStringLiteral("pdftoppm wrote no page")};
+    QProcess read;
+    read.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), folder + u'/' + pages.first()});
+    read.waitForFinished(60000);
+    return QString::fromUtf8(read.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace ReportFixture

@@ -374,9 +374,10 @@ private slots:
         const auto footerRule = std::max_element(items.begin(), items.end(), [](const Item& a, const Item& b) {
             return (a.kind == Item::Kind::Rule ? a.place.top() : -1) < (b.kind == Item::Kind::Rule ? b.place.top() : -1);
         });
+        // The barcode is the receipt's last line.
         double lastLine = 0;
         for (const Item& item : items) {
-            if (item.kind == Item::Kind::Text && item.place.bottom() < footerRule->place.top())
+            if (item.kind != Item::Kind::Rule && item.place.bottom() < footerRule->place.top())
                 lastLine = std::max(lastLine, item.place.bottom());
         }
         const double below = footerRule->place.top() - lastLine;

@@ -8,6 +8,7 @@
 #include "frmexpendrptcrit.h"
 #include "messagerecorder.h"
 #include "orderpayments.h"
+#include "receiptcolumns.h"
 #include "recordset.h"
 #include "reportengine.h"
 #include "reportfixture.h"
@@ -74,7 +75,7 @@ private:
     std::shared_ptr<ShownReport> run(ReportEngine& engine, const QString& formula, const QString& query = {})
     {
         auto shown = catchReport(*m_recorder);
-        engine.setRowsCompletion(&OrderPayments::addColumns);
+        engine.setRowsCompletion(&ReceiptColumns::add);
         const Outcome steps[] = {engine.setConnect(connectText()), engine.setSqlQuery(query),
                                  engine.setSelectionFormula(formula), engine.setAction(1)};
         for (const Outcome& step : steps) {
@@ -657,6 +658,8 @@ void ReportEngineTest::columnsSuppliedByTheCallerArePrinted()
         rows.addColumn(QStringLiteral("balance_due"), ColumnKind::Amount,
                        std::vector<FieldValue>(rows.size(), FieldValue::amount(Amount::fromUnits(70000))));
         rows.addColumn(QStringLiteral("paid_by"), ColumnKind::Text, std::vector<FieldValue>(rows.size(), FieldValue::text("card")));
+        rows.addColumn(QStringLiteral("garment_notes"), ColumnKind::Text,
+                       std::vector<FieldValue>(rows.size(), FieldValue::text(QStringLiteral("Coat: a button missing"))));
         return {};
     });
     auto shown = catchReport(*m_recorder);
@@ -667,6 +670,7 @@ void ReportEngineTest::columnsSuppliedByTheCallerArePrinted()
     QVERIFY(printed.contains(QLatin1String("paid")) && printed.contains(QLatin1String("balance_due")));
     QVERIFY2(shown->text.contains(QLatin1String("Paid (Rs) | 123.50\n")), qPrintable(shown->text));
     QVERIFY2(shown->text.contains(QLatin1String("Balance (Rs) | 7.00\nPaid by | card\n")), qPrintable(shown->text));
+    QVERIFY2(shown->text.contains(QLatin1String("Notes | Coat: a button missing\n")), qPrintable(shown->text));
 }
 
 void ReportEngineTest::runWithoutThePrintedColumnsShowsNoWindow_data()

@@ -2,7 +2,7 @@
 #include "connectiontext.h"
 #include "demoshop.h"
 #include "messagerecorder.h"
-#include "orderpayments.h"
+#include "receiptcolumns.h"
 #include "reportengine.h"
 #include "reportfile.h"
 #include "reportfixture.h"
@@ -140,7 +140,7 @@ private:
     std::shared_ptr<ShownReport> run(const QString& file, const QString& formula)
     {
         ReportEngine engine(file, QStringLiteral("Kelmora DB"));
-        engine.setRowsCompletion(&OrderPayments::addColumns);
+        engine.setRowsCompletion(&ReceiptColumns::add);
         auto shown = catchReport(*m_recorder);
         const Outcome steps[] = {engine.setConnect(ConnectionText::reportText(AppSettings::connection())),
                                  engine.setSelectionFormula(formula), engine.setAction(1)};

@@ -1,7 +1,7 @@
 #include "connection.h"
 #include "demoshop.h"
 #include "messagerecorder.h"
-#include "orderpayments.h"
+#include "receiptcolumns.h"
 #include "reportdocument.h"
 #include "reportfile.h"
 #include "reportfixture.h"
@@ -44,7 +44,7 @@ ReportDocument laidOut(const QString& file, const QString& formula)
     Result<ReportRows> rows =
         ReportQuery::read(connection, definition.value().query, selection.value() ? &*selection.value() : nullptr);
     if (rows.ok()) {
-        if (const Outcome added = OrderPayments::addColumns(connection, definition.value().namedColumns(), rows.value()); !added.ok())
+        if (const Outcome added = ReceiptColumns::add(connection, definition.value().namedColumns(), rows.value()); !added.ok())
             rows = added.error();
     }
     if (!rows.ok()) {

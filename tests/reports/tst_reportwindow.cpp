@@ -2,6 +2,7 @@
 #include "messagerecorder.h"
 #include "orderpayments.h"
 #include "performancechart.h"
+#include "receiptcolumns.h"
 #include "reportengine.h"
 #include "reportfixture.h"
 #include "reportwindow.h"
@@ -56,7 +57,7 @@ private:
             return int(QDialog::Accepted);
         });
         ReportEngine engine(file, QStringLiteral("Kelmora DB         -Tandrel "));
-        engine.setRowsCompletion(&OrderPayments::addColumns);
+        engine.setRowsCompletion(&ReceiptColumns::add);
         KELMORA_VERIFY_OK(engine.setConnect(ConnectionText::reportText(AppSettings::connection())));
         KELMORA_VERIFY_OK(engine.setSelectionFormula(formula));
         KELMORA_VERIFY_OK(engine.setAction(1));
