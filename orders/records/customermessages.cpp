@@ -135,7 +135,7 @@ Outcome CustomerMessages::record(Connection& connection, const SentMessage& mess
     DayBookStatement insert(connection, QStringLiteral("insert into message_sent (receipt_no, sent_at, way, text, outcome) "
                                                        "values (@, @, @, @, @)"));
     insert.bind(FieldValue::integer(message.receiptNo))
-        .bind(FieldValue::text(DayBook::timeText(message.sentAt)))
+        .bind(FieldValue::text(DayBookText::timeText(message.sentAt)))
         .bind(FieldValue::text(message.way))
         .bind(FieldValue::text(message.text.left(1000)))
         .bind(FieldValue::text(message.outcome.left(255)));
@@ -161,7 +161,7 @@ Result<QList<CustomerMessages::SentMessage>> CustomerMessages::of(Connection& co
     while (query.next()) {
         SentMessage message;
         message.receiptNo = receiptNo;
-        message.sentAt = DayBook::timeFromText(query.value(0).toString()).value_or(QDateTime());
+        message.sentAt = DayBookText::timeFromText(query.value(0).toString()).value_or(QDateTime());
         message.way = query.value(1).toString();
         message.text = query.value(2).toString();
         message.outcome = query.value(3).toString();
