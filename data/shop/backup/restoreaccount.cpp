@@ -48,6 +48,8 @@ Noun nounOf(const QString& table)
         {"payment_method", "payment method", "payment methods"},
         {"day_close", "day's close", "days' closes"},
         {"day_close_method", "day's total by payment method", "days' totals by payment method"},
+        {"garment_note", "garment's note", "garments' notes"},
+        {"message_sent", "message sent", "messages sent"},
     };
     for (const auto& noun : nouns) {
         if (table == QLatin1String(noun.table))

@@ -968,7 +968,7 @@ void TestBackup::restoreAccountsForEveryTableTheProgramOwns_data()
                        "  1 payment method that this backup does not hold will be gone."}
         << "customer 3 rows, emp 0 rows, monthly_expend 0 rows, security 0 rows, order_status 0 rows, payment 0 rows, "
            "price_list 1 row, shop_setting 1 row, receipt_issued 1 row, payment_method 0 rows, day_close 0 rows, "
-           "day_close_method 0 rows.";
+           "day_close_method 0 rows, garment_note 0 rows, message_sent 0 rows.";
     QTest::newRow("a backup from before the day book")
         << false
         << QStringList{"  1 order status that this backup does not hold will be gone;",
