@@ -13,15 +13,14 @@
 // orders per second, the saves' median and 99th percentile, and the
 // counts. Needs the KELMORA_TEST_PG_* variables; writes no file.
 
+#include "benchservershop.h"
 #include "benchsupport.h"
 #include "connection.h"
-#include "datasourceregistration.h"
 #include "daybook.h"
 #include "daybookschema.h"
 #include "processtuning.h"
 #include "recordset.h"
 #include "settings.h"
-#include "shopsetup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -169,21 +168,11 @@ int main(int argc, char** argv)
               << Qt::endl;
         return 1;
     }
-    const Client admin = server.psql(server.database);
-    admin.ms(1, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QLatin1String(Database)));
-    admin.ms(1, QStringLiteral("CREATE DATABASE %1").arg(QLatin1String(Database)));
-    const QString source = QStringLiteral("benchcounters");
-    if (const Outcome registered =
-            DataSourceRegistration::registerPostgreSQL(source, server.host, server.port, QLatin1String(Database));
-        !registered.ok())
-        fail(QStringLiteral("data source"), registered.error());
-    const ConnectionSettings settings{source, server.user, server.password};
+    const ConnectionSettings settings = freshServerShop(server, QLatin1String(Database), QStringLiteral("benchcounters"));
     {
         Connection connection;
         if (const Outcome opened = connection.open(settings); !opened.ok())
             fail(QStringLiteral("connection"), opened.error());
-        if (const Outcome installed = ShopSetup::installTables(connection.database()); !installed.ok())
-            fail(QStringLiteral("schema"), installed.error());
         if (const Outcome installed = DayBookSchema::install(connection); !installed.ok())
             fail(QStringLiteral("day book"), installed.error());
     }

@@ -10,10 +10,10 @@
 // scripts/start-test-postgres.sh (the KELMORA_TEST_PG_* variables); each
 // figure is the median of the runs. It prints its figures and writes no file.
 
+#include "benchservershop.h"
 #include "benchsupport.h"
 #include "connection.h"
 #include "copytransaction.h"
-#include "datasourceregistration.h"
 #include "demoshop.h"
 #include "embeddeddatabase.h"
 #include "processtuning.h"
@@ -115,21 +115,7 @@ int main(int argc, char** argv)
               << Qt::endl;
         return 1;
     }
-    const Client admin = server.psql(server.database);
-    admin.ms(1, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(TargetDatabase));
-    admin.ms(1, QStringLiteral("CREATE DATABASE %1").arg(TargetDatabase));
-    const QString source = QStringLiteral("benchmove");
-    if (const Outcome registered = DataSourceRegistration::registerPostgreSQL(source, server.host, server.port, TargetDatabase);
-        !registered.ok())
-        fail(QStringLiteral("data source"), registered.error());
-    const ConnectionSettings target{source, server.user, server.password};
-    {
-        Connection connection;
-        if (const Outcome opened = connection.open(target); !opened.ok())
-            fail(QStringLiteral("connection"), opened.error());
-        if (const Outcome installed = ShopSetup::installTables(connection.database()); !installed.ok())
-            fail(QStringLiteral("schema"), installed.error());
-    }
+    const ConnectionSettings target = freshServerShop(server, TargetDatabase, QStringLiteral("benchmove"));
 
     out() << "load average " << loadAverage() << Qt::endl;
     QString report;
@@ -158,6 +144,6 @@ int main(int argc, char** argv)
                Figure(QStringLiteral("per order, copy and commit"), copied * 1000 / double(orders), 0, QStringLiteral("µs"))});
         QFile::remove(file);
     }
-    admin.ms(1, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(TargetDatabase));
+    server.psql(server.database).ms(1, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(TargetDatabase));
     return 0;
 }
