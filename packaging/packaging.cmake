@@ -47,12 +47,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.kelmora.example/")
 # The libraries the binaries link, as dpkg-shlibdeps finds them; and what
 # they load at run time, which it cannot see: Qt's ODBC plug-in, the driver
 # manager and both ODBC drivers, the dump tools of a server shop's backups,
-# and the fonts the screens are laid out with; the emoji font, which only
-# draws emoji on paper, is recommended.
+# and the fonts the screens are laid out with; the fonts of emoji and of
+# other scripts a name may be written in are recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-odbc, unixodbc, libsqliteodbc, odbc-postgresql, postgresql-client, fonts-dejavu-core, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, fonts-lohit-deva, fonts-wqy-microhei")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -19,8 +19,9 @@ packages=(
   libqt6sql6-odbc unixodbc libsqliteodbc odbc-postgresql sqlite3 libzint2.11
   # a server shop's backups: pg_dump and pg_restore
   postgresql-client
-  # fonts with the widths of the screens' faces; emoji in colour
-  fonts-dejavu-core fonts-liberation fonts-noto-color-emoji
+  # fonts with the widths of the screens' faces; emoji in colour; names in
+  # Devanagari and in Chinese, Japanese and Korean letters
+  fonts-dejavu-core fonts-liberation fonts-noto-color-emoji fonts-lohit-deva fonts-wqy-microhei
 )
 test_packages=(
   # a throw-away PostgreSQL server, a virtual display, pictures compared, a
