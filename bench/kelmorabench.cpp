@@ -111,7 +111,10 @@ Shop sqliteShop(qint64 orders, const QString& folder)
         fail(QStringLiteral("database"), made.error());
     if (const Outcome registered = DataSourceRegistration::registerSqlite(source, file); !registered.ok())
         fail(QStringLiteral("data source"), registered.error());
-    Shop shop{QStringLiteral("SQLite"), {}, {QStringLiteral("sqlite3"), {file}}, QStringLiteral("select * from customer"),
+    // The client waits for a lock another connection holds a moment (the
+    // last write's checkpoint) instead of failing at once.
+    Shop shop{QStringLiteral("SQLite"), {}, {QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), file}},
+              QStringLiteral("select * from customer"),
               QStringLiteral("select count(*) from customer where cust_name like '%ali%'"),
               QStringLiteral("select sum(price) from customer where order_date between '%1' and '%2';"
                              "select sum(salary) + total(overtime) from emp where date between '%1' and '%2';"
