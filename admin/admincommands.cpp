@@ -15,6 +15,7 @@
 #include "shopcommand.h"
 #include "upgradecommand.h"
 #include "settings.h"
+#include "shopsettings.h"
 
 #include <QTimeZone>
 
@@ -25,7 +26,8 @@ namespace {
 // The shop's settings, which the set-up and the shop command write alike.
 const QList<CommandOption> ShopOptions = {{"shop-name", "TEXT"},    {"shop-address", "TEXT"},
                                           {"shop-phone", "TEXT"},   {"receipt-footer", "TEXT"},
-                                          {"time-zone", "ZONE"},    {"rounding", "paisa|rupee"}};
+                                          {"time-zone", "ZONE"},    {"rounding", "paisa|rupee"},
+                                          {"reading-connections", "N"}};
 }  // namespace
 
 const QList<AdminCommand>& adminCommands()
@@ -184,6 +186,11 @@ void describeCommands(QCommandLineParser& parser)
         {QStringLiteral("rounding"),
          QStringLiteral("setup, shop: how worked-out charges are rounded, paisa (default) or rupee."),
          QStringLiteral("rounding")},
+        {QStringLiteral("reading-connections"),
+         QStringLiteral("setup, shop: how many connections of its own each counter reads a whole table with on a "
+                        "server, beside the one it works on (default %1).")
+             .arg(ShopSettings::DefaultReadingConnections),
+         QStringLiteral("N")},
         {QStringLiteral("yes"),
          QStringLiteral("widen-password: widen without asking. restore: replace the database without asking, once "
                         "what it holds that the backup does not is said.")},

@@ -12,6 +12,7 @@
 #include "datasourceregistry.h"
 #include "daybookcommand.h"
 #include "passwordcolumn.h"
+#include "servercheck.h"
 #include "shopcheck.h"
 #include "storecheck.h"
 #include "storetrial.h"
@@ -64,6 +65,16 @@ int check(const CommandLine& line)
     out() << "Data source " << name << " (" << DataSourceRegistry::definingFile(name) << "): driver "
           << DataSourceRegistry::value(name, QStringLiteral("Driver")) << ", database " << databaseFile << Qt::endl;
 
+    // A server that takes no writes is named before anything tries one.
+    const Result<std::optional<ServerCheckReport>> server = ServerCheck::run(connection);
+    if (!server.ok())
+        return fail(server.error());
+    const QStringList serverProblems = server.value() ? server.value()->problems() : QStringList();
+    if (server.value()) {
+        for (const QString& serverLine : server.value()->lines())
+            out() << serverLine << Qt::endl;
+    }
+
     const Result<ShopCheckReport> checked = ShopCheck::run(connection);
     if (!checked.ok())
         return fail(checked.error());
@@ -84,7 +95,7 @@ int check(const CommandLine& line)
     // Stores are tried where nothing read so far keeps them from working: a
     // failure there says no more than the problem already found.
     StoreTrialReport trial;
-    if (report.problems().isEmpty() && stores.value().problems.isEmpty()) {
+    if (report.problems().isEmpty() && stores.value().problems.isEmpty() && serverProblems.isEmpty()) {
         const Result<StoreTrialReport> tried = StoreTrial::run(connection);
         if (!tried.ok())
             return fail(tried.error());
@@ -107,7 +118,7 @@ int check(const CommandLine& line)
               << " (kelmora-admin upgrade brings it up to date)" << Qt::endl;
     if (const Outcome described = describeEncryption(connection, name); !described.ok())
         return fail(described.error());
-    QStringList problems = report.problems() + stores.value().problems + trial.problems;
+    QStringList problems = report.problems() + stores.value().problems + trial.problems + serverProblems;
     const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
     if (!foreign.ok())
         return fail(foreign.error());

@@ -21,6 +21,7 @@ constexpr std::pair<const char*, const char*> SettingOptions[] = {
     {"receipt-footer", ShopSettings::ReceiptFooterKey},
     {"time-zone", ShopSettings::TimeZoneKey},
     {"rounding", ShopSettings::RoundingKey},
+    {"reading-connections", ShopSettings::ReadingConnectionsKey},
 };
 
 QList<std::pair<QString, QString>> givenValues(const CommandLine& line)
@@ -73,7 +74,8 @@ void printSettings(const ShopSettings& shop)
           << "Receipt footer: " << details.receiptFooter << Qt::endl
           << "Time zone: " << QString::fromUtf8(shop.timeZone().id()) << Qt::endl
           << "Rounding of worked-out charges: " << ShopSettings::roundingText(shop.rounding()) << Qt::endl
-          << "Payment methods: " << shop.paymentMethods().join(QStringLiteral(", ")) << Qt::endl;
+          << "Payment methods: " << shop.paymentMethods().join(QStringLiteral(", ")) << Qt::endl
+          << "Reading connections of each counter on a server: " << shop.readingConnections() << Qt::endl;
 }
 }  // namespace
 

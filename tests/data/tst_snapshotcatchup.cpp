@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(m_set.recordCount(), 1);
         QCOMPARE(textOf(m_set, QStringLiteral("material")), QStringLiteral("3"));
 
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(m_set.recordCount(), 2);
         QCOMPARE(rowsOf(m_set), (QStringList{"1/9", "3/1"}));
 
@@ -131,7 +131,7 @@ private slots:
         KELMORA_VERIFY_OK(m_set.update());
         QCOMPARE(TestDatabase::scalar(QStringLiteral("select hanger from monthly_expend where material = 3")).toDouble(),
                  4.0);
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(rowsOf(m_set), (QStringList{"1/9", "3/4"}));
     }
 
@@ -155,7 +155,7 @@ private slots:
         storeHere(5);
         storeElsewhere(shape, 6);
         storeHere(7);
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(rowsOf(m_set), (QStringList{"1/1", "5/1", "6/1", "7/1"}));
         KELMORA_VERIFY_OK(m_set.setFilter(QStringLiteral("hanger = 1")));
         QCOMPARE(m_set.recordCount(), 4);
@@ -173,7 +173,7 @@ private slots:
         KELMORA_VERIFY_OK(m_set.moveLast());
         const Result<RecordSet::Bookmark> last = m_set.bookmark();
         KELMORA_VERIFY_OK(last);
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         KELMORA_VERIFY_OK(m_set.setBookmark(last.value()));
         QCOMPARE(textOf(m_set, QStringLiteral("material")), QStringLiteral("2"));
         QCOMPARE(m_set.recordCount(), 2);
@@ -206,10 +206,10 @@ private slots:
         QVERIFY(TestDatabase::scalar(QStringLiteral("select expend_id from monthly_expend where material = 2")).toInt()
                 < TestDatabase::scalar(QStringLiteral("select expend_id from monthly_expend where material = 3")).toInt());
 
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         KELMORA_VERIFY_OK(m_set.setFilter(QStringLiteral("material = 2")));
         QCOMPARE(m_set.recordCount(), 1);
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(rowsOf(m_set), (QStringList{"1/1", "2/1", "3/1"}));
     }
 };
