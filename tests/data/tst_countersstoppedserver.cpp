@@ -184,6 +184,8 @@ private slots:
 
         driver.box(QStringLiteral("txtAddress"))->setText(QStringLiteral("First Street"));
         driver.click(QStringLiteral("lblUpdate"));
+        QCOMPARE(m_recorder->messages.value(0).text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("The shop's database server cannot be reached: nothing was stored; try again."));
         verifyErrorBox(MessageSeam::Icon::None);  // the store's own box
         driver.click(QStringLiteral("lblUpdate"));  // tries a fresh connection, in vain
         verifyErrorBox(MessageSeam::Icon::None);
@@ -230,6 +232,33 @@ private slots:
         shown.sort();
         QCOMPARE(shown, (QStringList{QStringLiteral("Ali:First Street"), QStringLiteral("Bilal:Street of Bilal")}));
         QVERIFY(m_recorder->messages.isEmpty());
+        driver.close();
+    }
+
+    // Another counter stored an order, and the server stopped before this
+    // counter searched for it: the search shows the error box, never that
+    // no such order exists, and the screen stays on its order. Once the
+    // server is back the same search finds it, and so does the full list.
+    void searchWhileTheServerIsDownShowsTheErrorBox()
+    {
+        OrderFixture::insertOrder(QStringLiteral("Ali"));
+        OrderScreenDriver driver;
+        driver.open();
+        OrderFixture::insertOrder(QStringLiteral("Outage Test"));
+        stopServer();
+
+        driver.screen->FilterRecordSet(QStringLiteral("cust_name = 'Outage Test'"));
+        QVERIFY2(!m_recorder->texts().join(QLatin1Char('|')).contains(QLatin1String("No Matching Records")),
+                 qPrintable(m_recorder->texts().join(QLatin1Char('|'))));
+        verifyErrorBox(MessageSeam::Icon::Information);
+        QCOMPARE(driver.text(QStringLiteral("txtCustName")), QStringLiteral("Ali"));
+        QCOMPARE(driver.recordNumber(), QStringLiteral("1/1"));
+
+        startServer();
+        driver.screen->FilterRecordSet(QStringLiteral("cust_name = 'Outage Test'"));
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join(QLatin1Char('|'))));
+        QCOMPARE(driver.text(QStringLiteral("txtCustName")), QStringLiteral("Outage Test"));
+        QCOMPARE(driver.recordNumber(), QStringLiteral("1/1"));
         driver.close();
     }
 
