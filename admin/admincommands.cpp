@@ -26,8 +26,7 @@ namespace {
 // The shop's settings, which the set-up and the shop command write alike.
 const QList<CommandOption> ShopOptions = {{"shop-name", "TEXT"},    {"shop-address", "TEXT"},
                                           {"shop-phone", "TEXT"},   {"receipt-footer", "TEXT"},
-                                          {"time-zone", "ZONE"},    {"rounding", "paisa|rupee"},
-                                          {"reading-connections", "N"}};
+                                          {"time-zone", "ZONE"},    {"rounding", "paisa|rupee"}};
 }  // namespace
 
 const QList<AdminCommand>& adminCommands()
@@ -56,7 +55,7 @@ const QList<AdminCommand>& adminCommands()
          "",
          0,
          0,
-         QList<CommandOption>{{"dsn", "NAME"}} + ShopOptions,
+         QList<CommandOption>{{"dsn", "NAME"}} + ShopOptions + QList<CommandOption>{{"reading-connections", "N"}},
          &shopSettings},
         {"move", "", 0, 0, {{"to", "NAME", true}, {"user", "USER"}}, &moveShop},
         {"check", "", 0, 0, {{"dsn", "NAME"}, {"allow-trigger", "NAME"}}, &check},
@@ -187,7 +186,7 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("setup, shop: how worked-out charges are rounded, paisa (default) or rupee."),
          QStringLiteral("rounding")},
         {QStringLiteral("reading-connections"),
-         QStringLiteral("setup, shop: how many connections of its own each counter reads a whole table with on a "
+         QStringLiteral("shop: how many connections of its own each counter reads a whole table with on a "
                         "server, beside the one it works on (default %1).")
              .arg(ShopSettings::DefaultReadingConnections),
          QStringLiteral("N")},

@@ -719,9 +719,10 @@ QList<CommandUse> commandUses()
          "[--dsn NAME] [--ssl-mode MODE] [--time-zone ZONE]"},
         {"shop",
          {},
-         {"dsn", "shop-name", "shop-address", "shop-phone", "receipt-footer", "time-zone", "rounding"},
+         {"dsn", "shop-name", "shop-address", "shop-phone", "receipt-footer", "time-zone", "rounding",
+          "reading-connections"},
          "kelmora-admin shop [--dsn NAME] [--shop-name TEXT] [--shop-address TEXT] [--shop-phone TEXT] "
-         "[--receipt-footer TEXT] [--time-zone ZONE] [--rounding paisa|rupee]"},
+         "[--receipt-footer TEXT] [--time-zone ZONE] [--rounding paisa|rupee] [--reading-connections N]"},
         {"move", {}, {"to", "user"}, "kelmora-admin move --to NAME [--user USER]"},
         {"check", {}, {"dsn", "allow-trigger"}, "kelmora-admin check [--dsn NAME] [--allow-trigger NAME]"},
         {"widen-password", {}, {"dsn", "yes"}, "kelmora-admin widen-password [--dsn NAME] [--yes]"},

@@ -24,9 +24,23 @@ public:
         TestDatabase::exec(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(name()));
         TestDatabase::limitServerRole(name(), connections);
     }
-    ~LimitedRole() { TestDatabase::limitServerRole(name(), -1); }
+    ~LimitedRole()
+    {
+        TestDatabase::limitServerRole(name(), -1);
+        if (m_readOnly)
+            TestDatabase::setServerRoleDefault(name(), QStringLiteral("default_transaction_read_only"), {});
+    }
     LimitedRole(const LimitedRole&) = delete;
     LimitedRole& operator=(const LimitedRole&) = delete;
+
+    // Every transaction of the role's sessions begun after this is read-only.
+    void makeReadOnly()
+    {
+        TestDatabase::setServerRoleDefault(name(), QStringLiteral("default_transaction_read_only"), QStringLiteral("on"));
+        m_readOnly = true;
+    }
+
+    QString roleName() const { return name(); }
 
     ConnectionSettings settings() const
     {
@@ -37,6 +51,8 @@ public:
     }
 
 private:
+    bool m_readOnly = false;
+
     static QString name() { return QStringLiteral("kelmora_limited_%1").arg(QCoreApplication::applicationPid()); }
     static QString password() { return QStringLiteral("Limited42"); }
 };

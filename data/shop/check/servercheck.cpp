@@ -43,14 +43,19 @@ QStringList ServerCheckReport::lines() const
         limits += QStringLiteral(", the role %1 at most %2").arg(role).arg(*roleLimit);
     if (databaseLimit)
         limits += QStringLiteral(", this database at most %1").arg(*databaseLimit);
+    const int counters = allowed() / perCounter();
+    const QString room = counters == 0 ? QStringLiteral("fewer than one counter's; a counter then reads with the "
+                                                        "connections it can have, down to its own")
+                         : counters == 1 ? QStringLiteral("room for 1 counter at once")
+                                         : QStringLiteral("room for %1 counters at once").arg(counters);
     lines << QStringLiteral("connections: each counter needs up to %1 on the server with its order screen open (1 of "
                             "its own and %2 reading, the shop's reading connections), and 1 more for each other "
-                            "window open at once; %3; %4 in use now: room for %5 counters at once")
+                            "window open at once; %3; %4 in use now: %5")
                  .arg(perCounter())
                  .arg(readingConnections)
                  .arg(limits)
                  .arg(inUse)
-                 .arg(allowed() / perCounter());
+                 .arg(room);
     return lines;
 }
 
