@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "recordset.h"
 #include "settings.h"
+#include "snapshotcatchup.h"
 #include "testdatabase.h"
 
 #include <QSqlError>
@@ -181,6 +182,28 @@ private slots:
         TestDatabase::exec(QStringLiteral("update monthly_expend set material = 20 where material = 2"));
         KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("material"), QStringLiteral("5")));
         QCOMPARE(m_set.update().error().number, ErrorNumber::RowChangedByOtherUser);
+    }
+
+    // Another counter stored more rows than one batch of the catch-up
+    // reads, and changed the last row this set read: every row is taken in
+    // once, the changed one as it now is.
+    void manyRowsStoredElsewhereAreEachTakenInOnce()
+    {
+        storeElsewhere(Shape::OurKey, 0);
+        openSet();
+        const int stored = int(SnapshotCatchUp::RowsPerBatch) * 2 + 7;
+        TestDatabase::exec(QStringLiteral("update monthly_expend set hanger = 5 where material = 0"));
+        TestDatabase::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO monthly_expend (\"date\", material, hanger) "
+                                          "SELECT '2003-01-31', i, 1 FROM n")
+                               .arg(stored));
+        KELMORA_VERIFY_OK(m_set.clearFilter());
+        QCOMPARE(m_set.recordCount(), stored + 1);
+        QStringList expected{QStringLiteral("0/5")};
+        for (int i = 1; i <= stored; ++i)
+            expected << QStringLiteral("%1/1").arg(i);
+        expected.sort();
+        QCOMPARE(rowsOf(m_set), expected);
     }
 
     // On a server two counters store at once: the key given out first may be
