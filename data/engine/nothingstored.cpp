@@ -25,13 +25,7 @@ bool fromTheDatabase(qint64 number)
 // What the driver's text tells of the cause; empty when it tells none.
 QString causeFor(const QString& text)
 {
-    if (saysAnyOf(text, {QLatin1StringView("could not connect"), QLatin1StringView("connection refused"),
-                         QLatin1StringView("connection to server"), QLatin1StringView("server closed the connection"),
-                         QLatin1StringView("no connection to the server"), QLatin1StringView("terminating connection"),
-                         QLatin1StringView("could not send"), QLatin1StringView("could not receive"),
-                         QLatin1StringView("connection to the database was lost"),
-                         QLatin1StringView("communication link failure"), QLatin1StringView("timeout expired"),
-                         QLatin1StringView("no route to host"), QLatin1StringView("network is unreachable")}))
+    if (NothingStored::tellsUnreachable(text))
         return QStringLiteral("The shop's database server cannot be reached: nothing was stored; try again.");
     if (saysAnyOf(text, {QLatin1StringView("no space left on device"), QLatin1StringView("could not extend file"),
                          QLatin1StringView("database or disk is full"), QLatin1StringView("disk full"),
@@ -56,6 +50,18 @@ DataError NothingStored::told(DataError failure)
     if (failure.headline.isEmpty() && fromTheDatabase(failure.number))
         failure.headline = QStringLiteral("Nothing was stored; try again.");
     return failure;
+}
+
+bool NothingStored::tellsUnreachable(const QString& driverText)
+{
+    return saysAnyOf(driverText,
+                     {QLatin1StringView("could not connect"), QLatin1StringView("connection refused"),
+                      QLatin1StringView("connection to server"), QLatin1StringView("server closed the connection"),
+                      QLatin1StringView("no connection to the server"), QLatin1StringView("terminating connection"),
+                      QLatin1StringView("could not send"), QLatin1StringView("could not receive"),
+                      QLatin1StringView("connection to the database was lost"),
+                      QLatin1StringView("communication link failure"), QLatin1StringView("timeout expired"),
+                      QLatin1StringView("no route to host"), QLatin1StringView("network is unreachable")});
 }
 
 Outcome NothingStored::told(const Outcome& outcome)

@@ -12,4 +12,6 @@ namespace NothingStored {
 DataError told(DataError failure);
 // Told, for the failure of an Outcome; success stays success.
 Outcome told(const Outcome& outcome);
+// Whether the driver's text says the server could not be reached.
+bool tellsUnreachable(const QString& driverText);
 }  // namespace NothingStored

@@ -32,6 +32,22 @@ struct ConnectionSettings {
     ~ConnectionSettings();
 };
 
+// How long a connection to a database server waits for it, in seconds, so
+// that a counter cut off from the server, or a server that never answers,
+// is told so instead of waiting for ever, and a cut-off counter's open
+// transaction does not hold other counters' orders: the settings file's
+// [server] section. Each is the server's libpq option or session setting.
+struct ServerTimeouts {
+    int connectSeconds = 10;             // connect_timeout
+    int keepaliveSeconds = 10;           // keepalives_idle and keepalives_interval
+    int userTimeoutSeconds = 10;         // tcp_user_timeout: sent data unacknowledged
+    int statementSeconds = 60;           // statement_timeout
+    int idleInTransactionSeconds = 10;   // idle_in_transaction_session_timeout
+
+    // The libpq options that carry them, blank-separated.
+    QString libpqOptions() const;
+};
+
 // The shop as its receipts name it: the settings' [shop] section, which the
 // shop edits or kelmora-admin setup writes. An absent value takes its default
 // (the name "Kelmora Dry Cleaners", the others empty).
@@ -64,6 +80,7 @@ public:
     static ConnectionSettings connection();
     static QString webAddress();
     static ShopDetails shopDetails();
+    static ServerTimeouts serverTimeouts();
 
     // Writes the values into the settings file (the admin tool and the tests).
     static void store(const ConnectionSettings& settings);

@@ -1,0 +1,122 @@
+// A counter's connections to the shop's server wait for it only so long:
+// each session carries the statement and idle-in-transaction timeouts, and a
+// server that accepts and never answers is told, naming it, within the
+// connect timeout; the log-on then shows the box and stays.
+
+#include "connection.h"
+#include "datasourceregistration.h"
+#include "frmlogin.h"
+#include "messagerecorder.h"
+#include "messageseam.h"
+#include "settings.h"
+#include "streamingconnection.h"
+#include "testdatabase.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// A listener whose connections the system accepts and nobody answers.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0
+            || ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("no listening socket");
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_socket); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+QString shown(Connection& connection, const QString& setting)
+{
+    QSqlQuery query(connection.database());
+    return query.exec(QStringLiteral("SHOW ") + setting) && query.next() ? query.value(0).toString() : QString();
+}
+}  // namespace
+
+class UnreachableServerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (TestDatabase::engine() != Engine::PostgreSQL)
+            QSKIP("a server's connections");
+    }
+
+    void init() { TestDatabase::recreate(); }
+
+    void sessionsCarryTheTimeouts()
+    {
+        QSettings(AppSettings::filePath(), QSettings::IniFormat).setValue(QStringLiteral("server/statement_timeout"), 45);
+        Connection connection;
+        KELMORA_VERIFY_OK(connection.open(AppSettings::connection()));
+        QCOMPARE(shown(connection, QStringLiteral("statement_timeout")), QStringLiteral("45s"));
+        QCOMPARE(shown(connection, QStringLiteral("idle_in_transaction_session_timeout")), QStringLiteral("10s"));
+        // The reading connections, cloned from it, carry them too.
+        StreamingConnection reading(connection.database().connectionName(), QString());
+        KELMORA_VERIFY_OK(reading.opened());
+        QSqlQuery query(reading.database());
+        QVERIFY(query.exec(QStringLiteral("SHOW idle_in_transaction_session_timeout")) && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("10s"));
+    }
+
+    void silentServerIsNamedAndTheLogOnStays()
+    {
+        const SilentListener listener;
+        KELMORA_VERIFY_OK(DataSourceRegistration::registerPostgreSQL(QStringLiteral("silent"), QStringLiteral("127.0.0.1"),
+                                                                     listener.port(), QStringLiteral("shop")));
+        QSettings(AppSettings::filePath(), QSettings::IniFormat).setValue(QStringLiteral("server/connect_timeout"), 1);
+        ConnectionSettings settings = AppSettings::connection();
+        settings.dataSourceName = QStringLiteral("silent");
+        const QString told = QStringLiteral("The shop's database server 127.0.0.1:%1 (data source silent) cannot be "
+                                            "reached.")
+                                 .arg(listener.port());
+
+        Connection connection;
+        const Outcome opened = connection.open(settings);
+        QVERIFY(!opened.ok());
+        QCOMPARE(opened.error().headline, told);
+        QVERIFY2(!opened.error().description.isEmpty(), "the driver's text is kept");
+
+        AppSettings::store(settings);
+        MessageRecorder recorder;
+        int menus = 0;
+        frmLogin dialog([&menus] { ++menus; });
+        dialog.show();
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtLoginPass"))->setText(QStringLiteral("Secret1"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdLogin")), Qt::LeftButton);
+        QCOMPARE(recorder.messages.size(), 1);
+        QVERIFY2(recorder.messages.first().text.startsWith(told + QStringLiteral("\r\n")),
+                 qPrintable(recorder.messages.first().text));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(menus, 0);
+        QCOMPARE(recorder.exitRequests, 0);
+    }
+};
+
+KELMORA_TEST_MAIN_EVERY_ENGINE(UnreachableServerTest)
+#include "tst_countersunreachableserver.moc"
