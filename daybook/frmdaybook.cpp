@@ -172,9 +172,10 @@ std::optional<qint64> frmDayBook::chosenReceipt() const
     return m_chosen->order.receiptNo;
 }
 
-bool frmDayBook::opened(Connection& connection)
+bool frmDayBook::opened(Connection& connection, Use use)
 {
-    const Outcome open = connection.open(AppSettings::connection());
+    const Outcome open =
+        connection.open(use == Use::Reading ? AppSettings::readingConnection() : AppSettings::connection());
     if (!open.ok())
         MessageSeam::showError(this, open.error());
     return open.ok();
@@ -200,7 +201,7 @@ void frmDayBook::ShowDay(const QDate& day)
     txtDay->setText(DateToText(day));
     lblDayName->setText(QLocale(QLocale::English).dayName(day.dayOfWeek()));
     Connection connection;
-    if (!opened(connection))
+    if (!opened(connection, Use::Reading))
         return;
     const Result<bool> installed = DayBookSchema::isInstalled(connection);
     if (!installed.ok()) {
@@ -277,6 +278,7 @@ void frmDayBook::choose(qint64 receiptNo)
     if (!m_installed)
         return;
     Connection connection;
+    // The chosen order is what a payment is checked against: read where it is stored.
     if (!opened(connection))
         return;
     const Result<OrderAccount> account = DayBook(connection).account(receiptNo);
@@ -312,7 +314,7 @@ void frmDayBook::FindCustomer()
     if (typed.isEmpty() || !m_installed)
         return;
     Connection connection;
-    if (!opened(connection))
+    if (!opened(connection, Use::Reading))
         return;
     // A phone is typed as digits and signs; anything with a letter is a name.
     const bool byPhone = !std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetter(); });

@@ -187,7 +187,7 @@ frmMGraph::FigureValue frmMGraph::Figure(PerformanceFigure figure)
     SumOptions options;
     options.whileSumming = [] { QCoreApplication::processEvents(); };
     options.stopAsked = [this] { return m_backWhenUpdated; };
-    const FigureTotal total = PerformanceFigures::sum(figure, m_period, AppSettings::connection(), options);
+    const FigureTotal total = PerformanceFigures::sum(figure, m_period, AppSettings::readingConnection(), options);
     if (m_backWhenUpdated)
         return std::nullopt;
     if (total.failure) {

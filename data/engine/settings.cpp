@@ -12,6 +12,7 @@ namespace {
 constexpr const char* DataSourceKey = "connection/data_source";
 constexpr const char* UserKey = "connection/user";
 constexpr const char* PasswordKey = "connection/password";
+constexpr const char* ReadingDataSourceKey = "connection/reading_data_source";
 constexpr const char* WebAddressKey = "shop/web_address";
 constexpr const char* ShopNameKey = "shop/name";
 constexpr const char* ShopAddressKey = "shop/address";
@@ -113,6 +114,15 @@ ConnectionSettings AppSettings::connection()
     result.dataSourceName = settings.value(DataSourceKey, result.dataSourceName).toString();
     result.user = settings.value(UserKey, result.user).toString();
     result.password = settings.value(PasswordKey, result.password).toString();
+    return result;
+}
+
+ConnectionSettings AppSettings::readingConnection()
+{
+    ConnectionSettings result = connection();
+    const QString reading = openSettings().value(QLatin1String(ReadingDataSourceKey)).toString().trimmed();
+    if (!reading.isEmpty())
+        result.dataSourceName = reading;
     return result;
 }
 

@@ -78,6 +78,11 @@ public:
 
     static QString filePath();
     static ConnectionSettings connection();
+    // What the reports, the graph and the day book's lists read with: the
+    // connection settings, on the data source [connection] reading_data_source
+    // names when it names one (a standby of the shop's server), else the
+    // same. Nothing is ever stored through it.
+    static ConnectionSettings readingConnection();
     static QString webAddress();
     static ShopDetails shopDetails();
     static ServerTimeouts serverTimeouts();
