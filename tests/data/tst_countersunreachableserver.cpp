@@ -3,11 +3,14 @@
 // server that accepts and never answers is told, naming it, within the
 // connect timeout; the log-on then shows the box and stays.
 
+#include "commitdroppingproxy.h"
 #include "connection.h"
 #include "datasourceregistration.h"
+#include "datasourceregistry.h"
 #include "frmlogin.h"
 #include "messagerecorder.h"
 #include "messageseam.h"
+#include "recordset.h"
 #include "settings.h"
 #include "streamingconnection.h"
 #include "testdatabase.h"
@@ -22,6 +25,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 namespace {
 // A listener whose connections the system accepts and nobody answers.
@@ -82,6 +89,66 @@ private slots:
         QSqlQuery query(reading.database());
         QVERIFY(query.exec(QStringLiteral("SHOW idle_in_transaction_session_timeout")) && query.next());
         QCOMPARE(query.value(0).toString(), QStringLiteral("10s"));
+    }
+
+    // The network is cut while a counter stores, its transaction holding the
+    // order on the server: the server ends that session once it has been
+    // idle in its transaction for the timeout, so that another counter's
+    // change of the order goes through within its lock wait, and the cut
+    // counter's store, once it hears of the cut, stored nothing and says so.
+    void cutCountersTransactionIsEndedByTheServer()
+    {
+        TestDatabase::insert(QStringLiteral("customer"), {{"cust_name", "Ali"}, {"address", "Street"}});
+        std::optional<CommitDroppingProxy> proxy;
+        proxy.emplace(qEnvironmentVariable("KELMORA_TEST_PG_HOST"), qEnvironmentVariableIntValue("KELMORA_TEST_PG_PORT"));
+        // A data source of its own through the proxy: the other counter's
+        // connections go to the server directly.
+        KELMORA_VERIFY_OK(DataSourceRegistration::registerPostgreSQL(
+            QStringLiteral("cut"), QStringLiteral("127.0.0.1"), proxy->port(),
+            DataSourceRegistry::value(QLatin1String(ConnectionSettings::DefaultDataSourceName), QStringLiteral("Database"))));
+        QSettings(AppSettings::filePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("server/idle_in_transaction_timeout"), 1);
+        proxy->armToCutAfterNextLock();
+        std::optional<Outcome> stored;
+        std::atomic<bool> finished{false};
+        ConnectionSettings cutSettings = AppSettings::connection();
+        cutSettings.dataSourceName = QStringLiteral("cut");
+        std::thread cutCounter([&stored, &finished, cutSettings] {
+            Connection connection;
+            RecordSet set;
+            Outcome step = connection.open(cutSettings);
+            if (step.ok())
+                step = set.open(QStringLiteral("select * from customer"), connection);
+            if (step.ok())
+                step = set.waitForLoad();
+            if (step.ok())
+                step = set.setField(QStringLiteral("address"), QStringLiteral("Cut Street"));
+            if (step.ok())
+                step = set.update();
+            set.close();
+            stored = step;
+            finished = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(proxy->cut() || finished, 60000);
+        if (!proxy->cut()) {
+            cutCounter.join();
+            QFAIL(qPrintable(stored->ok() ? QStringLiteral("stored before any cut") : stored->error().description));
+        }
+
+        TestDatabase::exec(QStringLiteral("SET lock_timeout = 5000"));
+        TestDatabase::exec(QStringLiteral("UPDATE customer SET address = 'Other Street' WHERE cust_name = 'Ali'"));
+        TestDatabase::exec(QStringLiteral("RESET lock_timeout"));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT address FROM customer")).toString(),
+                 QStringLiteral("Other Street"));
+
+        // The cut counter hears of it once the proxy closes its end.
+        proxy.reset();
+        cutCounter.join();
+        QVERIFY(stored && !stored->ok());
+        QCOMPARE(stored->error().headline,
+                 QStringLiteral("The shop's database server cannot be reached: nothing was stored; try again."));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT address FROM customer")).toString(),
+                 QStringLiteral("Other Street"));
     }
 
     void silentServerIsNamedAndTheLogOnStays()
