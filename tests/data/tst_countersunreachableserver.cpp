@@ -135,6 +135,13 @@ private slots:
             QFAIL(qPrintable(stored->ok() ? QStringLiteral("stored before any cut") : stored->error().description));
         }
 
+        // The cut counter's transaction holds the order, idle on the server.
+        QTRY_VERIFY_WITH_TIMEOUT(TestDatabase::scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                                     "state = 'idle in transaction' AND query LIKE "
+                                                                     "'%FOR UPDATE'"))
+                                         .toInt()
+                                     == 1,
+                                 60000);
         TestDatabase::exec(QStringLiteral("SET lock_timeout = 5000"));
         TestDatabase::exec(QStringLiteral("UPDATE customer SET address = 'Other Street' WHERE cust_name = 'Ali'"));
         TestDatabase::exec(QStringLiteral("RESET lock_timeout"));

@@ -113,12 +113,15 @@ bool CommitDroppingProxy::forwardFromProgram(Link& link)
             return false;
         if (!link.startingUp && m_cutArmed && statementOf(message[0], message.mid(5)).toUpper().contains("FOR UPDATE")) {
             m_cutArmed = false;
+            link.cutAtSync = true;
+        }
+        // The statement goes whole (a simple query, or up to the sync after
+        // its execute: the driver may prepare it in a round of its own), so that the server runs it and
+        // holds the rows; then nothing more passes.
+        if (link.cutAtSync && message[0] == 'E')
+            link.lockExecuted = true;
+        if (link.cutAtSync && (message[0] == 'Q' || (message[0] == 'S' && link.lockExecuted))) {
             m_cut = true;
-            // The rest of the messages sent with it (the sync) still go, so
-            // that the server runs the statement and holds the rows.
-            if (!sendAll(link.server, link.fromProgram.constData(), link.fromProgram.size()))
-                return false;
-            link.fromProgram.clear();
             return true;
         }
     }

@@ -47,6 +47,8 @@ private:
         QByteArray fromProgram;   // not yet a whole message
         bool startingUp = true;   // messages without a type byte
         bool commitForwarded = false;
+        bool cutAtSync = false;   // the locking statement is on its way
+        bool lockExecuted = false;
     };
 
     static bool sendAll(int socket, const char* data, qsizetype size);
