@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -181,8 +182,21 @@ private slots:
         int menus = 0;
         frmLogin dialog([&menus] { ++menus; });
         dialog.show();
-        dialog.findChild<QLineEdit*>(QStringLiteral("txtLoginPass"))->setText(QStringLiteral("Secret1"));
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdLogin")), Qt::LeftButton);
+        auto* typedBox = dialog.findChild<QLineEdit*>(QStringLiteral("txtLoginPass"));
+        auto* logOn = dialog.findChild<QPushButton*>(QStringLiteral("cmdLogin"));
+        typedBox->setText(QStringLiteral("Secret1"));
+        // While the server is tried the dialog goes on with its events: a
+        // key typed meanwhile reaches the box, and Log On cannot be pressed
+        // again.
+        bool waitedWithEvents = false;
+        QTimer::singleShot(100, &dialog, [&] {
+            waitedWithEvents = !logOn->isEnabled();
+            QTest::keyClick(typedBox, Qt::Key_2);
+        });
+        QTest::mouseClick(logOn, Qt::LeftButton);
+        QVERIFY(waitedWithEvents);
+        QCOMPARE(typedBox->text(), QStringLiteral("Secret12"));
+        QVERIFY(logOn->isEnabled());
         QCOMPARE(recorder.messages.size(), 1);
         QVERIFY2(recorder.messages.first().text.startsWith(told + QStringLiteral("\r\n")),
                  qPrintable(recorder.messages.first().text));
