@@ -3,6 +3,7 @@
 // server that accepts and never answers is told, naming it, within the
 // connect timeout; the log-on then shows the box and stays.
 
+#include "adminprocess.h"
 #include "commitdroppingproxy.h"
 #include "connection.h"
 #include "datasourceregistration.h"
@@ -176,6 +177,12 @@ private slots:
         QVERIFY(!opened.ok());
         QCOMPARE(opened.error().headline, told);
         QVERIFY2(!opened.error().description.isEmpty(), "the driver's text is kept");
+
+        // The check ends too, saying so.
+        const AdminRun check = runAdmin({QStringLiteral("check"), QStringLiteral("--dsn"), QStringLiteral("silent")});
+        QCOMPARE(check.exitCode, 1);
+        QVERIFY2(check.output.contains(QStringLiteral("kelmora-admin: the data source silent does not connect: ") + told),
+                 qPrintable(check.output));
 
         AppSettings::store(settings);
         MessageRecorder recorder;
