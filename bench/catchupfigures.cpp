@@ -74,6 +74,8 @@ double catchUpMs(const ConnectionSettings& settings, qint64 orders, int runs, co
 int main(int argc, char** argv)
 {
     ProcessTuning::apply();
+    // Filling a large shop takes statements longer than a counter's.
+    ServerTimeouts::leaveStatementsUntimed();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int runs = optionValue(arguments, QStringLiteral("--runs"), QStringLiteral("7")).toInt();

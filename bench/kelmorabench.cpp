@@ -488,6 +488,8 @@ QStringList sizesOf(const QString& list)
 int main(int argc, char** argv)
 {
     ProcessTuning::apply();
+    // Filling a large shop takes statements longer than a counter's.
+    ServerTimeouts::leaveStatementsUntimed();
     QTemporaryDir folder;
     usePrivateSettings(folder.path());
     QCoreApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -142,6 +143,15 @@ ShopDetails AppSettings::shopDetails()
     return details;
 }
 
+namespace {
+std::atomic<bool> statementsUntimed{false};
+}  // namespace
+
+void ServerTimeouts::leaveStatementsUntimed()
+{
+    statementsUntimed = true;
+}
+
 QString ServerTimeouts::libpqOptions() const
 {
     // The session settings travel in the startup packet's options, each
@@ -163,7 +173,8 @@ ServerTimeouts AppSettings::serverTimeouts()
     timeouts.connectSeconds = secondsOf(settings, "server/connect_timeout", timeouts.connectSeconds);
     timeouts.keepaliveSeconds = secondsOf(settings, "server/keepalive", timeouts.keepaliveSeconds);
     timeouts.userTimeoutSeconds = secondsOf(settings, "server/user_timeout", timeouts.userTimeoutSeconds);
-    timeouts.statementSeconds = secondsOf(settings, "server/statement_timeout", timeouts.statementSeconds);
+    timeouts.statementSeconds =
+        secondsOf(settings, "server/statement_timeout", statementsUntimed ? 0 : timeouts.statementSeconds);
     timeouts.idleInTransactionSeconds =
         secondsOf(settings, "server/idle_in_transaction_timeout", timeouts.idleInTransactionSeconds);
     return timeouts;

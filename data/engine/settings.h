@@ -44,8 +44,15 @@ struct ServerTimeouts {
     int statementSeconds = 60;           // statement_timeout
     int idleInTransactionSeconds = 10;   // idle_in_transaction_session_timeout
 
-    // The libpq options that carry them, blank-separated.
+    // The libpq options that carry them, blank-separated; a statement
+    // timeout of 0 sets none.
     QString libpqOptions() const;
+
+    // The administration's long statements (a backup, a move, an index
+    // made on millions of orders) are not cut short: called first thing by
+    // the admin tool, every connection it opens then has no statement
+    // timeout unless its settings file sets one.
+    static void leaveStatementsUntimed();
 };
 
 // The shop as its receipts name it: the settings' [shop] section, which the
