@@ -19,6 +19,7 @@
 #include "shopcommand.h"
 #include "upgradecommand.h"
 #include "settings.h"
+#include "shopsettings.h"
 
 #include <QTimeZone>
 
@@ -65,7 +66,8 @@ const QList<AdminCommand>& adminCommands()
          "",
          0,
          0,
-         QList<CommandOption>{{"dsn", "NAME"}} + ShopOptions + MessageOptions,
+         QList<CommandOption>{{"dsn", "NAME"}} + ShopOptions + MessageOptions
+             + QList<CommandOption>{{"reading-connections", "N"}},
          &shopSettings},
         {"move", "", 0, 0, {{"to", "NAME", true}, {"user", "USER"}}, &moveShop},
         {"check", "", 0, 0, {{"dsn", "NAME"}, {"allow-trigger", "NAME"}}, &check},
@@ -251,6 +253,11 @@ void describeCommands(QCommandLineParser& parser)
          QStringLiteral("text")},
         {QStringLiteral("phone-country-prefix"),
          QStringLiteral("shop: the country's prefix for the phones messages go to (92)."), QStringLiteral("digits")},
+        {QStringLiteral("reading-connections"),
+         QStringLiteral("shop: how many connections of its own each counter reads a whole table with on a "
+                        "server, beside the one it works on (default %1).")
+             .arg(ShopSettings::DefaultReadingConnections),
+         QStringLiteral("N")},
         {QStringLiteral("yes"),
          QStringLiteral("widen-password: widen without asking. restore: replace the database without asking, once "
                         "what it holds that the backup does not is said.")},

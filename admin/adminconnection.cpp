@@ -22,7 +22,10 @@ bool connectTo(Connection& connection, const ConnectionSettings& settings)
         return false;
     }
     if (const Outcome opened = connection.open(settings); !opened.ok()) {
-        fail(QStringLiteral("the data source %1 does not connect: %2").arg(name, opened.error().description));
+        const DataError& error = opened.error();
+        fail(QStringLiteral("the data source %1 does not connect: %2")
+                 .arg(name, error.headline.isEmpty() ? error.description
+                                                     : error.headline + QLatin1Char(' ') + error.description));
         return false;
     }
     return knowsSchemaOf(connection, name);

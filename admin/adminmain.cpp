@@ -7,6 +7,7 @@
 #include "adminoutput.h"
 #include "kelmoraversion.h"
 #include "processtuning.h"
+#include "settings.h"
 #include "secretmemory.h"
 
 #include <QCommandLineParser>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     // The process holds the connection password and a first shop password.
     (void)SecretMemory::forbidCoreDumps();
     ProcessTuning::apply();
+    ServerTimeouts::leaveStatementsUntimed();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelmora-admin"));
     QCoreApplication::setApplicationVersion(QLatin1String(KelmoraVersion::Text));

@@ -14,6 +14,7 @@
 #include "folderbackupcommand.h"
 #include "indexcommand.h"
 #include "passwordcolumn.h"
+#include "servercheck.h"
 #include "shopcheck.h"
 #include "storecheck.h"
 #include "storetrial.h"
@@ -66,6 +67,16 @@ int check(const CommandLine& line)
     out() << "Data source " << name << " (" << DataSourceRegistry::definingFile(name) << "): driver "
           << DataSourceRegistry::value(name, QStringLiteral("Driver")) << ", database " << databaseFile << Qt::endl;
 
+    // A server that takes no writes is named before anything tries one.
+    const Result<std::optional<ServerCheckReport>> server = ServerCheck::run(connection);
+    if (!server.ok())
+        return fail(server.error());
+    const QStringList serverProblems = server.value() ? server.value()->problems() : QStringList();
+    if (server.value()) {
+        for (const QString& serverLine : server.value()->lines())
+            out() << serverLine << Qt::endl;
+    }
+
     const Result<ShopCheckReport> checked = ShopCheck::run(connection);
     if (!checked.ok())
         return fail(checked.error());
@@ -86,7 +97,7 @@ int check(const CommandLine& line)
     // Stores are tried where nothing read so far keeps them from working: a
     // failure there says no more than the problem already found.
     StoreTrialReport trial;
-    if (report.problems().isEmpty() && stores.value().problems.isEmpty()) {
+    if (report.problems().isEmpty() && stores.value().problems.isEmpty() && serverProblems.isEmpty()) {
         const Result<StoreTrialReport> tried = StoreTrial::run(connection);
         if (!tried.ok())
             return fail(tried.error());
@@ -112,7 +123,7 @@ int check(const CommandLine& line)
     describeLastBackup(connection);
     if (const Outcome described = describeIndexes(connection); !described.ok())
         return fail(described.error());
-    QStringList problems = report.problems() + stores.value().problems + trial.problems;
+    QStringList problems = report.problems() + stores.value().problems + trial.problems + serverProblems;
     const Result<QList<ForeignObject>> foreign = ShopCheck::foreignObjects(connection, line.values("allow-trigger"));
     if (!foreign.ok())
         return fail(foreign.error());

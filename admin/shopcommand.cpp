@@ -32,6 +32,7 @@ constexpr std::pair<const char*, const char*> SettingOptions[] = {
     {"gateway-format", "message_gateway_format"},
     {"gateway-body", "message_gateway_body"},
     {"phone-country-prefix", "phone_country_prefix"},
+    {"reading-connections", ShopSettings::ReadingConnectionsKey},
 };
 
 QList<std::pair<QString, QString>> givenValues(const CommandLine& line)
@@ -84,7 +85,8 @@ void printSettings(const ShopSettings& shop)
           << "Receipt footer: " << details.receiptFooter << Qt::endl
           << "Time zone: " << QString::fromUtf8(shop.timeZone().id()) << Qt::endl
           << "Rounding of worked-out charges: " << ShopSettings::roundingText(shop.rounding()) << Qt::endl
-          << "Payment methods: " << shop.paymentMethods().join(QStringLiteral(", ")) << Qt::endl;
+          << "Payment methods: " << shop.paymentMethods().join(QStringLiteral(", ")) << Qt::endl
+          << "Reading connections of each counter on a server: " << shop.readingConnections() << Qt::endl;
 }
 }  // namespace
 

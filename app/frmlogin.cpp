@@ -9,11 +9,13 @@
 #include "programexit.h"
 #include "programwindow.h"
 #include "secretmemory.h"
+#include "serverreach.h"
 #include "settings.h"
 #include "shoppassword.h"
 #include "twipsrect.h"
 #include "typedpassword.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,9 +70,24 @@ frmLogin::frmLogin(std::function<void()> openMainMenu, QWidget* parent)
 
 void frmLogin::LogOn()
 {
-    ShopPassword password;
+    if (m_connecting)
+        return;
     ConnectionSettings settings = AppSettings::connection();
-    if (const Outcome opened = password.open(settings); !opened.ok()) {
+    // The server is tried away from the window, which repaints and keeps
+    // what is typed meanwhile; Log On waits until the try has ended.
+    m_connecting = true;
+    cmdLogin->setEnabled(false);
+    Outcome opened = ServerReach::tryConnecting(settings, [] { QCoreApplication::processEvents(); });
+    m_connecting = false;
+    cmdLogin->setEnabled(true);
+    if (!isVisible()) {
+        SecretMemory::wipe(settings.password);
+        return;  // closed while the server was tried
+    }
+    ShopPassword password;
+    if (opened.ok())
+        opened = password.open(settings);
+    if (!opened.ok()) {
         password.close();
         SecretMemory::wipe(settings.password);
         // On a computer not set up yet the terminal says what to do as well.

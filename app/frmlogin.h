@@ -30,6 +30,7 @@ private:
 
     std::function<void()> m_openMainMenu;
     bool m_loggedOn = false;
+    bool m_connecting = false;
     QLabel* Label1;
     QLineEdit* txtLoginPass;
     QPushButton* cmdLogin;

@@ -295,6 +295,8 @@ void writeTable(const std::vector<Row>& rows)
 int main(int argc, char** argv)
 {
     ProcessTuning::apply();
+    // Filling a large shop takes statements longer than a counter's.
+    ServerTimeouts::leaveStatementsUntimed();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times the performance figures on large shop databases."));

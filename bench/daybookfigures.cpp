@@ -365,6 +365,8 @@ void dropDayBookIndexes(const Shop& shop)
 int main(int argc, char** argv)
 {
     ProcessTuning::apply();
+    // Filling a large shop takes statements longer than a counter's.
+    ServerTimeouts::leaveStatementsUntimed();
     QTemporaryDir folder;
     usePrivateSettings(folder.path());
     QCoreApplication app(argc, argv);

@@ -538,7 +538,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     const double search = timed(runs, [&] {
         if (const Outcome filtered = set.setFilter(QStringLiteral("cust_name like '*ali*'")); !filtered.ok())
             fail(QStringLiteral("search"), filtered.error());
-        set.clearFilter();
+        (void)set.clearFilter();
     });
     figures.push_back({QStringLiteral("name search like '*ali*' (and back)"), search,
                        shop.client.ms(runs, shop.nameCount)});
@@ -548,7 +548,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
     // alone is read, with a new order the rows above the highest key read.
     // Normalize also shows every row again.
     figures.push_back({QStringLiteral("Normalize, nothing stored elsewhere (catch-up and every row shown)"),
-                       timed(runs, [&] { set.clearFilter(); })});
+                       timed(runs, [&] { (void)set.clearFilter(); })});
     Connection otherCounter;
     if (const Outcome opened = otherCounter.open(settings); !opened.ok())
         fail(QStringLiteral("connection"), opened.error());
@@ -560,7 +560,7 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
             fail(QStringLiteral("another counter's order"), DataError{0, store.lastError().text()});
         QElapsedTimer timer;
         timer.start();
-        set.clearFilter();
+        (void)set.clearFilter();
         caughtUp.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     if (set.recordCount() != rowsBefore + runs)
@@ -620,6 +620,8 @@ QStringList sizesOf(const QString& list)
 int main(int argc, char** argv)
 {
     ProcessTuning::apply();
+    // Filling a large shop takes statements longer than a counter's.
+    ServerTimeouts::leaveStatementsUntimed();
     QTemporaryDir folder;
     usePrivateSettings(folder.path());
     QCoreApplication app(argc, argv);

@@ -188,7 +188,7 @@ Result<ReportRows> DayReport::rows(const DayLists& lists, const std::optional<St
 Outcome DayReport::show(const DayLists& lists, const QDate& today, QWidget* parent)
 {
     Connection connection;
-    if (const Outcome opened = connection.open(AppSettings::connection()); !opened.ok())
+    if (const Outcome opened = connection.open(AppSettings::readingConnection()); !opened.ok())
         return opened;
     const DayBook book(connection);
     const Result<ShopSettings> shop = book.shop();

@@ -216,9 +216,10 @@ std::optional<qint64> frmDayBook::chosenReceipt() const
     return m_chosen->order.receiptNo;
 }
 
-bool frmDayBook::opened(Connection& connection)
+bool frmDayBook::opened(Connection& connection, Use use)
 {
-    const Outcome open = connection.open(AppSettings::connection());
+    const Outcome open =
+        connection.open(use == Use::Reading ? AppSettings::readingConnection() : AppSettings::connection());
     if (!open.ok())
         MessageSeam::showError(this, open.error());
     return open.ok();
@@ -246,7 +247,7 @@ void frmDayBook::ShowDay(const QDate& day)
     txtDay->setText(DateToText(day));
     lblDayName->setText(QLocale(QLocale::English).dayName(day.dayOfWeek()));
     Connection connection;
-    if (!opened(connection))
+    if (!opened(connection, Use::Reading))
         return;
     const Result<bool> installed = DayBookSchema::isInstalled(connection);
     if (!installed.ok()) {
@@ -496,7 +497,7 @@ void frmDayBook::FindCustomer()
     if (typed.isEmpty() || !m_installed)
         return;
     Connection connection;
-    if (!opened(connection))
+    if (!opened(connection, Use::Reading))
         return;
     // A phone is typed as digits and signs; anything with a letter is a name.
     const bool byPhone = !std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetter(); });

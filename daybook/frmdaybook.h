@@ -110,7 +110,10 @@ private:
     // Shows a rack place large beside the order; empty hides it.
     void showRack(const QString& rack);
     void setInstalled(bool installed);
-    bool opened(Connection& connection);
+    // The lists are read through the reading data source, the actions
+    // stored through the shop's own.
+    enum class Use { Reading, Storing };
+    bool opened(Connection& connection, Use use = Use::Storing);
     // The chosen order, or a message to choose one.
     const OrderAccount* chosenOrElseAsk();
     // Shows the action's failure, or what it has to say beside its success

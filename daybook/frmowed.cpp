@@ -130,7 +130,7 @@ void frmOwed::buildButtons()
 bool frmOwed::Load()
 {
     Connection connection;
-    Outcome step = connection.open(AppSettings::connection());
+    Outcome step = connection.open(AppSettings::readingConnection());
     if (step.ok()) {
         const Result<QList<OrderBalance>> owed = OwedOrders::read(connection);
         const Result<QHash<qint64, QString>> racks =

@@ -180,5 +180,5 @@ void frmEmp::openReportDialog()
 
 void frmEmp::runReport(const QString& selectionFormula)
 {
-    EmployeeReportRun::run(CReportEmp, AppSettings::connection(), selectionFormula, ReportMode);
+    EmployeeReportRun::run(CReportEmp, AppSettings::readingConnection(), selectionFormula, ReportMode);
 }

@@ -216,5 +216,5 @@ void frmExpenditure::openReportDialog()
 
 void frmExpenditure::runReport(const QString& query)
 {
-    ExpenditureReportRun::run(rptExpend, AppSettings::connection(), query, ReportMode);
+    ExpenditureReportRun::run(rptExpend, AppSettings::readingConnection(), query, ReportMode);
 }

@@ -208,7 +208,7 @@ frmMGraph::FigureValue frmMGraph::Figure(PerformanceFigure figure)
     const std::shared_ptr<const bool> gone = m_gone;
     options.stopAsked = [this, gone] { return *gone || m_backWhenUpdated; };
     const FigurePeriod period = m_period;
-    const FigureTotal total = PerformanceFigures::sum(figure, period, AppSettings::connection(), options);
+    const FigureTotal total = PerformanceFigures::sum(figure, period, AppSettings::readingConnection(), options);
     if (*gone || m_backWhenUpdated)
         return std::nullopt;
     if (total.failure) {

@@ -60,7 +60,8 @@ QString MessageSeam::shownText(const QString& text)
 
 QString MessageSeam::errorText(const DataError& error)
 {
-    return QString::number(error.number) + QStringLiteral(":\r\n") + error.description;
+    const QString numbered = QString::number(error.number) + QStringLiteral(":\r\n") + error.description;
+    return error.headline.isEmpty() ? numbered : error.headline + QStringLiteral("\r\n") + numbered;
 }
 
 void MessageSeam::showError(QWidget* parent, const DataError& error)

@@ -39,6 +39,7 @@ public:
     static Answer show(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok,
                        Icon icon = Icon::None, std::optional<Answer> defaultButton = std::nullopt);
     // The error box: number, ":", CR LF, description; information icon, OK.
+    // An error's headline, when it has one, is a line of its own above.
     static void showError(QWidget* parent, const DataError& error);
     // The operator's slip (ErrorNumber::InvalidArgument: no such order, a
     // counter that prints no tags) told in its own words; any other failure

@@ -447,10 +447,14 @@ void RecordScreen::Normalize()
 {
     if (!Filtered)
         return;
-    m_recordSet.clearFilter();
+    const Outcome cleared = m_recordSet.clearFilter();
     First();
     Filtered = false;
     setStatus(NormalStatus);
+    // Every row read is shown all the same; the box says that others' new
+    // ones may be missing.
+    if (!cleared.ok())
+        MessageSeam::showError(this, cleared.error());
 }
 
 void RecordScreen::Criteria()
@@ -471,8 +475,14 @@ void RecordScreen::FilterRecordSet(const QString& filterText)
         return;
     }
     // A filter the record set refuses matches nothing, as far as the
-    // operator is concerned.
-    const bool applied = m_recordSet.setFilter(filterText).ok();
+    // operator is concerned; a database that could not be asked answers
+    // nothing, and the screen stays as it was.
+    const Outcome filtered = m_recordSet.setFilter(filterText);
+    if (!filtered.ok() && filtered.error().number != ErrorNumber::BadFilter) {
+        MessageSeam::showError(this, filtered.error());
+        return;
+    }
+    const bool applied = filtered.ok();
     if (applied && !m_recordSet.bof())
         (void)m_recordSet.moveLast();
     if (applied && m_recordSet.recordCount() != 0) {
@@ -482,7 +492,8 @@ void RecordScreen::FilterRecordSet(const QString& filterText)
         return;
     }
     MessageSeam::show(this, QLatin1String(NoMatchMessage));
-    m_recordSet.clearFilter();
+    // The rows were taken in by the search just now.
+    (void)m_recordSet.clearFilter();
     First();
     setStatus(NormalStatus);
 }

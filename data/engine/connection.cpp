@@ -6,6 +6,7 @@
 #include "dialect.h"
 #include "secrettext.h"
 #include "driverlogs.h"
+#include "nothingstored.h"
 #include "sqlfailure.h"
 #include "sqliteextensionguard.h"
 
@@ -14,6 +15,20 @@
 #include <QSqlQuery>
 
 #include <utility>
+
+namespace {
+// A server that could not be reached is named, above the driver's text.
+DataError unreachable(DataError failure, const QString& dataSource)
+{
+    if (!NothingStored::tellsUnreachable(failure.description))
+        return failure;
+    const QString host = DataSourceRegistry::value(dataSource, QStringLiteral("Servername"));
+    const QString port = DataSourceRegistry::value(dataSource, QStringLiteral("Port"));
+    failure.headline = QStringLiteral("The shop's database server %1 (data source %2) cannot be reached.")
+                           .arg(port.isEmpty() ? host : host + QLatin1Char(':') + port, dataSource);
+    return failure;
+}
+}  // namespace
 
 Connection::Connection() : m_dialect(Dialect::forEngine(Engine::SQLite)) {}
 
@@ -31,9 +46,18 @@ Outcome Connection::open(const ConnectionSettings& settings)
         return text.error();
     const QString databaseFile =
         embedded ? DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Database")) : QString();
-    if (!embedded)
+    if (!embedded) {
         DriverLogs::keepOff(DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("Driver")));
-    const Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings), databaseFile);
+        // The data source's own libpq options come last, so that what it
+        // sets itself (target_session_attrs, a timeout of its own) stands.
+        const QString own = DataSourceRegistry::value(settings.dataSourceName, QStringLiteral("pqopt"));
+        text.value() += QStringLiteral(";pqopt=")
+                        + ConnectionText::attributeValue(
+                            (AppSettings::serverTimeouts().libpqOptions() + QLatin1Char(' ') + own).trimmed());
+    }
+    Outcome opened = openWith(text.value(), ConnectionText::dataSourceText(settings), databaseFile);
+    if (!opened.ok() && !embedded)
+        opened = unreachable(opened.error(), settings.dataSourceName);
     // Qt's database object keeps the text for opening again; this copy goes.
     SecretText::wipe(text.value());
     m_reopenable = opened.ok();

@@ -6,17 +6,27 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
 constexpr const char* DataSourceKey = "connection/data_source";
 constexpr const char* UserKey = "connection/user";
 constexpr const char* PasswordKey = "connection/password";
+constexpr const char* ReadingDataSourceKey = "connection/reading_data_source";
 constexpr const char* WebAddressKey = "shop/web_address";
 constexpr const char* ShopNameKey = "shop/name";
 constexpr const char* ShopAddressKey = "shop/address";
 constexpr const char* ShopPhoneKey = "shop/phone";
 constexpr const char* ReceiptFooterKey = "shop/receipt_footer";
+
+// A value of at least one second; anything else takes the default.
+int secondsOf(const QSettings& settings, const char* key, int fallback)
+{
+    bool ok = false;
+    const int seconds = settings.value(QLatin1String(key)).toInt(&ok);
+    return ok && seconds > 0 ? seconds : fallback;
+}
 
 QSettings openSettings()
 {
@@ -99,6 +109,15 @@ ConnectionSettings AppSettings::connection()
     return result;
 }
 
+ConnectionSettings AppSettings::readingConnection()
+{
+    ConnectionSettings result = connection();
+    const QString reading = openSettings().value(QLatin1String(ReadingDataSourceKey)).toString().trimmed();
+    if (!reading.isEmpty())
+        result.dataSourceName = reading;
+    return result;
+}
+
 QString AppSettings::webAddress()
 {
     return openSettings().value(WebAddressKey, QString::fromLatin1(DefaultWebAddress)).toString();
@@ -113,6 +132,43 @@ ShopDetails AppSettings::shopDetails()
     details.phone = settings.value(ShopPhoneKey).toString();
     details.receiptFooter = settings.value(ReceiptFooterKey).toString();
     return details;
+}
+
+namespace {
+std::atomic<bool> statementsUntimed{false};
+}  // namespace
+
+void ServerTimeouts::leaveStatementsUntimed()
+{
+    statementsUntimed = true;
+}
+
+QString ServerTimeouts::libpqOptions() const
+{
+    // The session settings travel in the startup packet's options, each
+    // "-c name=value"; libpq reads the quoted value whole.
+    return QStringLiteral("connect_timeout=%1 keepalives=1 keepalives_idle=%2 keepalives_interval=%2 "
+                          "keepalives_count=3 tcp_user_timeout=%3 options='-c statement_timeout=%4 "
+                          "-c idle_in_transaction_session_timeout=%5'")
+        .arg(connectSeconds)
+        .arg(keepaliveSeconds)
+        .arg(qint64(userTimeoutSeconds) * 1000)
+        .arg(qint64(statementSeconds) * 1000)
+        .arg(qint64(idleInTransactionSeconds) * 1000);
+}
+
+ServerTimeouts AppSettings::serverTimeouts()
+{
+    const QSettings settings = openSettings();
+    ServerTimeouts timeouts;
+    timeouts.connectSeconds = secondsOf(settings, "server/connect_timeout", timeouts.connectSeconds);
+    timeouts.keepaliveSeconds = secondsOf(settings, "server/keepalive", timeouts.keepaliveSeconds);
+    timeouts.userTimeoutSeconds = secondsOf(settings, "server/user_timeout", timeouts.userTimeoutSeconds);
+    timeouts.statementSeconds =
+        secondsOf(settings, "server/statement_timeout", statementsUntimed ? 0 : timeouts.statementSeconds);
+    timeouts.idleInTransactionSeconds =
+        secondsOf(settings, "server/idle_in_transaction_timeout", timeouts.idleInTransactionSeconds);
+    return timeouts;
 }
 
 void AppSettings::store(const ConnectionSettings& connectionSettings)

@@ -32,6 +32,29 @@ struct ConnectionSettings {
     ~ConnectionSettings();
 };
 
+// How long a connection to a database server waits for it, in seconds, so
+// that a counter cut off from the server, or a server that never answers,
+// is told so instead of waiting for ever, and a cut-off counter's open
+// transaction does not hold other counters' orders: the settings file's
+// [server] section. Each is the server's libpq option or session setting.
+struct ServerTimeouts {
+    int connectSeconds = 10;             // connect_timeout
+    int keepaliveSeconds = 10;           // keepalives_idle and keepalives_interval
+    int userTimeoutSeconds = 10;         // tcp_user_timeout: sent data unacknowledged
+    int statementSeconds = 60;           // statement_timeout
+    int idleInTransactionSeconds = 10;   // idle_in_transaction_session_timeout
+
+    // The libpq options that carry them, blank-separated; a statement
+    // timeout of 0 sets none.
+    QString libpqOptions() const;
+
+    // The administration's long statements (a backup, a move, an index
+    // made on millions of orders) are not cut short: called first thing by
+    // the admin tool, every connection it opens then has no statement
+    // timeout unless its settings file sets one.
+    static void leaveStatementsUntimed();
+};
+
 // The shop as its receipts name it: the settings' [shop] section, which the
 // shop edits or kelmora-admin setup writes. An absent value takes its default
 // (the name "Kelmora Dry Cleaners", the others empty).
@@ -64,8 +87,14 @@ public:
 
     static QString filePath();
     static ConnectionSettings connection();
+    // What the reports, the graph and the day book's lists read with: the
+    // connection settings, on the data source [connection] reading_data_source
+    // names when it names one (a standby of the shop's server), else the
+    // same. Nothing is ever stored through it.
+    static ConnectionSettings readingConnection();
     static QString webAddress();
     static ShopDetails shopDetails();
+    static ServerTimeouts serverTimeouts();
 
     // Writes the values into the settings file (the admin tool and the tests).
     static void store(const ConnectionSettings& settings);

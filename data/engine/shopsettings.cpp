@@ -46,6 +46,23 @@ bool knownZone(const QString& id)
     return !id.contains(QLatin1String("..")) && QFileInfo(folder + QLatin1Char('/') + id).isFile();
 }
 
+std::optional<int> readingConnectionsFrom(const QString& text)
+{
+    bool ok = false;
+    const int connections = text.trimmed().toInt(&ok);
+    if (!ok || connections < 1 || connections > ShopSettings::MostReadingConnections)
+        return std::nullopt;
+    return connections;
+}
+
+DataError readingConnectionsRefused(const QString& value)
+{
+    return DataError{ErrorNumber::InvalidArgument,
+                     QStringLiteral("The reading connections are a whole number from 1 to %1, not \"%2\".")
+                         .arg(ShopSettings::MostReadingConnections)
+                         .arg(value)};
+}
+
 // The detail of a receipt that the setting of that name holds, if any.
 QString* detailOf(ShopDetails& details, const QString& name)
 {
@@ -124,6 +141,29 @@ Result<ShopSettings> ShopSettings::read(Connection& connection)
     return settings;
 }
 
+int ShopSettings::readingConnections() const
+{
+    const auto stored = m_stored.constFind(QLatin1String(ReadingConnectionsKey));
+    return stored == m_stored.cend() ? DefaultReadingConnections
+                                     : readingConnectionsFrom(*stored).value_or(DefaultReadingConnections);
+}
+
+// A counter opening a screen reads the setting before each whole table it
+// reads: another counter's setting takes effect at the next read.
+int ShopSettings::readingConnections(Connection& connection)
+{
+    const Result<bool> installed = isInstalled(connection);
+    if (!installed.ok() || !installed.value())
+        return DefaultReadingConnections;
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select value from shop_setting where name = ?"));
+    query.addBindValue(QLatin1String(ReadingConnectionsKey));
+    if (!query.exec() || !query.next() || query.value(0).isNull())
+        return DefaultReadingConnections;
+    return readingConnectionsFrom(query.value(0).toString()).value_or(DefaultReadingConnections);
+}
+
 Outcome ShopSettings::check(const QString& name, const QString& value)
 {
     if (name.trimmed().isEmpty() || name.size() > 40)
@@ -139,6 +179,8 @@ Outcome ShopSettings::check(const QString& name, const QString& value)
                            .arg(value));
     if (name == QLatin1String(RoundingKey) && !roundingFrom(value))
         return refused(QStringLiteral("The rounding is paisa or rupee, not \"%1\".").arg(value));
+    if (name == QLatin1String(ReadingConnectionsKey) && !readingConnectionsFrom(value))
+        return readingConnectionsRefused(value);
     if (value.size() > MaxValueLength)
         return refused(QStringLiteral("The shop's setting %1 holds at most %2 characters.").arg(name).arg(MaxValueLength));
     return {};

@@ -40,6 +40,12 @@ public:
     static constexpr const char* RoundingKey = "rounding";           // "paisa" or "rupee"
     static constexpr const char* PaymentMethodsKey = "payment_methods";  // names, separated by commas
     static constexpr const char* DefaultPaymentMethods = "cash,card,mobile wallet";
+    // How many connections of its own a counter reads a table with on a
+    // server, beside the one it works on: every counter's add up against
+    // what the server allows (a whole number from 1 to MostReadingConnections).
+    static constexpr const char* ReadingConnectionsKey = "reading_connections";
+    static constexpr int DefaultReadingConnections = 4;
+    static constexpr int MostReadingConnections = 16;
     // The longest value the table's column holds.
     static constexpr qsizetype MaxValueLength = 1000;
 
@@ -70,6 +76,12 @@ public:
     ChargeRounding rounding() const { return m_rounding; }
     // The names of the payment methods, in their order, blanks trimmed.
     QStringList paymentMethods() const;
+    // The reading connections a counter may hold on a server, as stored:
+    // the default where the table does not hold them or the value does not
+    // read as their number (a budget never keeps a screen from opening).
+    int readingConnections() const;
+    // The same setting alone, read afresh.
+    static int readingConnections(Connection& connection);
     // A setting as stored; empty when the table does not hold it (for
     // settings this class does not read itself).
     QString value(const QString& name) const { return m_stored.value(name); }

@@ -416,8 +416,11 @@ Outcome RecordSet::setFilter(const QString& filterText)
     if (!matcher.ok())
         return matcher.error();
     // The rows another counter stored meanwhile are searched too; a table
-    // read again whole holds the column where its name now is.
-    catchUp();
+    // read again whole holds the column where its name now is. Rows that
+    // could not be brought up to date are not searched: they could answer
+    // that an order another counter stored does not exist.
+    if (const Outcome caughtUp = catchUp(); !caughtUp.ok())
+        return caughtUp;
     const int searched = s.columnIndex(condition.value().column);
     if (searched < 0)
         return DataError{ErrorNumber::BadFilter,
@@ -427,21 +430,28 @@ Outcome RecordSet::setFilter(const QString& filterText)
     return {};
 }
 
-void RecordSet::clearFilter()
+Outcome RecordSet::clearFilter()
 {
-    if (m_copy) {
-        (void)m_copy->complete();
-        catchUp();
-        m_copy->selectRows([](std::size_t) { return true; });
-    }
+    if (!m_copy)
+        return notOpen();
+    const Outcome loaded = m_copy->complete();
+    const Outcome caughtUp = loaded.ok() ? catchUp() : loaded;
+    m_copy->selectRows([](std::size_t) { return true; });
+    return caughtUp;
 }
 
-// A search works on the snapshot as it is when the database cannot tell
-// what it lacks; the connection is then tried again before the next write.
-void RecordSet::catchUp()
+// A connection that failed before is tried first, and opened again when the
+// server dropped it; one that fails here is tried again before the next
+// statement that needs it.
+Outcome RecordSet::catchUp()
 {
-    if (const Outcome caughtUp = m_copy->catchUp(); !caughtUp.ok())
-        m_copy->connection->suspectLost();
+    Connection& connection = *m_copy->connection;
+    Outcome caughtUp = connection.makeUsable();
+    if (caughtUp.ok())
+        caughtUp = m_copy->catchUp();
+    if (!caughtUp.ok())
+        connection.suspectLost();
+    return caughtUp;
 }
 
 bool RecordSet::loading() const

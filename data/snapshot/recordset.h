@@ -136,14 +136,17 @@ public:
     // Only rows matching the filter text stay visible, the cursor on the first
     // of them (BOF and EOF both hold when none matches), once the snapshot
     // has taken in what other counters stored. An unreadable text is refused
-    // and the previous filter stays.
+    // with ErrorNumber::BadFilter and the previous filter stays; when the
+    // snapshot cannot take in the others' rows (the server cannot be
+    // reached) nothing is searched, the failure returned and the previous
+    // filter stays.
     Outcome setFilter(const QString& filterText);
-    // All rows visible again, other counters' new ones included, the cursor
-    // on the first.
-    void clearFilter();
+    // All rows visible again, the cursor on the first; other counters' new
+    // ones included, unless taking them in failed, which is returned.
+    Outcome clearFilter();
 
 private:
-    void catchUp();
+    Outcome catchUp();
     Outcome moveToEnd(bool last);
     Outcome step(int direction);
 

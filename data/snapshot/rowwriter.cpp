@@ -1,9 +1,11 @@
 #include "rowwriter.h"
 
+
 #include "connection.h"
 #include "customertable.h"
 #include "dialect.h"
 #include "lostanswer.h"
+#include "nothingstored.h"
 #include "odbcblockreader.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
@@ -236,7 +238,9 @@ Result<RowWriter::Row> RowWriter::insert(const Edits& edits, const WithNewRow& w
         return values.error();
     std::optional<Unanswered> unanswered;
     const Result<Row> stored = insertOnce(values.value(), withNew, unanswered);
-    return unanswered ? afterLostInsert(*unanswered, withNew) : stored;
+    if (unanswered)
+        return afterLostInsert(*unanswered, withNew);
+    return stored.ok() ? stored : Result<Row>(NothingStored::told(stored.error()));
 }
 
 Result<RowWriter::Row> RowWriter::insertOnce(const Values& values, const WithNewRow& withNew,
@@ -333,7 +337,7 @@ Result<RowWriter::Row> RowWriter::update(const Row& asRead, const Edits& edits) 
     std::optional<Unanswered> unanswered;
     const Result<Row> stored = updateOnce(asRead, values.value(), unanswered);
     if (!unanswered)
-        return stored;
+        return stored.ok() ? stored : Result<Row>(NothingStored::told(stored.error()));
     std::vector<int> edited;
     for (const auto& [column, value] : values.value())
         edited.push_back(column);
@@ -411,7 +415,7 @@ Outcome RowWriter::remove(const Row& asRead) const
         return nothingFindsRows();
     std::optional<Unanswered> unanswered;
     const Outcome removed = removeOnce(asRead, unanswered);
-    return unanswered ? afterLostDelete(*unanswered) : removed;
+    return unanswered ? afterLostDelete(*unanswered) : NothingStored::told(removed);
 }
 
 Outcome RowWriter::removeOnce(const Row& asRead, std::optional<Unanswered>& unanswered) const

@@ -82,6 +82,23 @@ Result<std::optional<SnapshotCatchUp::Changes>> SnapshotCatchUp::look(const std:
     return std::optional(std::move(changes.value()));
 }
 
+namespace {
+// The batches' rows one after another; one batch as it is.
+OdbcBlockReader::Stores joinedBatches(std::vector<OdbcBlockReader::Stores>& batches)
+{
+    if (batches.size() == 1)
+        return std::move(batches.front());
+    OdbcBlockReader::Stores joined;
+    for (std::size_t c = 0; c < batches.front().size(); ++c) {
+        std::vector<ColumnStore*> parts;
+        for (OdbcBlockReader::Stores& batch : batches)
+            parts.push_back(&batch[c]);
+        joined.push_back(ColumnStore::joined(std::move(parts)));
+    }
+    return joined;
+}
+}  // namespace
+
 Result<SnapshotCatchUp::Changes> SnapshotCatchUp::newestAndNewRows(const std::vector<ColumnStore>& copy,
                                                                     const std::vector<bool>& deleted)
 {
@@ -91,21 +108,36 @@ Result<SnapshotCatchUp::Changes> SnapshotCatchUp::newestAndNewRows(const std::ve
     const Dialect& dialect = m_connection.dialect();
     const QString& name = m_identity.columns.first();
     const QString column = m_identity.kind == RowIdentity::Kind::EngineRowId ? name : dialect.quoted(name);
+    // In key order and a batch at a time: a server whose statistics do not
+    // yet know the table's newest keys (a table just filled or moved) would
+    // otherwise plan to scan the whole table for the few rows above them,
+    // where with a limit it walks the key's index.
     const TableReader::ExactColumns columns = TableReader::exactColumns(m_connection, m_table, m_kindOf);
-    const QString statement = QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 > %5")
-                                  .arg(columns.list, m_extraColumns, m_table, column, dialect.parameter(ColumnKind::Integer));
-    const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
-        if (!query.prepare(statement))
-            return Outcome(sqlFailure(query.lastError()));
-        query.addBindValue(qlonglong(floor));
-        return query.exec() ? Outcome() : Outcome(sqlFailure(query.lastError()));
-    };
-    OdbcBlockReader reader(m_connection);
-    Result<OdbcBlockReader::Stores> read = reader.read(execute, columns.kindOf);
-    if (!read.ok())
-        return read.error();
+    const QString statement = QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 > %5 ORDER BY %4 LIMIT %6")
+                                  .arg(columns.list, m_extraColumns, m_table, column, dialect.parameter(ColumnKind::Integer))
+                                  .arg(RowsPerBatch);
+    std::vector<OdbcBlockReader::Stores> batches;
+    for (qint64 above = floor;;) {
+        const OdbcBlockReader::Execute execute = [&](QSqlQuery& query) {
+            if (!query.prepare(statement))
+                return Outcome(sqlFailure(query.lastError()));
+            query.addBindValue(qlonglong(above));
+            return query.exec() ? Outcome() : Outcome(sqlFailure(query.lastError()));
+        };
+        OdbcBlockReader reader(m_connection);
+        Result<OdbcBlockReader::Stores> read = reader.read(execute, columns.kindOf);
+        if (!read.ok())
+            return read.error();
+        const std::size_t rows = read.value().empty() ? 0 : read.value().front().size();
+        if (rows < std::size_t(RowsPerBatch) || !m_orderedColumn || *m_orderedColumn >= read.value().size()) {
+            batches.push_back(std::move(read.value()));
+            break;
+        }
+        above = read.value()[*m_orderedColumn].number(rows - 1);
+        batches.push_back(std::move(read.value()));
+    }
     Changes changes;
-    changes.rows = std::move(read.value());
+    changes.rows = joinedBatches(batches);
     // A table whose columns changed meanwhile is read again whole.
     const auto sameColumns = [&] {
         if (changes.rows.size() != copy.size())

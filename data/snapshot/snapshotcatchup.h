@@ -30,6 +30,8 @@ public:
     // Keys given out to transactions that commit after later ones: as many
     // as counters store at the same moment, at most.
     static constexpr qint64 NewestRows = 64;
+    // The rows above the highest key read are read in batches of this many.
+    static constexpr qint64 RowsPerBatch = 1000;
 
     struct Changes {
         bool wholeTable = false;                                   // rows: the whole table, in place of the copy

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "shopsettings.h"
 #include "sqlfailure.h"
 #include "tableshape.h"
 #include "valueconversion.h"
@@ -138,6 +139,16 @@ TableReader::ExactColumns TableReader::exactColumns(Connection& connection, cons
     return ExactColumns{select.list, std::move(kinds)};
 }
 
+// On a server every counter's connections count against what it allows, so
+// a counter reads with the shop's budget of reading connections at most.
+int TableReader::mostRanges() const
+{
+    const Dialect& dialect = m_connection.dialect();
+    if (dialect.capabilities().keepsAFileHere)
+        return dialect.readPlan().mostRangesAtOnce;
+    return std::min(dialect.readPlan().mostRangesAtOnce, ShopSettings::readingConnections(m_connection));
+}
+
 Result<TableReader::Plan> TableReader::plan(const QString& table, const QString& extraColumns,
                                            const OdbcBlockReader::KindOf& kindOf)
 {
@@ -161,8 +172,7 @@ Result<TableReader::Plan> TableReader::plan(const QString& table, const QString&
         const auto [first, last] = positions.value();
         const qint64 span = last - first + 1;
         const qint64 perStream = m_positionsPerStream > 0 ? m_positionsPerStream : dialect.readPlan().rowPositionsPerStream;
-        const int most =
-            m_maxStreams.value_or(std::min(std::max(QThread::idealThreadCount(), 1), dialect.readPlan().mostRangesAtOnce));
+        const int most = m_maxStreams.value_or(std::min(std::max(QThread::idealThreadCount(), 1), mostRanges()));
         const qint64 streams = std::clamp<qint64>(span / perStream, 1, most);
         for (qint64 i = 0; i < streams; ++i) {
             // The first and last ranges stay open, for rows beyond the range read.

@@ -39,7 +39,8 @@ public:
     explicit TableReader(Connection& connection);
 
     // At most this many ranges (1 reads in one stream). Unless told, the
-    // computer's cores and never more than the dialect's most, as read()
+    // computer's cores and never more than the dialect's most (on a server,
+    // than the shop's reading connections either), as read()
     // reads every range at once; a caller that reads a few ranges at a time
     // may ask for more.
     void setMaxStreams(int streams) { m_maxStreams = streams < 1 ? 1 : streams; }
@@ -78,6 +79,8 @@ public:
                                bool* readAgain = nullptr);
 
 private:
+    int mostRanges() const;
+
     Connection& m_connection;
     std::optional<int> m_maxStreams;
     int m_blockRows = 1024;

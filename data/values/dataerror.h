@@ -10,9 +10,18 @@
 
 // A failure of the data layer: the number (errornumbers.h) and the
 // description that the error box shows. The layer never shows anything itself.
+// A failure that is known to have stored nothing may carry a first line in
+// words for the operator, which the box shows above the number.
 struct DataError {
+    DataError() = default;
+    DataError(qint64 errorNumber, QString text, QString firstLine = {})
+        : number(errorNumber), description(std::move(text)), headline(std::move(firstLine))
+    {
+    }
+
     qint64 number = 0;
     QString description;
+    QString headline;
 
     friend bool operator==(const DataError&, const DataError&) = default;
 };

@@ -7,6 +7,7 @@
 #include "fieldvalue.h"
 #include "lostanswer.h"
 #include "rackplaces.h"
+#include "nothingstored.h"
 #include "sqlfailure.h"
 #include "transactionguard.h"
 #include "valueconversion.h"
@@ -657,7 +658,7 @@ Outcome withHeldOrder(Connection& connection, qint64 receiptNo, const std::funct
     std::optional<Unanswered> unanswered;
     const Outcome done = actOnHeldOrder(connection, receiptNo, action, unanswered);
     if (!unanswered)
-        return done;
+        return NothingStored::told(done);
     const LostAnswer lost(connection, unanswered->failure,
                           QStringLiteral("Look at the order once the database can be reached, before taking the "
                                          "payment or marking the order again."));

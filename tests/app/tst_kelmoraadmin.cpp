@@ -721,12 +721,12 @@ QList<CommandUse> commandUses()
          {},
          {"dsn", "shop-name", "shop-address", "shop-phone", "receipt-footer", "time-zone", "rounding", "rack-places",
           "message-way", "message-ready", "message-waiting", "message-waiting-days", "message-link", "gateway-url",
-          "gateway-method", "gateway-format", "gateway-body", "phone-country-prefix"},
+          "gateway-method", "gateway-format", "gateway-body", "phone-country-prefix", "reading-connections"},
          "kelmora-admin shop [--dsn NAME] [--shop-name TEXT] [--shop-address TEXT] [--shop-phone TEXT] "
          "[--receipt-footer TEXT] [--time-zone ZONE] [--rounding paisa|rupee] [--rack-places yes|no] "
          "[--message-way WAY] [--message-ready TEXT] [--message-waiting TEXT] [--message-waiting-days DAYS] "
          "[--message-link LINK] [--gateway-url URL] [--gateway-method POST|GET] [--gateway-format form|json] "
-         "[--gateway-body TEXT] [--phone-country-prefix DIGITS]"},
+         "[--gateway-body TEXT] [--phone-country-prefix DIGITS] [--reading-connections N]"},
         {"move", {}, {"to", "user"}, "kelmora-admin move --to NAME [--user USER]"},
         {"check", {}, {"dsn", "allow-trigger"}, "kelmora-admin check [--dsn NAME] [--allow-trigger NAME]"},
         {"widen-password", {}, {"dsn", "yes"}, "kelmora-admin widen-password [--dsn NAME] [--yes]"},

@@ -298,7 +298,7 @@ private slots:
             failed = probe.store(QStringLiteral("New1"));
         QVERIFY(!failed.ok());
         QVERIFY(!failed.error().description.isEmpty());
-        verifyMessage(QString::number(failed.error().number) + QStringLiteral(":\r\n") + failed.error().description);
+        verifyMessage(MessageSeam::errorText(failed.error()));
         QVERIFY(m_dialog->isVisible());
         QVERIFY(m_menu->isVisible());
         QCOMPARE(box("txtOldPass")->text(), QStringLiteral("Secret1"));

@@ -2,6 +2,7 @@
 #include "frmlogin.h"
 #include "messagerecorder.h"
 #include "orderscreendriver.h"
+#include "ownserver.h"
 #include "passwordhash.h"
 #include "processtuning.h"
 #include "recordscreenprobe.h"
@@ -25,96 +26,6 @@
 // again. The server is this program's own, started by the project's test
 // script: never the one other test programs share.
 
-namespace {
-// The server's folder and port, as the start script exports them.
-struct OwnServer {
-    QString folder;
-    QString port;
-    QString binaries;
-
-    bool started() const { return !folder.isEmpty(); }
-
-    // Runs a PostgreSQL tool as the owner of the cluster (the postgres
-    // system user when the tests run as root).
-    bool run(const QString& tool, const QString& arguments) const
-    {
-        const QString owner = geteuid() == 0 ? QStringLiteral("runuser -u postgres -- ") : QString();
-        const QString command =
-            owner + binaries + QLatin1Char('/') + tool + QLatin1Char(' ') + arguments + QStringLiteral(" >/dev/null");
-        return std::system(command.toLocal8Bit().constData()) == 0;
-    }
-
-    bool stop() const { return run(QStringLiteral("pg_ctl"), QStringLiteral("stop -D %1/data -m fast -w -t 60").arg(folder)); }
-
-    bool startAgain() const
-    {
-        return run(QStringLiteral("pg_ctl"),
-                   QStringLiteral("start -D %1/data -w -t 60 -l %1/server.log -o \"-c listen_addresses=127.0.0.1 "
-                                  "-c unix_socket_directories=%1 -c port=%2 -c fsync=off\"")
-                       .arg(folder, port));
-    }
-};
-
-OwnServer& ownServer()
-{
-    static OwnServer server;
-    return server;
-}
-
-QString scriptsFolder()
-{
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../scripts"));
-}
-
-QString newestBinaries()
-{
-    QDir versions(QStringLiteral("/usr/lib/postgresql"));
-    QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
-    return found.isEmpty() ? QString() : versions.absoluteFilePath(found.last() + QStringLiteral("/bin"));
-}
-
-// Starts the server and points this program's tests at it; without
-// PostgreSQL on the computer nothing happens and the tests skip.
-void startOwnServer()
-{
-    OwnServer& server = ownServer();
-    server.binaries = newestBinaries();
-    if (server.binaries.isEmpty() || !QFileInfo::exists(server.binaries + QStringLiteral("/pg_ctl")))
-        return;
-    const QString command =
-        QStringLiteral("bash %1/start-test-postgres.sh 2>/dev/null").arg(scriptsFolder());
-    FILE* script = popen(command.toLocal8Bit().constData(), "r");
-    if (!script)
-        return;
-    char line[1024];
-    QMap<QString, QString> exported;
-    while (std::fgets(line, sizeof line, script)) {
-        const QString text = QString::fromLocal8Bit(line).trimmed();
-        if (!text.startsWith(QLatin1String("export ")))
-            continue;
-        const qsizetype equals = text.indexOf(QLatin1Char('='));
-        exported.insert(text.mid(7, equals - 7), text.mid(equals + 1));
-    }
-    if (pclose(script) != 0 || !exported.contains(QStringLiteral("KELMORA_TEST_PG_DIR")))
-        return;
-    for (auto it = exported.begin(); it != exported.end(); ++it)
-        qputenv(it.key().toLocal8Bit().constData(), it.value().toLocal8Bit());
-    qputenv("KELMORA_TEST_ENGINE", "postgresql");
-    server.folder = exported.value(QStringLiteral("KELMORA_TEST_PG_DIR"));
-    server.port = exported.value(QStringLiteral("KELMORA_TEST_PG_PORT"));
-}
-
-void removeOwnServer()
-{
-    if (!ownServer().started())
-        return;
-    const QString command =
-        QStringLiteral("bash %1/stop-test-postgres.sh %2").arg(scriptsFolder(), ownServer().folder);
-    if (std::system(command.toLocal8Bit().constData()) != 0)
-        std::fputs("the test's own server was not removed\n", stderr);
-}
-}  // namespace
 
 class StoppedServerTest : public QObject {
     Q_OBJECT
@@ -184,6 +95,8 @@ private slots:
 
         driver.box(QStringLiteral("txtAddress"))->setText(QStringLiteral("First Street"));
         driver.click(QStringLiteral("lblUpdate"));
+        QCOMPARE(m_recorder->messages.value(0).text.section(QStringLiteral("\r\n"), 0, 0),
+                 QStringLiteral("The shop's database server cannot be reached: nothing was stored; try again."));
         verifyErrorBox(MessageSeam::Icon::None);  // the store's own box
         driver.click(QStringLiteral("lblUpdate"));  // tries a fresh connection, in vain
         verifyErrorBox(MessageSeam::Icon::None);
@@ -230,6 +143,33 @@ private slots:
         shown.sort();
         QCOMPARE(shown, (QStringList{QStringLiteral("Ali:First Street"), QStringLiteral("Bilal:Street of Bilal")}));
         QVERIFY(m_recorder->messages.isEmpty());
+        driver.close();
+    }
+
+    // Another counter stored an order, and the server stopped before this
+    // counter searched for it: the search shows the error box, never that
+    // no such order exists, and the screen stays on its order. Once the
+    // server is back the same search finds it, and so does the full list.
+    void searchWhileTheServerIsDownShowsTheErrorBox()
+    {
+        OrderFixture::insertOrder(QStringLiteral("Ali"));
+        OrderScreenDriver driver;
+        driver.open();
+        OrderFixture::insertOrder(QStringLiteral("Outage Test"));
+        stopServer();
+
+        driver.screen->FilterRecordSet(QStringLiteral("cust_name = 'Outage Test'"));
+        QVERIFY2(!m_recorder->texts().join(QLatin1Char('|')).contains(QLatin1String("No Matching Records")),
+                 qPrintable(m_recorder->texts().join(QLatin1Char('|'))));
+        verifyErrorBox(MessageSeam::Icon::Information);
+        QCOMPARE(driver.text(QStringLiteral("txtCustName")), QStringLiteral("Ali"));
+        QCOMPARE(driver.recordNumber(), QStringLiteral("1/1"));
+
+        startServer();
+        driver.screen->FilterRecordSet(QStringLiteral("cust_name = 'Outage Test'"));
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join(QLatin1Char('|'))));
+        QCOMPARE(driver.text(QStringLiteral("txtCustName")), QStringLiteral("Outage Test"));
+        QCOMPARE(driver.recordNumber(), QStringLiteral("1/1"));
         driver.close();
     }
 

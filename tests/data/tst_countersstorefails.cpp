@@ -75,15 +75,20 @@ private slots:
     {
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<QString>("driverSays");
-        QTest::newRow("file made read-only") << Failure::FileReadOnly << "readonly database";
-        QTest::newRow("connection read-only") << Failure::ConnectionReadOnly << "readonly database";
-        QTest::newRow("disk full") << Failure::DiskFull << "database or disk is full";
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("file made read-only")
+            << Failure::FileReadOnly << "readonly database" << "Nothing was stored; try again.";
+        QTest::newRow("connection read-only")
+            << Failure::ConnectionReadOnly << "readonly database" << "Nothing was stored; try again.";
+        QTest::newRow("disk full") << Failure::DiskFull << "database or disk is full"
+                                   << "The database's disk is full: nothing was stored; try again once room is made on it.";
     }
 
     void storeFailsAndTheRowStays()
     {
         QFETCH(Failure, failure);
         QFETCH(QString, driverSays);
+        QFETCH(QString, firstLine);
         if (failure == Failure::FileReadOnly) {
             if (geteuid() == 0)
                 QSKIP("root writes to a file whatever its mode");
@@ -108,6 +113,7 @@ private slots:
         QCOMPARE(m_recorder->messages.size(), 1);
         const QString text = m_recorder->messages.first().text;
         QVERIFY2(text.contains(QLatin1String(":\r\n")) && text.contains(driverSays), qPrintable(text));
+        QCOMPARE(text.section(QStringLiteral("\r\n"), 0, 0), firstLine);
         QCOMPARE(storedAddress(), StoredAddress);
         QCOMPARE(m_probe.text(QStringLiteral("txtAddress")), typed);
 
@@ -123,6 +129,8 @@ private slots:
         m_probe.click("lblUpdate");
         QCOMPARE(m_recorder->texts().size(), 1);
         QVERIFY2(m_recorder->texts().first().contains(driverSays), qPrintable(m_recorder->texts().first()));
+        QVERIFY2(m_recorder->texts().first().startsWith(firstLine + QStringLiteral("\r\n")),
+                 qPrintable(m_recorder->texts().first()));
         QCOMPARE(TestDatabase::count(QStringLiteral("emp")), 1);
 
         // The screen goes on: the stored row is shown again, and Back works.

@@ -4,6 +4,7 @@
 
 #include "connection.h"
 #include "csvtablewriter.h"
+#include "limitedrole.h"
 #include "partsreader.h"
 #include "performancefigures.h"
 #include "settings.h"
@@ -55,36 +56,6 @@ void insertPricedOrders(int count)
 
 enum class PartsUser { Snapshot, CsvExport, ExactSum };
 
-// A role of the test server's that reads the test database's tables and may
-// hold only the given number of connections at once: a busy shop's server
-// that refuses the connections beyond.
-class LimitedRole {
-public:
-    explicit LimitedRole(int connections)
-    {
-        static bool made = false;
-        if (!made) {
-            TestDatabase::createServerRole(name(), password());
-            made = true;
-        }
-        TestDatabase::exec(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(name()));
-        TestDatabase::exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(name()));
-        TestDatabase::limitServerRole(name(), connections);
-    }
-    ~LimitedRole() { TestDatabase::limitServerRole(name(), -1); }
-
-    ConnectionSettings settings() const
-    {
-        ConnectionSettings settings = AppSettings::connection();
-        settings.user = name();
-        settings.password = password();
-        return settings;
-    }
-
-private:
-    static QString name() { return QStringLiteral("kelmora_limited_%1").arg(QCoreApplication::applicationPid()); }
-    static QString password() { return QStringLiteral("Limited42"); }
-};
 }  // namespace
 
 Q_DECLARE_METATYPE(PartsUser)

@@ -367,7 +367,7 @@ private slots:
         }
         QCOMPARE(seen, names);
         QCOMPARE(m_set.bof() && m_set.eof(), names.isEmpty());
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(m_set.recordCount(), 4);
         QCOMPARE(textOf(m_set, QStringLiteral("cust_name")), QStringLiteral("Ali"));
     }

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "recordset.h"
 #include "settings.h"
+#include "snapshotcatchup.h"
 #include "testdatabase.h"
 
 #include <QSqlError>
@@ -122,7 +123,7 @@ private slots:
         QCOMPARE(m_set.recordCount(), 1);
         QCOMPARE(textOf(m_set, QStringLiteral("material")), QStringLiteral("3"));
 
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(m_set.recordCount(), 2);
         QCOMPARE(rowsOf(m_set), (QStringList{"1/9", "3/1"}));
 
@@ -131,7 +132,7 @@ private slots:
         KELMORA_VERIFY_OK(m_set.update());
         QCOMPARE(TestDatabase::scalar(QStringLiteral("select hanger from monthly_expend where material = 3")).toDouble(),
                  4.0);
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(rowsOf(m_set), (QStringList{"1/9", "3/4"}));
     }
 
@@ -155,7 +156,7 @@ private slots:
         storeHere(5);
         storeElsewhere(shape, 6);
         storeHere(7);
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(rowsOf(m_set), (QStringList{"1/1", "5/1", "6/1", "7/1"}));
         KELMORA_VERIFY_OK(m_set.setFilter(QStringLiteral("hanger = 1")));
         QCOMPARE(m_set.recordCount(), 4);
@@ -173,7 +174,7 @@ private slots:
         KELMORA_VERIFY_OK(m_set.moveLast());
         const Result<RecordSet::Bookmark> last = m_set.bookmark();
         KELMORA_VERIFY_OK(last);
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         KELMORA_VERIFY_OK(m_set.setBookmark(last.value()));
         QCOMPARE(textOf(m_set, QStringLiteral("material")), QStringLiteral("2"));
         QCOMPARE(m_set.recordCount(), 2);
@@ -181,6 +182,28 @@ private slots:
         TestDatabase::exec(QStringLiteral("update monthly_expend set material = 20 where material = 2"));
         KELMORA_VERIFY_OK(m_set.setField(QStringLiteral("material"), QStringLiteral("5")));
         QCOMPARE(m_set.update().error().number, ErrorNumber::RowChangedByOtherUser);
+    }
+
+    // Another counter stored more rows than one batch of the catch-up
+    // reads, and changed the last row this set read: every row is taken in
+    // once, the changed one as it now is.
+    void manyRowsStoredElsewhereAreEachTakenInOnce()
+    {
+        storeElsewhere(Shape::OurKey, 0);
+        openSet();
+        const int stored = int(SnapshotCatchUp::RowsPerBatch) * 2 + 7;
+        TestDatabase::exec(QStringLiteral("update monthly_expend set hanger = 5 where material = 0"));
+        TestDatabase::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO monthly_expend (\"date\", material, hanger) "
+                                          "SELECT '2003-01-31', i, 1 FROM n")
+                               .arg(stored));
+        KELMORA_VERIFY_OK(m_set.clearFilter());
+        QCOMPARE(m_set.recordCount(), stored + 1);
+        QStringList expected{QStringLiteral("0/5")};
+        for (int i = 1; i <= stored; ++i)
+            expected << QStringLiteral("%1/1").arg(i);
+        expected.sort();
+        QCOMPARE(rowsOf(m_set), expected);
     }
 
     // On a server two counters store at once: the key given out first may be
@@ -206,10 +229,10 @@ private slots:
         QVERIFY(TestDatabase::scalar(QStringLiteral("select expend_id from monthly_expend where material = 2")).toInt()
                 < TestDatabase::scalar(QStringLiteral("select expend_id from monthly_expend where material = 3")).toInt());
 
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         KELMORA_VERIFY_OK(m_set.setFilter(QStringLiteral("material = 2")));
         QCOMPARE(m_set.recordCount(), 1);
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(rowsOf(m_set), (QStringList{"1/1", "2/1", "3/1"}));
     }
 };

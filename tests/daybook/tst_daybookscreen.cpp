@@ -5,6 +5,7 @@
 
 #include "activelabel.h"
 #include "connection.h"
+#include "datasourceregistry.h"
 #include "daybook.h"
 #include "daybooklistmodel.h"
 #include "daybooklists.h"
@@ -20,11 +21,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTest>
 #include <QTreeView>
 
@@ -733,6 +736,45 @@ private slots:
         QVERIFY(m_recorder->texts()[0].contains(QLatin1String(":\r\n")));
         QVERIFY(m_book->isVisible());
         QCOMPARE(m_recorder->exitRequests, 0);
+    }
+
+    // A shop that reads its lists from a standby: the lists come through
+    // the reading data source (a session that takes no writes here), and
+    // Ready is stored through the shop's own; a reading data source that
+    // cannot be had shows the error box on the lists alone.
+    void listsComeThroughTheReadingDataSourceAndStoresNever()
+    {
+        if (TestDatabase::engine() != Engine::PostgreSQL)
+            QSKIP("a standby of the shop's server");
+        storeTheDay();
+        const QString shops = QLatin1String(ConnectionSettings::DefaultDataSourceName);
+        QFile sources(DataSourceRegistry::definingFile(shops));
+        QVERIFY(sources.open(QIODevice::Append | QIODevice::Text));
+        QString section = QStringLiteral("\n[standby]\n");
+        for (const char* key : {"Driver", "Servername", "Port", "Database", "SSLmode"})
+            section += QLatin1String(key) + QLatin1Char('=') + DataSourceRegistry::value(shops, QLatin1String(key))
+                       + QLatin1Char('\n');
+        section += QStringLiteral("pqopt=options='-c default_transaction_read_only=on'\n");
+        QVERIFY(sources.write(section.toUtf8()) > 0);
+        sources.close();
+        QSettings(AppSettings::filePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("connection/reading_data_source"), QStringLiteral("standby"));
+
+        openBook();
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join(QLatin1Char('|'))));
+        QCOMPARE(receiptsIn(list(DayBookList::Due)), (QList<qint64>{1, 2}));
+        chooseByTyping(3);
+        click("lblReady");
+        QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join(QLatin1Char('|'))));
+        QCOMPARE(account(3).order.readyOn, std::optional<QDate>(Today));
+        QCOMPARE(receiptsIn(list(DayBookList::Ready)), (QList<qint64>{4, 2, 3}));
+
+        QSettings(AppSettings::filePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("connection/reading_data_source"), QStringLiteral("no-such-standby"));
+        click("lblNextDay");
+        QCOMPARE(m_recorder->messages.size(), 1);
+        QCOMPARE(m_recorder->messages[0].icon, MessageSeam::Icon::Information);
+        QVERIFY(m_book->isVisible());
     }
 
     void closedByTheWindowSystemShowsTheMenu()

@@ -69,16 +69,20 @@ quint32 CommitDroppingProxy::bigEndian(const char* at)
 
 // Whether a whole message from the program is the COMMIT: a simple
 // query, or the text of a statement being prepared.
+QByteArray CommitDroppingProxy::statementOf(char type, const QByteArray& body)
+{
+    if (type == 'Q')
+        return body.left(body.indexOf('\0'));
+    if (type == 'P') {
+        const QByteArray afterName = body.mid(body.indexOf('\0') + 1);
+        return afterName.left(afterName.indexOf('\0'));
+    }
+    return {};
+}
+
 bool CommitDroppingProxy::isCommit(char type, const QByteArray& body)
 {
-    QByteArray text;
-    if (type == 'Q')
-        text = body.left(body.indexOf('\0'));
-    else if (type == 'P') {
-        const QByteArray afterName = body.mid(body.indexOf('\0') + 1);
-        text = afterName.left(afterName.indexOf('\0'));
-    }
-    return text.trimmed().toUpper() == "COMMIT";
+    return statementOf(type, body).trimmed().toUpper() == "COMMIT";
 }
 
 // Forwards the whole messages the program sent; false when the server is gone.
@@ -107,6 +111,19 @@ bool CommitDroppingProxy::forwardFromProgram(Link& link)
         }
         if (!sendAll(link.server, message.constData(), message.size()))
             return false;
+        if (!link.startingUp && m_cutArmed && statementOf(message[0], message.mid(5)).toUpper().contains("FOR UPDATE")) {
+            m_cutArmed = false;
+            link.cutAtSync = true;
+        }
+        // The statement goes whole (a simple query, or up to the sync after
+        // its execute: the driver may prepare it in a round of its own), so that the server runs it and
+        // holds the rows; then nothing more passes.
+        if (link.cutAtSync && message[0] == 'E')
+            link.lockExecuted = true;
+        if (link.cutAtSync && (message[0] == 'Q' || (message[0] == 'S' && link.lockExecuted))) {
+            m_cut = true;
+            return true;
+        }
     }
 }
 
@@ -135,7 +152,10 @@ void CommitDroppingProxy::run()
 {
     while (!m_stop) {
         std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+        // Once cut, no link is watched: what either end sends waits unread.
         for (const Link& link : m_links) {
+            if (m_cut)
+                break;
             watched.push_back({link.program, POLLIN, 0});
             watched.push_back({link.server, POLLIN, 0});
         }

@@ -30,6 +30,11 @@ public:
         m_armed = true;
     }
     bool droppedAnAnswer() const { return m_dropped; }
+    // Once the program's next statement that locks rows (FOR UPDATE) is
+    // forwarded, nothing more passes either way: the network is cut with
+    // the program's transaction open on the server.
+    void armToCutAfterNextLock() { m_cutArmed = true; }
+    bool cut() const { return m_cut; }
 
     // Points the shop's data source at the proxy. unixODBC reads its files
     // again only when their time of change moves on a second at least.
@@ -42,10 +47,13 @@ private:
         QByteArray fromProgram;   // not yet a whole message
         bool startingUp = true;   // messages without a type byte
         bool commitForwarded = false;
+        bool cutAtSync = false;   // the locking statement is on its way
+        bool lockExecuted = false;
     };
 
     static bool sendAll(int socket, const char* data, qsizetype size);
     static quint32 bigEndian(const char* at);
+    static QByteArray statementOf(char type, const QByteArray& body);
     static bool isCommit(char type, const QByteArray& body);
     bool forwardFromProgram(Link& link);
     void accept();
@@ -60,6 +68,8 @@ private:
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_dropCommit{false};
     std::atomic<bool> m_dropped{false};
+    std::atomic<bool> m_cutArmed{false};
+    std::atomic<bool> m_cut{false};
     std::vector<Link> m_links;
     std::thread m_thread;
 };

@@ -357,6 +357,12 @@ void TestDatabase::limitServerRole(const QString& role, int connections)
     runAsSuperuser(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2").arg(role).arg(connections));
 }
 
+void TestDatabase::setServerRoleDefault(const QString& role, const QString& setting, const QString& value)
+{
+    runAsSuperuser(value.isEmpty() ? QStringLiteral("ALTER ROLE %1 RESET %2").arg(role, setting)
+                                   : QStringLiteral("ALTER ROLE %1 SET %2 = %3").arg(role, setting, value));
+}
+
 void TestDatabase::insert(const QString& table, const QVariantMap& values)
 {
     QStringList columns;

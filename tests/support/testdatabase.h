@@ -58,6 +58,9 @@ public:
     // How many connections such a role may hold at once (-1: any number);
     // the server refuses the ones beyond, as a busy shop's server would.
     static void limitServerRole(const QString& role, int connections);
+    // What such a role's sessions begin with ("default_transaction_read_only",
+    // "on"); an empty value takes the server's again.
+    static void setServerRoleDefault(const QString& role, const QString& setting, const QString& value);
 
     // Inserts one row of the given column values.
     static void insert(const QString& table, const QVariantMap& values);

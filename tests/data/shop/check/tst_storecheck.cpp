@@ -67,7 +67,7 @@ QStringList problemLines(const AdminRun& run)
     static const QRegularExpression told(QStringLiteral(
         "^(Data source |\\w+: rows found by |\\w+: new rows get their |\\w+: a new row needs no value |"
         "security\\.password: declared width \\d+; a stored password needs \\d+ characters$|"
-        "(order_status|payment|price_list|shop_setting|receipt_issued|payment_method|day_close|day_close_method|garment_note|message_sent): (present|absent)|connection: |last good backup: |customer: the receipt numbers of deleted orders would be given again |warning: |The database |"
+        "(order_status|payment|price_list|shop_setting|receipt_issued|payment_method|day_close|day_close_method|garment_note|message_sent): (present|absent)|connection: |server: |connections: |last good backup: |customer: the receipt numbers of deleted orders would be given again |warning: |The database |"
         "A trial new .* stored and taken back(: the next receipt number is \\d+)?\\.$|"
         "Every stored value reads as its column's kind\\.$)"));
     QStringList problems;
