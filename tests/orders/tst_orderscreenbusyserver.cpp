@@ -110,8 +110,9 @@ private slots:
         driver.open();
         QCOMPARE(driver.text(QStringLiteral("txtCustName")), QStringLiteral("Customer 1"));
         driver.click(QStringLiteral("lblLast"));
-        QCOMPARE(driver.recordNumber(), QStringLiteral("%1/%1").arg(ManyOrders));
         QCOMPARE(driver.text(QStringLiteral("txtCustName")), QStringLiteral("Customer %1").arg(ManyOrders));
+        // The last order shows at once; its number once every row is in.
+        QTRY_COMPARE_WITH_TIMEOUT(driver.recordNumber(), QStringLiteral("%1/%1").arg(ManyOrders), 30000);
         driver.box(QStringLiteral("txtAddress"))->setText(QStringLiteral("Last Street"));
         driver.click(QStringLiteral("lblUpdate"));
         QVERIFY2(m_recorder->messages.isEmpty(), qPrintable(m_recorder->texts().join(QLatin1Char('|'))));
