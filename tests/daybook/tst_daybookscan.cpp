@@ -10,6 +10,7 @@
 #include "daybookschema.h"
 #include "frmdaybook.h"
 #include "frmowed.h"
+#include "listcolumn.h"
 #include "messagerecorder.h"
 #include "openwindows.h"
 #include "orderscreendriver.h"
@@ -37,19 +38,6 @@ void insertOrder(qint64 receipt, const QString& name)
                                      {"order_date", Today.addDays(-3).toString(Qt::ISODate)},
                                      {"deliv_date", Today.toString(Qt::ISODate)},
                                      {"price", "400"}});
-}
-// One column of a list as shown, top to bottom.
-QStringList columnIn(QTreeView* view, const QString& caption)
-{
-    QAbstractItemModel* model = view->model();
-    QStringList texts;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (model->headerData(column, Qt::Horizontal).toString() != caption)
-            continue;
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, column).data().toString();
-    }
-    return texts;
 }
 }  // namespace
 

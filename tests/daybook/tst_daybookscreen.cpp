@@ -11,6 +11,7 @@
 #include "daybooklists.h"
 #include "daybookschema.h"
 #include "frmdaybook.h"
+#include "listcolumn.h"
 #include "messagerecorder.h"
 #include "openwindows.h"
 #include "orderscreendriver.h"
@@ -66,22 +67,6 @@ QList<qint64> receiptsIn(QTreeView* view)
     return receipts;
 }
 
-// One column of a list as shown, top to bottom.
-QStringList columnIn(QTreeView* view, const QString& caption)
-{
-    QAbstractItemModel* model = view->model();
-    int column = -1;
-    for (int i = 0; i < model->columnCount(); ++i) {
-        if (model->headerData(i, Qt::Horizontal).toString() == caption)
-            column = i;
-    }
-    if (column < 0)
-        qFatal("no column %s", qPrintable(caption));
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->index(row, column).data().toString();
-    return texts;
-}
 }  // namespace
 
 class DayBookScreenTest : public QObject {

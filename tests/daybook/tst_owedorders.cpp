@@ -9,6 +9,7 @@
 #include "daybookschema.h"
 #include "frmdaybook.h"
 #include "frmowed.h"
+#include "listcolumn.h"
 #include "messagerecorder.h"
 #include "openwindows.h"
 #include "orderscreendriver.h"
@@ -48,21 +49,6 @@ void insertOrder(qint64 receipt, const QString& name, const QVariant& price, con
                                      {"price", price}});
 }
 
-QStringList columnIn(QTreeView* view, const QString& caption)
-{
-    QAbstractItemModel* model = view->model();
-    int column = -1;
-    for (int i = 0; i < model->columnCount(); ++i) {
-        if (model->headerData(i, Qt::Horizontal).toString() == caption)
-            column = i;
-    }
-    if (column < 0)
-        qFatal("no column %s", qPrintable(caption));
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->index(row, column).data().toString();
-    return texts;
-}
 }  // namespace
 
 class OwedOrdersTest : public QObject {
