@@ -105,6 +105,7 @@ Outcome InMemoryCopy::load(const QString& statement, bool wholeTable)
     plan.value().options.pauseAfterBlock = pauseAfterBlock;
     plan.value().rangeStagger = rangeStagger;
     lastRowStatements = plan.value().lastRowStatements;
+    lastRowKindOf = plan.value().options.kindOf;
     loading = std::make_unique<BackgroundLoad>(std::move(plan.value()));
     bool whole = false;
     Result<OdbcBlockReader::Stores> first = loading->firstRows(whole);
@@ -279,7 +280,7 @@ Result<bool> InMemoryCopy::borrowLastRow()
     std::optional<OdbcBlockReader::Stores> found;
     for (const QString& statement : lastRowStatements) {
         OdbcBlockReader reader(*connection);
-        Result<OdbcBlockReader::Stores> last = reader.read(statement, kindOf());
+        Result<OdbcBlockReader::Stores> last = reader.read(statement, lastRowKindOf);
         if (!last.ok())
             return last.error();
         if (last.value().size() != columns.size())

@@ -55,7 +55,8 @@ public:
     std::unique_ptr<BackgroundLoad> loading;
     std::size_t firstBlockRows = 0;
     std::optional<std::size_t> borrowedLast;
-    std::vector<QString> lastRowStatements;  // TableReader::Plan's
+    std::vector<QString> lastRowStatements;  // TableReader::Plan's, read with its kinds
+    OdbcBlockReader::KindOf lastRowKindOf;
     std::optional<WritesDuringLoad> writesDuringLoad;
     std::optional<DataError> loadFailure;
     std::function<void(bool)> waitNotice;
