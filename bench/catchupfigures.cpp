@@ -5,10 +5,10 @@
 // statement of the engine's own, not by the demo shop, so that a million
 // take seconds. Prints its figures; writes no results file.
 
+#include "benchprocess.h"
 #include "benchsupport.h"
 #include "connection.h"
 #include "datasourceregistration.h"
-#include "processtuning.h"
 #include "recordset.h"
 #include "settings.h"
 #include "shopsetup.h"
@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 using namespace Bench;
 
@@ -73,9 +72,7 @@ double catchUpMs(const ConnectionSettings& settings, qint64 orders, int runs, co
 
 int main(int argc, char** argv)
 {
-    ProcessTuning::apply();
-    // Filling a large shop takes statements longer than a counter's.
-    ServerTimeouts::leaveStatementsUntimed();
+    const BenchProcess process;
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int runs = optionValue(arguments, QStringLiteral("--runs"), QStringLiteral("7")).toInt();
@@ -83,8 +80,6 @@ int main(int argc, char** argv)
     for (const QString& size :
          optionValue(arguments, QStringLiteral("--sizes"), QStringLiteral("10000,100000,1000000")).split(QLatin1Char(',')))
         sizes << size.toLongLong();
-    QTemporaryDir folder;
-    usePrivateSettings(folder.path());
     out() << "Normalize after one order stored at another counter, median of " << runs << " (load " << loadAverage()
           << ")" << Qt::endl;
 
@@ -105,7 +100,7 @@ int main(int argc, char** argv)
             fail(QStringLiteral("data source"), registered.error());
     }
     for (const qint64 orders : sizes) {
-        const QString file = QStringLiteral("%1/catchup-%2.db").arg(folder.path()).arg(orders);
+        const QString file = QStringLiteral("%1/catchup-%2.db").arg(process.folder()).arg(orders);
         const QString source = QStringLiteral("catchup%1").arg(orders);
         if (const Outcome made = ShopSetup::createEmbeddedFile(file); !made.ok())
             fail(QStringLiteral("database"), made.error());

@@ -14,11 +14,11 @@
 // counts. Needs the KELMORA_TEST_PG_* variables; writes no file.
 
 #include "benchservershop.h"
+#include "benchprocess.h"
 #include "benchsupport.h"
 #include "connection.h"
 #include "daybook.h"
 #include "daybookschema.h"
-#include "processtuning.h"
 #include "recordset.h"
 #include "settings.h"
 
@@ -28,7 +28,6 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -106,7 +105,8 @@ void counter(int number, const ConnectionSettings& settings, const QElapsedTimer
             // The phone of the order shown: now and then first every row
             // again, other counters' new orders among them, at a row of them.
             if (choice < 60) {
-                orders.clearFilter();
+                if (!orders.clearFilter().ok())
+                    continue;
                 const qint64 rows = orders.recordCount();
                 if (rows > 0 && !orders.setBookmark(qint64(random.bounded(quint32(std::min<qint64>(rows, 1 << 30))))).ok())
                     continue;
@@ -155,9 +155,7 @@ double percentile(std::vector<double> values, double share)
 
 int main(int argc, char** argv)
 {
-    ProcessTuning::apply();
-    QTemporaryDir folder;
-    usePrivateSettings(folder.path());
+    const BenchProcess process;
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int counters = std::max(1, optionValue(arguments, QStringLiteral("--counters"), QStringLiteral("8")).toInt());

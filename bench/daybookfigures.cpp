@@ -16,6 +16,7 @@
 // or psql) on the same database, then all once more without the indexes the
 // day book's set-up makes. Each figure is the median of the runs.
 
+#include "benchprocess.h"
 #include "benchsupport.h"
 #include "connection.h"
 #include "customerorders.h"
@@ -26,7 +27,6 @@
 #include "daylists.h"
 #include "demoshop.h"
 #include "owedorders.h"
-#include "processtuning.h"
 #include "settings.h"
 #include "shopsetup.h"
 
@@ -36,7 +36,6 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -364,11 +363,7 @@ void dropDayBookIndexes(const Shop& shop)
 
 int main(int argc, char** argv)
 {
-    ProcessTuning::apply();
-    // Filling a large shop takes statements longer than a counter's.
-    ServerTimeouts::leaveStatementsUntimed();
-    QTemporaryDir folder;
-    usePrivateSettings(folder.path());
+    const BenchProcess process;
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const auto option = [&](const QString& name, const QString& fallback) {
@@ -396,7 +391,7 @@ int main(int argc, char** argv)
     };
     if (engines.contains(QStringLiteral("sqlite"))) {
         out() << "SQLite, " << orders << " orders:" << Qt::endl;
-        measureShop([&] { return sqliteShop(folder.path(), orders, years); });
+        measureShop([&] { return sqliteShop(process.folder(), orders, years); });
     }
     if (engines.contains(QStringLiteral("postgresql")) && server.configured()) {
         out() << "PostgreSQL, " << orders << " orders:" << Qt::endl;

@@ -35,12 +35,12 @@
 #include "dialect.h"
 #include "embeddeddatabase.h"
 #include "performancefigures.h"
-#include "processtuning.h"
 #include "recordset.h"
 #include "schema.h"
 #include "settings.h"
 #include "shopsetup.h"
 #include "sqlitesteploop.h"
+#include "benchprocess.h"
 #include "benchsupport.h"
 #ifdef KELMORA_BENCH_PG_COPY
 #include "pgcopystreams.h"
@@ -58,7 +58,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
@@ -619,11 +618,7 @@ QStringList sizesOf(const QString& list)
 
 int main(int argc, char** argv)
 {
-    ProcessTuning::apply();
-    // Filling a large shop takes statements longer than a counter's.
-    ServerTimeouts::leaveStatementsUntimed();
-    QTemporaryDir folder;
-    usePrivateSettings(folder.path());
+    const BenchProcess process;
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const auto option = [&](const QString& name, const QString& fallback) {
@@ -659,7 +654,7 @@ int main(int argc, char** argv)
         out() << "start to log-on dialog:" << Qt::endl;
         md << "\n## Start\n\n";
         write(md, QStringLiteral("client"), {{QStringLiteral("start to log-on dialog shown (offscreen)"),
-                                          startToLogOnMs(std::max(runs, 5), folder.path())}});
+                                          startToLogOnMs(std::max(runs, 5), process.folder())}});
     }
 
     const auto measureEach = [&](const QString& engine, const QStringList& list,
@@ -679,7 +674,7 @@ int main(int argc, char** argv)
             write(md, shop.client.program + QStringLiteral(" client"), figures);
         }
     };
-    measureEach(QStringLiteral("SQLite"), sizes, [&](qint64 orders) { return sqliteShop(orders, folder.path()); });
+    measureEach(QStringLiteral("SQLite"), sizes, [&](qint64 orders) { return sqliteShop(orders, process.folder()); });
     measureEach(QStringLiteral("PostgreSQL"), pgSizes, [&](qint64 orders) { return postgresShop(server, orders); });
     if (!server.configured())
         md << "\nNo PostgreSQL test server was named (KELMORA_TEST_PG_*): PostgreSQL not measured.\n";
@@ -687,7 +682,7 @@ int main(int argc, char** argv)
         const qint64 entries = size.toLongLong();
         out() << "employee report, " << entries << " entries:" << Qt::endl;
         md << "\n## Employee report, " << entries << " entries (SQLite)\n\n";
-        write(md, QStringLiteral("reference"), EmployeeReportFigures::measure(folder.path(), entries, runs));
+        write(md, QStringLiteral("reference"), EmployeeReportFigures::measure(process.folder(), entries, runs));
     }
     md << "\nPeak resident memory of the whole run: " << residentKiB("VmHWM:") / 1024
        << " MiB. Load average at the end: " << loadAverage() << ".\n";

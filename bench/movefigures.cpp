@@ -11,12 +11,12 @@
 // figure is the median of the runs. It prints its figures and writes no file.
 
 #include "benchservershop.h"
+#include "benchprocess.h"
 #include "benchsupport.h"
 #include "connection.h"
 #include "copytransaction.h"
 #include "demoshop.h"
 #include "embeddeddatabase.h"
-#include "processtuning.h"
 #include "schema.h"
 #include "shopcopy.h"
 #include "shopsetup.h"
@@ -25,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <vector>
 
@@ -102,9 +101,7 @@ double timedFromEmpty(const PgServer& server, int runs, const std::function<void
 
 int main(int argc, char** argv)
 {
-    ProcessTuning::apply();
-    QTemporaryDir folder;
-    usePrivateSettings(folder.path());
+    const BenchProcess process;
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int runs = std::max(1, optionValue(arguments, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
@@ -122,7 +119,7 @@ int main(int argc, char** argv)
     QTextStream md(&report);
     for (const QString& size : sizes) {
         const qint64 orders = size.toLongLong();
-        const QString file = QStringLiteral("%1/move-%2.db").arg(folder.path()).arg(orders);
+        const QString file = QStringLiteral("%1/move-%2.db").arg(process.folder()).arg(orders);
         if (const Outcome made = ShopSetup::createEmbeddedFile(file); !made.ok())
             fail(QStringLiteral("database"), made.error());
         {

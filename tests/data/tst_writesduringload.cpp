@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(TestDatabase::count(QStringLiteral("customer")), qint64(rowsOnceRead));
 
         // Catching up with the table finds nothing the set lacks or holds twice.
-        m_set.clearFilter();
+        KELMORA_VERIFY_OK(m_set.clearFilter());
         QCOMPARE(m_set.recordCount(), qint64(rowsOnceRead));
 
         // Every stored order once, as stored.
