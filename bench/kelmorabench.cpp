@@ -24,8 +24,6 @@
 #include "csvexport.h"
 #include "customerlookup.h"
 #include "customerorders.h"
-#include "odbcfetchloop.h"
-#include "tablereader.h"
 #include "datasourceregistration.h"
 #include "datasourceregistry.h"
 #include "daybook.h"
@@ -39,17 +37,13 @@
 #include "schema.h"
 #include "settings.h"
 #include "shopsetup.h"
-#include "sqlitesteploop.h"
+#include "snapshotreferences.h"
 #include "benchprocess.h"
 #include "benchsupport.h"
-#ifdef KELMORA_BENCH_PG_COPY
-#include "pgcopystreams.h"
-#endif
 #include "benchtargets.h"
 #include "employeereportfigures.h"
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -396,63 +390,8 @@ std::vector<Figure> measure(const Shop& shop, qint64 orders, int runs)
 
     // Like for like: the references read the same row ranges on as many
     // connections and threads as the record set does.
-    TableReader planner(connection);
-    const Result<TableReader::Plan> plan = planner.plan(QStringLiteral("customer"), QString());
-    if (!plan.ok())
-        fail(QStringLiteral("plan"), plan.error());
-    const std::vector<QString>& ranges = plan.value().statements;
-    const QString threads = QStringLiteral(" on %1 threads").arg(ranges.size());
-    constexpr int FirstBlockRows = 1024;
-#ifdef KELMORA_BENCH_SQLITE_STEP
-    if (!shop.file.isEmpty()) {
-        std::vector<double> steps;
-        std::vector<double> stepFirsts;
-        for (int i = 0; i < runs; ++i) {
-            const SqliteStepLoop::Times loop = SqliteStepLoop::read(shop.file, int(ranges.size()), FirstBlockRows);
-            steps.push_back(loop.wholeMs);
-            stepFirsts.push_back(loop.firstRowsMs);
-        }
-        figures.push_back({QStringLiteral("whole snapshot against a C loop of sqlite3_step copying every value") + threads,
-                           setLoad, median(steps), QStringLiteral("ms"), QStringLiteral("sqlite3_step")});
-        figures.push_back({QStringLiteral("first rows against the C loop's first rows"), setFirst, median(stepFirsts),
-                           QStringLiteral("ms"), QStringLiteral("sqlite3_step")});
-    }
-#endif
-    {
-        QSqlDatabase database = connection.database();
-        QString text = database.databaseName();
-        // As Qt's ODBC driver takes it: a data source's name unless the
-        // text names a driver or a data source itself.
-        if (!text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
-            && !text.contains(QLatin1String("DSN="), Qt::CaseInsensitive))
-            text = QStringLiteral("DSN=") + text;
-        if (!database.userName().isEmpty())
-            text += QStringLiteral(";UID=") + database.userName();
-        if (!database.password().isEmpty())
-            text += QStringLiteral(";PWD=") + database.password();
-        if (!plan.value().source.streamingOptions.isEmpty())
-            text += QLatin1Char(';') + plan.value().source.streamingOptions;
-        std::vector<double> loops;
-        std::vector<double> loopFirsts;
-        for (int i = 0; i < runs; ++i) {
-            const OdbcFetchLoop::Times loop = OdbcFetchLoop::read(text, ranges, FirstBlockRows);
-            loops.push_back(loop.wholeMs);
-            loopFirsts.push_back(loop.firstRowsMs);
-        }
-        figures.push_back({QStringLiteral("whole snapshot against the same ODBC driver read in a plain loop") + threads,
-                           setLoad, median(loops), QStringLiteral("ms"), QStringLiteral("ODBC loop")});
-        figures.push_back({QStringLiteral("first rows against the plain ODBC loop's first rows"), setFirst,
-                           median(loopFirsts), QStringLiteral("ms"), QStringLiteral("ODBC loop")});
-    }
-#ifdef KELMORA_BENCH_PG_COPY
-    if (!shop.libpqInfo.isEmpty()) {
-        std::vector<double> copies;
-        for (int i = 0; i < runs; ++i)
-            copies.push_back(PgCopyStreams::readMs(shop.libpqInfo, ranges));
-        figures.push_back({QStringLiteral("whole snapshot against parallel COPY streams") + threads, setLoad,
-                           median(copies), QStringLiteral("ms"), QStringLiteral("libpq COPY")});
-    }
-#endif
+    for (Figure& figure : SnapshotReferences::measure(connection, shop.file, shop.libpqInfo, setFirst, setLoad, runs))
+        figures.push_back(std::move(figure));
     figures.push_back({QStringLiteral("memory per order row, open record set (RSS growth)"),
                        setBytes / double(std::max<qint64>(orders, 1)), 0, QStringLiteral("B")});
     if (snapshotOnly)
