@@ -5,7 +5,7 @@
 #include "connection.h"
 #include "daybooklists.h"
 #include "daybookorderpanel.h"
-#include "customermessages.h"
+#include "customertelling.h"
 #include "daybookschema.h"
 #include "dayreport.h"
 #include "frmcloseday.h"
@@ -15,7 +15,6 @@
 #include "labelbutton.h"
 #include "labelbuttongroup.h"
 #include "labelbuttonkeys.h"
-#include "messagesender.h"
 #include "messageseam.h"
 #include "programwindow.h"
 #include "rackplaces.h"
@@ -299,7 +298,7 @@ void frmDayBook::ShowDay(const QDate& day)
         m_chosen = account.value();
         m_panel->showAccount(*m_chosen);
         showRack(waitingRack(*m_chosen));
-        showMessagesOf(connection, m_chosen->order.receiptNo);
+        CustomerTelling::showLastTold(lblMessages, connection, m_chosen->order.receiptNo, m_shopZone);
     } else {
         m_chosen.reset();
         m_panel->clear();
@@ -359,67 +358,8 @@ std::optional<OrderAccount> frmDayBook::accountOf(qint64 receiptNo)
         return std::nullopt;
     }
     account.value().order.rack = rack.value();
-    showMessagesOf(connection, receiptNo);
+    CustomerTelling::showLastTold(lblMessages, connection, receiptNo, m_shopZone);
     return account.value();
-}
-
-void frmDayBook::showMessagesOf(Connection& connection, qint64 receiptNo)
-{
-    // The latest message told, so that nobody sends twice by mistake.
-    const Result<QList<CustomerMessages::SentMessage>> told = CustomerMessages::of(connection, receiptNo);
-    if (!told.ok() || told.value().isEmpty()) {
-        lblMessages->clear();
-        return;
-    }
-    const CustomerMessages::SentMessage& last = told.value().first();
-    // One line beside the order; the whole of the last message, and why it
-    // failed, in its tip.
-    const bool sent = last.outcome == QLatin1String("sent") || last.outcome == QLatin1String("copied")
-                      || last.outcome == QLatin1String("opened");
-    lblMessages->setText(QStringLiteral("Told %1 (%2, %3)%4")
-                             .arg(last.sentAt.toTimeZone(m_shopZone).toString(QStringLiteral("MM/dd/yyyy hh:mm")),
-                                  last.way, sent ? last.outcome : QStringLiteral("failed"),
-                                  told.value().size() > 1 ? QStringLiteral(", %1 in all").arg(told.value().size())
-                                                          : QString()));
-    lblMessages->setToolTip(last.text + QStringLiteral("\n") + last.outcome);
-}
-
-void frmDayBook::tellCustomer(Connection& connection, const OrderAccount& account, bool waiting)
-{
-    const Result<ShopSettings> shop = ShopSettings::read(connection);
-    const Result<CustomerMessages::Settings> settings =
-        shop.ok() ? CustomerMessages::Settings::from(shop.value()) : Result<CustomerMessages::Settings>(shop.error());
-    if (!settings.ok()) {
-        MessageSeam::showError(this, settings.error());
-        return;
-    }
-    if (settings.value().way == CustomerMessages::Way::None)
-        return;
-    const DayBookOrder& order = account.order;
-    const QHash<QString, QString> values{
-        {QStringLiteral("name"), order.name},
-        {QStringLiteral("receipt"), QString::number(order.receiptNo)},
-        {QStringLiteral("balance"), account.balanceDue ? account.balanceDue->toText() : QString()},
-        {QStringLiteral("shop"), shop.value().details().name},
-        {QStringLiteral("rack"), order.rack},
-        {QStringLiteral("ready"), order.readyOn ? DateToText(*order.readyOn) : QString()},
-    };
-    const QString text = CustomerMessages::filled(waiting ? settings.value().waitingText : settings.value().readyText, values);
-    const QString phone = CustomerMessages::normalisedPhone(order.phone, settings.value().countryPrefix);
-    const MessageSender::Sent sent = phone.isEmpty() ? MessageSender::Sent{false, QStringLiteral("the order has no phone")}
-                                                     : MessageSender(settings.value()).send(phone, text);
-    const Result<bool> recorded = CustomerMessages::recorded(connection);
-    if (recorded.ok() && recorded.value()) {
-        const Outcome stored = CustomerMessages::record(
-            connection, {order.receiptNo, m_clock().toUTC(), CustomerMessages::wayName(settings.value().way), text, sent.outcome});
-        if (!stored.ok())
-            MessageSeam::showError(this, stored.error());
-    }
-    if (!sent.ok)
-        MessageSeam::show(this, QStringLiteral("The message to the customer of receipt %1 was not sent: %2.")
-                                    .arg(order.receiptNo)
-                                    .arg(sent.outcome),
-                          MessageSeam::Buttons::Ok, MessageSeam::Icon::Information);
 }
 
 void frmDayBook::choose(qint64 receiptNo)
@@ -570,7 +510,7 @@ void frmDayBook::lblReady_Click()
         if (const Result<OrderAccount> ready = book.account(receiptNo); ready.ok()) {
             OrderAccount told = ready.value();
             told.order.rack = *rack;
-            tellCustomer(connection, told, false);
+            CustomerTelling::tell(this, connection, told, false, m_clock());
         }
     }
     afterAction(book, marked);
@@ -750,7 +690,7 @@ void frmDayBook::lblRemind_Click()
     if (!opened(connection))
         return;
     const OrderAccount account = *chosen;
-    tellCustomer(connection, account, true);
+    CustomerTelling::tell(this, connection, account, true, m_clock());
     reload();
 }
 
@@ -761,14 +701,10 @@ void frmDayBook::lblRemindAll_Click()
     Connection connection;
     if (!opened(connection))
         return;
-    const Result<ShopSettings> shop = ShopSettings::read(connection);
-    const Result<CustomerMessages::Settings> settings =
-        shop.ok() ? CustomerMessages::Settings::from(shop.value()) : Result<CustomerMessages::Settings>(shop.error());
-    if (!settings.ok()) {
-        MessageSeam::showError(this, settings.error());
+    const std::optional<CustomerMessages::Settings> settings = CustomerTelling::settings(this, connection);
+    if (!settings)
         return;
-    }
-    const int days = settings.value().waitingDays;
+    const int days = settings->waitingDays;
     QList<OrderBalance> waiting;
     for (const OrderBalance& ready : m_shown->ready) {
         if (DayLists::daysWaited(ready.order, now().date()) > days)
@@ -785,7 +721,7 @@ void frmDayBook::lblRemindAll_Click()
         != MessageSeam::Answer::Yes)
         return;
     for (const OrderBalance& order : waiting)
-        tellCustomer(connection, OrderAccount{order.order, order.paid, order.balanceDue, {}}, true);
+        CustomerTelling::tell(this, connection, OrderAccount{order.order, order.paid, order.balanceDue, {}}, true, m_clock());
     reload();
 }
 

@@ -85,8 +85,6 @@ private:
     void lblRemindAll_Click();
     // Tells the customer of the order (ready, or waiting to be collected)
     // the shop's way; a failure is shown and recorded, never more.
-    void tellCustomer(Connection& connection, const OrderAccount& account, bool waiting);
-    void showMessagesOf(Connection& connection, qint64 receiptNo);
     void lblBack_Click();
     void FindOrder();
     void FindCustomer();
