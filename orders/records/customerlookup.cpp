@@ -34,6 +34,15 @@ QDate dateOf(const QVariant& stored)
     return date.ok() && !date.value().isNull() ? date.value().dateValue() : QDate();
 }
 
+// The orders read, as the offer lists them.
+QList<KnownCustomer> inPhoneOrder(QList<KnownCustomer> orders)
+{
+    std::sort(orders.begin(), orders.end(), [](const KnownCustomer& a, const KnownCustomer& b) {
+        return std::tie(a.phone, a.name, a.address) < std::tie(b.phone, b.name, b.address);
+    });
+    return orders;
+}
+
 // The last order date of each customer offered, over all their orders, in
 // one statement: the phones' index finds them.
 Outcome readLastOrderDates(Connection& connection, QList<KnownCustomer>& customers)
@@ -91,10 +100,7 @@ Result<QList<KnownCustomer>> readOrders(Connection& connection, const QString& b
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
     query.finish();
-    std::sort(orders.begin(), orders.end(), [](const KnownCustomer& a, const KnownCustomer& b) {
-        return std::tie(a.phone, a.name, a.address) < std::tie(b.phone, b.name, b.address);
-    });
-    return orders;
+    return inPhoneOrder(std::move(orders));
 }
 
 // Every order read whose phone, written in any way, is the number typed
@@ -133,10 +139,7 @@ Result<QList<KnownCustomer>> readOrdersByDigits(Connection& connection, const QS
     if (query.lastError().isValid())
         return sqlFailure(query.lastError());
     query.finish();
-    std::sort(orders.begin(), orders.end(), [](const KnownCustomer& a, const KnownCustomer& b) {
-        return std::tie(a.phone, a.name, a.address) < std::tie(b.phone, b.name, b.address);
-    });
-    return orders;
+    return inPhoneOrder(std::move(orders));
 }
 
 // The customers of the orders, each name, address and phone once, the
